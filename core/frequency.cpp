@@ -1,0 +1,154 @@
+#include "core/frequency.h"
+#include <QLocale>
+
+namespace {
+
+struct BandWindow {
+    const char *band;
+    qint64 from;
+    qint64 to;
+};
+
+// Tested in this order; the first window holding the frequency wins.
+constexpr BandWindow kBandWindows[] = {
+    {"50 MHz", 50'000'000, 54'000'000},
+    {"70 MHz", 70'000'000, 70'500'000},
+    {"144 MHz", 144'000'000, 148'000'000},
+    {"432 MHz", 430'000'000, 440'000'000},
+    {"1,3 GHz", 1'240'000'000, 1'300'000'000},
+    {"2,3 GHz", 2'300'000'000, 2'450'000'000},
+    {"3,4 GHz", 3'400'000'000, 3'600'000'000},
+    {"5,7 GHz", 5'650'000'000, 5'850'000'000},
+    {"10 GHz", 10'000'000'000, 10'500'000'000},
+    {"24 GHz", 24'000'000'000, 24'250'000'000},
+    {"47 GHz", 47'000'000'000, 47'200'000'000},
+    {"76 GHz", 75'500'000'000, 81'000'000'000},
+    {"120 GHz", 120'000'000'000, 120'000'000'000}, // this single frequency only
+    {"144 GHz", 142'000'000'000, 148'000'000'000},
+    {"248 GHz", 241'000'000'000, 250'000'000'000},
+    {"3,5 MHz", 3'500'000, 3'800'000},
+};
+constexpr qint64 kEightyMetreCwTop = 3'600'000;
+
+struct BandFrequency {
+    const char *band;
+    qint64 hz;
+};
+
+constexpr BandFrequency kDefaultFrequencies[] = {
+    {"50 MHz", 50'150'000},
+    {"70 MHz", 70'200'000},
+    {"144 MHz", 144'300'000},
+    {"432 MHz", 432'200'000},
+    {"1,3 GHz", 1'296'200'000},
+    {"2,3 GHz", 2'320'200'000},
+    {"3,4 GHz", 3'400'100'000},
+    {"5,7 GHz", 5'760'200'000},
+    {"10 GHz", 10'368'200'000},
+    {"24 GHz", 24'048'200'000},
+    {"47 GHz", 47'000'000'000},
+    {"76 GHz", 76'000'000'000},
+    {"120 GHz", 120'000'000'000},
+    {"144 GHz", 144'000'000'000},
+    {"248 GHz", 248'000'000'000},
+    {"3,5 MHz", 3'600'000},
+};
+
+struct AdifBand {
+    const char *band;
+    const char *adif;
+};
+
+// Band names and ADIF bands both ways; several of these bands exist only here.
+constexpr AdifBand kAdifBands[] = {
+    {"1,8 MHz", "160m"}, {"3,5 MHz", "80m"},  {"7 MHz", "40m"},    {"10 MHz", "30m"},
+    {"14 MHz", "20m"},   {"18 MHz", "17m"},   {"21 MHz", "15m"},   {"24 MHz", "12m"},
+    {"28 MHz", "10m"},   {"50 MHz", "6m"},    {"70 MHz", "4m"},    {"144 MHz", "2m"},
+    {"220 MHz", "1.25m"}, {"432 MHz", "70cm"}, {"902 MHz", "35cm"}, {"1,3 GHz", "23cm"},
+    {"2,3 GHz", "13cm"}, {"3,4 GHz", "9cm"},  {"5,7 GHz", "6cm"},  {"10 GHz", "3cm"},
+    {"24 GHz", "1.5cm"}, {"47 GHz", "6mm"},   {"76 GHz", "4mm"},   {"120 GHz", "2.5mm"},
+    {"144 GHz", "2mm"},  {"248 GHz", "1mm"},
+};
+
+// Other spellings of two bands, accepted when writing only.
+constexpr AdifBand kAdifBandsWriteOnly[] = {{"145 MHz", "2m"}, {"435 MHz", "70cm"}};
+
+}
+
+void FrequencyToBandSection(qint64 hz, QString &band, QString &section)
+{
+    band.clear();
+    section.clear();
+    for (const BandWindow &window : kBandWindows) {
+        if (hz < window.from || hz > window.to)
+            continue;
+        band = QString::fromLatin1(window.band);
+        if (band == QLatin1String("3,5 MHz"))
+            section = hz <= kEightyMetreCwTop ? QStringLiteral("CW") : QStringLiteral("SSB");
+        return;
+    }
+}
+
+QString FrequencyToBand(qint64 hz)
+{
+    QString band, section;
+    FrequencyToBandSection(hz, band, section);
+    return band;
+}
+
+bool FrequencyInWindow(qint64 hz, double lowMHz, double highMHz)
+{
+    const double value = double(hz);
+    return lowMHz * 1e6 <= value && value <= highMHz * 1e6;
+}
+
+qint64 BandDefaultFrequency(const QString &bandName)
+{
+    for (const BandFrequency &entry : kDefaultFrequencies) {
+        if (bandName == QLatin1String(entry.band))
+            return entry.hz;
+    }
+    return 0;
+}
+
+QString ADIFBandToBand(const QString &adifBand)
+{
+    for (const AdifBand &entry : kAdifBands) {
+        if (adifBand.compare(QLatin1String(entry.adif), Qt::CaseInsensitive) == 0)
+            return QString::fromLatin1(entry.band);
+    }
+    return {};
+}
+
+QString BandToADIFBand(const QString &bandName)
+{
+    for (const AdifBand &entry : kAdifBands) {
+        if (bandName == QLatin1String(entry.band))
+            return QString::fromLatin1(entry.adif);
+    }
+    for (const AdifBand &entry : kAdifBandsWriteOnly) {
+        if (bandName == QLatin1String(entry.band))
+            return QString::fromLatin1(entry.adif);
+    }
+    return {};
+}
+
+QString FrequencyToKHzText(qint64 hz)
+{
+    // Round in whole Hz to 8 significant digits of kHz, but to no finer than 10 Hz (two
+    // decimals of kHz); a half rounds away from zero, as number text usually does.
+    const bool negative = hz < 0;
+    const quint64 magnitude = negative ? 0 - quint64(hz) : quint64(hz);
+    int digits = 0;
+    for (quint64 rest = magnitude; rest != 0; rest /= 10)
+        ++digits;
+    quint64 unit = 10;
+    for (int i = 8; i < digits - 1; ++i)
+        unit *= 10;
+    quint64 units = magnitude / unit;
+    if ((magnitude % unit) * 2 >= unit)
+        ++units;
+    const double kHz = double(units * unit) / 1000.0;
+    // Fixed notation: from 100 GHz up the kHz value has more than 8 integer digits.
+    return QLocale().toString(negative ? -kHz : kHz, 'f', 2) + QStringLiteral(" kHz");
+}

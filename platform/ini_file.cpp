@@ -1,0 +1,468 @@
+#include "platform/ini_file.h"
+#include "platform/clock.h"
+#include "platform/date_text.h"
+#include "platform/text_file.h"
+#include <QDir>
+#include <QFileInfo>
+#include <QHash>
+#include <QLocale>
+#include <QRegularExpression>
+#include <mutex>
+#include <sys/stat.h>
+#include <vector>
+
+namespace {
+
+// What identifies the file on disk as it was last loaded or saved.
+struct TFileStamp {
+    bool Exists = false;
+    dev_t Device = 0;
+    ino_t Inode = 0;
+    off_t Size = 0;
+    qint64 ModifiedSec = 0;
+    qint64 ModifiedNsec = 0;
+    qint64 ChangedSec = 0; // status change: also moves when a program puts back the old mtime
+    qint64 ChangedNsec = 0;
+
+    bool operator==(const TFileStamp &) const = default;
+};
+
+TFileStamp StampOf(const QString &path)
+{
+    TFileStamp stamp;
+    struct stat info;
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
+        return stamp;
+    stamp.Exists = true;
+    stamp.Device = info.st_dev;
+    stamp.Inode = info.st_ino; // a rename by another program gives a new inode
+    stamp.Size = info.st_size;
+    stamp.ModifiedSec = info.st_mtim.tv_sec;
+    stamp.ModifiedNsec = info.st_mtim.tv_nsec;
+    stamp.ChangedSec = info.st_ctim.tv_sec;
+    stamp.ChangedNsec = info.st_ctim.tv_nsec;
+    return stamp;
+}
+
+// Same file, same key, however the name was spelt.
+QString DocumentPath(const QString &fileName)
+{
+    const QFileInfo info(fileName);
+    const QString canonical = info.canonicalFilePath();
+    if (!canonical.isEmpty())
+        return canonical;
+    const QString folder = QFileInfo(info.absolutePath()).canonicalFilePath();
+    if (!folder.isEmpty())
+        return folder + QLatin1Char('/') + info.fileName();
+    return QDir::cleanPath(info.absoluteFilePath());
+}
+
+bool SameName(const QString &a, const QString &b)
+{
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+}
+
+// Delphi's StrToIntDef after ReadInteger's "0x" to "$": optional sign, then decimal digits or
+// hex digits after "$" or "0x". Hex may fill all 32 bits ("$FFFFFFFF" is -1).
+bool ParseInteger(const QString &text, int &value)
+{
+    qsizetype i = 0;
+    const qsizetype n = text.size();
+    bool negative = false;
+    if (i < n && (text[i] == QLatin1Char('+') || text[i] == QLatin1Char('-')))
+        negative = text[i++] == QLatin1Char('-');
+    bool hex = false;
+    if (i < n && text[i] == QLatin1Char('$')) {
+        hex = true;
+        ++i;
+    } else if (i + 1 < n && text[i] == QLatin1Char('0') && (text[i + 1] == QLatin1Char('x') || text[i + 1] == QLatin1Char('X'))) {
+        hex = true;
+        i += 2;
+    }
+    if (i == n)
+        return false;
+    quint64 magnitude = 0;
+    for (; i < n; ++i) {
+        const char16_t c = text[i].unicode();
+        int digit;
+        if (c >= u'0' && c <= u'9')
+            digit = c - u'0';
+        else if (hex && c >= u'a' && c <= u'f')
+            digit = c - u'a' + 10;
+        else if (hex && c >= u'A' && c <= u'F')
+            digit = c - u'A' + 10;
+        else
+            return false;
+        magnitude = magnitude * (hex ? 16 : 10) + digit;
+        if (magnitude > (hex ? 0xFFFFFFFFull : 2147483648ull))
+            return false;
+    }
+    if (hex) {
+        const quint32 bits = negative ? 0u - quint32(magnitude) : quint32(magnitude);
+        value = qint32(bits);
+        return true;
+    }
+    if (!negative && magnitude > 2147483647ull)
+        return false;
+    value = negative ? int(-qint64(magnitude)) : int(magnitude);
+    return true;
+}
+
+bool ParseFloat(const QString &text, double &value)
+{
+    static const QRegularExpression number(QStringLiteral("^[+-]?([0-9]+(\\.[0-9]*)?|\\.[0-9]+)([eE][+-]?[0-9]+)?$"));
+    if (!number.match(text).hasMatch())
+        return false;
+    bool ok = false;
+    const double parsed = QLocale::c().toDouble(text, &ok);
+    if (ok)
+        value = parsed;
+    return ok;
+}
+
+std::mutex iniMutex; // guards the registry and every document
+QHash<QString, std::weak_ptr<TIniDocument>> documents;
+
+}
+
+// One file's lines; section headers and keys are recognised, every line keeps its text.
+class TIniDocument {
+public:
+    struct TLine {
+        enum TKind { Other, Section, Key };
+        TKind Kind = Other;
+        QString Text;  // as in the file
+        QString Name;  // section or key name, trimmed
+        QString Value; // key value, trimmed
+    };
+
+    explicit TIniDocument(const QString &path) : Path(path) {}
+
+    // Loads the file when it is not loaded yet or changed on disk since.
+    void Refresh()
+    {
+        const TFileStamp stamp = StampOf(Path);
+        if (Loaded && stamp == Stamp)
+            return;
+        Lines.clear();
+        ReadError.clear();
+        QStringList texts;
+        if (stamp.Exists) {
+            // A file that is there but cannot be read reads as empty and is not overwritten.
+            if (ReadTextLines(Path, texts, &ReadError))
+                ReadError.clear();
+            Lines.reserve(texts.size());
+            for (const QString &text : texts)
+                Lines.push_back(Parse(text));
+        }
+        Stamp = stamp;
+        Loaded = true;
+    }
+
+    bool Save(QString *error)
+    {
+        QStringList texts;
+        texts.reserve(qsizetype(Lines.size()));
+        for (const TLine &line : Lines)
+            texts.append(line.Text);
+        if (!WriteTextFile(Path, texts, error))
+            return false;
+        Stamp = StampOf(Path);
+        return true;
+    }
+
+    static TLine Parse(const QString &text)
+    {
+        TLine line;
+        line.Text = text;
+        const QString trimmed = text.trimmed();
+        if (trimmed.startsWith(QLatin1Char('['))) {
+            const qsizetype close = trimmed.indexOf(QLatin1Char(']'));
+            if (close > 0) {
+                line.Kind = TLine::Section;
+                line.Name = trimmed.mid(1, close - 1).trimmed();
+            }
+            return line;
+        }
+        if (trimmed.startsWith(QLatin1Char(';')))
+            return line;
+        const qsizetype equals = trimmed.indexOf(QLatin1Char('='));
+        if (equals > 0) {
+            line.Kind = TLine::Key;
+            line.Name = trimmed.left(equals).trimmed();
+            line.Value = trimmed.mid(equals + 1).trimmed();
+        }
+        return line;
+    }
+
+    static TLine KeyLine(const QString &name, const QString &value)
+    {
+        TLine line;
+        line.Kind = TLine::Key;
+        line.Text = name + QLatin1Char('=') + value;
+        line.Name = name;
+        line.Value = value.trimmed();
+        return line;
+    }
+
+    // Index of the first header of the section, or -1.
+    qsizetype FindSection(const QString &section, qsizetype from = 0) const
+    {
+        for (qsizetype i = from; i < qsizetype(Lines.size()); ++i)
+            if (Lines[i].Kind == TLine::Section && SameName(Lines[i].Name, section))
+                return i;
+        return -1;
+    }
+
+    // Index after the last line of the section that starts at header.
+    qsizetype SectionEnd(qsizetype header) const
+    {
+        qsizetype i = header + 1;
+        while (i < qsizetype(Lines.size()) && Lines[i].Kind != TLine::Section)
+            ++i;
+        return i;
+    }
+
+    qsizetype FindKey(const QString &section, const QString &ident) const
+    {
+        const qsizetype header = FindSection(section);
+        if (header < 0)
+            return -1;
+        const qsizetype end = SectionEnd(header);
+        for (qsizetype i = header + 1; i < end; ++i)
+            if (Lines[i].Kind == TLine::Key && SameName(Lines[i].Name, ident))
+                return i;
+        return -1;
+    }
+
+    std::vector<TLine> Lines;
+    QString ReadError; // why the existing file could not be loaded
+
+private:
+    QString Path;
+    TFileStamp Stamp;
+    bool Loaded = false;
+};
+
+TIniFile::TIniFile(const QString &FileName) : Name(FileName)
+{
+    const QString path = DocumentPath(FileName);
+    std::lock_guard lock(iniMutex);
+    documents.removeIf([](const auto &entry) { return entry.value().expired(); });
+    Document = documents.value(path).lock();
+    if (!Document) {
+        Document = std::make_shared<TIniDocument>(path);
+        documents.insert(path, Document);
+    }
+}
+
+TIniFile::~TIniFile()
+{
+    std::lock_guard lock(iniMutex);
+    Document.reset();
+}
+
+QString TIniFile::ReadString(const QString &Section, const QString &Ident, const QString &Default) const
+{
+    std::lock_guard lock(iniMutex);
+    Document->Refresh();
+    const qsizetype i = Document->FindKey(Section.trimmed(), Ident.trimmed());
+    return i < 0 ? Default : Document->Lines[i].Value;
+}
+
+int TIniFile::ReadInteger(const QString &Section, const QString &Ident, int Default) const
+{
+    int value = Default;
+    return ParseInteger(ReadString(Section, Ident, QString()), value) ? value : Default;
+}
+
+bool TIniFile::ReadBool(const QString &Section, const QString &Ident, bool Default) const
+{
+    return ReadInteger(Section, Ident, Default ? 1 : 0) != 0;
+}
+
+double TIniFile::ReadFloat(const QString &Section, const QString &Ident, double Default) const
+{
+    double value = Default;
+    return ParseFloat(ReadString(Section, Ident, QString()), value) ? value : Default;
+}
+
+bool TIniFile::Saved(bool ok, const QString &error)
+{
+    WriteFailed = !ok;
+    WriteError = ok ? QString() : error;
+    return ok;
+}
+
+bool TIniFile::Change(const std::function<bool(TIniDocument &)> &modify)
+{
+    std::lock_guard lock(iniMutex);
+    TIniDocument &doc = *Document;
+    doc.Refresh();
+    if (!doc.ReadError.isEmpty())
+        return Saved(false, doc.ReadError);
+    const std::vector<TIniDocument::TLine> before = doc.Lines;
+    if (!modify(doc))
+        return Saved(true, QString()); // nothing to save
+    QString error;
+    if (!doc.Save(&error)) {
+        doc.Lines = before;
+        return Saved(false, error);
+    }
+    return Saved(true, QString());
+}
+
+bool TIniFile::WriteString(const QString &Section, const QString &Ident, const QString &Value)
+{
+    const QString section = Section.trimmed();
+    const QString ident = Ident.trimmed();
+    if (ident.isEmpty())
+        return Saved(false, QStringLiteral("Empty key name in section [%1] of %2").arg(section, Name));
+    return Change([&](TIniDocument &doc) {
+        using TLine = TIniDocument::TLine;
+        const qsizetype header = doc.FindSection(section);
+        if (header < 0) {
+            TLine line;
+            line.Kind = TLine::Section;
+            line.Text = QLatin1Char('[') + section + QLatin1Char(']');
+            line.Name = section;
+            doc.Lines.push_back(line);
+            doc.Lines.push_back(TIniDocument::KeyLine(ident, Value));
+            return true;
+        }
+        const qsizetype key = doc.FindKey(section, ident);
+        if (key >= 0) {
+            if (doc.Lines[key].Value == Value.trimmed())
+                return false; // the file already says so
+            doc.Lines[key] = TIniDocument::KeyLine(doc.Lines[key].Name, Value); // keeps the key's case
+            return true;
+        }
+        // After the last non-blank line of the section, so that blank lines before the next
+        // section stay there.
+        qsizetype at = header + 1;
+        const qsizetype end = doc.SectionEnd(header);
+        for (qsizetype i = header + 1; i < end; ++i)
+            if (!doc.Lines[i].Text.trimmed().isEmpty())
+                at = i + 1;
+        doc.Lines.insert(doc.Lines.begin() + at, TIniDocument::KeyLine(ident, Value));
+        return true;
+    });
+}
+
+bool TIniFile::WriteInteger(const QString &Section, const QString &Ident, int Value)
+{
+    return WriteString(Section, Ident, QString::number(Value));
+}
+
+bool TIniFile::WriteBool(const QString &Section, const QString &Ident, bool Value)
+{
+    return WriteString(Section, Ident, Value ? QStringLiteral("1") : QStringLiteral("0"));
+}
+
+bool TIniFile::WriteFloat(const QString &Section, const QString &Ident, double Value)
+{
+    return WriteString(Section, Ident, QString::number(Value, 'g', 15));
+}
+
+bool TIniFile::SectionExists(const QString &Section) const
+{
+    QStringList keys;
+    ReadSection(Section, keys);
+    return !keys.isEmpty();
+}
+
+bool TIniFile::ValueExists(const QString &Section, const QString &Ident) const
+{
+    std::lock_guard lock(iniMutex);
+    Document->Refresh();
+    return Document->FindKey(Section.trimmed(), Ident.trimmed()) >= 0;
+}
+
+void TIniFile::ReadSection(const QString &Section, QStringList &Strings) const
+{
+    Strings.clear();
+    std::lock_guard lock(iniMutex);
+    Document->Refresh();
+    const qsizetype header = Document->FindSection(Section.trimmed());
+    if (header < 0)
+        return;
+    const qsizetype end = Document->SectionEnd(header);
+    for (qsizetype i = header + 1; i < end; ++i)
+        if (Document->Lines[i].Kind == TIniDocument::TLine::Key)
+            Strings.append(Document->Lines[i].Name);
+}
+
+void TIniFile::ReadSections(QStringList &Strings) const
+{
+    Strings.clear();
+    std::lock_guard lock(iniMutex);
+    Document->Refresh();
+    for (const auto &line : Document->Lines)
+        if (line.Kind == TIniDocument::TLine::Section)
+            Strings.append(line.Name);
+}
+
+void TIniFile::ReadSectionValues(const QString &Section, QStringList &Strings) const
+{
+    Strings.clear();
+    std::lock_guard lock(iniMutex);
+    Document->Refresh();
+    const qsizetype header = Document->FindSection(Section.trimmed());
+    if (header < 0)
+        return;
+    const qsizetype end = Document->SectionEnd(header);
+    for (qsizetype i = header + 1; i < end; ++i) {
+        const auto &line = Document->Lines[i];
+        if (line.Kind == TIniDocument::TLine::Key)
+            Strings.append(line.Name + QLatin1Char('=') + line.Value);
+    }
+}
+
+bool TIniFile::EraseSection(const QString &Section)
+{
+    const QString section = Section.trimmed();
+    return Change([&](TIniDocument &doc) {
+        bool changed = false;
+        for (qsizetype header = doc.FindSection(section); header >= 0; header = doc.FindSection(section, header)) {
+            doc.Lines.erase(doc.Lines.begin() + header, doc.Lines.begin() + doc.SectionEnd(header));
+            changed = true;
+        }
+        return changed;
+    });
+}
+
+bool TIniFile::DeleteKey(const QString &Section, const QString &Ident)
+{
+    const QString section = Section.trimmed();
+    const QString ident = Ident.trimmed();
+    return Change([&](TIniDocument &doc) {
+        // Every copy of the key in the section, so that the key is gone afterwards.
+        bool changed = false;
+        for (qsizetype key = doc.FindKey(section, ident); key >= 0; key = doc.FindKey(section, ident)) {
+            doc.Lines.erase(doc.Lines.begin() + key);
+            changed = true;
+        }
+        return changed;
+    });
+}
+
+void OpenIniFile(const QString &FileName, std::unique_ptr<TIniFile> &Ini)
+{
+    Ini.reset();
+    Ini = std::make_unique<TIniFile>(FileName);
+}
+
+void FreeIniFile(std::unique_ptr<TIniFile> &Ini)
+{
+    Ini.reset();
+}
+
+bool WriteIniDate(TIniFile &Ini, const QString &Section, const QString &Key, const QDate &Date)
+{
+    return Ini.WriteString(Section, Key, DateToDMY(Date));
+}
+
+QDate ReadIniDate(const TIniFile &Ini, const QString &Section, const QString &Key)
+{
+    return ParseDMY(Ini.ReadString(Section, Key, DateToDMY(Clock::UtcNow().date())));
+}

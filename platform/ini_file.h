@@ -1,0 +1,82 @@
+// INI files with the behaviour of the Windows profile routines: section and key names are
+// case-insensitive and keep the case they were first written with, values are raw text (blanks
+// around key and value trimmed, nothing else), the order of sections and keys and every other
+// line (comments, blanks) survive a rewrite. Files are in the text code page with CR LF.
+//
+// All TIniFile objects on one path share one document: a write through one is seen by the
+// others at once. Every write is saved immediately (temporary file and rename). When the file
+// on disk changed since it was last loaded or saved (another program edited it), it is loaded
+// again before the next read or write. A missing file reads as empty; the first write creates it.
+#pragma once
+#include <QDate>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <memory>
+
+class TIniDocument;
+
+class TIniFile {
+public:
+    explicit TIniFile(const QString &FileName);
+    ~TIniFile();
+    TIniFile(const TIniFile &) = delete;
+    TIniFile &operator=(const TIniFile &) = delete;
+
+    // The name as given to the constructor.
+    QString FileName() const { return Name; }
+
+    // A missing key reads as Default; a key with an empty value reads as "".
+    QString ReadString(const QString &Section, const QString &Ident, const QString &Default) const;
+    // Decimal with an optional sign, or hex written "$1F" or "0x1F"; anything else reads as Default.
+    int ReadInteger(const QString &Section, const QString &Ident, int Default) const;
+    // ReadInteger(..., Default ? 1 : 0) != 0.
+    bool ReadBool(const QString &Section, const QString &Ident, bool Default) const;
+    // A point as the decimal separator; anything else reads as Default.
+    double ReadFloat(const QString &Section, const QString &Ident, double Default) const;
+
+    // Writes return false when the file cannot be saved; the document then stays as it was and
+    // LastWriteFailed() / LastWriteError() tell why.
+    bool WriteString(const QString &Section, const QString &Ident, const QString &Value);
+    bool WriteInteger(const QString &Section, const QString &Ident, int Value);
+    bool WriteBool(const QString &Section, const QString &Ident, bool Value); // "1" or "0"
+    bool WriteFloat(const QString &Section, const QString &Ident, double Value);
+
+    // True when the section holds at least one key (a bare "[Section]" line does not count).
+    bool SectionExists(const QString &Section) const;
+    bool ValueExists(const QString &Section, const QString &Ident) const;
+    // The keys of a section, in file order.
+    void ReadSection(const QString &Section, QStringList &Strings) const;
+    // The section names, in file order.
+    void ReadSections(QStringList &Strings) const;
+    // "key=value" for every key of a section.
+    void ReadSectionValues(const QString &Section, QStringList &Strings) const;
+    // Removes the section with its keys and comments.
+    bool EraseSection(const QString &Section);
+    bool DeleteKey(const QString &Section, const QString &Ident);
+
+    // The outcome of the last write through this object.
+    bool LastWriteFailed() const { return WriteFailed; }
+    QString LastWriteError() const { return WriteError; }
+
+private:
+    // Runs modify on the loaded document and saves it when modify reports a change; a failed
+    // save puts the document back.
+    bool Change(const std::function<bool(TIniDocument &)> &modify);
+    bool Saved(bool ok, const QString &error);
+
+    QString Name;
+    std::shared_ptr<TIniDocument> Document;
+    bool WriteFailed = false;
+    QString WriteError;
+};
+
+// Creates the object (a previous one in Ini is freed first).
+void OpenIniFile(const QString &FileName, std::unique_ptr<TIniFile> &Ini);
+// Frees the object when there is one and clears the pointer.
+void FreeIniFile(std::unique_ptr<TIniFile> &Ini);
+// Dates as "dd.mm.yyyy".
+bool WriteIniDate(TIniFile &Ini, const QString &Section, const QString &Key, const QDate &Date);
+// Reads a date written by WriteIniDate; a missing key gives today's UTC date. A text that is not
+// a date throws EConvertError.
+QDate ReadIniDate(const TIniFile &Ini, const QString &Section, const QString &Key);

@@ -1,0 +1,345 @@
+#include "platform/clock.h"
+#include "platform/errors.h"
+#include "platform/ini_file.h"
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <cmath>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+namespace {
+
+QByteArray ReadBytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void WriteBytes(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ASSERT_EQ(file.write(bytes), bytes.size());
+}
+
+class IniFile : public ::testing::Test {
+protected:
+    QString Path(const QString &name = QStringLiteral("tropolog.ini")) const { return Dir.filePath(name); }
+    QTemporaryDir Dir;
+};
+
+}
+
+TEST_F(IniFile, NamesAreCaseInsensitiveAndKeepTheirFirstCase)
+{
+    TIniFile ini(Path());
+    ASSERT_TRUE(ini.WriteString(QStringLiteral("Station"), QStringLiteral("MyCall"), QStringLiteral("S59ABC")));
+    EXPECT_EQ(ini.ReadString(QStringLiteral("STATION"), QStringLiteral("mycall"), QString()), QStringLiteral("S59ABC"));
+    // Written again under another case: the line is updated, not added.
+    ASSERT_TRUE(ini.WriteString(QStringLiteral("station"), QStringLiteral("MYCALL"), QStringLiteral("S50XX")));
+    ASSERT_TRUE(ini.WriteString(QStringLiteral("STATION"), QStringLiteral("Locator"), QStringLiteral("JN76")));
+    EXPECT_EQ(ReadBytes(Path()), QByteArray("[Station]\r\nMyCall=S50XX\r\nLocator=JN76\r\n"));
+
+    // Case folding beyond ASCII (Slovenian letters in a hand-written file).
+    ASSERT_TRUE(ini.WriteString(QStringLiteral("Čas"), QStringLiteral("Šum"), QStringLiteral("1")));
+    EXPECT_EQ(ini.ReadString(QStringLiteral("čAS"), QStringLiteral("šUM"), QString()), QStringLiteral("1"));
+
+    QStringList list;
+    ini.ReadSections(list);
+    EXPECT_EQ(list, QStringList({QStringLiteral("Station"), QStringLiteral("Čas")}));
+    ini.ReadSection(QStringLiteral("station"), list);
+    EXPECT_EQ(list, QStringList({QStringLiteral("MyCall"), QStringLiteral("Locator")}));
+    ini.ReadSectionValues(QStringLiteral("STATION"), list);
+    EXPECT_EQ(list, QStringList({QStringLiteral("MyCall=S50XX"), QStringLiteral("Locator=JN76")}));
+}
+
+// A hand-edited file with comments, blank lines, spacing and mixed line ends.
+TEST_F(IniFile, RewriteKeepsOrderCommentsAndOtherLines)
+{
+    WriteBytes(Path(),
+               "; settings\n"
+               "\n"
+               "[Station]\r\n"
+               "  MyCall = S59ABC  \n"
+               "; the locator is checked on start\n"
+               "Locator=JN76TO\n"
+               "not a key line\n"
+               "\n"
+               "[Window]\n"
+               "Left=10\n"
+               "Top=20"); // no end on the last line
+    TIniFile ini(Path());
+    EXPECT_EQ(ini.ReadString(QStringLiteral("Station"), QStringLiteral("MyCall"), QString()), QStringLiteral("S59ABC"));
+    QStringList keys;
+    ini.ReadSection(QStringLiteral("Station"), keys);
+    EXPECT_EQ(keys, QStringList({QStringLiteral("MyCall"), QStringLiteral("Locator")}));
+
+    ASSERT_TRUE(ini.WriteString(QStringLiteral("Station"), QStringLiteral("Locator"), QStringLiteral("JN65")));
+    ASSERT_TRUE(ini.WriteString(QStringLiteral("Station"), QStringLiteral("Power"), QStringLiteral("100")));
+    ASSERT_TRUE(ini.WriteString(QStringLiteral("Window"), QStringLiteral("Width"), QStringLiteral("800")));
+    ASSERT_TRUE(ini.WriteString(QStringLiteral("Rig"), QStringLiteral("Port"), QStringLiteral("/dev/ttyUSB0")));
+    EXPECT_EQ(ReadBytes(Path()),
+              QByteArray("; settings\r\n"
+                         "\r\n"
+                         "[Station]\r\n"
+                         "  MyCall = S59ABC  \r\n"
+                         "; the locator is checked on start\r\n"
+                         "Locator=JN65\r\n"
+                         "not a key line\r\n"
+                         "Power=100\r\n"
+                         "\r\n"
+                         "[Window]\r\n"
+                         "Left=10\r\n"
+                         "Top=20\r\n"
+                         "Width=800\r\n"
+                         "[Rig]\r\n"
+                         "Port=/dev/ttyUSB0\r\n"));
+
+    ASSERT_TRUE(ini.DeleteKey(QStringLiteral("station"), QStringLiteral("mycall")));
+    ASSERT_TRUE(ini.EraseSection(QStringLiteral("WINDOW")));
+    EXPECT_EQ(ReadBytes(Path()),
+              QByteArray("; settings\r\n"
+                         "\r\n"
+                         "[Station]\r\n"
+                         "; the locator is checked on start\r\n"
+                         "Locator=JN65\r\n"
+                         "not a key line\r\n"
+                         "Power=100\r\n"
+                         "\r\n"
+                         "[Rig]\r\n"
+                         "Port=/dev/ttyUSB0\r\n"));
+}
+
+TEST_F(IniFile, ValuesAreRawText)
+{
+    WriteBytes(Path(), "[S]\n"
+                       "Quoted=\"a b\"\n"
+                       "Escaped=C:\\Logs\\n.vhf\n"
+                       "Equals= a=b \n"
+                       "Comment=x ; not a comment\n");
+    TIniFile ini(Path());
+    const struct {
+        const char *key, *value;
+    } cases[] = {
+        {"Quoted", "\"a b\""}, {"Escaped", "C:\\Logs\\n.vhf"}, {"Equals", "a=b"}, {"Comment", "x ; not a comment"}};
+    for (const auto &c : cases)
+        EXPECT_EQ(ini.ReadString(QStringLiteral("S"), QString::fromLatin1(c.key), QString()), QString::fromLatin1(c.value)) << c.key;
+}
+
+TEST_F(IniFile, EmptyValueIsNotMissing)
+{
+    WriteBytes(Path(), "[S]\nEmpty=\nBlank=   \n[Bare]\n; only a comment\n");
+    TIniFile ini(Path());
+    for (const char *key : {"Empty", "Blank"}) {
+        const QString k = QString::fromLatin1(key);
+        EXPECT_EQ(ini.ReadString(QStringLiteral("S"), k, QStringLiteral("default")), QString()) << key;
+        EXPECT_TRUE(ini.ValueExists(QStringLiteral("S"), k)) << key;
+        EXPECT_EQ(ini.ReadInteger(QStringLiteral("S"), k, 7), 7) << key;
+        EXPECT_TRUE(ini.ReadBool(QStringLiteral("S"), k, true)) << key;
+    }
+    EXPECT_EQ(ini.ReadString(QStringLiteral("S"), QStringLiteral("Missing"), QStringLiteral("default")), QStringLiteral("default"));
+    EXPECT_FALSE(ini.ValueExists(QStringLiteral("S"), QStringLiteral("Missing")));
+    EXPECT_EQ(ini.ReadString(QStringLiteral("Nowhere"), QStringLiteral("Empty"), QStringLiteral("d")), QStringLiteral("d"));
+    // A section counts as existing only when it holds a key.
+    EXPECT_TRUE(ini.SectionExists(QStringLiteral("s")));
+    EXPECT_FALSE(ini.SectionExists(QStringLiteral("Bare")));
+    EXPECT_FALSE(ini.SectionExists(QStringLiteral("Nowhere")));
+
+    // Writing an empty value keeps the key.
+    ASSERT_TRUE(ini.WriteString(QStringLiteral("S"), QStringLiteral("New"), QString()));
+    EXPECT_EQ(ini.ReadString(QStringLiteral("S"), QStringLiteral("New"), QStringLiteral("default")), QString());
+    EXPECT_TRUE(ini.ValueExists(QStringLiteral("S"), QStringLiteral("New")));
+}
+
+TEST_F(IniFile, NumbersThatDoNotParseReadAsTheDefault)
+{
+    TIniFile ini(Path());
+    const struct {
+        const char *text;
+        int value; // 7 is the default
+    } integers[] = {
+        {"12", 12}, {"-5", -5}, {"+5", 5}, {"010", 10}, {"  42  ", 42},
+        {"$1F", 31}, {"0x1F", 31}, {"0X1f", 31}, {"-$10", -16}, {"$FFFFFFFF", -1},
+        {"2147483647", 2147483647}, {"-2147483648", -2147483647 - 1},
+        {"2147483648", 7}, {"$100000000", 7}, {"", 7}, {"abc", 7}, {"12abc", 7}, {"1 2", 7},
+        {"1.5", 7}, {"1e3", 7}, {"$", 7}, {"0x", 7}, {"-", 7}, {"$G", 7}, {"true", 7},
+    };
+    for (const auto &c : integers) {
+        ASSERT_TRUE(ini.WriteString(QStringLiteral("N"), QStringLiteral("I"), QString::fromLatin1(c.text)));
+        EXPECT_EQ(ini.ReadInteger(QStringLiteral("N"), QStringLiteral("I"), 7), c.value) << '"' << c.text << '"';
+    }
+
+    const struct {
+        const char *text;
+        int value; // 1 true, 0 false, -1 the default
+    } booleans[] = {{"1", 1}, {"0", 0}, {"2", 1}, {"-1", 1}, {"$0", 0}, {"true", -1}, {"yes", -1}, {"", -1}};
+    for (const auto &c : booleans) {
+        ASSERT_TRUE(ini.WriteString(QStringLiteral("N"), QStringLiteral("B"), QString::fromLatin1(c.text)));
+        for (bool def : {false, true})
+            EXPECT_EQ(ini.ReadBool(QStringLiteral("N"), QStringLiteral("B"), def), c.value < 0 ? def : c.value == 1)
+                << '"' << c.text << "\" default " << def;
+    }
+
+    const struct {
+        const char *text;
+        double value; // NAN: the default
+    } floats[] = {
+        {"1.5", 1.5}, {"-0.25", -0.25}, {"144", 144}, {".5", 0.5}, {"1e3", 1000}, {"2.5E-2", 0.025},
+        {"1,5", NAN}, {"abc", NAN}, {"", NAN}, {"1.5.2", NAN}, {"1e999", NAN}, {"nan", NAN}, {"inf", NAN},
+    };
+    for (const auto &c : floats) {
+        ASSERT_TRUE(ini.WriteString(QStringLiteral("N"), QStringLiteral("F"), QString::fromLatin1(c.text)));
+        EXPECT_DOUBLE_EQ(ini.ReadFloat(QStringLiteral("N"), QStringLiteral("F"), -9.0), std::isnan(c.value) ? -9.0 : c.value)
+            << '"' << c.text << '"';
+    }
+
+    // What the typed writers put in the file.
+    ini.WriteInteger(QStringLiteral("W"), QStringLiteral("I"), -1200);
+    ini.WriteBool(QStringLiteral("W"), QStringLiteral("T"), true);
+    ini.WriteBool(QStringLiteral("W"), QStringLiteral("F"), false);
+    ini.WriteFloat(QStringLiteral("W"), QStringLiteral("R"), 144.3);
+    ini.WriteFloat(QStringLiteral("W"), QStringLiteral("S"), 0.1 + 0.2);
+    QStringList values;
+    ini.ReadSectionValues(QStringLiteral("W"), values);
+    EXPECT_EQ(values, QStringList({QStringLiteral("I=-1200"), QStringLiteral("T=1"), QStringLiteral("F=0"),
+                                   QStringLiteral("R=144.3"), QStringLiteral("S=0.3")}));
+    EXPECT_DOUBLE_EQ(ini.ReadFloat(QStringLiteral("W"), QStringLiteral("R"), 0), 144.3);
+}
+
+TEST_F(IniFile, ObjectsOnOnePathShareOneDocument)
+{
+    QDir(Dir.path()).mkdir(QStringLiteral("sub"));
+    TIniFile a(Path());
+    // The same file under other spellings.
+    TIniFile b(Dir.path() + QStringLiteral("/sub/../tropolog.ini"));
+    TIniFile c(Dir.path() + QStringLiteral("/./tropolog.ini"));
+
+    ASSERT_TRUE(a.WriteString(QStringLiteral("Contest"), QStringLiteral("Name"), QStringLiteral("IARU")));
+    EXPECT_EQ(b.ReadString(QStringLiteral("contest"), QStringLiteral("name"), QString()), QStringLiteral("IARU"));
+    ASSERT_TRUE(b.WriteString(QStringLiteral("Contest"), QStringLiteral("Band"), QStringLiteral("144")));
+    EXPECT_EQ(c.ReadInteger(QStringLiteral("Contest"), QStringLiteral("Band"), 0), 144);
+    ASSERT_TRUE(c.EraseSection(QStringLiteral("Contest")));
+    EXPECT_FALSE(a.ValueExists(QStringLiteral("Contest"), QStringLiteral("Name")));
+
+    // Every write is on disk at once.
+    ASSERT_TRUE(a.WriteString(QStringLiteral("Contest"), QStringLiteral("Name"), QStringLiteral("Marconi")));
+    EXPECT_EQ(ReadBytes(Path()), QByteArray("[Contest]\r\nName=Marconi\r\n"));
+    EXPECT_EQ(b.FileName(), Dir.path() + QStringLiteral("/sub/../tropolog.ini"));
+}
+
+TEST_F(IniFile, ChangesByAnotherProgramArePickedUp)
+{
+    TIniFile ini(Path());
+    EXPECT_EQ(ini.ReadString(QStringLiteral("S"), QStringLiteral("K"), QStringLiteral("none")), QStringLiteral("none"));
+    ASSERT_TRUE(ini.WriteString(QStringLiteral("S"), QStringLiteral("K"), QStringLiteral("1")));
+
+    // Edited in place.
+    WriteBytes(Path(), "[S]\nK=2\nOther=x\n");
+    EXPECT_EQ(ini.ReadString(QStringLiteral("S"), QStringLiteral("K"), QString()), QStringLiteral("2"));
+    // Our next write keeps the other program's line.
+    ASSERT_TRUE(ini.WriteString(QStringLiteral("S"), QStringLiteral("Mine"), QStringLiteral("y")));
+    EXPECT_EQ(ReadBytes(Path()), QByteArray("[S]\r\nK=2\r\nOther=x\r\nMine=y\r\n"));
+
+    // Replaced by a rename, same size as before.
+    const QString other = Path(QStringLiteral("other.tmp"));
+    WriteBytes(other, "[S]\r\nK=3\r\nOther=x\r\nMine=y\r\n");
+    ASSERT_TRUE(QFile::remove(Path()));
+    ASSERT_TRUE(QFile::rename(other, Path()));
+    EXPECT_EQ(ini.ReadString(QStringLiteral("S"), QStringLiteral("K"), QString()), QStringLiteral("3"));
+
+    // Deleted.
+    ASSERT_TRUE(QFile::remove(Path()));
+    EXPECT_FALSE(ini.ValueExists(QStringLiteral("S"), QStringLiteral("K")));
+}
+
+TEST_F(IniFile, CodePageTextsRoundTrip)
+{
+    const QString name = QStringLiteral("Šime Čuček, Žužemberk");
+    {
+        TIniFile ini(Path());
+        ASSERT_TRUE(ini.WriteString(QStringLiteral("Operator"), QStringLiteral("Name"), name));
+        ASSERT_TRUE(ini.WriteString(QStringLiteral("Operator"), QStringLiteral("Note"), QStringLiteral("Ж")));
+    }
+    EXPECT_EQ(ReadBytes(Path()), QByteArray("[Operator]\r\nName=\x8Aime \xC8u\xE8" "ek, \x8Eu\x9E" "emberk\r\nNote=?\r\n"));
+
+    // Read by a new document from the bytes on disk.
+    WriteBytes(Path(), "[Operator]\nName=\x9Aime \xE8u\xE8" "ek\n");
+    TIniFile ini(Path());
+    EXPECT_EQ(ini.ReadString(QStringLiteral("OPERATOR"), QStringLiteral("name"), QString()), QStringLiteral("šime čuček"));
+}
+
+TEST_F(IniFile, UnsavableWriteReportsFailureAndChangesNothing)
+{
+    QStringList places;
+    // A "folder" that is a file.
+    const QString blocker = Path(QStringLiteral("blocker"));
+    WriteBytes(blocker, "x");
+    places << blocker + QStringLiteral("/tropolog.ini");
+    // A folder that does not exist.
+    places << Path(QStringLiteral("missing/tropolog.ini"));
+    // A read-only folder with the file in it (root writes there anyway, so only for others).
+    const QString readOnly = Path(QStringLiteral("readonly"));
+    ASSERT_TRUE(QDir(Dir.path()).mkdir(QStringLiteral("readonly")));
+    WriteBytes(readOnly + QStringLiteral("/tropolog.ini"), "[S]\r\nK=old\r\n");
+    QFile::setPermissions(readOnly, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    // A file that cannot be read is not replaced by one holding only the new key.
+    const QString unreadable = Path(QStringLiteral("unreadable.ini"));
+    WriteBytes(unreadable, "[S]\r\nK=old\r\n");
+    QFile::setPermissions(unreadable, QFileDevice::WriteOwner);
+    if (geteuid() != 0)
+        places << readOnly + QStringLiteral("/tropolog.ini") << unreadable;
+
+    for (const QString &place : places) {
+        SCOPED_TRACE(place.toStdString());
+        TIniFile ini(place);
+        const QString before = ini.ReadString(QStringLiteral("S"), QStringLiteral("K"), QStringLiteral("none"));
+        EXPECT_FALSE(ini.WriteString(QStringLiteral("S"), QStringLiteral("K"), QStringLiteral("new")));
+        EXPECT_TRUE(ini.LastWriteFailed());
+        EXPECT_FALSE(ini.LastWriteError().isEmpty());
+        // The value that could not be saved is not pretended to be there.
+        EXPECT_EQ(ini.ReadString(QStringLiteral("S"), QStringLiteral("K"), QStringLiteral("none")), before);
+        EXPECT_FALSE(ini.WriteInteger(QStringLiteral("S"), QStringLiteral("N"), 1));
+        if (before != QStringLiteral("none")) {
+            EXPECT_FALSE(ini.EraseSection(QStringLiteral("S")));
+        }
+        EXPECT_EQ(ini.ReadString(QStringLiteral("S"), QStringLiteral("K"), QStringLiteral("none")), before);
+    }
+    QFile::setPermissions(readOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    EXPECT_EQ(ReadBytes(readOnly + QStringLiteral("/tropolog.ini")), QByteArray("[S]\r\nK=old\r\n"));
+    QFile::setPermissions(unreadable, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    EXPECT_EQ(ReadBytes(unreadable), QByteArray("[S]\r\nK=old\r\n"));
+
+    // The failure is cleared by the next write that is saved.
+    TIniFile ini(places.first());
+    EXPECT_FALSE(ini.WriteBool(QStringLiteral("S"), QStringLiteral("B"), true));
+    ASSERT_TRUE(QFile::remove(blocker));
+    ASSERT_TRUE(QDir(Dir.path()).mkdir(QStringLiteral("blocker")));
+    EXPECT_TRUE(ini.WriteBool(QStringLiteral("S"), QStringLiteral("B"), true));
+    EXPECT_FALSE(ini.LastWriteFailed());
+    EXPECT_TRUE(ini.ReadBool(QStringLiteral("S"), QStringLiteral("B"), false));
+}
+
+TEST_F(IniFile, DatesRoundTripAndDefaultToTodayUtc)
+{
+    std::unique_ptr<TIniFile> ini;
+    OpenIniFile(Path(), ini);
+    ASSERT_TRUE(ini);
+    ASSERT_TRUE(WriteIniDate(*ini, QStringLiteral("Contest"), QStringLiteral("Date"), QDate(2025, 7, 5)));
+    EXPECT_EQ(ReadBytes(Path()), QByteArray("[Contest]\r\nDate=05.07.2025\r\n"));
+    EXPECT_EQ(ReadIniDate(*ini, QStringLiteral("contest"), QStringLiteral("date")), QDate(2025, 7, 5));
+
+    // Just before midnight UTC: the UTC date, whatever the local zone says.
+    Clock::SetFixedUtc(QDateTime(QDate(2024, 12, 31), QTime(23, 59, 30), Qt::UTC));
+    EXPECT_EQ(ReadIniDate(*ini, QStringLiteral("Contest"), QStringLiteral("Missing")), QDate(2024, 12, 31));
+    Clock::SetFixedUtc(QDateTime());
+
+    for (const char *bad : {"5.7.2025", "", "31.02.2025", "2025-07-05"}) {
+        ini->WriteString(QStringLiteral("Contest"), QStringLiteral("Bad"), QString::fromLatin1(bad));
+        EXPECT_THROW(ReadIniDate(*ini, QStringLiteral("Contest"), QStringLiteral("Bad")), EConvertError) << bad;
+    }
+
+    FreeIniFile(ini);
+    EXPECT_FALSE(ini);
+    FreeIniFile(ini); // nothing to free
+}

@@ -1,0 +1,180 @@
+#include "platform/text_file.h"
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <csignal>
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+
+namespace {
+
+QByteArray ReadBytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void WriteBytes(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ASSERT_EQ(file.write(bytes), bytes.size());
+}
+
+// Makes every write past `limit` bytes of a file fail, as a full disk does (root included).
+class TFileSizeLimit {
+public:
+    explicit TFileSizeLimit(rlim_t limit)
+    {
+        getrlimit(RLIMIT_FSIZE, &Old);
+        OldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit lowered = Old;
+        lowered.rlim_cur = limit;
+        setrlimit(RLIMIT_FSIZE, &lowered);
+    }
+    ~TFileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &Old);
+        std::signal(SIGXFSZ, OldHandler);
+    }
+
+private:
+    rlimit Old{};
+    void (*OldHandler)(int) = nullptr;
+};
+
+}
+
+TEST(TextFile, ReaderAcceptsCrLfLfAndMissingLastEnd)
+{
+    struct Case {
+        QByteArray bytes;
+        QStringList lines;
+    } cases[] = {
+        {"one\r\ntwo\r\n", {"one", "two"}},
+        {"one\ntwo\n", {"one", "two"}},
+        {"one\r\ntwo", {"one", "two"}},
+        {"one\ntwo\r\n\r\nfour", {"one", "two", "", "four"}},
+        {"\r\n", {""}},
+        {"", {}},
+    };
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("in.txt"));
+    for (const Case &c : cases) {
+        WriteBytes(path, c.bytes);
+        QStringList lines{QStringLiteral("stale")};
+        QString error;
+        ASSERT_TRUE(ReadTextLines(path, lines, &error)) << error.toStdString();
+        EXPECT_EQ(lines, c.lines) << c.bytes.toStdString();
+    }
+
+    QStringList lines;
+    QString error;
+    EXPECT_FALSE(ReadTextLines(dir.filePath(QStringLiteral("missing.txt")), lines, &error));
+    EXPECT_FALSE(error.isEmpty());
+}
+
+TEST(TextFile, CodePageBothWays)
+{
+    ASSERT_EQ(TextCodePage(), QStringLiteral("windows-1250"));
+    struct Case {
+        QString text;
+        QByteArray bytes;
+    } cases[] = {
+        {QStringLiteral("š"), "\x9A"},
+        {QStringLiteral("Č"), "\xC8"},
+        {QStringLiteral("Žiga Šuštar, Čatež"), "\x8Eiga \x8Au\x9Atar, \xC8" "ate\x9E"},
+        {QStringLiteral("€ ő ű"), "\x80 \xF5 \xFB"},
+        // Characters the code page lacks, one "?" each (a surrogate pair is one character).
+        {QStringLiteral("a\u0416b\U0001F600c"), "a?b?c"},
+        {QStringLiteral("ß ä ö ü"), "\xDF \xE4 \xF6 \xFC"},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(EncodeText(c.text), c.bytes) << c.text.toStdString();
+        if (!c.bytes.contains('?')) {
+            EXPECT_EQ(DecodeText(c.bytes), c.text) << c.text.toStdString();
+        }
+    }
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("names.txt"));
+    // The lines after one with a missing character are encoded as usual.
+    const QStringList lines{QStringLiteral("Šime Čuček"), QString(), QStringLiteral("Ж Ž"), QStringLiteral("Žužemberk")};
+    QString error;
+    ASSERT_TRUE(WriteTextFile(path, lines, &error)) << error.toStdString();
+    EXPECT_EQ(ReadBytes(path), QByteArray("\x8Aime \xC8u\xE8" "ek\r\n\r\n? \x8E\r\n\x8Eu\x9E" "emberk\r\n"));
+    QStringList read;
+    ASSERT_TRUE(ReadTextLines(path, read, &error));
+    EXPECT_EQ(read, QStringList({lines[0], lines[1], QStringLiteral("? Ž"), lines[3]}));
+}
+
+TEST(TextFile, CodePageCanBeChangedByName)
+{
+    EXPECT_FALSE(SetTextCodePage(QStringLiteral("no-such-code-page")));
+    EXPECT_EQ(TextCodePage(), QStringLiteral("windows-1250"));
+    ASSERT_TRUE(SetTextCodePage(QStringLiteral("ISO-8859-2")));
+    EXPECT_EQ(EncodeText(QStringLiteral("š€")), QByteArray("\xB9?"));
+    EXPECT_EQ(DecodeText("\xB9"), QStringLiteral("š"));
+    ASSERT_TRUE(SetTextCodePage(QStringLiteral("windows-1250")));
+    EXPECT_EQ(EncodeText(QStringLiteral("š")), QByteArray("\x9A"));
+}
+
+TEST(TextFile, StreamingWriterReplacesTheFileOnlyOnClose)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("export.txt"));
+    WriteBytes(path, "old\r\n");
+
+    {
+        TTextFileWriter writer;
+        ASSERT_TRUE(writer.Open(path)) << writer.ErrorText().toStdString();
+        ASSERT_TRUE(writer.WriteLine(QStringLiteral("new")));
+        EXPECT_EQ(ReadBytes(path), QByteArray("old\r\n")); // not yet
+    } // abandoned without Close
+    EXPECT_EQ(ReadBytes(path), QByteArray("old\r\n"));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("export.txt")}); // no temporary left
+
+    TTextFileWriter writer;
+    ASSERT_TRUE(writer.Open(path));
+    for (int i = 0; i < 20000; ++i)
+        ASSERT_TRUE(writer.WriteLine(QStringLiteral("S5%1ABC;č").arg(i)));
+    ASSERT_TRUE(writer.Close()) << writer.ErrorText().toStdString();
+    const QByteArray written = ReadBytes(path);
+    EXPECT_TRUE(written.startsWith("S50ABC;\xE8\r\nS51ABC;\xE8\r\n"));
+    EXPECT_TRUE(written.endsWith("S519999ABC;\xE8\r\n"));
+    EXPECT_EQ(written.count("\r\n"), 20000);
+    EXPECT_FALSE(writer.WriteLine(QStringLiteral("after close")));
+    EXPECT_FALSE(writer.Close());
+}
+
+TEST(TextFile, FailedWriteKeepsTheOldFile)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("report.txt"));
+    WriteBytes(path, "old\r\n");
+    const QStringList big(5000, QStringLiteral("a line of forty characters or so......."));
+
+    {
+        TFileSizeLimit limit(16 * 1024); // the disk fills up half way through
+        QString error;
+        EXPECT_FALSE(WriteTextFile(path, big, &error));
+        EXPECT_FALSE(error.isEmpty());
+
+        TTextFileWriter writer;
+        ASSERT_TRUE(writer.Open(path));
+        for (const QString &line : big)
+            writer.WriteLine(line);
+        EXPECT_FALSE(writer.Close());
+        EXPECT_FALSE(writer.ErrorText().isEmpty());
+    }
+    EXPECT_EQ(ReadBytes(path), QByteArray("old\r\n"));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("report.txt")});
+
+    // A folder that cannot exist: its parent is a file.
+    QString error;
+    EXPECT_FALSE(WriteTextFile(path + QStringLiteral("/x.txt"), {QStringLiteral("x")}, &error));
+    EXPECT_FALSE(error.isEmpty());
+    TTextFileWriter writer;
+    EXPECT_FALSE(writer.Open(path + QStringLiteral("/x.txt")));
+    EXPECT_FALSE(writer.WriteLine(QStringLiteral("x")));
+}

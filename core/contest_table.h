@@ -1,0 +1,33 @@
+// The contest table: one SQLite file per contest, "<contest>.dat" beside the contest file, holding
+// one table of contacts and its indexes.
+//
+// Conventions every query relies on:
+// - a contact is identified by Band and Sent_QSO_number; updates also match Call;
+// - a valid contact has QSO_points > 0; a contact at 0 points without "D" is unclaimed;
+// - flags are "D" and "N"; an unset flag is stored as NULL (so is every empty text), so
+//   COUNT(flag) counts the set flags and an unset flag is tested with IFNULL(flag,'')='';
+// - Date is stored as "yyyy-MM-dd", Time as "HH:mm";
+// - a negative points, distance or bearing value and an empty received number are stored as NULL.
+#pragma once
+#include <QString>
+#include <QStringList>
+#include <memory>
+
+class TDatabase;
+
+// The table's name inside every contest file.
+inline const QString ContestTableName = QStringLiteral("Tekmovanje");
+
+// The 25 columns in table order.
+QStringList ContestTableColumns();
+
+// Creates the contest file with the table and its indexes. A file that already holds the table
+// is left as it is; any other failure throws EDatabaseError.
+void CreateLogTable(const QString &FileName);
+
+// Opens an existing contest file and checks that it holds the contest table. Throws
+// EDatabaseError when the file is missing, is not a database or lacks the table.
+std::unique_ptr<TDatabase> OpenLogTable(const QString &FileName);
+
+// True when the open database holds the contest table.
+bool HasLogTable(TDatabase &Database);

@@ -1,0 +1,835 @@
+#include "core/custom_log.h"
+#include "core/common.h"
+#include "core/contest_table.h"
+#include "core/locator.h"
+#include "platform/database.h"
+#include "platform/errors.h"
+#include <QFileInfo>
+#include <QHash>
+#include <QSet>
+#include <exception>
+#include <optional>
+#include <sqlite3.h>
+#include <utility>
+#include <vector>
+
+namespace {
+
+// A statement on the contest table: "%1" stands for the table name.
+QString Sql(const char *text)
+{
+    return QString::fromLatin1(text).arg(ContestTableName);
+}
+
+const QString pBand = QStringLiteral("Band");
+const QString pNumber = QStringLiteral("Sent_QSO_number");
+
+// Binds a value that is stored as NULL when negative.
+void BindNonNegative(TQuery &query, const QString &name, int value)
+{
+    if (value < 0)
+        query.BindNull(name);
+    else
+        query.BindInt(name, value);
+}
+
+std::optional<int> NonNegative(int value)
+{
+    if (value < 0)
+        return std::nullopt;
+    return value;
+}
+
+}
+
+// ---------------------------------------------------------------- Freq text
+
+QString FrequencyToFreqText(qint64 Hz)
+{
+    // Round in whole Hz to 8 significant digits of kHz, but no finer than 10 Hz (two decimals);
+    // a half rounds away from zero, like the frequency display.
+    const bool negative = Hz < 0;
+    const quint64 magnitude = negative ? 0 - quint64(Hz) : quint64(Hz);
+    int digits = 0;
+    for (quint64 rest = magnitude; rest != 0; rest /= 10)
+        ++digits;
+    quint64 unit = 10;
+    for (int i = 8; i < digits - 1; ++i)
+        unit *= 10;
+    quint64 units = magnitude / unit;
+    if ((magnitude % unit) * 2 >= unit)
+        ++units;
+    const quint64 rounded = units * unit;  // Hz
+    const quint64 kHz = rounded / 1000;
+    const int hundredths = int(rounded % 1000 / 10);
+
+    QString whole = QString::number(kHz);
+    for (int at = whole.size() - 3; at > 0; at -= 3)
+        whole.insert(at, QLatin1Char('.'));
+    return (negative && rounded != 0 ? QStringLiteral("-") : QString()) + whole + QLatin1Char(',')
+           + QStringLiteral("%1").arg(hundredths, 2, 10, QLatin1Char('0'));
+}
+
+// ---------------------------------------------------------------- TBandData
+
+TBandData::TBandData(TCustomLog *Log, TBandIndex Index) : Log(Log), BandName(::BandName(Index))
+{
+}
+
+int TBandData::QSOCount() const
+{
+    return Log->BandQSOCount(BandName);
+}
+
+int TBandData::ValidQSOCount() const
+{
+    return Log->BandValidCount(BandName);
+}
+
+qint64 TBandData::SumPoints() const
+{
+    return Log->BandSumPoints(BandName);
+}
+
+qint64 TBandData::SumQRB() const
+{
+    return Log->BandSumQRB(BandName);
+}
+
+int TBandData::AverageQRB() const
+{
+    const TBandTotals totals = Log->BandTotals(BandName, TBandFigures::Distance);
+    if (totals.ValidCount <= 0)
+        return totals.ValidCount;
+    return int(RoundHalfEven(double(totals.SumQRB) / totals.ValidCount));
+}
+
+void TBandData::GetODX(QString &Call, QString &WWL, int &QRB) const
+{
+    const TODX odx = Log->BandODX(BandName);
+    Call = odx.Call;
+    WWL = odx.WWL;
+    QRB = odx.QRB;
+}
+
+qint64 TBandData::Score() const
+{
+    return Log->BandScore(BandName);
+}
+
+QStringList TBandData::Multipliers() const
+{
+    return Log->BandMultipliers(BandName);
+}
+
+// ---------------------------------------------------------------- TCustomLog
+
+TCustomLog::TCustomLog(const QString &ProgramName, const QString &VersionText, TDatabase *Database)
+    : ProgramName(ProgramName), VersionText(VersionText), FDatabase(Database)
+{
+    ADIFExportFields.fill(true);
+    for (TADIFField field : {afSTX, afSRX, afGRIDSQUARE, afQRB, afMY_GRIDSQUARE})
+        ADIFExportFields[field] = false;
+    LibraryTableName = QStringLiteral("vhfmstr");
+    ColumnList = QStringList{QStringLiteral("Date=1"),     QStringLiteral("Time=1"),
+                             QStringLiteral("Call=1"),     QStringLiteral("Band=1"),
+                             QStringLiteral("Sent_RST=1"), QStringLiteral("Received_RST=1"),
+                             QStringLiteral("Mode=1"),     QStringLiteral("Remarks=1")};
+    if (Database && !Database->Path().isEmpty()) {
+        const QFileInfo file(Database->Path());
+        DatabaseName = file.absolutePath();
+        TableName = file.fileName();
+    }
+    for (TBandIndex index = 1; index <= 16; ++index)
+        FBandData[index] = std::make_unique<TBandData>(this, index);
+}
+
+TCustomLog::~TCustomLog() = default;
+
+TBandData *TCustomLog::BandData(TBandIndex Index) const
+{
+    if (Index < 1 || Index > 16)
+        return nullptr;
+    return FBandData[Index].get();
+}
+
+int TCustomLog::TextToInt(const QString &Text)
+{
+    bool ok = false;
+    const int value = Text.trimmed().toInt(&ok, 10);
+    if (!ok)
+        throw EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(Text));
+    return value;
+}
+
+bool TCustomLog::HasTable() const
+{
+    return FDatabase && FDatabase->Handle();
+}
+
+bool TCustomLog::Has(TEntryControl Control) const
+{
+    return FView && FView->HasControl(Control);
+}
+
+QString TCustomLog::Text(TEntryControl Control) const
+{
+    return Has(Control) ? FView->ControlText(Control) : QString();
+}
+
+void TCustomLog::SetText(TEntryControl Control, const QString &Text)
+{
+    if (Has(Control))
+        FView->SetControlText(Control, Text);
+}
+
+void TCustomLog::FireChange()
+{
+    if (OnChange)
+        OnChange(this);
+}
+
+void TCustomLog::ReopenLogGrid()
+{
+    if (FView && FView->HasLogGrid())
+        FView->ReopenLogGridAtEnd();
+}
+
+TDatabase &TCustomLog::Table() const
+{
+    if (!FDatabase)
+        throw EDatabaseError(QStringLiteral("No contest table is open."), SQLITE_MISUSE);
+    return *FDatabase;
+}
+
+std::unique_ptr<TQuery> TCustomLog::NewQuery(const QString &SQL) const
+{
+    return std::make_unique<TQuery>(Table(), SQL);
+}
+
+// ---------------------------------------------------------------- entry line
+
+TQSORecord TCustomLog::ReadEntry() const
+{
+    using C = TEntryControl;
+    return MakeQSORecord(Text(C::Date), Text(C::Time), Text(C::Band), Text(C::LabelFrequency), Text(C::Call),
+                         Text(C::Sent_RST), TextToInt(Text(C::Sent_QSO_number)), Text(C::Mode),
+                         Text(C::Received_RST), Text(C::Received_QSO_number), Text(C::Received_WWL),
+                         Text(C::Received_Exchange), Text(C::Remarks), Text(C::Operator));
+}
+
+int TCustomLog::EntryQRB()
+{
+    return QSODistance(ReadEntry());
+}
+
+int TCustomLog::EntryAzimuth()
+{
+    return QSOAzimuth(ReadEntry());
+}
+
+int TCustomLog::EntryPoints()
+{
+    return QSOPoints(ReadEntry());
+}
+
+QString TCustomLog::EntryDupeFlag()
+{
+    return IsDupe(ReadEntry()) ? QStringLiteral("D") : QString();
+}
+
+int TCustomLog::NextQSONumber()
+{
+    return 0;
+}
+
+QString TCustomLog::EntryNewDXCCFlag()
+{
+    return IsNewDXCC(ReadEntry()) ? QStringLiteral("N") : QString();
+}
+
+QString TCustomLog::EntryNewExchangeFlag()
+{
+    return IsNewExchange(ReadEntry()) ? QStringLiteral("N") : QString();
+}
+
+QString TCustomLog::EntryNewWWLFlag()
+{
+    return IsNewWWL(ReadEntry()) ? QStringLiteral("N") : QString();
+}
+
+bool TCustomLog::IsEntryComplete()
+{
+    return true;
+}
+
+int TCustomLog::BandNextQSONumber()
+{
+    if (!Has(TEntryControl::Band) || !HasTable())
+        return 0;
+    if (EntryState == 1)
+        return Text(TEntryControl::Sent_QSO_number).trimmed().toInt();  // 0 without the control
+    // The highest number + 1, not the count + 1: after a gap or an import a count would hand
+    // out a number that is already taken, and Band + number must name one contact.
+    TQuery query(*FDatabase, Sql("SELECT MAX(Sent_QSO_number) AS Last FROM %1 WHERE Band=:Band"));
+    query.BindText(pBand, Text(TEntryControl::Band));
+    return query.Next() ? query.Int(QStringLiteral("Last")) + 1 : 1;
+}
+
+void TCustomLog::ClearEntry()
+{
+    using C = TEntryControl;
+    const QString mode = Text(C::Mode);
+    SetText(C::Call, DefaultCall);
+    SetText(C::Sent_RST, mode == QLatin1String("CW") || mode == QLatin1String("S/C") ? QStringLiteral("599")
+                                                                                     : QStringLiteral("59"));
+    SetText(C::Received_RST, mode == QLatin1String("CW") || mode == QLatin1String("C/S") ? QStringLiteral("599")
+                                                                                         : QStringLiteral("59"));
+    SetText(C::Received_QSO_number, QString());
+    SetText(C::Received_WWL, DefaultWWL);
+    SetText(C::Received_Exchange, QString());
+    SetText(C::Remarks, QString());
+    // The number last: when the table cannot answer (another station holds the lock) the field
+    // stays empty, so the contact just stored cannot be stored again by a second Enter; the
+    // entry window's clock fills it in on its next tick.
+    SetText(C::Sent_QSO_number, QString());
+    SetText(C::Sent_QSO_number, QString::number(NextQSONumber()));
+    if (FView) {
+        try {
+            FView->FocusCall();
+        } catch (const std::exception &) {
+            // The entry line is cleared; a focus that cannot be set does not matter.
+        }
+    }
+}
+
+bool TCustomLog::SaveEntry()
+{
+    using C = TEntryControl;
+    // Everything is converted and computed before the table is touched, so a failure leaves the
+    // table, the entry line and EntryState as they were.
+    const TQSORecord record = ReadEntry();
+    const QDate date = ParseDMY(record.Date);
+    const QTime time = ParseHM(record.Time);
+    std::optional<int> received;
+    if (!record.Received_QSO_number.isEmpty())
+        received = TextToInt(record.Received_QSO_number);
+    const int points = EntryPoints();
+    const int distance = EntryQRB();
+    const int azimuth = EntryAzimuth();
+    const QString newExchange = EntryNewExchangeFlag();
+    const QString newWWL = EntryNewWWLFlag();
+    const QString newDXCC = EntryNewDXCCFlag();
+    const QString dupe = EntryDupeFlag();
+    const bool editing = EntryState == 1;
+
+    // An edit keeps the row's Freq and Operator: neither is loaded into the entry line.
+    TQuery query(Table(),
+                 editing ? Sql("UPDATE %1 SET Date=:Date, Time=:Time, Call=:Call, BaseCall=:BaseCall, Band=:Band,"
+                               " Mode=:Mode, Sent_RST=:Sent_RST, Sent_QSO_number=:Sent_QSO_number,"
+                               " Received_RST=:Received_RST, Received_QSO_number=:Received_QSO_number,"
+                               " Received_WWL=:Received_WWL, Received_Exchange=:Received_Exchange,"
+                               " QSO_points=:QSO_Points, QSO_distance=:QSO_distance, QSO_azimuth=:QSO_azimuth,"
+                               " New_Exchange=:New_Exchange, New_WWL=:New_WWL, New_DXCC=:New_DXCC,"
+                               " Duplicate_QSO=:Duplicate_QSO, Remarks=:Remarks"
+                               " WHERE Band=:Update_Band AND Sent_QSO_number=:Update_Sent_QSO_number"
+                               " AND Call=:Update_Call")
+                         : Sql("INSERT INTO %1 (Date, Time, Call, BaseCall, Band, Freq, Mode, Sent_RST,"
+                               " Sent_QSO_number, Received_RST, Received_QSO_number, Received_WWL,"
+                               " Received_Exchange, QSO_points, QSO_distance, QSO_azimuth, New_Exchange, New_WWL,"
+                               " New_DXCC, Duplicate_QSO, Remarks, Operator)"
+                               " VALUES (:Date, :Time, :Call, :BaseCall, :Band, :Freq, :Mode, :Sent_RST,"
+                               " :Sent_QSO_number, :Received_RST, :Received_QSO_number, :Received_WWL,"
+                               " :Received_Exchange, :QSO_Points, :QSO_distance, :QSO_azimuth, :New_Exchange,"
+                               " :New_WWL, :New_DXCC, :Duplicate_QSO, :Remarks, :Operator)"));
+    query.BindDate(QStringLiteral("Date"), date);
+    query.BindTime(QStringLiteral("Time"), time);
+    query.BindText(QStringLiteral("Call"), record.Call);
+    query.BindText(QStringLiteral("BaseCall"), BaseCall(record.Call));
+    query.BindText(pBand, record.Band);
+    query.BindText(QStringLiteral("Mode"), record.Mode);
+    query.BindText(QStringLiteral("Sent_RST"), record.Sent_RST);
+    query.BindInt(pNumber, record.Sent_QSO_number);
+    query.BindText(QStringLiteral("Received_RST"), record.Received_RST);
+    if (received)
+        query.BindInt(QStringLiteral("Received_QSO_number"), *received);
+    else
+        query.BindNull(QStringLiteral("Received_QSO_number"));
+    query.BindText(QStringLiteral("Received_WWL"), record.Received_WWL);
+    query.BindText(QStringLiteral("Received_Exchange"), record.Received_Exchange);
+    BindNonNegative(query, QStringLiteral("QSO_Points"), points);
+    BindNonNegative(query, QStringLiteral("QSO_distance"), distance);
+    BindNonNegative(query, QStringLiteral("QSO_azimuth"), azimuth);
+    query.BindText(QStringLiteral("New_Exchange"), newExchange);
+    query.BindText(QStringLiteral("New_WWL"), newWWL);
+    query.BindText(QStringLiteral("New_DXCC"), newDXCC);
+    query.BindText(QStringLiteral("Duplicate_QSO"), dupe);
+    query.BindText(QStringLiteral("Remarks"), record.Remarks);
+    if (editing) {
+        query.BindText(QStringLiteral("Update_Band"), EditedBand);
+        query.BindInt(QStringLiteral("Update_Sent_QSO_number"), EditedNumber);
+        query.BindText(QStringLiteral("Update_Call"), EditedCall);
+    } else {
+        query.BindText(QStringLiteral("Freq"), FrequencyToFreqText(FView ? FView->LabelFrequencyHz() : 0));
+        query.BindText(QStringLiteral("Operator"), Text(C::Operator));
+    }
+    query.Exec();
+    if (editing && Table().Changes() == 0)
+        throw EDatabaseError(QStringLiteral("The contact being edited (%1, number %2, %3) is no longer in the log.")
+                                 .arg(EditedBand)
+                                 .arg(EditedNumber)
+                                 .arg(EditedCall),
+                             SQLITE_NOTFOUND);
+
+    // The contact is stored: what follows only refreshes the windows, and a failure there must
+    // not look like a failed save.
+    EntryState = 0;
+    const auto refresh = [](auto &&step) {
+        try {
+            step();
+        } catch (const std::exception &) {
+        }
+    };
+    if (editing && FView)
+        refresh([this] { FView->SetLogGridFilter(TGridFilter{}); });
+    refresh([this] { ReopenLogGrid(); });
+    refresh([this] { ClearEntry(); });
+    FireChange();
+    return true;
+}
+
+bool TCustomLog::DeleteQSO(const QString &Band, int Number)
+{
+    TQuery query(Table(), Sql("DELETE FROM %1 WHERE Sent_QSO_number=:Sent_QSO_number AND Band=:Band"));
+    query.BindInt(pNumber, Number);
+    query.BindText(pBand, Band);
+    query.Exec();
+    if (FView && FView->HasLogGrid())
+        FView->SetLogGridFilter(TGridFilter{});
+    EntryState = 0;
+    ReopenLogGrid();
+    ClearEntry();
+    return true;
+}
+
+// ---------------------------------------------------------------- edit and claim cycle
+
+bool TCustomLog::LoadQSOForEdit(const QString &Band, int Number)
+{
+    using C = TEntryControl;
+    if (!HasTable())
+        return false;
+    TQuery row(*FDatabase, Sql("SELECT * FROM %1 WHERE Band=:Band AND Sent_QSO_number=:Sent_QSO_number"
+                               " ORDER BY Date, Time"));
+    row.BindText(pBand, Band);
+    row.BindInt(pNumber, Number);
+    if (!row.Next())
+        return false;
+    EntryState = 1;
+    EditedBand = row.Text(pBand);
+    EditedNumber = row.Int(pNumber);
+    EditedCall = row.Text(QStringLiteral("Call"));
+    auto numberText = [&row](const QString &column) {
+        const int value = row.Int(column);
+        return value > 0 ? QString::number(value) : QString();
+    };
+    SetText(C::Sent_QSO_number, numberText(pNumber));
+    SetText(C::Received_QSO_number, numberText(QStringLiteral("Received_QSO_number")));
+    SetText(C::Date, DateToDMY(row.Date(QStringLiteral("Date"))));
+    SetText(C::Time, TimeToHM(row.Time(QStringLiteral("Time"))));
+    const std::pair<C, const char *> texts[] = {
+        {C::Band, "Band"},         {C::Mode, "Mode"},
+        {C::Call, "Call"},         {C::Sent_RST, "Sent_RST"},
+        {C::Received_RST, "Received_RST"}, {C::Received_WWL, "Received_WWL"},
+        {C::Received_Exchange, "Received_Exchange"}, {C::Remarks, "Remarks"},
+    };
+    for (const auto &[control, column] : texts)
+        SetText(control, row.Text(QString::fromLatin1(column)));
+    if (FView) {
+        SavedFilter = FView->LogGridFilter();
+        FView->FilterLogGridToContact(EditedBand, EditedNumber);
+    }
+    return true;
+}
+
+void TCustomLog::CancelEdit()
+{
+    EntryState = 0;
+    if (FView)
+        FView->SetLogGridFilter(SavedFilter);
+    ClearEntry();
+}
+
+void TCustomLog::ClaimQSO(const QString &Band, int Number)
+{
+    TTransaction transaction(Table());
+    struct TClaim {
+        qint64 RowId;
+        TQSORecord Record;
+    };
+    std::vector<TClaim> claims;
+    {
+        TQuery rows(*FDatabase, Sql("SELECT rowid AS RowId, * FROM %1"
+                                    " WHERE Band=:Band AND Sent_QSO_number=:Sent_QSO_number"));
+        rows.BindText(pBand, Band);
+        rows.BindInt(pNumber, Number);
+        while (rows.Next())
+            claims.push_back({rows.Int64(QStringLiteral("RowId")), QSORecordFromRow(rows)});
+    }
+    TQuery update(*FDatabase, Sql("UPDATE %1 SET QSO_points=:QSO_points, Duplicate_QSO=:Duplicate_QSO,"
+                                  " QSO_distance=:QSO_distance, QSO_azimuth=:QSO_azimuth WHERE rowid=:RowId"));
+    for (const TClaim &claim : claims) {
+        const bool duplicate = IsDupe(claim.Record);
+        BindNonNegative(update, QStringLiteral("QSO_points"), PointsOf(claim.Record, duplicate));
+        // A duplicate keeps its "D", so the rescoring below gives it its points as soon as the
+        // earlier contact is no longer valid.
+        update.BindText(QStringLiteral("Duplicate_QSO"), duplicate ? QStringLiteral("D") : QString());
+        BindNonNegative(update, QStringLiteral("QSO_distance"), QSODistance(claim.Record));
+        BindNonNegative(update, QStringLiteral("QSO_azimuth"), QSOAzimuth(claim.Record));
+        update.BindInt64(QStringLiteral("RowId"), claim.RowId);
+        update.Exec();
+    }
+    RescoreBand(Band);
+    transaction.Commit();
+    FireChange();
+}
+
+void TCustomLog::UnclaimQSO(const QString &Band, int Number)
+{
+    TTransaction transaction(Table());
+    TQuery update(*FDatabase, Sql("UPDATE %1 SET QSO_points=0, Duplicate_QSO=NULL"
+                                  " WHERE Band=:Band AND Sent_QSO_number=:Sent_QSO_number"));
+    update.BindText(pBand, Band);
+    update.BindInt(pNumber, Number);
+    update.Exec();
+    RescoreBand(Band);
+    transaction.Commit();
+    FireChange();
+}
+
+// ---------------------------------------------------------------- contact figures
+
+int TCustomLog::QSODistance(const TQSORecord &Record)
+{
+    return QRB(OwnWWL, Record.Received_WWL);
+}
+
+int TCustomLog::QSOPoints(const TQSORecord &Record)
+{
+    return PointsOf(Record, IsDupe(Record));
+}
+
+int TCustomLog::PointsOf(const TQSORecord &Record, bool)
+{
+    return QSODistance(Record);
+}
+
+int TCustomLog::QSOAzimuth(const TQSORecord &Record)
+{
+    const int azimuth = Azimuth(OwnWWL, Record.Received_WWL);
+    return azimuth > 360 ? -1 : azimuth;
+}
+
+bool TCustomLog::IsNewExchange(const TQSORecord &)
+{
+    return false;
+}
+
+bool TCustomLog::IsNewWWL(const TQSORecord &)
+{
+    return false;
+}
+
+bool TCustomLog::IsNewDXCC(const TQSORecord &)
+{
+    return false;
+}
+
+bool TCustomLog::IsDupe(const TQSORecord &)
+{
+    return false;
+}
+
+QString TCustomLog::DupeKey(const TQSORecord &) const
+{
+    return QString();
+}
+
+QString TCustomLog::NewWWLKey(const TQSORecord &) const
+{
+    return QString();
+}
+
+QString TCustomLog::NewExchangeKey(const TQSORecord &) const
+{
+    return QString();
+}
+
+QString TCustomLog::ScoreLine()
+{
+    return QString();
+}
+
+qint64 TCustomLog::BandScore(const QString &)
+{
+    return 0;
+}
+
+QString TCustomLog::SpotComment()
+{
+    return QString();
+}
+
+QStringList TCustomLog::BandMultipliers(const QString &)
+{
+    return {};
+}
+
+// ---------------------------------------------------------------- band figures
+
+// The band's valid contacts: QSO_points>0 selects the partial index ByBandDistance, which holds
+// every column these read. Points are never stored negative, so the sum over valid contacts is
+// the sum over all of the band's rows.
+qint64 TCustomLog::BandValue(const char *SQL, const QString &Band) const
+{
+    if (!HasTable())
+        return 0;
+    TQuery query(*FDatabase, Sql(SQL));
+    query.BindText(pBand, Band);
+    return query.Next() ? query.Int64(0) : 0;
+}
+
+int TCustomLog::BandQSOCount(const QString &Band) const
+{
+    return int(BandValue("SELECT COUNT(*) AS QSOs FROM %1 WHERE Band=:Band", Band));
+}
+
+int TCustomLog::BandValidCount(const QString &Band) const
+{
+    return int(BandValue("SELECT COUNT(*) AS ValidQSOs FROM %1 WHERE Band=:Band AND QSO_points>0", Band));
+}
+
+qint64 TCustomLog::BandSumPoints(const QString &Band) const
+{
+    return BandValue("SELECT SUM(QSO_points) AS SumPoints FROM %1 WHERE Band=:Band AND QSO_points>0", Band);
+}
+
+qint64 TCustomLog::BandSumQRB(const QString &Band) const
+{
+    return BandValue("SELECT SUM(QSO_distance) AS SumQRB FROM %1 WHERE Band=:Band AND QSO_points>0", Band);
+}
+
+TBandTotals TCustomLog::BandTotals(const QString &Band, TBandFigures Figures) const
+{
+    TBandTotals totals;
+    if (!HasTable())
+        return totals;
+    const char *sql = "SELECT COUNT(*) AS Valid, SUM(QSO_distance) AS SumQRB, 0 AS SumPoints, 0 AS NewWWL"
+                      " FROM %1 WHERE Band=:Band AND QSO_points>0";
+    if (Figures == TBandFigures::Score)
+        sql = "SELECT COUNT(*) AS Valid, SUM(QSO_distance) AS SumQRB, SUM(QSO_points) AS SumPoints, 0 AS NewWWL"
+              " FROM %1 WHERE Band=:Band AND QSO_points>0";
+    else if (Figures == TBandFigures::ScoreAndNewWWL)
+        sql = "SELECT COUNT(*) AS Valid, SUM(QSO_distance) AS SumQRB, SUM(QSO_points) AS SumPoints,"
+              " COUNT(New_WWL) AS NewWWL FROM %1 WHERE Band=:Band AND QSO_points>0";
+    TQuery query(*FDatabase, Sql(sql));
+    query.BindText(pBand, Band);
+    if (query.Next()) {
+        totals.ValidCount = query.Int(QStringLiteral("Valid"));
+        totals.SumQRB = query.Int64(QStringLiteral("SumQRB"));
+        totals.SumPoints = query.Int64(QStringLiteral("SumPoints"));
+        totals.NewWWLCount = query.Int(QStringLiteral("NewWWL"));
+    }
+    return totals;
+}
+
+TODX TCustomLog::BandODX(const QString &Band) const
+{
+    TODX odx;
+    if (!HasTable())
+        return odx;
+    TQuery query(*FDatabase, Sql("SELECT Call AS CODXC_Call, Received_WWL AS CODXC_WWL, QSO_distance AS CODXC_QRB"
+                                 " FROM %1 WHERE Band=:Band AND QSO_points>0"
+                                 " ORDER BY QSO_distance DESC LIMIT 1"));
+    query.BindText(pBand, Band);
+    if (query.Next()) {
+        odx.Call = query.Text(QStringLiteral("CODXC_Call"));
+        odx.WWL = query.Text(QStringLiteral("CODXC_WWL"));
+        odx.QRB = query.Int(QStringLiteral("CODXC_QRB"));
+    }
+    return odx;
+}
+
+bool TCustomLog::BandSummary(const QString &Band, int &ValidCount, qint64 &SumPoints, QString &ODXCall, int &ODXQRB,
+                             QString &ODXWWL)
+{
+    if (!Has(TEntryControl::Band) || !HasTable())
+        return false;
+    const TBandTotals totals = BandTotals(Band, TBandFigures::Score);
+    const TODX odx = BandODX(Band);
+    ValidCount = totals.ValidCount;
+    SumPoints = totals.SumPoints;
+    ODXCall = odx.Call;
+    ODXQRB = odx.QRB;
+    ODXWWL = odx.WWL;
+    return true;
+}
+
+// ---------------------------------------------------------------- rescoring
+
+struct TCustomLog::TStoredRow {
+    qint64 RowId = 0;
+    QString Band;
+    TQSORecord Record;
+    std::optional<int> Points;
+    std::optional<int> Distance;
+    std::optional<int> Azimuth;
+    QString Duplicate;
+    QString NewWWL;
+    QString NewExchange;
+};
+
+// The rescoring reads these columns by position: a walk over every contact reads each row once,
+// and scoring needs neither its date nor its time.
+namespace {
+enum TRescoreColumn {
+    rcRowId, rcBand, rcFreq, rcNumber, rcCall, rcMode, rcSentRST, rcReceivedRST, rcReceivedNumber, rcWWL,
+    rcExchange, rcRemarks, rcOperator, rcPoints, rcDistance, rcAzimuth, rcDuplicate, rcNewWWL, rcNewExchange
+};
+const char RescoreColumns[] = "rowid, Band, Freq, Sent_QSO_number, Call, Mode, Sent_RST, Received_RST,"
+                              " Received_QSO_number, Received_WWL, Received_Exchange, Remarks, Operator,"
+                              " QSO_points, QSO_distance, QSO_azimuth, Duplicate_QSO, New_WWL, New_Exchange";
+
+std::optional<int> NullableInt(const TQuery &row, int column)
+{
+    if (row.IsNull(column))
+        return std::nullopt;
+    return row.Int(column);
+}
+}
+
+void TCustomLog::RecalculateScore()
+{
+    if (!HasTable())
+        return;
+    TTransaction transaction(*FDatabase);
+    TQuery rows(*FDatabase, Sql("SELECT %2 FROM %1 ORDER BY Band, Sent_QSO_number, Date, Time")
+                                .arg(QString::fromLatin1(RescoreColumns)));
+    RescoreRows(rows);
+    transaction.Commit();
+    FireChange();
+}
+
+void TCustomLog::RescoreBand(const QString &Band)
+{
+    TQuery rows(*FDatabase, Sql("SELECT %2 FROM %1 WHERE Band=:Band ORDER BY Band, Sent_QSO_number, Date, Time")
+                                .arg(QString::fromLatin1(RescoreColumns)));
+    rows.BindText(pBand, Band);
+    RescoreRows(rows);
+}
+
+void TCustomLog::RescoreRows(TQuery &Rows)
+{
+    // Read first, write afterwards: the rows come in band and number order.
+    std::vector<TStoredRow> stored;
+    while (Rows.Next()) {
+        TStoredRow row;
+        row.RowId = Rows.Int64(rcRowId);
+        row.Band = Rows.Text(rcBand);
+        TQSORecord &record = row.Record;
+        record.Band = row.Band;
+        record.Freq = Rows.Text(rcFreq);
+        record.Sent_QSO_number = Rows.Int(rcNumber);
+        record.Call = Rows.Text(rcCall);
+        record.Mode = Rows.Text(rcMode);
+        record.Sent_RST = Rows.Text(rcSentRST);
+        record.Received_RST = Rows.Text(rcReceivedRST);
+        record.Received_QSO_number = Rows.Text(rcReceivedNumber);
+        record.Received_WWL = Rows.Text(rcWWL);
+        record.Received_Exchange = Rows.Text(rcExchange);
+        record.Remarks = Rows.Text(rcRemarks);
+        record.Operator = Rows.Text(rcOperator);
+        row.Points = NullableInt(Rows, rcPoints);
+        row.Distance = NullableInt(Rows, rcDistance);
+        row.Azimuth = NullableInt(Rows, rcAzimuth);
+        row.Duplicate = Rows.Text(rcDuplicate);
+        row.NewWWL = Rows.Text(rcNewWWL);
+        row.NewExchange = Rows.Text(rcNewExchange);
+        stored.push_back(std::move(row));
+    }
+    Rows.Reset();
+
+    TQuery update(*FDatabase, Sql("UPDATE %1 SET QSO_points=:QSO_points, Duplicate_QSO=:Duplicate_QSO,"
+                                  " QSO_distance=:QSO_distance, QSO_azimuth=:QSO_azimuth, New_WWL=:New_WWL,"
+                                  " New_Exchange=:New_Exchange WHERE rowid=:RowId"));
+    auto bindNullable = [&update](const QString &name, const std::optional<int> &value) {
+        if (value)
+            update.BindInt(name, *value);
+        else
+            update.BindNull(name);
+    };
+
+    QHash<QString, int> firstValid;  // duplicate key -> lowest number of a valid contact
+    QSet<QString> wwlSeen;
+    QSet<QString> exchangeSeen;
+    QString band;
+    bool first = true;
+    for (TStoredRow &row : stored) {
+        if (first || row.Band != band) {
+            first = false;
+            band = row.Band;
+            firstValid.clear();
+            wwlSeen.clear();
+            exchangeSeen.clear();
+        }
+        const TQSORecord &record = row.Record;
+        const int number = record.Sent_QSO_number;
+        const QString key = DupeKey(record);
+
+        std::optional<int> points = row.Points;
+        QString duplicate = row.Duplicate;
+        if (row.Points.value_or(0) <= 0 && row.Duplicate.isEmpty()) {
+            // Unclaimed, or not scorable when it was saved: stays at 0.
+            points = 0;
+        } else {
+            const auto earlier = firstValid.constFind(key);
+            const bool isDuplicate = !key.isEmpty() && earlier != firstValid.constEnd() && *earlier < number;
+            points = isDuplicate ? 0 : NonNegative(PointsOf(record, false));
+            duplicate = isDuplicate ? QStringLiteral("D") : QString();
+        }
+        const bool valid = points.value_or(0) > 0;
+        if (valid && !key.isEmpty() && !firstValid.contains(key))
+            firstValid.insert(key, number);
+
+        const std::optional<int> distance = NonNegative(QSODistance(record));
+        const std::optional<int> azimuth = NonNegative(QSOAzimuth(record));
+        QString newWWL = row.NewWWL;
+        if (KeepsNewWWL()) {
+            const QString wwl = NewWWLKey(record);
+            const bool isNew = valid && !wwl.isEmpty() && !wwlSeen.contains(wwl);
+            if (isNew)
+                wwlSeen.insert(wwl);
+            newWWL = isNew ? QStringLiteral("N") : QString();
+        }
+        QString newExchange = row.NewExchange;
+        if (KeepsNewExchange()) {
+            const QString exchange = NewExchangeKey(record);
+            const bool isNew = valid && !exchange.isEmpty() && !exchangeSeen.contains(exchange);
+            if (isNew)
+                exchangeSeen.insert(exchange);
+            newExchange = isNew ? QStringLiteral("N") : QString();
+        }
+
+        if (points == row.Points && duplicate == row.Duplicate && distance == row.Distance
+            && azimuth == row.Azimuth && newWWL == row.NewWWL && newExchange == row.NewExchange)
+            continue;
+        bindNullable(QStringLiteral("QSO_points"), points);
+        update.BindText(QStringLiteral("Duplicate_QSO"), duplicate);
+        bindNullable(QStringLiteral("QSO_distance"), distance);
+        bindNullable(QStringLiteral("QSO_azimuth"), azimuth);
+        update.BindText(QStringLiteral("New_WWL"), newWWL);
+        update.BindText(QStringLiteral("New_Exchange"), newExchange);
+        update.BindInt64(QStringLiteral("RowId"), row.RowId);
+        update.Exec();
+    }
+}

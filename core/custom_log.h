@@ -1,0 +1,251 @@
+// The open contest as an object: reads the contact being entered from the entry line, numbers,
+// checks and scores it, stores, edits, claims, unclaims and deletes contacts, rescores the
+// contest, and answers each band's totals. Every figure comes from SQL over the contest table
+// when it is asked for; nothing is cached here. The four contest types descend from it
+// (core/contest_types.h).
+#pragma once
+#include "core/bands.h"
+#include "core/entry_view.h"
+#include "core/qso_record.h"
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+#include <array>
+#include <functional>
+#include <memory>
+
+class TDatabase;
+class TQuery;
+class TCustomLog;
+
+enum TContestKind : quint8 { ckReg1Test = 0, ckZRSMaraton = 1, ckKVP = 2, ckEveryDay = 3 };
+
+// The fields the ADIF export may write, in this order.
+enum TADIFField {
+    afQSO_DATE, afTIME_ON, afBAND, afFREQ, afSTX, afCALL, afMODE, afRST_SENT, afRST_RCVD, afSRX,
+    afGRIDSQUARE, afQRB, afCOMMENT, afMY_GRIDSQUARE, afMY_STREET, afOPERATOR, afTX_PWR, afMY_RIG,
+    afFieldCount
+};
+
+// The Freq column's text of a frequency: kHz rounded to at most 8 significant digits, two
+// decimals, "." between thousands and "," before the decimals (144300000 -> "144.300,00",
+// 0 -> "0,00"). Never in exponent notation, also from 100 GHz up where the kHz value has more
+// than 8 digits; from 10 GHz up the text is longer than 12 characters and is stored whole.
+QString FrequencyToFreqText(qint64 Hz);
+
+// Which valid-contact figures of a band to add up: each costs time per contact.
+enum class TBandFigures { Distance, Score, ScoreAndNewWWL };
+
+// Valid-contact figures of one band, from one pass over an index.
+struct TBandTotals {
+    int ValidCount = 0;       // contacts with QSO_points > 0
+    qint64 SumQRB = 0;
+    qint64 SumPoints = 0;     // with Score and ScoreAndNewWWL
+    int NewWWLCount = 0;      // with ScoreAndNewWWL: the valid ones marked "N" in New_WWL
+};
+
+// The best distance of a band; empty texts and 0 without a valid contact.
+struct TODX {
+    QString Call;
+    QString WWL;
+    int QRB = 0;
+};
+
+class TBandData {
+public:
+    TBandData(TCustomLog *Log, TBandIndex Index);
+
+    TCustomLog *const Log;
+    const QString BandName;
+    // Station data of the band, copied from the contest data.
+    QString Category;
+    QString TXPower;
+    QString RX;
+    QString TX;
+    QString Antennas;
+    QString HeightAboveGround;
+    // Hz: last rig frequency on the band, its CQ frequency, the transverter offset.
+    qint64 LastFrequency = 0;
+    qint64 CQFrequency = 0;
+    qint64 TransverterOffset = 0;
+
+    // Totals by SQL; 0 (or empty) while the contest table is not open.
+    int QSOCount() const;       // every row of the band
+    int ValidQSOCount() const;
+    qint64 SumPoints() const;
+    qint64 SumQRB() const;
+    int AverageQRB() const;     // SumQRB / ValidQSOCount rounded half to even; 0 without contacts
+    void GetODX(QString &Call, QString &WWL, int &QRB) const;
+    qint64 Score() const;       // the contest type's band score
+    // The band's worked multipliers, sorted (see TCustomLog::BandMultipliers).
+    QStringList Multipliers() const;
+};
+
+class TCustomLog {
+public:
+    // Database is the open contest table (owned by the caller, who keeps it open while this
+    // object lives); null for a log without a table.
+    TCustomLog(const QString &ProgramName, const QString &VersionText, TDatabase *Database);
+    virtual ~TCustomLog();
+    TCustomLog(const TCustomLog &) = delete;
+    TCustomLog &operator=(const TCustomLog &) = delete;
+
+    TContestKind ContestKind = ckReg1Test;
+    // 0 while a new contact is entered, 1 while a stored contact is edited.
+    quint8 EntryState = 0;
+    QString DatabaseName;  // the contest folder
+    QString TableName;     // the contest file name ("<contest>.dat")
+    QStringList ColumnList;  // "Date=1", ...: grid columns and entry fields shown, in order
+    QStringList ModeList;
+    QString OwnCall;
+    QString OwnWWL;
+    QString OwnExchange;
+    QString ContestName;
+    QDateTime DateStart;
+    QDateTime DateEnd;
+    QString Address1;
+    QString Address2;
+    // Key of the stored contact being edited.
+    QString EditedBand;
+    int EditedNumber = 0;
+    QString EditedCall;
+    TGridFilter SavedFilter;
+    // What clearing the entry line puts into the locator and call fields.
+    QString DefaultWWL;
+    QString DefaultCall;
+    QString ProgramName;
+    QString VersionText;
+    QStringList Operators;
+    std::array<bool, afFieldCount> ADIFExportFields{};
+    // Fired after a contact is saved, claimed or unclaimed and after a rescoring.
+    std::function<void(TCustomLog *Sender)> OnChange;
+    bool CanExportEDI = false;
+    bool CanExportADIF = true;
+    bool CanExportCabrillo = false;
+    bool CanExportReport = false;
+    bool CanImportEDI = false;
+    bool CanImportADIF = false;
+    bool CanImportCabrillo = false;
+    QString LibraryTableName;
+
+    TDatabase *Database() const { return FDatabase; }
+    // The band data of index 1..16; null for 0 and any other index.
+    TBandData *BandData(TBandIndex Index) const;
+
+    // The entry line and log grid this log reads and fills (not owned; null detaches).
+    void AttachControls(IEntryView *View) { FView = View; }
+    IEntryView *View() const { return FView; }
+
+    // Figures of the contact in the entry line.
+    virtual int EntryQRB();
+    virtual int EntryAzimuth();
+    virtual int EntryPoints();
+    virtual QString EntryDupeFlag();
+    virtual int NextQSONumber();
+    virtual QString EntryNewDXCCFlag();
+    virtual QString EntryNewExchangeFlag();
+    virtual QString EntryNewWWLFlag();
+    virtual bool IsEntryComplete();
+
+    // Stores the entry line: a new row, or while editing (EntryState 1) the edited row, whose
+    // Freq and Operator are kept. Then the grid is reopened at its end, the entry line cleared
+    // and OnChange fired. When the contact cannot be stored (a text that does not convert:
+    // EConvertError; an engine failure: EDatabaseError) the table, the entry line and
+    // EntryState stay as they were.
+    virtual bool SaveEntry();
+    // Deletes every row of the band with that number, reopens the grid at its end and clears
+    // the entry line. OnChange is not fired.
+    virtual bool DeleteQSO(const QString &Band, int Number);
+
+    // Figures of a contact.
+    virtual int QSODistance(const TQSORecord &Record);
+    // Points as the contest type gives them, with the duplicate test of the type.
+    int QSOPoints(const TQSORecord &Record);
+    // Degrees from the own locator; -1 without a bearing.
+    virtual int QSOAzimuth(const TQSORecord &Record);
+    virtual bool IsNewExchange(const TQSORecord &Record);
+    virtual bool IsNewWWL(const TQSORecord &Record);
+    virtual bool IsNewDXCC(const TQSORecord &Record);
+    virtual bool IsDupe(const TQSORecord &Record);
+
+    // Totals line of the band in the Band field.
+    virtual QString ScoreLine();
+    virtual qint64 BandScore(const QString &Band);
+    // The comment of a DX cluster spot for the contact in the entry line.
+    virtual QString SpotComment();
+    // The band's worked multipliers, sorted; none in the base.
+    virtual QStringList BandMultipliers(const QString &Band);
+
+    // The entry line as a record. Throws EConvertError when Sent_QSO_number is not a number.
+    TQSORecord ReadEntry() const;
+    // Prepares the entry line for the next contact: default call and locator, reports by mode,
+    // the next serial number, focus to Call.
+    void ClearEntry();
+    // Loads a stored contact into the entry line for editing; false (and nothing changes) when
+    // there is none.
+    bool LoadQSOForEdit(const QString &Band, int Number);
+    void CancelEdit();
+    // Claim gives a stored contact its points, distance, bearing and duplicate mark again from
+    // the row itself; unclaim sets its points to 0 and clears its duplicate mark. Both then
+    // rescore the band, all in one transaction, and fire OnChange. The entry line is untouched.
+    void ClaimQSO(const QString &Band, int Number);
+    void UnclaimQSO(const QString &Band, int Number);
+    // Valid contacts, their points and the best distance of a band. False, leaving the outputs
+    // as they are, without a Band control or contest table.
+    bool BandSummary(const QString &Band, int &ValidCount, qint64 &SumPoints, QString &ODXCall, int &ODXQRB,
+                     QString &ODXWWL);
+    // A statement on the contest table; throws EDatabaseError without one.
+    std::unique_ptr<TQuery> NewQuery(const QString &SQL) const;
+    // Rescores the whole contest in one transaction, band by band in number order, and fires
+    // OnChange. A contact at 0 points without "D" stays unclaimed; any other is a duplicate
+    // ("D", 0 points) when an earlier valid contact of the band has its duplicate key, else it
+    // gets its points. Distance, bearing and the multiplier marks of the type are recomputed.
+    void RecalculateScore();
+
+    // Figures of a band by SQL (zero without a contest table). Each is one pass over an index
+    // range of the band, so each asks only for what it needs.
+    int BandQSOCount(const QString &Band) const;  // every row
+    int BandValidCount(const QString &Band) const;
+    qint64 BandSumPoints(const QString &Band) const;
+    qint64 BandSumQRB(const QString &Band) const;
+    TBandTotals BandTotals(const QString &Band, TBandFigures Figures) const;
+    TODX BandODX(const QString &Band) const;
+
+protected:
+    // Points of a contact whose duplicate state is known; QSOPoints and the rescoring use it.
+    virtual int PointsOf(const TQSORecord &Record, bool Duplicate);
+    // Keys of the rescoring walk: contacts with equal non-empty keys on a band are duplicates
+    // (DupeKey) or the same multiplier (NewWWLKey, NewExchangeKey). The walk writes a mark
+    // column only for types that keep it.
+    virtual QString DupeKey(const TQSORecord &Record) const;
+    virtual bool KeepsNewWWL() const { return false; }
+    virtual QString NewWWLKey(const TQSORecord &Record) const;
+    virtual bool KeepsNewExchange() const { return false; }
+    virtual QString NewExchangeKey(const TQSORecord &Record) const;
+
+    // The next number of the band in the Band field: the band's highest number + 1; while a
+    // stored contact is edited, the number being edited. 0 without Band control or table.
+    int BandNextQSONumber();
+
+    // A whole number in a text field; throws EConvertError when it is not one.
+    static int TextToInt(const QString &Text);
+
+    bool HasTable() const;
+    bool Has(TEntryControl Control) const;
+    QString Text(TEntryControl Control) const;
+    void SetText(TEntryControl Control, const QString &Text);
+    // Rescores one band inside the caller's transaction.
+    void RescoreBand(const QString &Band);
+    void FireChange();
+
+private:
+    struct TStoredRow;
+    void RescoreRows(TQuery &Rows);
+    void ReopenLogGrid();
+    TDatabase &Table() const;  // the contest table, or throws EDatabaseError
+    qint64 BandValue(const char *SQL, const QString &Band) const;
+
+    TDatabase *FDatabase = nullptr;
+    IEntryView *FView = nullptr;
+    std::array<std::unique_ptr<TBandData>, 17> FBandData;
+};

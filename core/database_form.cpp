@@ -1,0 +1,64 @@
+#include "core/database_form.h"
+#include "core/contest_table.h"
+#include "platform/database.h"
+#include <QFileInfo>
+#include <sqlite3.h>
+
+T_DBF::T_DBF() = default;
+
+T_DBF::~T_DBF()
+{
+    CloseContestTable();
+}
+
+void T_DBF::OpenContestTable(const QString &FileName)
+{
+    CloseContestTable();
+    FContest = OpenLogTable(FileName);
+}
+
+void T_DBF::CloseContestTable()
+{
+    // Statements before their connection.
+    FQueryLog.reset();
+    FStatistikaQuery.reset();
+    FContest.reset();
+}
+
+QString T_DBF::ContestFolder() const
+{
+    return FContest ? QFileInfo(FContest->Path()).absolutePath() : QString();
+}
+
+QString T_DBF::ContestTableFile() const
+{
+    return FContest ? QFileInfo(FContest->Path()).fileName() : QString();
+}
+
+std::unique_ptr<TQuery> T_DBF::NewQuery(const QString &SQL) const
+{
+    if (!FContest)
+        throw EDatabaseError(QStringLiteral("No contest table is open."), SQLITE_MISUSE);
+    return std::make_unique<TQuery>(*FContest, SQL);
+}
+
+void T_DBF::PrepareLogQuery()
+{
+    FQueryLog = NewQuery(QStringLiteral("SELECT * FROM %1 WHERE (Band=:BandFilter) OR ('All'=:BandFilter)"
+                                        " ORDER BY Date, Time, Band, Sent_QSO_number, Call")
+                             .arg(ContestTableName));
+}
+
+void T_DBF::OpenStatisticsQuery(const QString &Band)
+{
+    FStatistikaQuery = NewQuery(QStringLiteral("SELECT * FROM %1 WHERE Band=:Band"
+                                               " ORDER BY Date, Time, Sent_QSO_number, Call")
+                                    .arg(ContestTableName));
+    FStatistikaQuery->BindText(QStringLiteral("Band"), Band);
+}
+
+void T_DBF::OpenStatisticsQueryAll()
+{
+    FStatistikaQuery = NewQuery(QStringLiteral("SELECT * FROM %1 ORDER BY Date, Time, Sent_QSO_number, Call")
+                                    .arg(ContestTableName));
+}

@@ -1,0 +1,179 @@
+// The contest table's file, schema and the database form's shared statements.
+#include "core/contest_table.h"
+#include "core/database_form.h"
+#include "core/qso_record.h"
+#include "platform/database.h"
+#include "test_support.h"
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+class ContestTable : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(Dir.isValid()); }
+    QString Path(const char *name = "Contest.dat") const { return Dir.filePath(QString::fromLatin1(name)); }
+
+    static void Insert(TDatabase &db, const QString &date, const QString &time, const QString &band, int number,
+                       const QString &call)
+    {
+        TQuery insert(db, QStringLiteral("INSERT INTO %1 (Date, Time, Band, Sent_QSO_number, Call, QSO_points)"
+                                         " VALUES (:Date, :Time, :Band, :N, :Call, 1)")
+                              .arg(ContestTableName));
+        insert.BindText(QStringLiteral("Date"), date);
+        insert.BindText(QStringLiteral("Time"), time);
+        insert.BindText(QStringLiteral("Band"), band);
+        insert.BindInt(QStringLiteral("N"), number);
+        insert.BindText(QStringLiteral("Call"), call);
+        insert.Exec();
+    }
+
+    static QStringList Calls(TQuery &query)
+    {
+        QStringList calls;
+        while (query.Next())
+            calls << query.Text(QStringLiteral("Call"));
+        return calls;
+    }
+
+    QTemporaryDir Dir;
+};
+
+}
+
+TEST_F(ContestTable, CreatesColumnsInOrderAndTheIndexesOnce)
+{
+    CreateLogTable(Path());
+    {
+        auto db = OpenLogTable(Path());
+        TQuery columns(*db, QStringLiteral("PRAGMA table_info(%1)").arg(ContestTableName));
+        QStringList names;
+        while (columns.Next())
+            names << columns.Text(QStringLiteral("name"));
+        EXPECT_EQ(names, ContestTableColumns());
+        EXPECT_EQ(names.size(), 25);
+
+        TQuery indexes(*db, QStringLiteral("SELECT name FROM sqlite_master WHERE type='index' AND tbl_name=:T"
+                                           " AND name NOT LIKE 'sqlite_%' ORDER BY name"));
+        indexes.BindText(QStringLiteral("T"), ContestTableName);
+        QStringList indexNames;
+        while (indexes.Next())
+            indexNames << indexes.Text(0);
+        EXPECT_EQ(indexNames, (QStringList{"ByBand", "ByBandDistance", "ByBandMode", "ByBaseCall", "ByCall", "ByWWL"}));
+
+        Insert(*db, QStringLiteral("2024-05-04"), QStringLiteral("14:00"), QStringLiteral("144 MHz"), 1,
+               QStringLiteral("S51A"));
+        // The primary key is unique.
+        EXPECT_THROW(Insert(*db, QStringLiteral("2024-05-04"), QStringLiteral("14:00"), QStringLiteral("144 MHz"), 1,
+                            QStringLiteral("S51A")),
+                     EDatabaseError);
+    }
+    // Creating it again keeps the first table and its rows.
+    CreateLogTable(Path());
+    auto db = OpenLogTable(Path());
+    TQuery count(*db, QStringLiteral("SELECT COUNT(*) FROM %1").arg(ContestTableName));
+    ASSERT_TRUE(count.Next());
+    EXPECT_EQ(count.Int(0), 1);
+    EXPECT_TRUE(db->IntegrityCheck());
+}
+
+TEST_F(ContestTable, OpenFailsForMissingForeignAndTablelessFiles)
+{
+    EXPECT_THROW(OpenLogTable(Path("missing.dat")), EDatabaseError);
+    EXPECT_FALSE(QFile::exists(Path("missing.dat")));
+
+    QFile text(Path("text.dat"));
+    ASSERT_TRUE(text.open(QIODevice::WriteOnly));
+    text.write(QByteArray(4096, 'x'));
+    text.close();
+    try {
+        OpenLogTable(Path("text.dat"));
+        ADD_FAILURE() << "a text file opened as a contest table";
+    } catch (const EDatabaseError &error) {
+        EXPECT_TRUE(error.IsCorrupt()) << error.what();
+    }
+
+    {
+        TDatabase other;
+        other.Open(Path("other.dat"), true);
+        other.Exec(QStringLiteral("CREATE TABLE Something (A)"));
+    }
+    try {
+        OpenLogTable(Path("other.dat"));
+        ADD_FAILURE() << "a database without the contest table opened";
+    } catch (const EDatabaseError &error) {
+        EXPECT_FALSE(error.IsCorrupt()) << error.what();
+        EXPECT_FALSE(error.IsBusy()) << error.what();
+    }
+}
+
+TEST_F(ContestTable, DatabaseFormSharesTheLogAndStatisticsStatements)
+{
+    T_DBF dbf;
+    EXPECT_FALSE(dbf.IsContestTableOpen());
+    EXPECT_EQ(dbf.ContestDatabase(), nullptr);
+    EXPECT_THROW(dbf.NewQuery(QStringLiteral("SELECT 1")), EDatabaseError);
+
+    CreateLogTable(Path());
+    dbf.OpenContestTable(Path());
+    ASSERT_TRUE(dbf.IsContestTableOpen());
+    EXPECT_EQ(dbf.ContestFolder(), Dir.path());
+    EXPECT_EQ(dbf.ContestTableFile(), QStringLiteral("Contest.dat"));
+
+    TDatabase &db = *dbf.ContestDatabase();
+    Insert(db, QStringLiteral("2024-05-04"), QStringLiteral("14:10"), QStringLiteral("144 MHz"), 2, QStringLiteral("S51B"));
+    Insert(db, QStringLiteral("2024-05-04"), QStringLiteral("14:00"), QStringLiteral("144 MHz"), 1, QStringLiteral("S51A"));
+    Insert(db, QStringLiteral("2024-05-04"), QStringLiteral("14:05"), QStringLiteral("432 MHz"), 1, QStringLiteral("S51C"));
+    Insert(db, QStringLiteral("2024-05-04"), QStringLiteral("14:07"), QStringLiteral("O'Band"), 1, QStringLiteral("S51Q"));
+
+    dbf.PrepareLogQuery();
+    TQuery &log = *dbf.QueryLog();
+    log.BindText(QStringLiteral("BandFilter"), QStringLiteral("All"));
+    EXPECT_EQ(Calls(log), (QStringList{"S51A", "S51C", "S51Q", "S51B"}));
+    log.BindText(QStringLiteral("BandFilter"), QStringLiteral("144 MHz"));
+    EXPECT_EQ(Calls(log), (QStringList{"S51A", "S51B"}));
+
+    dbf.OpenStatisticsQuery(QStringLiteral("144 MHz"));
+    EXPECT_EQ(Calls(*dbf.StatistikaQuery()), (QStringList{"S51A", "S51B"}));
+    // A band text is a value, never part of the statement.
+    dbf.OpenStatisticsQuery(QStringLiteral("O'Band"));
+    EXPECT_EQ(Calls(*dbf.StatistikaQuery()), QStringList{"S51Q"});
+    dbf.OpenStatisticsQueryAll();
+    TQuery &all = *dbf.StatistikaQuery();
+    ASSERT_TRUE(all.Next());
+    const TQSORecord first = QSORecordFromRow(all);
+    EXPECT_EQ(first.Call, QStringLiteral("S51A"));
+    EXPECT_EQ(first.Date, QStringLiteral("04.05.2024"));
+    EXPECT_EQ(Calls(all), (QStringList{"S51C", "S51Q", "S51B"}));
+
+    // Reopening closes the statements of the contest before.
+    CreateLogTable(Path("Second.dat"));
+    dbf.OpenContestTable(Path("Second.dat"));
+    EXPECT_EQ(dbf.QueryLog(), nullptr);
+    EXPECT_EQ(dbf.StatistikaQuery(), nullptr);
+    EXPECT_EQ(dbf.ContestTableFile(), QStringLiteral("Second.dat"));
+    EXPECT_THROW(dbf.OpenContestTable(Path("missing.dat")), EDatabaseError);
+    EXPECT_FALSE(dbf.IsContestTableOpen());
+    dbf.CloseContestTable();
+}
+
+TEST(QSORecord, MakeQSORecordFillsTheFieldsInOrder)
+{
+    const TQSORecord record = MakeQSORecord("04.05.2024", "14:05", "144 MHz", "144.300,00", "S51A", "59", 12, "SSB",
+                                            "57", "003", "JN86AA", "X", "rem", "S51OP");
+    EXPECT_EQ(record.Date, QStringLiteral("04.05.2024"));
+    EXPECT_EQ(record.Time, QStringLiteral("14:05"));
+    EXPECT_EQ(record.Band, QStringLiteral("144 MHz"));
+    EXPECT_EQ(record.Freq, QStringLiteral("144.300,00"));
+    EXPECT_EQ(record.Call, QStringLiteral("S51A"));
+    EXPECT_EQ(record.Sent_RST, QStringLiteral("59"));
+    EXPECT_EQ(record.Sent_QSO_number, 12);
+    EXPECT_EQ(record.Mode, QStringLiteral("SSB"));
+    EXPECT_EQ(record.Received_RST, QStringLiteral("57"));
+    EXPECT_EQ(record.Received_QSO_number, QStringLiteral("003"));
+    EXPECT_EQ(record.Received_WWL, QStringLiteral("JN86AA"));
+    EXPECT_EQ(record.Received_Exchange, QStringLiteral("X"));
+    EXPECT_EQ(record.Remarks, QStringLiteral("rem"));
+    EXPECT_EQ(record.Operator, QStringLiteral("S51OP"));
+}

@@ -1,0 +1,357 @@
+// The window frame on a real X display, driven as a user drives it: pointer motion and button
+// presses go through the X server (XTEST), so grabs, window stacking and activation are the
+// real ones. Runs under xvfb-run (no window manager, so windows sit exactly where they are put).
+//
+//   shell_x11_tests                       runs the tests
+//   shell_x11_tests --screenshot out.png  shows a docked group, a floating host and a tool
+//                                         window, and saves the screen
+#include "platform/ini_file.h"
+#include "shell/dock_group.h"
+#include "shell/dock_host.h"
+#include "shell/dock_site.h"
+#include "shell/placement.h"
+#include "shell/vesta_form.h"
+#include "shell/vesta_settings.h"
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QPixmap>
+#include <QPointer>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QVBoxLayout>
+#include <functional>
+#include <gtest/gtest.h>
+#include <memory>
+#include <sys/uio.h>
+#include <xcb/xcb.h>
+#include <xcb/xcbext.h>
+
+extern "C" const char *__lsan_default_suppressions()
+{
+    // What the system libraries under the xcb platform keep for the life of the process.
+    return "leak:libfontconfig\nleak:libdbus-1\n";
+}
+
+namespace {
+
+// Pointer input through the XTEST extension, on a connection of its own.
+class TXTest {
+public:
+    TXTest()
+    {
+        FConnection = xcb_connect(nullptr, &FScreen);
+        if (xcb_connection_has_error(FConnection))
+            return;
+        xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(FConnection));
+        for (int i = 0; i < FScreen; ++i)
+            xcb_screen_next(&it);
+        FRoot = it.data->root;
+        const xcb_query_extension_reply_t *ext = xcb_get_extension_data(FConnection, &XTestExtension);
+        FReady = ext && ext->present;
+    }
+    ~TXTest() { xcb_disconnect(FConnection); }
+    bool Ready() const { return FReady; }
+
+    void MoveTo(QPoint Global) { Fake(6 /* MotionNotify */, 0, Global); }
+    void Press() { Fake(4 /* ButtonPress */, 1, {}); }
+    void Release() { Fake(5 /* ButtonRelease */, 1, {}); }
+
+    // Moves in steps, as a hand does, letting the program see each one.
+    void Glide(QPoint From, QPoint To, int Steps = 8)
+    {
+        for (int i = 1; i <= Steps; ++i) {
+            MoveTo(From + (To - From) * i / Steps);
+            QTest::qWait(15);
+        }
+    }
+
+private:
+    static inline xcb_extension_t XTestExtension = {"XTEST", 0};
+
+    void Fake(uint8_t Type, uint8_t Detail, QPoint At)
+    {
+        struct {
+            uint8_t MajorOpcode, MinorOpcode;
+            uint16_t Length;
+            uint8_t Type, Detail;
+            uint8_t Pad0[2];
+            uint32_t Time;
+            uint32_t Root;
+            uint8_t Pad1[8];
+            int16_t RootX, RootY;
+            uint8_t Pad2[7];
+            uint8_t DeviceId;
+        } request{};
+        static_assert(sizeof(request) == 36);
+        request.Type = Type;
+        request.Detail = Detail;
+        request.Root = FRoot;
+        request.RootX = int16_t(At.x());
+        request.RootY = int16_t(At.y());
+        iovec parts[4];
+        parts[2].iov_base = &request;
+        parts[2].iov_len = sizeof(request);
+        parts[3].iov_base = nullptr;
+        parts[3].iov_len = 0;
+        static const xcb_protocol_request_t fakeInput = {2, &XTestExtension, 2 /* FakeInput */, 1};
+        xcb_send_request(FConnection, 0, parts + 2, &fakeInput);
+        // A round trip: the server has acted on the request when the reply comes.
+        free(xcb_get_input_focus_reply(FConnection, xcb_get_input_focus(FConnection), nullptr));
+        QTest::qWait(20);
+    }
+
+    xcb_connection_t *FConnection = nullptr;
+    int FScreen = 0;
+    xcb_window_t FRoot = 0;
+    bool FReady = false;
+};
+
+bool WaitFor(const std::function<bool()> &Condition, int Milliseconds = 3000)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!Condition()) {
+        if (timer.elapsed() > Milliseconds)
+            return false;
+        QTest::qWait(10);
+    }
+    return true;
+}
+
+void FlushDeletes()
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+}
+
+class TMainWindow : public QMainWindow {
+public:
+    TMainWindow()
+    {
+        setObjectName(QStringLiteral("_Tropolog"));
+        setWindowTitle(QStringLiteral("Tropolog"));
+        DockSite1 = new TVestaDockSite(this);
+        DockSite1->setObjectName(QStringLiteral("DockSite1"));
+        setCentralWidget(DockSite1);
+        setGeometry(0, 0, 640, 480);
+    }
+    TVestaDockSite *DockSite1;
+};
+
+// A group form with an entry line, as the log window has.
+std::unique_ptr<TVestaGroupForm> NewGroupForm(const QString &Caption, const QString &Section, const QRect &Bounds)
+{
+    auto form = std::make_unique<TVestaGroupForm>();
+    form->setWindowTitle(Caption);
+    form->setGeometry(Bounds);
+    TVestaDockGroup *group = form->Group();
+    group->IniSection = Section;
+    auto *layout = new QVBoxLayout(group);
+    layout->setContentsMargins(14, 18, 14, 14);
+    layout->addWidget(new QLabel(QStringLiteral("Call")));
+    layout->addWidget(new QLineEdit(QStringLiteral("S59ABC")));
+    layout->addStretch();
+    return form;
+}
+
+class FrameOnX11 : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(Dir.isValid());
+        ASSERT_TRUE(Input.Ready()) << "no XTEST on the display";
+        IniName = Dir.filePath(QStringLiteral("Tropolog.ini"));
+        Item.setCheckable(true);
+    }
+    void TearDown() override
+    {
+        Form.reset();
+        delete Main.data();
+        FlushDeletes();
+    }
+
+    // One program start: the main window, then the log form with its placement.
+    void Start()
+    {
+        Main = new TMainWindow;
+        Main->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(Main));
+        Form = NewGroupForm(QStringLiteral("Log"), QStringLiteral("LogForm"), QRect(700, 100, 300, 160));
+        Form->FloatGroup();
+        TIniFile ini(IniName);
+        LoadDockGroup(ini, Form->Group(), &Item);
+        FlushDeletes();
+        QTest::qWait(50);
+    }
+    // Program exit: the placement is saved, the windows go.
+    void Stop()
+    {
+        TIniFile ini(IniName);
+        SaveDockGroup(ini, Form->Group(), &Item);
+        Form.reset();
+        delete Main.data();
+        FlushDeletes();
+    }
+
+    QPoint OnScreen(QWidget *Widget, QPoint Local) const { return Widget->mapToGlobal(Local); }
+
+    QTemporaryDir Dir;
+    QString IniName;
+    TXTest Input;
+    QPointer<TMainWindow> Main;
+    std::unique_ptr<TVestaGroupForm> Form;
+    QAction Item{QStringLiteral("Log")};
+};
+
+}
+
+TEST_F(FrameOnX11, DragOutResizeDockBackAndRestart)
+{
+    // Stored docked in the main window.
+    {
+        TIniFile ini(IniName);
+        ini.WriteBool(QStringLiteral("LogForm"), QStringLiteral("Floating"), false);
+        ini.WriteInteger(QStringLiteral("LogForm"), QStringLiteral("FormLeft"), 20);
+        ini.WriteInteger(QStringLiteral("LogForm"), QStringLiteral("FormTop"), 20);
+        ini.WriteInteger(QStringLiteral("LogForm"), QStringLiteral("FormWidth"), 260);
+        ini.WriteInteger(QStringLiteral("LogForm"), QStringLiteral("FormHeight"), 140);
+        ini.WriteBool(QStringLiteral("LogForm"), QStringLiteral("Visible"), true);
+    }
+    Start();
+    TVestaDockGroup *group = Form->Group();
+    ASSERT_EQ(group->DockSite(), Main->DockSite1);
+    ASSERT_TRUE(group->isVisible());
+    EXPECT_TRUE(Item.isChecked());
+
+    // Drag its top edge out of the main window: it floats in a host.
+    const QPoint edge = OnScreen(group, QPoint(130, 4));
+    Input.MoveTo(edge - QPoint(0, 20));
+    Input.Glide(edge - QPoint(0, 20), edge, 4);
+    ASSERT_TRUE(WaitFor([&] { return group->EdgeCursor() == ecDrag; }));
+    Input.Press();
+    const QPoint outside(800, 300);
+    Input.Glide(edge, outside);
+    Input.Release();
+    ASSERT_TRUE(WaitFor([&] { return group->Floating(); }));
+    QPointer<TVestaDockForm> host = group->Host();
+    ASSERT_TRUE(WaitFor([&] { return host->isVisible(); }));
+    EXPECT_EQ(host->pos(), OnScreen(Main->DockSite1->Canvas(), QPoint(20, 20)) + (outside - edge));
+    EXPECT_EQ(host->size(), TVestaDockForm::HostSizeFor(QSize(260, 140)));
+    EXPECT_EQ(group->EdgeCursor(), ecDefault);
+
+    // Widen the host by its right frame edge.
+    const QSize before = host->size();
+    const QPoint right = OnScreen(host, QPoint(host->width() - 2, host->height() / 2));
+    Input.MoveTo(right + QPoint(20, 0));
+    Input.Glide(right + QPoint(20, 0), right, 3);
+    ASSERT_TRUE(WaitFor([&] { return host->cursor().shape() == Qt::SizeHorCursor; }));
+    Input.Press();
+    Input.Glide(right, right + QPoint(50, 0), 5);
+    Input.Release();
+    ASSERT_TRUE(WaitFor([&] { return host->size() == before + QSize(50, 0); }));
+    EXPECT_EQ(group->width(), host->contentsRect().width());
+
+    // Click the caption to activate the host, then drag it by the caption back into the site.
+    const QPoint caption = OnScreen(host, QPoint(60, host->Caption().Top + 3));
+    Input.MoveTo(caption);
+    Input.Press();
+    Input.Release();
+    ASSERT_TRUE(WaitFor([&] { return host->isActiveWindow(); }));
+    QTest::qWait(QApplication::doubleClickInterval() + 50); // a new press, not a double click
+    const QPoint hostAt = host->pos();
+    Input.Press();
+    const QPoint overSite = OnScreen(Main->DockSite1->viewport(), QPoint(250, 200));
+    Input.Glide(caption, overSite);
+    Input.Release();
+    ASSERT_TRUE(WaitFor([&] { return group->DockSite() == Main->DockSite1; }));
+    ASSERT_TRUE(WaitFor([&] { return host.isNull(); }));
+    EXPECT_EQ(group->mapToGlobal(QPoint(0, 0)), hostAt + (overSite - caption));
+    EXPECT_TRUE(group->isVisible());
+
+    // Resize the docked group by its bottom-right corner.
+    const QRect docked = group->geometry();
+    const QPoint corner = OnScreen(group, QPoint(group->width() - 3, group->height() - 3));
+    Input.MoveTo(corner - QPoint(20, 20));
+    Input.Glide(corner - QPoint(20, 20), corner, 4);
+    ASSERT_TRUE(WaitFor([&] { return group->EdgeCursor() == ecSizeNWSE; }));
+    Input.Press();
+    Input.Glide(corner, corner + QPoint(40, 30), 6);
+    Input.Release();
+    ASSERT_TRUE(WaitFor([&] { return group->geometry() == docked.adjusted(0, 0, 40, 30); }));
+
+    // The next run finds it where it was.
+    const QRect placed = group->geometry();
+    Stop();
+    Start();
+    group = Form->Group();
+    ASSERT_EQ(group->DockSite(), Main->DockSite1);
+    EXPECT_EQ(group->geometry(), placed);
+    EXPECT_TRUE(group->isVisible());
+    EXPECT_TRUE(Item.isChecked());
+}
+
+namespace {
+
+// A tool window for the picture.
+class TClockWindow : public TVestaForm {
+public:
+    TClockWindow(QWidget *Owner, TVestaSettings *Settings) : TVestaForm(Owner, Settings)
+    {
+        setObjectName(QStringLiteral("_Clock"));
+        setWindowTitle(QStringLiteral("Clock"));
+        auto *layout = new QVBoxLayout(this);
+        auto *time = new QLabel(QStringLiteral("12:34:56 UTC"));
+        QFont font = time->font();
+        font.setPixelSize(28);
+        time->setFont(font);
+        layout->addWidget(time);
+        setGeometry(700, 420, 220, 90);
+    }
+};
+
+int Screenshot(const QString &FileName)
+{
+    QTemporaryDir dir;
+    TMainWindow main;
+    main.show();
+    if (!QTest::qWaitForWindowExposed(&main))
+        return 1;
+    auto log = NewGroupForm(QStringLiteral("Log\nPlease start new contest"), QStringLiteral("LogForm"), QRect(0, 0, 300, 160));
+    log->FloatGroup();
+    log->Group()->ManualDock(main.DockSite1, QRect(16, 16, 360, 200));
+    log->Group()->show();
+    auto partial = NewGroupForm(QStringLiteral("Partial call search"), QStringLiteral("ParitalCallSearch"), QRect(700, 60, 280, 180));
+    partial->FloatGroup();
+    partial->Group()->show();
+    TVestaSettings settings(dir.filePath(QStringLiteral("Tropolog.ini")));
+    QPointer<TClockWindow> clock = TVestaForm::Create<TClockWindow>(&main, &settings);
+    clock->show();
+    clock->activateWindow();
+    QTest::qWait(400);
+    const QPixmap shot = QGuiApplication::primaryScreen()->grabWindow(0, 0, 0, 1000, 560);
+    delete clock.data();
+    return shot.save(FileName) ? 0 : 1;
+}
+
+}
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "xcb");
+    QTemporaryDir runtimeDir;
+    if (runtimeDir.isValid()) {
+        QFile::setPermissions(runtimeDir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        qputenv("XDG_RUNTIME_DIR", runtimeDir.path().toLocal8Bit());
+    }
+    ::testing::InitGoogleTest(&argc, argv);
+    QApplication app(argc, argv);
+    const QStringList arguments = QCoreApplication::arguments();
+    const qsizetype shot = arguments.indexOf(QStringLiteral("--screenshot"));
+    if (shot >= 0 && shot + 1 < arguments.size())
+        return Screenshot(arguments[shot + 1]);
+    return RUN_ALL_TESTS();
+}

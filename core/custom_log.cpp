@@ -1,6 +1,7 @@
 #include "core/custom_log.h"
 #include "core/common.h"
 #include "core/contest_table.h"
+#include "core/frequency.h"
 #include "core/locator.h"
 #include "platform/database.h"
 #include "platform/errors.h"
@@ -40,34 +41,6 @@ std::optional<int> NonNegative(int value)
     return value;
 }
 
-}
-
-// ---------------------------------------------------------------- Freq text
-
-QString FrequencyToFreqText(qint64 Hz)
-{
-    // Round in whole Hz to 8 significant digits of kHz, but no finer than 10 Hz (two decimals);
-    // a half rounds away from zero, like the frequency display.
-    const bool negative = Hz < 0;
-    const quint64 magnitude = negative ? 0 - quint64(Hz) : quint64(Hz);
-    int digits = 0;
-    for (quint64 rest = magnitude; rest != 0; rest /= 10)
-        ++digits;
-    quint64 unit = 10;
-    for (int i = 8; i < digits - 1; ++i)
-        unit *= 10;
-    quint64 units = magnitude / unit;
-    if ((magnitude % unit) * 2 >= unit)
-        ++units;
-    const quint64 rounded = units * unit;  // Hz
-    const quint64 kHz = rounded / 1000;
-    const int hundredths = int(rounded % 1000 / 10);
-
-    QString whole = QString::number(kHz);
-    for (int at = whole.size() - 3; at > 0; at -= 3)
-        whole.insert(at, QLatin1Char('.'));
-    return (negative && rounded != 0 ? QStringLiteral("-") : QString()) + whole + QLatin1Char(',')
-           + QStringLiteral("%1").arg(hundredths, 2, 10, QLatin1Char('0'));
 }
 
 // ---------------------------------------------------------------- TBandData

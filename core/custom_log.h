@@ -6,6 +6,7 @@
 #pragma once
 #include "core/bands.h"
 #include "core/entry_view.h"
+#include "core/frequency.h"
 #include "core/qso_record.h"
 #include <QDateTime>
 #include <QString>
@@ -27,11 +28,6 @@ enum TADIFField {
     afFieldCount
 };
 
-// The Freq column's text of a frequency: kHz rounded to at most 8 significant digits, two
-// decimals, "." between thousands and "," before the decimals (144300000 -> "144.300,00",
-// 0 -> "0,00"). Never in exponent notation, also from 100 GHz up where the kHz value has more
-// than 8 digits; from 10 GHz up the text is longer than 12 characters and is stored whole.
-QString FrequencyToFreqText(qint64 Hz);
 
 // Which valid-contact figures of a band to add up: each costs time per contact.
 enum class TBandFigures { Distance, Score, ScoreAndNewWWL };

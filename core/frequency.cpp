@@ -133,7 +133,7 @@ QString BandToADIFBand(const QString &bandName)
     return {};
 }
 
-QString FrequencyToKHzText(qint64 hz)
+qint64 RoundFrequencyText(qint64 hz)
 {
     // Round in whole Hz to 8 significant digits of kHz, but to no finer than 10 Hz (two
     // decimals of kHz); a half rounds away from zero, as number text usually does.
@@ -148,7 +148,23 @@ QString FrequencyToKHzText(qint64 hz)
     quint64 units = magnitude / unit;
     if ((magnitude % unit) * 2 >= unit)
         ++units;
-    const double kHz = double(units * unit) / 1000.0;
+    const qint64 rounded = qint64(units * unit);
+    return negative ? -rounded : rounded;
+}
+
+QString FrequencyToKHzText(qint64 hz)
+{
     // Fixed notation: from 100 GHz up the kHz value has more than 8 integer digits.
-    return QLocale().toString(negative ? -kHz : kHz, 'f', 2) + QStringLiteral(" kHz");
+    return QLocale().toString(double(RoundFrequencyText(hz)) / 1000.0, 'f', 2) + QStringLiteral(" kHz");
+}
+
+QString FrequencyToFreqText(qint64 Hz)
+{
+    const qint64 rounded = RoundFrequencyText(Hz);
+    const quint64 magnitude = rounded < 0 ? 0 - quint64(rounded) : quint64(rounded);
+    QString whole = QString::number(magnitude / 1000);
+    for (qsizetype at = whole.size() - 3; at > 0; at -= 3)
+        whole.insert(at, QLatin1Char('.'));
+    return (rounded < 0 ? QStringLiteral("-") : QString()) + whole + QLatin1Char(',')
+           + QStringLiteral("%1").arg(int(magnitude % 1000 / 10), 2, 10, QLatin1Char('0'));
 }

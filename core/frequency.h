@@ -20,3 +20,10 @@ QString BandToADIFBand(const QString &bandName);
 // Hz as kHz rounded to 8 significant digits, written with two decimals and the separators of
 // the default locale, in fixed notation: 144 300 000 -> "144,300.00 kHz" (English).
 QString FrequencyToKHzText(qint64 hz);
+// Hz rounded as the frequency texts show it: 8 significant digits of kHz, no finer than 10 Hz,
+// a half away from zero.
+qint64 RoundFrequencyText(qint64 hz);
+// The Freq column's text: kHz with two decimals, "." between thousands and "," before the
+// decimals (144300000 -> "144.300,00", 0 -> "0,00"). Never in exponent notation; from 10 GHz up
+// the text is longer than 12 characters and is stored whole.
+QString FrequencyToFreqText(qint64 Hz);

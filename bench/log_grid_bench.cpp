@@ -1,0 +1,194 @@
+// The log grid's rows on a 20,000-contact contest, each beside a bare SQL read of the same
+// file: opening the grid on the whole log, the refresh after a save, and the periodic refresh
+// with and without a contact from another station. Every grid figure includes reading the
+// screenful of rows the view shows at the end (40 rows).
+#include "core/contest_table.h"
+#include "entry/log_grid_model.h"
+#include "platform/database.h"
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+#include <memory>
+
+namespace {
+
+constexpr int ContactCount = 20000;
+constexpr int ScreenRows = 40;
+
+struct TContest {
+    QTemporaryDir Dir;
+    QString File;
+    std::unique_ptr<TDatabase> Db;
+    int Next = ContactCount;
+};
+
+TContest &Contest()
+{
+    static TContest contest = [] {
+        TContest c;
+        c.File = c.Dir.filePath(QStringLiteral("Bench.dat"));
+        CreateLogTable(c.File);
+        c.Db = OpenLogTable(c.File);
+        const char *bands[] = {"144 MHz", "432 MHz", "1,3 GHz", "50 MHz"};
+        TTransaction transaction(*c.Db);
+        TQuery insert(*c.Db, QStringLiteral("INSERT INTO %1 (Date, Time, Band, Freq, Sent_QSO_number, Call, BaseCall,"
+                                            " Mode, Sent_RST, Received_RST, Received_QSO_number, Received_WWL,"
+                                            " QSO_points, QSO_distance, QSO_azimuth, Remarks, Operator) VALUES"
+                                            " (:Date, :Time, :Band, '144.300,00', :N, :Call, :Call, 'SSB', '59', '59',"
+                                            " 1, 'JN86AA', 120, 120, 45, 'remark', 'S51OP')")
+                                 .arg(ContestTableName));
+        for (int i = 0; i < ContactCount; ++i) {
+            const int minute = i / 4;
+            insert.BindText(QStringLiteral("Date"), QStringLiteral("2024-05-0%1").arg(4 + minute / 1440));
+            insert.BindText(QStringLiteral("Time"), QStringLiteral("%1:%2").arg(minute / 60 % 24, 2, 10, QLatin1Char('0')).arg(minute % 60, 2, 10, QLatin1Char('0')));
+            insert.BindText(QStringLiteral("Band"), QString::fromLatin1(bands[i % 4]));
+            insert.BindInt(QStringLiteral("N"), i / 4 + 1);
+            insert.BindText(QStringLiteral("Call"), QStringLiteral("S5%1").arg(i));
+            insert.Exec();
+        }
+        transaction.Commit();
+        return c;
+    }();
+    return contest;
+}
+
+// The rows a view at the end of the grid paints.
+void ReadScreen(TLogGridModel &model)
+{
+    const int rows = model.rowCount();
+    for (int row = std::max(0, rows - ScreenRows); row < rows; ++row)
+        benchmark::DoNotOptimize(model.Text(row, TLogGridModel::cCall));
+}
+
+void InsertContact(TDatabase &db, int n)
+{
+    db.Exec(QStringLiteral("INSERT INTO %1 (Date, Time, Band, Sent_QSO_number, Call, QSO_points) VALUES"
+                           " ('2024-05-09', '23:59', '144 MHz', %2, 'NEW%2', 100)")
+                .arg(ContestTableName)
+                .arg(n));
+}
+
+void DeleteContact(TDatabase &db, int n)
+{
+    db.Exec(QStringLiteral("DELETE FROM %1 WHERE Band='144 MHz' AND Sent_QSO_number=%2").arg(ContestTableName).arg(n));
+}
+
+// Baselines: the row ids in key order (what the grid reads), and every row whole (what a grid
+// that reads its query at once would do).
+void BM_BareSqlKeyOrderIds(benchmark::State &state)
+{
+    TContest &c = Contest();
+    for (auto _ : state) {
+        TQuery query(*c.Db, QStringLiteral("SELECT rowid FROM %1 ORDER BY Date, Time, Band, Sent_QSO_number, Call").arg(ContestTableName));
+        int rows = 0;
+        while (query.Next())
+            ++rows;
+        benchmark::DoNotOptimize(rows);
+    }
+}
+BENCHMARK(BM_BareSqlKeyOrderIds)->Unit(benchmark::kMillisecond);
+
+void BM_BareSqlAllRows(benchmark::State &state)
+{
+    TContest &c = Contest();
+    for (auto _ : state) {
+        TQuery query(*c.Db, QStringLiteral("SELECT * FROM %1 ORDER BY Date, Time, Band, Sent_QSO_number, Call").arg(ContestTableName));
+        int rows = 0;
+        while (query.Next()) {
+            benchmark::DoNotOptimize(query.Text(5));
+            ++rows;
+        }
+        benchmark::DoNotOptimize(rows);
+    }
+}
+BENCHMARK(BM_BareSqlAllRows)->Unit(benchmark::kMillisecond);
+
+void BM_GridOpenWholeLog(benchmark::State &state)
+{
+    TContest &c = Contest();
+    for (auto _ : state) {
+        TLogGridModel model;
+        model.SetDatabase(c.Db.get());
+        model.Open(TLogGridFilter{});
+        ReadScreen(model);
+    }
+}
+BENCHMARK(BM_GridOpenWholeLog)->Unit(benchmark::kMillisecond);
+
+void BM_GridOpenOneBand(benchmark::State &state)
+{
+    TContest &c = Contest();
+    for (auto _ : state) {
+        TLogGridModel model;
+        model.SetDatabase(c.Db.get());
+        model.Open(TLogGridFilter{QStringLiteral("144 MHz"), std::nullopt});
+        ReadScreen(model);
+    }
+}
+BENCHMARK(BM_GridOpenOneBand)->Unit(benchmark::kMillisecond);
+
+// A contact saved through the grid's own connection, then the grid's refresh.
+void BM_GridRefreshAfterSave(benchmark::State &state)
+{
+    TContest &c = Contest();
+    TLogGridModel model;
+    model.SetDatabase(c.Db.get());
+    model.Open(TLogGridFilter{});
+    ReadScreen(model);
+    const int number = ++c.Next;
+    for (auto _ : state) {
+        state.PauseTiming();
+        InsertContact(*c.Db, number);
+        state.ResumeTiming();
+        model.Refresh();
+        ReadScreen(model);
+        state.PauseTiming();
+        DeleteContact(*c.Db, number);
+        model.Refresh();
+        ReadScreen(model);
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_GridRefreshAfterSave)->Unit(benchmark::kMillisecond);
+
+// The periodic refresh when nothing was written.
+void BM_GridPeriodicRefreshUnchanged(benchmark::State &state)
+{
+    TContest &c = Contest();
+    TLogGridModel model;
+    model.SetDatabase(c.Db.get());
+    model.Open(TLogGridFilter{});
+    ReadScreen(model);
+    for (auto _ : state) {
+        model.Refresh();
+        ReadScreen(model);
+    }
+}
+BENCHMARK(BM_GridPeriodicRefreshUnchanged)->Unit(benchmark::kMillisecond);
+
+// The periodic refresh after another station stored a contact.
+void BM_GridPeriodicRefreshOtherStation(benchmark::State &state)
+{
+    TContest &c = Contest();
+    TDatabase other;
+    other.Open(c.File, false);
+    TLogGridModel model;
+    model.SetDatabase(c.Db.get());
+    model.Open(TLogGridFilter{});
+    ReadScreen(model);
+    const int number = ++c.Next;
+    for (auto _ : state) {
+        state.PauseTiming();
+        InsertContact(other, number);
+        state.ResumeTiming();
+        model.Refresh();
+        ReadScreen(model);
+        state.PauseTiming();
+        DeleteContact(other, number);
+        model.Refresh();
+        ReadScreen(model);
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_GridPeriodicRefreshOtherStation)->Unit(benchmark::kMillisecond);
+
+}

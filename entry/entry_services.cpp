@@ -1,0 +1,291 @@
+#include "entry/entry_services.h"
+#include "core/bands.h"
+#include "core/common.h"
+#include "core/custom_log.h"
+#include "entry/handler_guard.h"
+#include "platform/clock.h"
+#include "platform/database.h"
+#include "platform/date_text.h"
+#include "platform/program_folder.h"
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTimer>
+#include <stdexcept>
+
+// ---------------------------------------------------------------- TOperation
+
+TOperation::TOperation(const QString &Name) : Name(Name), FRunning(std::make_shared<bool>(false)) {}
+
+TOperation::~TOperation() = default;
+
+bool TOperation::IsRunning() const
+{
+    return *FRunning;
+}
+
+bool TOperation::Start(const QStringList &Arguments)
+{
+    if (*FRunning)
+        return false;
+    ++FStarts;
+    if (!Work)
+        return true;
+    *FRunning = true;
+    // Done may come after this object is gone (a transfer that outlives the window).
+    std::weak_ptr<bool> running = FRunning;
+    try {
+        Work(Arguments, [running] {
+            if (const auto flag = running.lock())
+                *flag = false;
+        });
+    } catch (...) {
+        *FRunning = false;
+        throw;
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------- TEntryClock
+
+TEntryClock::TEntryClock(IClockTickHost *Host, TNow UtcNow, TNow LocalNow, QObject *Parent)
+    : QObject(Parent), FHost(Host), FUtcNow(UtcNow ? std::move(UtcNow) : TNow(&Clock::UtcNow)),
+      FLocalNow(LocalNow ? std::move(LocalNow) : TNow(&Clock::LocalNow))
+{
+    ClockTimer = new QTimer(this);
+    ClockTimer->setInterval(500);
+    connect(ClockTimer, &QTimer::timeout, this, &TEntryClock::ClockTimerTimer);
+}
+
+void TEntryClock::Start()
+{
+    ClockTimer->start();
+}
+
+void TEntryClock::Stop()
+{
+    ClockTimer->stop();
+}
+
+void TEntryClock::ClockTimerTimer()
+{
+    // A message box shown by a duty runs its own event loop, in which the timer fires again.
+    if (FInTick)
+        return;
+    FInTick = true;
+    struct TTickEnd {
+        bool &InTick;
+        ~TTickEnd() { InTick = false; }
+    } tickEnd{FInTick};
+    const QDateTime utc = FUtcNow().toUTC();
+    TClockOptions options;
+    bool plain = false;
+    Quietly([&] {
+        options = FHost->ClockOptions();
+        plain = FHost->PlainEntry();
+    });
+
+    // The entry line's duties fail quietly: the table may be locked by another station for a
+    // moment, and the next tick tries again.
+    if (plain) {
+        Quietly([&] { FHost->ShowDateTime(DateToDMY(utc.date()), TimeToHM(utc.time())); });
+        // At or past the interval, so a shorter interval set meanwhile still refreshes.
+        if (options.RefreshInterval > 0 && RefreshTicks >= options.RefreshInterval) {
+            Quietly([&] { FHost->RefreshTables(); });
+            RefreshTicks = 0;
+        }
+        Quietly([&] { FHost->UpdateNextNumber(); });
+        ++RefreshTicks;
+    }
+    Quietly([&] { FHost->ShowClock(QStringLiteral("#") + FHost->NextNumberText(), utc.time().toString(QStringLiteral("HH:mm:ss"))); });
+
+    if (options.Autopublish) {
+        const QDateTime local = FLocalNow();
+        const bool inContest = options.ContestStart.isValid() && options.ContestEnd.isValid()
+                               && local >= options.ContestStart && local <= options.ContestEnd.addDays(1);
+        if (inContest) {
+            // A publication still running delays the next one to the first tick after it ends.
+            if (PublishTicks >= options.PublishInterval * 120 && !PublishResults.IsRunning()) {
+                PublishTicks = 0;
+                Guarded([this] { PublishResults.Start(); });
+            }
+            ++PublishTicks;
+        }
+    }
+    if (options.EnableFTPBackup) {
+        if (FTPUploadTicks >= options.FTPBackupUploadInterval * 2 && !FTPUpload.IsRunning()) {
+            FTPUploadTicks = 0;
+            Guarded([this] { FTPUpload.Start(); });
+        }
+        ++FTPUploadTicks;
+    }
+}
+
+// ---------------------------------------------------------------- TTableBackup
+
+TTableBackup::TTableBackup(QObject *Parent) : QObject(Parent)
+{
+    TimerBackupTable = new QTimer(this);
+    TimerBackupTable->setInterval(60000);
+    connect(TimerBackupTable, &QTimer::timeout, this, &TTableBackup::TimerBackupTableTimer);
+}
+
+void TTableBackup::ApplyOptions(bool Enable, int IntervalSeconds)
+{
+    TimerBackupTable->setInterval(std::max(IntervalSeconds, 30) * 1000);
+    if (Enable)
+        TimerBackupTable->start();
+    else
+        TimerBackupTable->stop();
+}
+
+QString TTableBackup::Backup(TDatabase &Contest, const QString &Directory)
+{
+    const QString folder = NormalizeStoredPath(Directory).trimmed();
+    const QFileInfo table(Contest.Path());
+    if (folder.isEmpty() || !QFileInfo(folder).isDir() || !table.exists())
+        return QString();
+    // The same folder by any name (a trailing separator, "..", a link) is the contest's own.
+    if (QFileInfo(folder).canonicalFilePath() == table.absoluteDir().canonicalPath())
+        return QString();
+
+    const QDir backups(folder);
+    const QString base = table.completeBaseName();
+    const auto name = [&](int number, const char *extension) {
+        return backups.filePath(QStringLiteral("%1_%2.%3").arg(base).arg(number).arg(QLatin1String(extension)));
+    };
+    int number = BackupNumber;
+    while (QFileInfo::exists(name(number, "dat")))
+        ++number;
+    BackupNumber = number;
+
+    const QString tableCopy = name(number, "dat");
+    Contest.BackupTo(tableCopy);
+    const QString contestFile = table.absoluteDir().filePath(base + QStringLiteral(".vhf"));
+    const QString contestCopy = name(number, "vhf");
+    if (QFileInfo::exists(contestFile)) {
+        QFile::remove(contestCopy);
+        if (!QFile::copy(contestFile, contestCopy))
+            throw std::runtime_error(QStringLiteral("Cannot copy %1 to %2").arg(contestFile, contestCopy).toStdString());
+    }
+    if (SaveContestState)
+        SaveContestState(contestCopy);
+    return tableCopy;
+}
+
+void TTableBackup::TimerBackupTableTimer()
+{
+    if (FRunning || !ContestTable || !BackupDirectory)
+        return;
+    FRunning = true;
+    Guarded([this] {
+        if (TDatabase *contest = ContestTable())
+            Backup(*contest, BackupDirectory());
+    });
+    FRunning = false;
+}
+
+// ---------------------------------------------------------------- TBearingTimer
+
+TBearingTimer::TBearingTimer(QObject *Parent) : QObject(Parent)
+{
+    AzimuthChangeTimer = new QTimer(this);
+    AzimuthChangeTimer->setInterval(300);
+    AzimuthChangeTimer->setSingleShot(true);
+    connect(AzimuthChangeTimer, &QTimer::timeout, this, &TBearingTimer::AzimuthChangeTimerTimer);
+}
+
+void TBearingTimer::Restart(int Bearing, const QString &Band)
+{
+    FBearing = Bearing;
+    FBand = Band;
+    AzimuthChangeTimer->start();
+}
+
+void TBearingTimer::AzimuthChangeTimerTimer()
+{
+    AzimuthChangeTimer->stop();
+    Guarded([this] { SendRotorCommand.Start({QStringLiteral("unknown"), QString::number(FBearing), FBand}); });
+}
+
+// ---------------------------------------------------------------- score
+
+QString BandScorePayload(TCustomLog &Log, const QString &BandText)
+{
+    const TODX odx = Log.BandODX(BandText);
+    return XMLTagInt(BandIndexOf(BandText), QStringLiteral("band"))
+           + XMLTagInt(int(Log.BandSumQRB(BandText)), QStringLiteral("qsosumqrb"))
+           + XMLTagInt(int(Log.BandSumPoints(BandText)), QStringLiteral("qsopoints"))
+           + XMLTagInt(Log.BandQSOCount(BandText), QStringLiteral("qsos"))
+           + XMLTagInt(Log.BandValidCount(BandText), QStringLiteral("validqsos"))
+           + XMLTag(odx.Call, QStringLiteral("odxcall")) + XMLTag(odx.WWL, QStringLiteral("odxwwl"))
+           + XMLTagInt(odx.QRB, QStringLiteral("odxqrb"));
+}
+
+TScoreInfo::TScoreInfo() = default;
+
+TScoreInfo::~TScoreInfo() = default;
+
+bool TScoreInfo::RefreshScoreInfo(TCustomLog *Log)
+{
+    if (!Log)
+        return false;
+    QString line;
+    if (!Quietly([&] { line = Log->ScoreLine(); }))
+        return false;
+    if (ShowScore)
+        ShowScore(line);
+    if (SetMultiplierTable)
+        SetMultiplierTable(QDir(Log->DatabaseName).filePath(Log->TableName));
+    return true;
+}
+
+void TScoreInfo::OnLogChange(TCustomLog *Log)
+{
+    RefreshScoreInfo(Log);
+    if (!Log || !Log->View() || !ChatWindowOpen || !ChatWindowOpen())
+        return;
+    QString payload;
+    const QString band = Log->View()->ControlText(TEntryControl::Band);
+    if (Quietly([&] { payload = BandScorePayload(*Log, band); }))
+        Guarded([&] { SendBandScore.Start({payload}); });
+}
+
+// ---------------------------------------------------------------- station network
+
+TNetworkFrame ParseNetworkFrame(const QString &Frame)
+{
+    // "<TLG><" tag ">" text "</" tag "></TLG>"
+    const QString payload = XMLTagValue(Frame, QStringLiteral("TLG"));
+    if (!payload.startsWith(QLatin1Char('<')))
+        return {};
+    const int close = payload.indexOf(QLatin1Char('>'));
+    if (close < 2)
+        return {};
+    const QString tag = payload.mid(1, close - 1);
+    if (tag.contains(QLatin1Char('<')) || tag.contains(QLatin1Char('/')))
+        return {};
+    QString value = payload.mid(close + 1);
+    const QString end = QStringLiteral("</") + tag + QLatin1Char('>');
+    if (value.endsWith(end))
+        value.chop(end.size());
+    return {tag, value};
+}
+
+void OnNetworkMessage(const QString &Frame, INetworkMessageTarget &Target)
+{
+    Guarded([&] {
+        const TNetworkFrame frame = ParseNetworkFrame(Frame);
+        if (frame.Tag == QLatin1String("SCR")) {
+            const int band = XMLTagIntValue(frame.Value, QStringLiteral("band"));
+            if (band > 0 && band == Target.CurrentBandIndex())
+                Target.RefreshScoreInfo();
+        } else if (frame.Tag == QLatin1String("FRQ")) {
+            Target.ShowFrequency(frame.Value);
+        } else if (frame.Tag == QLatin1String("DXC")) {
+            Target.ReceiveClusterData(1, frame.Value);
+        } else if (frame.Tag == QLatin1String("DXCCMD")) {
+            Target.ExecuteRemoteCommand(1, frame.Value);
+        }
+    });
+}

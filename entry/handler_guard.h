@@ -1,0 +1,41 @@
+// Event handlers, slots and timers of the entry window run their work through Guarded: a failed
+// operation shows its message through the platform's message function and nothing escapes into
+// the toolkit's event loop.
+#pragma once
+#include "platform/database.h"
+#include "platform/errors.h"
+#include "platform/messages.h"
+#include <exception>
+#include <utility>
+
+// Runs Work; true when it finished, false when it failed (its message was shown).
+template <class TWork>
+bool Guarded(TWork &&Work) noexcept
+{
+    try {
+        std::forward<TWork>(Work)();
+        return true;
+    } catch (const EDatabaseError &error) {
+        MessageDlg(error.Message(), mtError, mbOK);
+    } catch (const EConvertError &error) {
+        MessageDlg(error.Message(), mtError, mbOK);
+    } catch (const std::exception &error) {
+        MessageDlg(QString::fromLocal8Bit(error.what()), mtError, mbOK);
+    } catch (...) {
+        MessageDlg(QStringLiteral("Unknown error!!"), mtError, mbOK);
+    }
+    return false;
+}
+
+// Runs Work and swallows any failure: for duties that retry on their own (a periodic refresh
+// while another station holds the table's lock).
+template <class TWork>
+bool Quietly(TWork &&Work) noexcept
+{
+    try {
+        std::forward<TWork>(Work)();
+        return true;
+    } catch (...) {
+        return false;
+    }
+}

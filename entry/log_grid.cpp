@@ -1,0 +1,539 @@
+#include "entry/log_grid.h"
+#include "core/contest_table.h"
+#include "core/custom_log.h"
+#include "entry/handler_guard.h"
+#include "entry/vesta_db_grid.h"
+#include "platform/database.h"
+#include "platform/ini_file.h"
+#include "platform/messages.h"
+#include "shell/placement.h"
+#include <QAction>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QInputDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QRegularExpression>
+#include <QScrollBar>
+#include <QStyledItemDelegate>
+#include <QVBoxLayout>
+
+namespace {
+
+using M = TLogGridModel;
+
+const QString kAll = QStringLiteral("All");
+const QString kFollowMe = QStringLiteral("Follow me");
+
+// The filter text of one contact, as the contest object saves and restores it.
+QString ContactFilterText(const TContactKey &Key)
+{
+    QString band = Key.Band;
+    band.replace(QLatin1Char('\''), QStringLiteral("''"));
+    return QStringLiteral("Band='%1' AND Sent_QSO_number=%2").arg(band).arg(Key.Number);
+}
+
+std::optional<TContactKey> ParseContactFilter(const QString &Text)
+{
+    static const QRegularExpression pattern(QStringLiteral("^Band='((?:[^']|'')*)' AND Sent_QSO_number=(-?\\d+)$"));
+    const QRegularExpressionMatch match = pattern.match(Text);
+    if (!match.hasMatch())
+        return std::nullopt;
+    QString band = match.captured(1);
+    band.replace(QStringLiteral("''"), QStringLiteral("'"));
+    return TContactKey{band, match.captured(2).toInt()};
+}
+
+QString NamePart(const QString &Entry)
+{
+    return Entry.section(QLatin1Char('='), 0, 0).trimmed();
+}
+
+}
+
+TLogGrid::TLogGrid(ILogGridHost *Host, QWidget *Parent) : QWidget(Parent), FHost(Host)
+{
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(2);
+
+    auto *top = new QHBoxLayout;
+    top->setContentsMargins(0, 0, 10, 0);
+    BandFilter = new QComboBox(this);
+    BandFilter->setObjectName(QStringLiteral("BandFilter"));
+    BandFilter->addItems(BandFilterItems());
+    BandFilter->setCurrentText(FBandFilterText);
+    LabelODX = new QLabel(QStringLiteral("ODX info"), this);
+    LabelODX->setObjectName(QStringLiteral("LabelODX"));
+    LabelODX->setTextFormat(Qt::PlainText);
+    top->addWidget(BandFilter);
+    top->addStretch(1);
+    top->addWidget(LabelODX);
+    layout->addLayout(top);
+
+    Model = new TLogGridModel(this);
+    Model->DupeContact = [this] {
+        return FHost ? TContactKey{FHost->CurrentBand(), FHost->DupeSentQSONumber()} : TContactKey{};
+    };
+    LogGrid = new TVestaDBGrid(this);
+    LogGrid->setObjectName(QStringLiteral("LogGrid"));
+    LogGrid->setModel(Model);
+    Model->BaseFont = LogGrid->font();
+    QHeaderView *header = LogGrid->horizontalHeader();
+    header->setDefaultSectionSize(60);
+    header->resizeSection(M::cSent_RST, 33);
+    header->resizeSection(M::cSent_QSO_number, 39);
+    header->resizeSection(M::cQSO_azimuth, 31);
+    for (int column = 0; column < M::ColumnCount; ++column)
+        header->setSectionHidden(column, M::HiddenByDesign(column));
+    layout->addWidget(LogGrid, 1);
+    FColumnWidths.assign(M::ColumnCount, 0);
+
+    PopupLog = new QMenu(this);
+    MenuItemEditQSO2 = PopupLog->addAction(QStringLiteral("Edit QSO"));
+    ClaimUnclaimQSO1 = PopupLog->addAction(QStringLiteral("Claim QSO"));
+    connect(MenuItemEditQSO2, &QAction::triggered, this, [this] { EditSelectedQSO(); });
+    connect(ClaimUnclaimQSO1, &QAction::triggered, this, [this] { ClaimUnclaimQSO(); });
+    LogGrid->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(LogGrid, &QWidget::customContextMenuRequested, this, [this](const QPoint &at) {
+        const QModelIndex index = LogGrid->indexAt(at);
+        if (index.isValid())
+            LogGrid->setCurrentIndex(index);
+        PopupLogPopup();
+        PopupLog->popup(LogGrid->viewport()->mapToGlobal(at));
+    });
+    connect(LogGrid, &QAbstractItemView::doubleClicked, this, [this] { EditSelectedQSO(); });
+    LogGrid->OnScroll = [this](TVestaDBGrid *, int code, int &position) { LogGridScroll(code, position); };
+    connect(LogGrid->verticalScrollBar(), &QAbstractSlider::valueChanged, this, [this] {
+        if (FHost && FHost->EntryMode() == 1)
+            AutoSizeColumns();
+    });
+    connect(BandFilter, &QComboBox::activated, this, [this](int index) {
+        FBandFilterText = BandFilter->itemText(index);
+        BandFilterChange();
+    });
+}
+
+TLogGrid::~TLogGrid() = default;
+
+QStringList TLogGrid::BandFilterItems()
+{
+    return {kAll,
+            QStringLiteral("50 MHz"),
+            QStringLiteral("70 MHz"),
+            QStringLiteral("144 MHz"),
+            QStringLiteral("432 MHz"),
+            QStringLiteral("1,3 GHz"),
+            QStringLiteral("2,3 GHz"),
+            QStringLiteral("3,4 GHz"),
+            QStringLiteral("5,7 GHz"),
+            QStringLiteral("10 GHz"),
+            QStringLiteral("24 GHz"),
+            QStringLiteral("47 GHz"),
+            QStringLiteral("76 GHz"),
+            QStringLiteral("120 GHz"),
+            QStringLiteral("144 GHz"),
+            QStringLiteral("248 GHz"),
+            kFollowMe};
+}
+
+void TLogGrid::SetContest(TDatabase *Database, TCustomLog *Log)
+{
+    FLog = Log;
+    FDatabase = Database;
+    FContact.reset();
+    Model->SetDatabase(Database);
+    if (Database)
+        Quietly([this] { OpenRows(true); });
+}
+
+// ---------------------------------------------------------------- band filter
+
+void TLogGrid::SetBandFilterText(const QString &Text)
+{
+    FBandFilterText = Text.trimmed();
+    const int item = BandFilter->findText(FBandFilterText);
+    const QSignalBlocker blocker(BandFilter);
+    BandFilter->setCurrentIndex(item);
+    // A band without an item of its own (3,5 MHz) still shows what the grid is filtered by.
+    BandFilter->setPlaceholderText(item < 0 ? FBandFilterText : QString());
+    BandFilterChange();
+}
+
+QString TLogGrid::FilterBand() const
+{
+    const QString text = FBandFilterText.trimmed();
+    if (text == kFollowMe)
+        return FHost ? FHost->CurrentBand().trimmed() : QString();
+    return text;
+}
+
+void TLogGrid::BandFilterChange()
+{
+    Guarded([this] { OpenRows(true); });
+}
+
+void TLogGrid::FollowBand(const QString &Band)
+{
+    if (FBandFilterText != kAll && FBandFilterText != Band.trimmed())
+        SetBandFilterText(Band);
+}
+
+void TLogGrid::OpenRows(bool AtEnd)
+{
+    if (!FDatabase)
+        return;
+    const bool wasAtEnd = IsAtEnd();
+    Model->Open(TLogGridFilter{FilterBand(), FContact});
+    if (AtEnd || wasAtEnd)
+        Last();
+}
+
+// ---------------------------------------------------------------- the contest object's view
+
+void TLogGrid::ReopenAtEnd()
+{
+    OpenRows(true);
+}
+
+TGridFilter TLogGrid::Filter() const
+{
+    if (!FContact)
+        return TGridFilter{};
+    return TGridFilter{ContactFilterText(*FContact), true};
+}
+
+void TLogGrid::SetFilter(const TGridFilter &Filter)
+{
+    FContact = Filter.Filtered ? ParseContactFilter(Filter.Filter) : std::nullopt;
+    Quietly([this] { OpenRows(true); });
+}
+
+void TLogGrid::FilterToContact(const QString &Band, int Number)
+{
+    FContact = TContactKey{Band, Number};
+    Quietly([this] { OpenRows(true); });
+}
+
+void TLogGrid::RefreshRows()
+{
+    Quietly([this] { OpenRows(false); });
+}
+
+// ---------------------------------------------------------------- navigation
+
+int TLogGrid::CurrentRow() const
+{
+    return LogGrid->currentIndex().isValid() ? LogGrid->currentIndex().row() : -1;
+}
+
+bool TLogGrid::IsAtEnd() const
+{
+    const int rows = Model->rowCount();
+    if (rows == 0)
+        return true;
+    const int current = CurrentRow();
+    const QScrollBar *bar = LogGrid->verticalScrollBar();
+    return (current < 0 || current == rows - 1) && bar->value() >= bar->maximum();
+}
+
+namespace {
+
+int FirstVisibleColumn(const QHeaderView *header)
+{
+    for (int position = 0; position < header->count(); ++position) {
+        const int column = header->logicalIndex(position);
+        if (!header->isSectionHidden(column))
+            return column;
+    }
+    return 0;
+}
+
+}
+
+void TLogGrid::MoveBy(int Rows)
+{
+    const int count = Model->rowCount();
+    if (count == 0)
+        return;
+    const int from = CurrentRow() < 0 ? count - 1 : CurrentRow();
+    const int to = std::clamp(from + Rows, 0, count - 1);
+    const QModelIndex index = Model->index(to, FirstVisibleColumn(LogGrid->horizontalHeader()));
+    LogGrid->setCurrentIndex(index);
+    LogGrid->scrollTo(index);
+}
+
+void TLogGrid::First()
+{
+    MoveBy(-Model->rowCount());
+    LogGrid->scrollToTop();
+}
+
+void TLogGrid::Last()
+{
+    const int count = Model->rowCount();
+    if (count == 0)
+        return;
+    LogGrid->setCurrentIndex(Model->index(count - 1, FirstVisibleColumn(LogGrid->horizontalHeader())));
+    LogGrid->scrollToBottom();
+}
+
+int TLogGrid::VisibleRowCount() const
+{
+    const int rowHeight = std::max(1, LogGrid->verticalHeader()->defaultSectionSize());
+    return std::max(1, LogGrid->viewport()->height() / rowHeight);
+}
+
+bool TLogGrid::Locate(const TContactKey &Key)
+{
+    int row = -1;
+    if (!Quietly([&] { row = Model->RowOf(Key); }) || row < 0)
+        return false;
+    MoveBy(row - (CurrentRow() < 0 ? Model->rowCount() - 1 : CurrentRow()));
+    return true;
+}
+
+void TLogGrid::RepaintRows()
+{
+    LogGrid->viewport()->update();
+}
+
+void TLogGrid::LogGridScroll(int, int &ScrollPos)
+{
+    // The position the bar is about to take: below its end means browsing.
+    SetBrowseMode(ScrollPos < LogGrid->verticalScrollBar()->maximum());
+}
+
+// ---------------------------------------------------------------- browse mode and columns
+
+void TLogGrid::SetBrowseMode(bool On)
+{
+    if (!FHost)
+        return;
+    const int mode = FHost->EntryMode();
+    if (On && mode == 0)
+        SaveLayout();
+    else if (!On && mode == 1)
+        LoadLayout();
+    if (mode != 3)
+        FHost->SetEntryMode(On ? 1 : 0);
+    ShowBrowseColumns(On);
+    if (On && FHost->EntryMode() == 1)
+        AutoSizeColumns();
+}
+
+void TLogGrid::ShowBrowseColumns(bool Browsing)
+{
+    SetColumnVisible(QStringLiteral("Freq"), Browsing);
+    SetColumnVisible(QStringLiteral("Operator"), Browsing);
+    if (FLog && FLog->ContestKind == ckZRSMaraton)
+        SetColumnVisible(QStringLiteral("Received_Exchange"),
+                         Browsing || (FHost && FHost->CurrentMode() == QLatin1String("FM")));
+    else
+        SetColumnVisible(QStringLiteral("Remarks"), Browsing);
+}
+
+void TLogGrid::SetColumnVisible(const QString &FieldName, bool Visible)
+{
+    const int column = M::ColumnOf(FieldName);
+    if (column >= 0)
+        LogGrid->horizontalHeader()->setSectionHidden(column, !Visible);
+}
+
+bool TLogGrid::IsColumnVisible(const QString &FieldName) const
+{
+    const int column = M::ColumnOf(FieldName);
+    return column >= 0 && !LogGrid->horizontalHeader()->isSectionHidden(column);
+}
+
+void TLogGrid::AutoSizeColumns()
+{
+    // Every column takes the widest text seen while browsing (rows shown so far and the title).
+    QHeaderView *header = LogGrid->horizontalHeader();
+    const int firstRow = LogGrid->rowAt(0);
+    int lastRow = LogGrid->rowAt(LogGrid->viewport()->height() - 1);
+    if (lastRow < 0)
+        lastRow = Model->rowCount() - 1;
+    for (int column = 0; column < M::ColumnCount; ++column) {
+        int &widest = FColumnWidths[size_t(column)];
+        widest = std::max(widest, header->sectionSizeHint(column) + 3);
+        if (firstRow >= 0) {
+            for (int row = firstRow; row <= lastRow; ++row) {
+                const QModelIndex index = Model->index(row, column);
+                QStyleOptionViewItem option;
+                option.initFrom(LogGrid);
+                option.font = LogGrid->font();
+                option.text = Model->Text(row, column);
+                const QSize size = LogGrid->itemDelegate()->sizeHint(option, index);
+                widest = std::max(widest, size.width() + 3);
+            }
+        }
+        if (header->sectionSize(column) != widest)
+            header->resizeSection(column, widest);
+    }
+}
+
+void TLogGrid::ApplyColumnLayout(const QStringList &ColumnList)
+{
+    QStringList names;
+    for (const QString &entry : ColumnList)
+        names << NamePart(entry);
+    QHeaderView *header = LogGrid->horizontalHeader();
+    for (int column = 0; column < M::ColumnCount; ++column)
+        header->setSectionHidden(column, !names.contains(M::FieldName(column), Qt::CaseInsensitive));
+    for (int position = 0; position < names.size(); ++position) {
+        const int column = M::ColumnOf(names[position]);
+        if (column >= 0 && position < header->count())
+            header->moveSection(header->visualIndex(column), position);
+    }
+}
+
+QList<TLogGrid::TControlPlace> TLogGrid::EntryControlPlaces(const QStringList &FieldsWithControls) const
+{
+    QList<TControlPlace> places;
+    const int mode = FHost ? FHost->EntryMode() : 0;
+    if (mode != 0 && mode != 3)
+        return places;
+    const QHeaderView *header = LogGrid->horizontalHeader();
+    // Columns start right of the frame and the row indicator; the first control also covers
+    // the indicator. A pixel between neighbouring controls stands for the grid line.
+    const int origin = LogGrid->frameWidth() + LogGrid->verticalHeader()->width();
+    for (int position = 0; position < header->count(); ++position) {
+        const int column = header->logicalIndex(position);
+        if (header->isSectionHidden(column) || !FieldsWithControls.contains(M::FieldName(column)))
+            continue;
+        const int left = origin + header->sectionViewportPosition(column);
+        const int width = std::max(0, header->sectionSize(column) - 1);
+        if (places.isEmpty())
+            places.append({M::FieldName(column), 1, left - 1 + width});
+        else
+            places.append({M::FieldName(column), left, width});
+    }
+    return places;
+}
+
+void TLogGrid::SaveLayout()
+{
+    if (FIni)
+        SaveLogGridLayout(*FIni, LogGrid);
+}
+
+void TLogGrid::LoadLayout()
+{
+    if (FIni)
+        LoadLogGridLayout(*FIni, LogGrid);
+}
+
+// ---------------------------------------------------------------- commands
+
+bool TLogGrid::LoadForEdit(const TContactKey &Key)
+{
+    // Loading another contact while one is edited keeps the filter saved by the first load, so
+    // cancelling puts back the grid the operator had before editing.
+    const bool editing = FLog->EntryState == 1;
+    const TGridFilter saved = FLog->SavedFilter;
+    const bool loaded = FLog->LoadQSOForEdit(Key.Band, Key.Number);
+    if (loaded && editing)
+        FLog->SavedFilter = saved;
+    return loaded;
+}
+
+void TLogGrid::EditSelectedQSO()
+{
+    if (!FLog || CurrentRow() < 0)
+        return;
+    Guarded([this] {
+        const TContactKey key = Model->KeyOf(CurrentRow());
+        if (key.Band.isEmpty())
+            return;
+        if (LoadForEdit(key) && FHost)
+            FHost->FocusEntryControl();
+    });
+}
+
+bool TLogGrid::EditQSOByNumber(int Number)
+{
+    if (!FLog || !FHost)
+        return false;
+    SetBrowseMode(false);
+    bool loaded = false;
+    Guarded([&] { loaded = LoadForEdit(TContactKey{FHost->CurrentBand(), Number}); });
+    return loaded;
+}
+
+void TLogGrid::PopupLogPopup()
+{
+    const int row = CurrentRow();
+    const bool claimed = row >= 0 && Model->Points(row) != 0;
+    ClaimUnclaimQSO1->setText(claimed ? QStringLiteral("Unclaim QSO") : QStringLiteral("Claim QSO"));
+    ClaimUnclaimQSO1->setEnabled(row >= 0 && FLog);
+}
+
+void TLogGrid::ClaimUnclaimQSO()
+{
+    const int row = CurrentRow();
+    if (!FLog || row < 0)
+        return;
+    Guarded([&] {
+        const TContactKey key = Model->KeyOf(row);
+        if (key.Band.isEmpty())
+            return;
+        if (Model->Points(row) != 0)
+            FLog->UnclaimQSO(key.Band, key.Number);
+        else
+            FLog->ClaimQSO(key.Band, key.Number);
+        OpenRows(false);
+    });
+}
+
+void TLogGrid::DeleteLastQSO()
+{
+    if (!FLog || !FDatabase)
+        return;
+    Guarded([this] {
+        // The rows as they are now, so the last one is the latest contact of the filter even
+        // when another station stored one since the last refresh.
+        OpenRows(true);
+        if (Model->rowCount() == 0)
+            return;
+        if (MessageDlg(QStringLiteral("You are about to delete last QSO from log"), mtConfirmation, mbOK | mbCancel)
+            != mrOk)
+            return;
+        Last();
+        const TContactKey key = Model->KeyOf(Model->rowCount() - 1);
+        if (key.Band.isEmpty())
+            return;
+        FLog->DeleteQSO(key.Band, key.Number);
+        OpenRows(true);
+        if (FHost)
+            FHost->RefreshScoreInfo();
+    });
+}
+
+void TLogGrid::AddNote()
+{
+    if (!FDatabase)
+        return;
+    Guarded([this] {
+        const std::optional<TNoteTarget> target =
+            ReadNoteTarget(*FDatabase, FHost ? FHost->CurrentBand() : QString(), FHost ? FHost->DupeSentQSONumber() : 0);
+        if (!target)
+            return;
+        QString answer = target->Remarks;
+        bool confirmed = false;
+        if (InputQuery) {
+            confirmed = InputQuery(QStringLiteral("Add a note"), QStringLiteral("Enter note:"), answer);
+        } else {
+            answer = QInputDialog::getText(this, QStringLiteral("Add a note"), QStringLiteral("Enter note:"),
+                                           QLineEdit::Normal, target->Remarks, &confirmed);
+        }
+        if (!confirmed || answer == target->Remarks)
+            return;
+        // Only the row's Remarks change: the entry line (and a contact being edited in it) is
+        // left alone.
+        WriteNote(*FDatabase, *target, answer);
+        OpenRows(false);
+    });
+}

@@ -1,0 +1,407 @@
+#include "entry/log_grid_model.h"
+#include "core/contest_table.h"
+#include "platform/database.h"
+#include "platform/date_text.h"
+#include <QColor>
+#include <algorithm>
+#include <sqlite3.h>
+
+namespace {
+
+// Rows read together when the view asks for one that has not been read.
+constexpr int PageSize = 64;
+
+const char *const FieldNames[TLogGridModel::ColumnCount] = {
+    "Date", "Time", "Call", "Band", "Freq", "Sent_RST", "Sent_QSO_number", "BaseCall", "Mode", "Received_RST",
+    "Received_QSO_number", "Received_Exchange", "Received_WWL", "QSO_points", "QSO_distance", "QSO_azimuth",
+    "New_Exchange", "New_WWL", "New_DXCC", "Duplicate_QSO", "Remarks", "Sent_QSL", "Received_QSL", "Operator",
+    "Last_updated"};
+
+QString Columns()
+{
+    QStringList names;
+    for (const char *name : FieldNames)
+        names << QString::fromLatin1(name);
+    return names.join(QStringLiteral(", "));
+}
+
+// The stored date and time as the entry line writes them; anything else as stored.
+QString DateText(const QString &stored)
+{
+    const QDate date = SqlToDate(stored);
+    return date.isValid() ? DateToDMY(date) : stored;
+}
+
+QString TimeText(const QString &stored)
+{
+    const QTime time = SqlToTime(stored);
+    return time.isValid() ? TimeToHM(time) : stored;
+}
+
+bool RightAligned(int column)
+{
+    using M = TLogGridModel;
+    return column == M::cSent_QSO_number || column == M::cReceived_QSO_number || column == M::cQSO_points
+           || column == M::cQSO_distance || column == M::cQSO_azimuth;
+}
+
+}
+
+QString TLogGridModel::FieldName(int Column)
+{
+    if (Column < 0 || Column >= ColumnCount)
+        return QString();
+    return QString::fromLatin1(FieldNames[Column]);
+}
+
+int TLogGridModel::ColumnOf(const QString &FieldName)
+{
+    for (int column = 0; column < ColumnCount; ++column)
+        if (FieldName.compare(QLatin1String(FieldNames[column]), Qt::CaseInsensitive) == 0)
+            return column;
+    return -1;
+}
+
+QString TLogGridModel::Title(int Column)
+{
+    switch (Column) {
+    case cSent_RST: return QStringLiteral("RSTs");
+    case cSent_QSO_number: return QStringLiteral("NRs");
+    case cReceived_RST: return QStringLiteral("RSTr");
+    case cReceived_QSO_number: return QStringLiteral("NRr");
+    case cReceived_Exchange: return QStringLiteral("#FM");
+    case cReceived_WWL: return QStringLiteral("Locator");
+    case cQSO_points: return QStringLiteral("Pts");
+    case cQSO_distance: return QStringLiteral("QRB");
+    case cQSO_azimuth: return QStringLiteral("QTF");
+    default: return FieldName(Column);
+    }
+}
+
+bool TLogGridModel::HiddenByDesign(int Column)
+{
+    switch (Column) {
+    case cFreq: case cBaseCall: case cQSO_points: case cNew_Exchange: case cNew_WWL: case cNew_DXCC:
+    case cDuplicate_QSO: case cSent_QSL: case cReceived_QSL: case cOperator: case cLast_updated:
+        return true;
+    default:
+        return false;
+    }
+}
+
+TLogGridModel::TLogGridModel(QObject *Parent) : QAbstractTableModel(Parent) {}
+
+TLogGridModel::~TLogGridModel() = default;
+
+void TLogGridModel::SetDatabase(TDatabase *Database)
+{
+    if (Database == FDatabase)
+        return;
+    beginResetModel();
+    FRowQuery.reset();
+    FDatabase = Database;
+    Clear();
+    endResetModel();
+}
+
+void TLogGridModel::Clear()
+{
+    FIds.clear();
+    FRows.clear();
+    FOpened = false;
+    FVersion = TVersion{};
+}
+
+TLogGridModel::TVersion TLogGridModel::CurrentVersion() const
+{
+    // data_version moves when another connection commits; total_changes counts this
+    // connection's own writes.
+    TQuery query(*FDatabase, QStringLiteral("PRAGMA data_version"));
+    TVersion version;
+    version.DataVersion = query.Next() ? query.Int64(0) : -1;
+    version.TotalChanges = sqlite3_total_changes64(FDatabase->Handle());
+    return version;
+}
+
+std::vector<qint64> TLogGridModel::ReadIds() const
+{
+    // Only the row ids, in the primary key's order: the key index holds them, so no row is read.
+    QString sql = QStringLiteral("SELECT rowid FROM %1").arg(ContestTableName);
+    QStringList conditions;
+    if (FFilter.Band != QLatin1String("All"))
+        conditions << QStringLiteral("Band=:BandFilter");
+    if (FFilter.Contact)
+        conditions << QStringLiteral("Band=:ContactBand AND Sent_QSO_number=:ContactNumber");
+    if (!conditions.isEmpty())
+        sql += QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND "));
+    sql += QStringLiteral(" ORDER BY Date, Time, Band, Sent_QSO_number, Call");
+    TQuery query(*FDatabase, sql);
+    if (FFilter.Band != QLatin1String("All"))
+        query.BindText(QStringLiteral("BandFilter"), FFilter.Band);
+    if (FFilter.Contact) {
+        query.BindText(QStringLiteral("ContactBand"), FFilter.Contact->Band);
+        query.BindInt(QStringLiteral("ContactNumber"), FFilter.Contact->Number);
+    }
+    std::vector<qint64> ids;
+    ids.reserve(FIds.size() + 16);
+    while (query.Next())
+        ids.push_back(query.Int64(0));
+    return ids;
+}
+
+void TLogGridModel::Open(const TLogGridFilter &Filter)
+{
+    if (FOpened && Filter == FFilter) {
+        Refresh();
+        return;
+    }
+    if (!FDatabase) {
+        beginResetModel();
+        FFilter = Filter;
+        Clear();
+        endResetModel();
+        return;
+    }
+    const TLogGridFilter previous = FFilter;
+    FFilter = Filter;
+    std::vector<qint64> ids;
+    TVersion version;
+    try {
+        version = CurrentVersion();
+        ids = ReadIds();
+    } catch (...) {
+        FFilter = previous;
+        throw;
+    }
+    beginResetModel();
+    FIds = std::move(ids);
+    FRows.assign(FIds.size(), nullptr);
+    FVersion = version;
+    FOpened = true;
+    endResetModel();
+}
+
+void TLogGridModel::Refresh()
+{
+    if (!FDatabase || !FOpened) {
+        Open(FFilter);
+        return;
+    }
+    const TVersion version = CurrentVersion();
+    if (version == FVersion)
+        return;
+    std::vector<qint64> ids = ReadIds();
+    FVersion = version;
+
+    // The rows that stayed at the start and at the end keep their place; the run between them
+    // is removed and the new run inserted. A save appends one row; a delete removes one.
+    const size_t oldCount = FIds.size();
+    const size_t newCount = ids.size();
+    size_t prefix = 0;
+    while (prefix < oldCount && prefix < newCount && FIds[prefix] == ids[prefix])
+        ++prefix;
+    size_t suffix = 0;
+    while (suffix < oldCount - prefix && suffix < newCount - prefix
+           && FIds[oldCount - 1 - suffix] == ids[newCount - 1 - suffix])
+        ++suffix;
+    const int first = int(prefix);
+    if (oldCount - suffix > prefix) {
+        beginRemoveRows(QModelIndex(), first, int(oldCount - suffix) - 1);
+        FIds.erase(FIds.begin() + std::ptrdiff_t(prefix), FIds.begin() + std::ptrdiff_t(oldCount - suffix));
+        FRows.erase(FRows.begin() + std::ptrdiff_t(prefix), FRows.begin() + std::ptrdiff_t(oldCount - suffix));
+        endRemoveRows();
+    }
+    if (newCount - suffix > prefix) {
+        beginInsertRows(QModelIndex(), first, int(newCount - suffix) - 1);
+        FIds.insert(FIds.begin() + std::ptrdiff_t(prefix), ids.begin() + std::ptrdiff_t(prefix),
+                    ids.begin() + std::ptrdiff_t(newCount - suffix));
+        FRows.insert(FRows.begin() + std::ptrdiff_t(prefix), newCount - suffix - prefix, nullptr);
+        endInsertRows();
+    }
+    // Any row may have changed (a claim rescoring its band, a note, another station's edit):
+    // every row is read again when it is next shown.
+    std::fill(FRows.begin(), FRows.end(), nullptr);
+    if (!FIds.empty())
+        emit dataChanged(index(0, 0), index(int(FIds.size()) - 1, ColumnCount - 1));
+}
+
+void TLogGridModel::ReadPage(int Row) const
+{
+    const int first = Row / PageSize * PageSize;
+    const int last = std::min(first + PageSize, int(FIds.size()));
+    try {
+        if (!FRowQuery) {
+            FRowQuery = std::make_unique<TQuery>(
+                *FDatabase, QStringLiteral("SELECT %1 FROM %2 WHERE rowid=:Id").arg(Columns(), ContestTableName));
+        }
+        for (int row = first; row < last; ++row) {
+            if (FRows[size_t(row)])
+                continue;
+            auto values = std::make_shared<TRow>();
+            FRowQuery->BindInt64(QStringLiteral("Id"), FIds[size_t(row)]);
+            ++FRowReads;
+            if (FRowQuery->Next()) {
+                for (int column = 0; column < ColumnCount; ++column)
+                    values->Texts[size_t(column)] = FRowQuery->Text(column);
+                values->Texts[cDate] = DateText(values->Texts[cDate]);
+                values->Texts[cTime] = TimeText(values->Texts[cTime]);
+                values->Points = FRowQuery->Int(cQSO_points);
+                values->Number = FRowQuery->Int(cSent_QSO_number);
+            }
+            FRowQuery->Reset();
+            FRows[size_t(row)] = std::move(values);
+        }
+    } catch (const std::exception &) {
+        // The table is locked or gone: the rows not read show empty until the next refresh.
+        FRowQuery.reset();
+        for (int row = first; row < last; ++row)
+            if (!FRows[size_t(row)])
+                FRows[size_t(row)] = std::make_shared<TRow>();
+    }
+}
+
+const TLogGridModel::TRow *TLogGridModel::RowAt(int Row) const
+{
+    if (Row < 0 || Row >= int(FIds.size()) || !FDatabase)
+        return nullptr;
+    if (!FRows[size_t(Row)])
+        ReadPage(Row);
+    return FRows[size_t(Row)].get();
+}
+
+TContactKey TLogGridModel::KeyOf(int Row) const
+{
+    const TRow *row = RowAt(Row);
+    if (!row)
+        return {};
+    return {row->Texts[cBand], row->Number};
+}
+
+int TLogGridModel::RowOf(const TContactKey &Key) const
+{
+    if (!FDatabase || FIds.empty())
+        return -1;
+    TQuery query(*FDatabase, QStringLiteral("SELECT rowid FROM %1 WHERE Band=:Band AND Sent_QSO_number=:Number"
+                                            " ORDER BY Date, Time, Call")
+                                 .arg(ContestTableName));
+    query.BindText(QStringLiteral("Band"), Key.Band);
+    query.BindInt(QStringLiteral("Number"), Key.Number);
+    while (query.Next()) {
+        const auto found = std::find(FIds.begin(), FIds.end(), query.Int64(0));
+        if (found != FIds.end())
+            return int(found - FIds.begin());
+    }
+    return -1;
+}
+
+QString TLogGridModel::Text(int Row, int Column) const
+{
+    const TRow *row = RowAt(Row);
+    if (!row || Column < 0 || Column >= ColumnCount)
+        return QString();
+    return row->Texts[size_t(Column)];
+}
+
+int TLogGridModel::Points(int Row) const
+{
+    const TRow *row = RowAt(Row);
+    return row ? row->Points : 0;
+}
+
+int TLogGridModel::rowCount(const QModelIndex &Parent) const
+{
+    return Parent.isValid() ? 0 : int(FIds.size());
+}
+
+int TLogGridModel::columnCount(const QModelIndex &Parent) const
+{
+    return Parent.isValid() ? 0 : ColumnCount;
+}
+
+QVariant TLogGridModel::data(const QModelIndex &Index, int Role) const
+{
+    if (!Index.isValid())
+        return QVariant();
+    const int column = Index.column();
+    switch (Role) {
+    case Qt::DisplayRole: {
+        const TRow *row = RowAt(Index.row());
+        return row ? row->Texts[size_t(column)] : QString();
+    }
+    case Qt::TextAlignmentRole:
+        return QVariant::fromValue(Qt::Alignment(RightAligned(column) ? Qt::AlignRight | Qt::AlignVCenter
+                                                                      : Qt::AlignLeft | Qt::AlignVCenter));
+    case Qt::ForegroundRole:
+    case Qt::FontRole: {
+        const TRow *row = RowAt(Index.row());
+        if (!row)
+            return QVariant();
+        bool highlighted = false;
+        if (row->Number != 0 && DupeContact) {
+            const TContactKey dupe = DupeContact();
+            highlighted = dupe.Number == row->Number && dupe.Band == row->Texts[cBand];
+        }
+        if (Role == Qt::FontRole) {
+            if (!highlighted)
+                return QVariant();
+            QFont font = BaseFont;
+            font.setBold(true);
+            if (font.pointSizeF() > 0)
+                font.setPointSizeF(font.pointSizeF() + 1);
+            else
+                font.setPixelSize(font.pixelSize() + 1);
+            return font;
+        }
+        // An unclaimed contact (or a duplicate) shows its distance in red.
+        if (highlighted || (column == cQSO_distance && row->Points == 0))
+            return QColor(Qt::red);
+        return QVariant();
+    }
+    default:
+        return QVariant();
+    }
+}
+
+QVariant TLogGridModel::headerData(int Section, Qt::Orientation Orientation, int Role) const
+{
+    if (Orientation != Qt::Horizontal)
+        return QVariant();
+    if (Role == Qt::DisplayRole)
+        return Title(Section);
+    if (Role == Qt::TextAlignmentRole)
+        return QVariant::fromValue(Qt::Alignment(Section == cTime ? Qt::AlignCenter : Qt::AlignLeft | Qt::AlignVCenter));
+    return QVariant();
+}
+
+std::optional<TNoteTarget> ReadNoteTarget(TDatabase &Database, const QString &Band, int DupeNumber)
+{
+    TQuery query(Database,
+                 DupeNumber > 0
+                     ? QStringLiteral("SELECT Band, Sent_QSO_number, Call, Remarks FROM %1"
+                                      " WHERE Band=:Band AND Sent_QSO_number=:Number ORDER BY Date, Time, Call")
+                           .arg(ContestTableName)
+                     : QStringLiteral("SELECT Band, Sent_QSO_number, Call, Remarks FROM %1 WHERE Band=:Band"
+                                      " ORDER BY Date DESC, Time DESC, Band DESC, Sent_QSO_number DESC, Call DESC"
+                                      " LIMIT 1")
+                           .arg(ContestTableName));
+    query.BindText(QStringLiteral("Band"), Band);
+    if (DupeNumber > 0)
+        query.BindInt(QStringLiteral("Number"), DupeNumber);
+    if (!query.Next())
+        return std::nullopt;
+    return TNoteTarget{{query.Text(QStringLiteral("Band")), query.Int(QStringLiteral("Sent_QSO_number"))},
+                       query.Text(QStringLiteral("Call")),
+                       query.Text(QStringLiteral("Remarks"))};
+}
+
+void WriteNote(TDatabase &Database, const TNoteTarget &Target, const QString &Note)
+{
+    TQuery update(Database, QStringLiteral("UPDATE %1 SET Remarks=:Remarks"
+                                           " WHERE Band=:Band AND Sent_QSO_number=:Number AND Call=:Call")
+                                .arg(ContestTableName));
+    update.BindText(QStringLiteral("Remarks"), Note.left(RemarksLength));
+    update.BindText(QStringLiteral("Band"), Target.Key.Band);
+    update.BindInt(QStringLiteral("Number"), Target.Key.Number);
+    update.BindText(QStringLiteral("Call"), Target.Call);
+    update.Exec();
+}

@@ -1,0 +1,137 @@
+// The log grid's rows: the contacts of the contest table under the band filter, in the table's
+// key order (Date, Time, Band, Sent_QSO_number, Call). Only the row ids are read when the rows
+// are opened; a row's values are read when the view first asks for them, a page at a time, so
+// a 20,000-contact log opens and scrolls without reading it whole. Refresh() reads the row ids
+// again only when the table changed (a write through this connection or another one) and tells
+// the view just which rows came and went.
+#pragma once
+#include <QAbstractTableModel>
+#include <QFont>
+#include <QString>
+#include <QStringList>
+#include <array>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class TDatabase;
+class TQuery;
+
+// A contact's identity in the contest table.
+struct TContactKey {
+    QString Band;
+    int Number = 0;
+
+    bool operator==(const TContactKey &) const = default;
+};
+
+// What the grid shows: "All" or one band's text, and optionally one contact only (while it is
+// edited).
+struct TLogGridFilter {
+    QString Band = QStringLiteral("All");
+    std::optional<TContactKey> Contact;
+
+    bool operator==(const TLogGridFilter &) const = default;
+};
+
+// The contact a note goes to, with what it holds now.
+struct TNoteTarget {
+    TContactKey Key;
+    QString Call;
+    QString Remarks;
+};
+// The longest note the Remarks column takes.
+constexpr int RemarksLength = 40;
+// The earlier contact of a duplicate being typed (DupeNumber above 0), else the band's latest
+// contact in key order; none when the band has no such contact.
+std::optional<TNoteTarget> ReadNoteTarget(TDatabase &Database, const QString &Band, int DupeNumber);
+// Writes the note (cut to RemarksLength) into the contact's Remarks; nothing else changes.
+void WriteNote(TDatabase &Database, const TNoteTarget &Target, const QString &Note);
+
+class TLogGridModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    // The grid's columns in the order they were created: their logical index is the column's ID
+    // in the stored layout.
+    enum TColumn {
+        cDate, cTime, cCall, cBand, cFreq, cSent_RST, cSent_QSO_number, cBaseCall, cMode, cReceived_RST,
+        cReceived_QSO_number, cReceived_Exchange, cReceived_WWL, cQSO_points, cQSO_distance, cQSO_azimuth,
+        cNew_Exchange, cNew_WWL, cNew_DXCC, cDuplicate_QSO, cRemarks, cSent_QSL, cReceived_QSL, cOperator,
+        cLast_updated, ColumnCount
+    };
+    static QString FieldName(int Column);
+    // -1 for a name that is no column.
+    static int ColumnOf(const QString &FieldName);
+    static QString Title(int Column);
+    // Columns hidden in the grid's design.
+    static bool HiddenByDesign(int Column);
+
+    explicit TLogGridModel(QObject *Parent = nullptr);
+    ~TLogGridModel() override;
+
+    // The open contest table (not owned); null empties the grid. Call with null before the
+    // table is closed.
+    void SetDatabase(TDatabase *Database);
+    TDatabase *Database() const { return FDatabase; }
+
+    TLogGridFilter Filter() const { return FFilter; }
+    // Reads the rows of the filter: a full reload when the filter differs from the present one,
+    // else Refresh(). Throws EDatabaseError and leaves the rows as they were when the table
+    // cannot be read.
+    void Open(const TLogGridFilter &Filter);
+    // Brings the rows up to date with the table: nothing when it has not changed since the last
+    // read; otherwise the rows that came and went are inserted and removed and every row is read
+    // again when it is next shown. Throws EDatabaseError, the rows staying as they were.
+    void Refresh();
+
+    // The contact whose row is painted red, bold and larger (the earlier contact of the duplicate
+    // being typed); asked at every paint. Number 0 means none.
+    std::function<TContactKey()> DupeContact;
+    // The view's font, the base of the highlight font.
+    QFont BaseFont;
+
+    // The row's key; empty band and 0 for a row that cannot be read.
+    TContactKey KeyOf(int Row) const;
+    // The row of a contact under the present filter; -1 when it is not shown.
+    int RowOf(const TContactKey &Key) const;
+    // A cell as shown, by row and column.
+    QString Text(int Row, int Column) const;
+    int Points(int Row) const;
+
+    int rowCount(const QModelIndex &Parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex &Parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex &Index, int Role = Qt::DisplayRole) const override;
+    QVariant headerData(int Section, Qt::Orientation Orientation, int Role = Qt::DisplayRole) const override;
+
+    // Statements run so far that read row values (for tests of the lazy reading).
+    int RowReads() const { return FRowReads; }
+
+private:
+    struct TRow {
+        std::array<QString, ColumnCount> Texts;
+        int Points = 0;
+        int Number = 0;
+    };
+    // The change marks of the table: when neither moved, nothing was written since.
+    struct TVersion {
+        qint64 DataVersion = -1;
+        qint64 TotalChanges = -1;
+        bool operator==(const TVersion &) const = default;
+    };
+
+    TVersion CurrentVersion() const;
+    std::vector<qint64> ReadIds() const;
+    const TRow *RowAt(int Row) const;
+    void ReadPage(int Row) const;
+    void Clear();
+
+    TDatabase *FDatabase = nullptr;
+    TLogGridFilter FFilter;
+    bool FOpened = false;
+    TVersion FVersion;
+    std::vector<qint64> FIds;
+    mutable std::vector<std::shared_ptr<const TRow>> FRows;
+    mutable std::unique_ptr<TQuery> FRowQuery;
+    mutable int FRowReads = 0;
+};

@@ -1,0 +1,554 @@
+// The log grid on a real contest table: band filter, row order, lazy reading and incremental
+// refresh, cell texts and colours, browse mode and the column layout, and the grid commands.
+#include "grid_fixture.h"
+#include "platform/messages.h"
+#include <QComboBox>
+#include <QFont>
+#include <QHeaderView>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <algorithm>
+
+namespace {
+
+using C = TEntryControl;
+using M = TLogGridModel;
+
+class LogGridTest : public GridFixture {};
+
+QStringList VisibleFields(const QHeaderView *header)
+{
+    QStringList fields;
+    for (int position = 0; position < header->count(); ++position) {
+        const int column = header->logicalIndex(position);
+        if (!header->isSectionHidden(column))
+            fields << M::FieldName(column);
+    }
+    return fields;
+}
+
+}
+
+// ---------------------------------------------------------------- band filter and order
+
+TEST_F(LogGridTest, BandFilterShowsAllOneBandTrimmedItemsAndTheEntryLinesBand)
+{
+    Insert(QStringLiteral("144 MHz"), 1, QStringLiteral("A144"), QStringLiteral("10:00"));
+    Insert(QStringLiteral("432 MHz"), 1, QStringLiteral("A432"), QStringLiteral("10:01"));
+    Insert(QStringLiteral("1,3 GHz"), 1, QStringLiteral("A1G3"), QStringLiteral("10:02"));
+    Insert(QStringLiteral("144 MHz"), 2, QStringLiteral("B144"), QStringLiteral("10:03"));
+    struct TCase {
+        const char *filter;
+        const char *entryBand;
+        QStringList calls;
+    };
+    const TCase cases[] = {
+        {"All", "144 MHz", {"A144", "A432", "A1G3", "B144"}},
+        {"144 MHz", "432 MHz", {"A144", "B144"}},
+        {"432 MHz ", "144 MHz", {"A432"}},  // the old item text with its trailing blank
+        {"1,3 GHz ", "144 MHz", {"A1G3"}},
+        {"2,3 GHz ", "144 MHz", {}},
+        {"Follow me", "432 MHz", {"A432"}},
+        {"Follow me", "1,3 GHz", {"A1G3"}},
+    };
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.filter + std::string(" / ") + c.entryBand);
+        View.Set(C::Band, QString::fromLatin1(c.entryBand));
+        Grid->SetBandFilterText(QString::fromLatin1(c.filter));
+        EXPECT_EQ(GridCalls(), c.calls);
+    }
+    // Follow me follows the entry line at every refresh.
+    View.Set(C::Band, QStringLiteral("144 MHz"));
+    Grid->RefreshRows();
+    EXPECT_EQ(GridCalls(), (QStringList{QStringLiteral("A144"), QStringLiteral("B144")}));
+
+    for (const QString &item : TLogGrid::BandFilterItems())
+        EXPECT_EQ(item, item.trimmed());
+    EXPECT_EQ(Grid->BandFilter->count(), 17);
+}
+
+TEST_F(LogGridTest, ABandChangeTakesEveryFilterButAll)
+{
+    struct TCase {
+        const char *filter;
+        const char *after;
+    };
+    const TCase cases[] = {{"All", "All"}, {"144 MHz", "432 MHz"}, {"Follow me", "432 MHz"}, {"432 MHz", "432 MHz"}};
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.filter);
+        Grid->SetBandFilterText(QString::fromLatin1(c.filter));
+        View.Set(C::Band, QStringLiteral("432 MHz"));
+        Grid->FollowBand(QStringLiteral("432 MHz"));
+        EXPECT_EQ(Grid->BandFilterText(), QString::fromLatin1(c.after));
+        EXPECT_EQ(Grid->BandFilter->currentText(), QString::fromLatin1(c.after));
+    }
+    // A band without an item of its own still filters and shows its name.
+    Grid->SetBandFilterText(QStringLiteral("144 MHz"));
+    Insert(QStringLiteral("3,5 MHz"), 1, QStringLiteral("KV1"), QStringLiteral("10:00"));
+    Grid->FollowBand(QStringLiteral("3,5 MHz"));
+    EXPECT_EQ(GridCalls(), QStringList{QStringLiteral("KV1")});
+    EXPECT_EQ(Grid->BandFilter->currentIndex(), -1);
+    EXPECT_EQ(Grid->BandFilter->placeholderText(), QStringLiteral("3,5 MHz"));
+}
+
+TEST_F(LogGridTest, RowsComeInThePrimaryKeysOrderNotTheOrderStored)
+{
+    Grid->SetBandFilterText(QStringLiteral("All"));
+    Insert(QStringLiteral("144 MHz"), 3, QStringLiteral("NEXTDAY"), QStringLiteral("00:10"), 1, QStringLiteral("2024-05-05"));
+    Insert(QStringLiteral("432 MHz"), 1, QStringLiteral("U432"), QStringLiteral("23:50"));
+    Insert(QStringLiteral("144 MHz"), 2, QStringLiteral("V144B"), QStringLiteral("23:50"));
+    Insert(QStringLiteral("144 MHz"), 1, QStringLiteral("V144A"), QStringLiteral("23:50"));
+    Insert(QStringLiteral("1,3 GHz"), 1, QStringLiteral("EARLY"), QStringLiteral("08:00"));
+    Grid->ReopenAtEnd();
+    EXPECT_EQ(GridCalls(), (QStringList{QStringLiteral("EARLY"), QStringLiteral("V144A"), QStringLiteral("V144B"),
+                                        QStringLiteral("U432"), QStringLiteral("NEXTDAY")}));
+    EXPECT_EQ(CurrentCall(), QStringLiteral("NEXTDAY"));
+    EXPECT_TRUE(Grid->IsAtEnd());
+}
+
+// ---------------------------------------------------------------- lazy reading and refresh
+
+TEST_F(LogGridTest, RowsAreReadOnlyWhenShownAPageAtATime)
+{
+    Grid->hide();
+    {
+        TTransaction transaction(*Db);
+        for (int i = 1; i <= 500; ++i)
+            Insert(QStringLiteral("144 MHz"), i, QStringLiteral("S5%1").arg(i), QStringLiteral("%1:%2").arg(10 + i / 60).arg(i % 60, 2, 10, QLatin1Char('0')));
+        transaction.Commit();
+    }
+    Grid->SetBandFilterText(QStringLiteral("144 MHz"));
+    EXPECT_EQ(Grid->Model->rowCount(), 500);
+    const int before = Grid->Model->RowReads();
+    EXPECT_EQ(Grid->Model->Text(100, M::cCall), QStringLiteral("S5101"));
+    EXPECT_EQ(Grid->Model->RowReads() - before, 64);
+    EXPECT_EQ(Grid->Model->Text(127, M::cCall), QStringLiteral("S5128"));
+    EXPECT_EQ(Grid->Model->RowReads() - before, 64);
+}
+
+TEST_F(LogGridTest, ASaveInsertsOneRowAtTheEndWithoutReopeningTheGrid)
+{
+    Enter(QStringLiteral("S51A"), QStringLiteral("JN86AA"), QStringLiteral("14:00"));
+    Enter(QStringLiteral("S52B"), QStringLiteral("JN86AB"), QStringLiteral("14:01"));
+    QSignalSpy resets(Grid->Model, &QAbstractItemModel::modelReset);
+    QSignalSpy inserts(Grid->Model, &QAbstractItemModel::rowsInserted);
+    QSignalSpy removes(Grid->Model, &QAbstractItemModel::rowsRemoved);
+    Enter(QStringLiteral("S53C"), QStringLiteral("JN86AC"), QStringLiteral("14:02"));
+    EXPECT_EQ(resets.count(), 0);
+    ASSERT_EQ(inserts.count(), 1);
+    EXPECT_EQ(inserts[0][1].toInt(), 2);
+    EXPECT_EQ(inserts[0][2].toInt(), 2);
+    EXPECT_EQ(CurrentCall(), QStringLiteral("S53C"));
+
+    // Nothing written: the refresh reads nothing again.
+    Grid->Model->Text(0, M::cCall);
+    const int reads = Grid->Model->RowReads();
+    Grid->RefreshRows();
+    Grid->Model->Text(0, M::cCall);
+    EXPECT_EQ(Grid->Model->RowReads(), reads);
+    EXPECT_EQ(inserts.count(), 1);
+
+    // A row removed in the middle goes alone.
+    Db->Exec(QStringLiteral("DELETE FROM %1 WHERE Call='S52B'").arg(ContestTableName));
+    Grid->RefreshRows();
+    ASSERT_EQ(removes.count(), 1);
+    EXPECT_EQ(removes[0][1].toInt(), 1);
+    EXPECT_EQ(GridCalls(), (QStringList{QStringLiteral("S51A"), QStringLiteral("S53C")}));
+    EXPECT_EQ(resets.count(), 0);
+}
+
+TEST_F(LogGridTest, AnotherStationsContactsAppearAtTheNextRefresh)
+{
+    Enter(QStringLiteral("S51A"), QStringLiteral("JN86AA"), QStringLiteral("14:00"));
+    TDatabase other;
+    other.Open(FileName, false);
+    Insert(QStringLiteral("144 MHz"), 2, QStringLiteral("OTHER"), QStringLiteral("14:30"), 100, QStringLiteral("2024-05-04"), &other);
+    // A row already shown that the other station changed is read again as well.
+    other.Exec(QStringLiteral("UPDATE %1 SET Remarks='from B' WHERE Call='S51A'").arg(ContestTableName));
+    EXPECT_EQ(GridCalls(), QStringList{QStringLiteral("S51A")});
+    Grid->RefreshRows();
+    EXPECT_EQ(GridCalls(), (QStringList{QStringLiteral("S51A"), QStringLiteral("OTHER")}));
+    EXPECT_EQ(Grid->Model->Text(0, M::cRemarks), QStringLiteral("from B"));
+    // The grid was at its end and stays there.
+    EXPECT_EQ(CurrentCall(), QStringLiteral("OTHER"));
+
+    // A grid moved away from its end keeps its contact.
+    Grid->First();
+    Insert(QStringLiteral("144 MHz"), 3, QStringLiteral("THIRD"), QStringLiteral("14:40"), 100, QStringLiteral("2024-05-04"), &other);
+    Grid->RefreshRows();
+    EXPECT_EQ(CurrentCall(), QStringLiteral("S51A"));
+    EXPECT_EQ(Grid->Model->rowCount(), 3);
+}
+
+// ---------------------------------------------------------------- cells
+
+TEST_F(LogGridTest, CellTextsTitlesAndAlignment)
+{
+    const QString remarks40 = QStringLiteral("1234567890123456789012345678901234567890");
+    Insert(QStringLiteral("144 MHz"), 7, QStringLiteral("S51A"), QStringLiteral("09:05"), 70000);
+    Db->Exec(QStringLiteral("UPDATE %1 SET Remarks='%2', QSO_distance=40000, QSO_azimuth=NULL").arg(ContestTableName, remarks40));
+    Grid->ReopenAtEnd();
+    const struct {
+        int column;
+        const char *text;
+    } cells[] = {{M::cDate, "04.05.2024"}, {M::cTime, "09:05"}, {M::cSent_QSO_number, "7"},
+                 {M::cQSO_points, "70000"}, {M::cQSO_distance, "40000"}, {M::cQSO_azimuth, ""},
+                 {M::cFreq, "144.300,00"}, {M::cOperator, "S51OP"}};
+    for (const auto &cell : cells)
+        EXPECT_EQ(Grid->Model->Text(0, cell.column), QString::fromLatin1(cell.text)) << M::FieldName(cell.column).toStdString();
+    EXPECT_EQ(Grid->Model->Text(0, M::cRemarks), remarks40);
+    EXPECT_EQ(Grid->Model->Points(0), 70000);
+
+    const struct {
+        int column;
+        const char *title;
+    } titles[] = {{M::cSent_RST, "RSTs"}, {M::cSent_QSO_number, "NRs"}, {M::cReceived_RST, "RSTr"},
+                  {M::cReceived_QSO_number, "NRr"}, {M::cReceived_Exchange, "#FM"}, {M::cReceived_WWL, "Locator"},
+                  {M::cQSO_points, "Pts"}, {M::cQSO_distance, "QRB"}, {M::cQSO_azimuth, "QTF"}, {M::cCall, "Call"}};
+    for (const auto &title : titles)
+        EXPECT_EQ(Grid->Model->headerData(title.column, Qt::Horizontal).toString(), QString::fromLatin1(title.title));
+    const auto alignment = [this](int column) {
+        return Grid->Model->index(0, column).data(Qt::TextAlignmentRole).value<Qt::Alignment>() & Qt::AlignHorizontal_Mask;
+    };
+    EXPECT_EQ(alignment(M::cSent_QSO_number), Qt::AlignRight);
+    EXPECT_EQ(alignment(M::cQSO_azimuth), Qt::AlignRight);
+    EXPECT_EQ(alignment(M::cCall), Qt::AlignLeft);
+    EXPECT_EQ(Grid->LogGrid->horizontalHeader()->sectionSize(M::cSent_QSO_number), 39);
+    EXPECT_EQ(Grid->LogGrid->horizontalHeader()->sectionSize(M::cSent_RST), 33);
+    EXPECT_EQ(Grid->LogGrid->horizontalHeader()->sectionSize(M::cQSO_azimuth), 31);
+}
+
+TEST_F(LogGridTest, TheDuplicatesEarlierContactAndUnclaimedDistancesArePaintedRed)
+{
+    Insert(QStringLiteral("144 MHz"), 1, QStringLiteral("S51A"), QStringLiteral("10:00"));
+    Insert(QStringLiteral("144 MHz"), 2, QStringLiteral("S52B"), QStringLiteral("10:01"), 0);
+    Insert(QStringLiteral("432 MHz"), 1, QStringLiteral("S51A"), QStringLiteral("10:02"));
+    Grid->SetBandFilterText(QStringLiteral("All"));
+    const auto colour = [this](int row, int column) {
+        return Grid->Model->index(row, column).data(Qt::ForegroundRole).value<QColor>();
+    };
+    const auto bold = [this](int row) {
+        const QVariant font = Grid->Model->index(row, M::cCall).data(Qt::FontRole);
+        return font.isValid() && font.value<QFont>().bold();
+    };
+    // No duplicate typed: only the unclaimed contact's distance.
+    EXPECT_EQ(colour(1, M::cQSO_distance), QColor(Qt::red));
+    EXPECT_FALSE(colour(1, M::cCall).isValid());
+    EXPECT_FALSE(colour(0, M::cQSO_distance).isValid());
+    EXPECT_FALSE(bold(0));
+
+    // A duplicate of contact 1 typed on 144 MHz: that row only, not number 1 of 432 MHz.
+    Host.Dupe = 1;
+    EXPECT_EQ(colour(0, M::cCall), QColor(Qt::red));
+    EXPECT_EQ(colour(0, M::cQSO_azimuth), QColor(Qt::red));
+    EXPECT_TRUE(bold(0));
+    const QFont font = Grid->Model->index(0, M::cCall).data(Qt::FontRole).value<QFont>();
+    EXPECT_EQ(font.pointSizeF(), Grid->LogGrid->font().pointSizeF() + 1);
+    EXPECT_FALSE(bold(2));
+    EXPECT_FALSE(colour(2, M::cCall).isValid());
+
+    // The highlight goes with the next search that finds no duplicate.
+    Host.Dupe = 0;
+    EXPECT_FALSE(bold(0));
+}
+
+// ---------------------------------------------------------------- browse mode and columns
+
+TEST_F(LogGridTest, BrowseModeSavesTheLayoutShowsMoreColumnsAndRestoresItAfterwards)
+{
+    Insert(QStringLiteral("144 MHz"), 1, QStringLiteral("S51ABCDEFGHIJKLMN"), QStringLiteral("10:00"));
+    Grid->ReopenAtEnd();
+    Grid->ApplyColumnLayout(Log->ColumnList);
+    QHeaderView *header = Grid->LogGrid->horizontalHeader();
+    header->resizeSection(M::cCall, 40);
+    Grid->SetColumnVisible(QStringLiteral("Freq"), true);
+    header->resizeSection(M::cFreq, 44);
+    Grid->SetColumnVisible(QStringLiteral("Freq"), false);
+
+    Grid->SetBrowseMode(true);
+    EXPECT_EQ(Host.Mode, 1);
+    EXPECT_EQ(Ini->ReadInteger(QStringLiteral("LogGrid"), QStringLiteral("Column[2].Width"), -1), 40);
+    EXPECT_EQ(Ini->ReadInteger(QStringLiteral("LogGrid"), QStringLiteral("Column[4].Width"), -1), 44);
+    for (const char *field : {"Freq", "Operator", "Remarks"})
+        EXPECT_TRUE(Grid->IsColumnVisible(QString::fromLatin1(field))) << field;
+    // The columns widen to their contents.
+    EXPECT_GT(header->sectionSize(M::cCall), Grid->LogGrid->fontMetrics().horizontalAdvance(QStringLiteral("S51ABCDEFGHIJKLMN")));
+    const int widened = header->sectionSize(M::cCall);
+
+    // A second step of browsing keeps the layout saved when browsing began.
+    Grid->SetBrowseMode(true);
+    EXPECT_EQ(Ini->ReadInteger(QStringLiteral("LogGrid"), QStringLiteral("Column[2].Width"), -1), 40);
+    EXPECT_EQ(header->sectionSize(M::cCall), widened);
+
+    Grid->SetBrowseMode(false);
+    EXPECT_EQ(Host.Mode, 0);
+    EXPECT_EQ(header->sectionSize(M::cCall), 40);
+    for (const char *field : {"Freq", "Operator", "Remarks"})
+        EXPECT_FALSE(Grid->IsColumnVisible(QString::fromLatin1(field))) << field;
+    // Hidden columns keep their stored widths too.
+    Grid->SetColumnVisible(QStringLiteral("Freq"), true);
+    EXPECT_EQ(header->sectionSize(M::cFreq), 44);
+}
+
+TEST_F(LogGridTest, PostContestEntryStaysThroughBrowsing)
+{
+    Host.Mode = 3;
+    Grid->SetBrowseMode(true);
+    EXPECT_EQ(Host.Mode, 3);
+    EXPECT_TRUE(Grid->IsColumnVisible(QStringLiteral("Freq")));
+    EXPECT_FALSE(Ini->SectionExists(QStringLiteral("LogGrid")));
+    Grid->SetBrowseMode(false);
+    EXPECT_EQ(Host.Mode, 3);
+    EXPECT_FALSE(Grid->IsColumnVisible(QStringLiteral("Freq")));
+}
+
+TEST_F(LogGridTest, MaratonShowsTheExchangeWhileBrowsingOrInFM)
+{
+    MakeLog(ckZRSMaraton);
+    Grid->ApplyColumnLayout(Log->ColumnList);
+    Grid->SetBrowseMode(false);
+    EXPECT_FALSE(Grid->IsColumnVisible(QStringLiteral("Received_Exchange")));
+    Grid->SetBrowseMode(true);
+    EXPECT_TRUE(Grid->IsColumnVisible(QStringLiteral("Received_Exchange")));
+    View.Set(C::Mode, QStringLiteral("FM"));
+    Grid->SetBrowseMode(false);
+    EXPECT_TRUE(Grid->IsColumnVisible(QStringLiteral("Received_Exchange")));
+}
+
+TEST_F(LogGridTest, ScrollingAwayFromTheEndBrowsesAndBackToItEnds)
+{
+    {
+        TTransaction transaction(*Db);
+        for (int i = 1; i <= 100; ++i)
+            Insert(QStringLiteral("144 MHz"), i, QStringLiteral("S5%1").arg(i), QStringLiteral("%1:%2").arg(10 + i / 60).arg(i % 60, 2, 10, QLatin1Char('0')));
+        transaction.Commit();
+    }
+    Grid->ReopenAtEnd();
+    QScrollBar *bar = Grid->LogGrid->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 0);
+    bar->triggerAction(QAbstractSlider::SliderPageStepSub);
+    EXPECT_EQ(Host.Mode, 1);
+    EXPECT_TRUE(Grid->IsColumnVisible(QStringLiteral("Freq")));
+    bar->triggerAction(QAbstractSlider::SliderToMaximum);
+    EXPECT_EQ(Host.Mode, 0);
+    EXPECT_FALSE(Grid->IsColumnVisible(QStringLiteral("Freq")));
+}
+
+TEST_F(LogGridTest, ColumnLayoutOfEachContestType)
+{
+    for (TContestKind kind : {ckReg1Test, ckZRSMaraton, ckKVP, ckEveryDay}) {
+        SCOPED_TRACE(int(kind));
+        MakeLog(kind);
+        // A layout the operator left in another order.
+        QHeaderView *header = Grid->LogGrid->horizontalHeader();
+        header->moveSection(header->visualIndex(M::cRemarks), 0);
+        Grid->ApplyColumnLayout(Log->ColumnList);
+        // A column named twice ends where its last entry puts it.
+        QStringList expected;
+        for (const QString &entry : Log->ColumnList) {
+            expected.removeAll(entry.section(QLatin1Char('='), 0, 0));
+            expected << entry.section(QLatin1Char('='), 0, 0);
+        }
+        EXPECT_EQ(VisibleFields(header), expected);
+    }
+}
+
+TEST_F(LogGridTest, EntryControlsLineUpUnderTheirColumns)
+{
+    Grid->ApplyColumnLayout(Log->ColumnList);
+    const QStringList controls = {QStringLiteral("Date"), QStringLiteral("Time"), QStringLiteral("Call"),
+                                  QStringLiteral("Band"), QStringLiteral("Received_WWL")};
+    const QList<TLogGrid::TControlPlace> places = Grid->EntryControlPlaces(controls);
+    ASSERT_EQ(places.size(), 5);
+    EXPECT_EQ(places[0].FieldName, QStringLiteral("Date"));
+    EXPECT_EQ(places[0].Left, 1);
+    QHeaderView *header = Grid->LogGrid->horizontalHeader();
+    const int origin = Grid->LogGrid->frameWidth() + Grid->LogGrid->verticalHeader()->width();
+    for (int i = 1; i < places.size(); ++i) {
+        const int column = M::ColumnOf(places[i].FieldName);
+        EXPECT_EQ(places[i].Left, origin + header->sectionViewportPosition(column)) << i;
+        EXPECT_EQ(places[i].Width, header->sectionSize(column) - 1) << i;
+        EXPECT_GT(places[i].Left, places[i - 1].Left + places[i - 1].Width) << i;
+    }
+    EXPECT_EQ(places[4].FieldName, QStringLiteral("Received_WWL"));
+    Host.Mode = 1;
+    EXPECT_TRUE(Grid->EntryControlPlaces(controls).isEmpty());
+}
+
+// ---------------------------------------------------------------- commands
+
+TEST_F(LogGridTest, EditFromTheGridLoadsTheRowAndShowsItAlone)
+{
+    Enter(QStringLiteral("S51A"), QStringLiteral("JN86AA"), QStringLiteral("14:00"));
+    Enter(QStringLiteral("S52B"), QStringLiteral("JN86AB"), QStringLiteral("14:01"));
+    Enter(QStringLiteral("S53C"), QStringLiteral("JN86AC"), QStringLiteral("14:02"));
+    Grid->MoveBy(-1);
+    ASSERT_EQ(CurrentCall(), QStringLiteral("S52B"));
+    Grid->EditSelectedQSO();
+    EXPECT_EQ(Log->EntryState, 1);
+    EXPECT_EQ(View[C::Call], QStringLiteral("S52B"));
+    EXPECT_EQ(View[C::Sent_QSO_number], QStringLiteral("2"));
+    EXPECT_EQ(GridCalls(), QStringList{QStringLiteral("S52B")});
+    EXPECT_EQ(Host.Focus, 1);
+
+    // Editing the row again and then cancelling gives back the whole grid.
+    Grid->EditSelectedQSO();
+    Log->CancelEdit();
+    EXPECT_EQ(GridCalls().size(), 3);
+
+    // Edit by number from the entry line leaves browsing; the save shows every row again.
+    Host.Mode = 1;
+    EXPECT_TRUE(Grid->EditQSOByNumber(1));
+    EXPECT_EQ(Host.Mode, 0);
+    EXPECT_EQ(View[C::Call], QStringLiteral("S51A"));
+    View.Set(C::Call, QStringLiteral("S51AA"));
+    ASSERT_TRUE(Log->SaveEntry());
+    EXPECT_EQ(GridCalls(), (QStringList{QStringLiteral("S51AA"), QStringLiteral("S52B"), QStringLiteral("S53C")}));
+    EXPECT_FALSE(Grid->EditQSOByNumber(99));
+}
+
+TEST_F(LogGridTest, ClaimAndUnclaimRescoreTheRowAndLeaveTheEntryLineAlone)
+{
+    Enter(QStringLiteral("S51A"), QStringLiteral("JN86AA"), QStringLiteral("14:00"));
+    Enter(QStringLiteral("S52B"), QStringLiteral("JN86AB"), QStringLiteral("14:01"));
+    const QString points = Cell(QStringLiteral("144 MHz"), 1, QStringLiteral("QSO_points"));
+    ASSERT_GT(points.toInt(), 0);
+    // Another frequency and operator on the row, and a contact half typed.
+    Db->Exec(QStringLiteral("UPDATE %1 SET Freq='144.390,00', Operator='S52OP' WHERE Sent_QSO_number=1").arg(ContestTableName));
+    View.Set(C::Call, QStringLiteral("S57X"));
+    View.Set(C::Remarks, QStringLiteral("typing"));
+    const auto entryLine = View.Texts;
+    const int changes = Changes;
+
+    Grid->ReopenAtEnd();
+    Grid->First();
+    Grid->PopupLogPopup();
+    EXPECT_EQ(Grid->ClaimUnclaimQSO1->text(), QStringLiteral("Unclaim QSO"));
+    Grid->ClaimUnclaimQSO1->trigger();
+    EXPECT_EQ(Cell(QStringLiteral("144 MHz"), 1, QStringLiteral("QSO_points")), QStringLiteral("0"));
+    EXPECT_EQ(Grid->Model->Points(0), 0);
+    EXPECT_EQ(Grid->Model->index(0, M::cQSO_distance).data(Qt::ForegroundRole).value<QColor>(), QColor(Qt::red));
+    Grid->PopupLogPopup();
+    EXPECT_EQ(Grid->ClaimUnclaimQSO1->text(), QStringLiteral("Claim QSO"));
+
+    Grid->ClaimUnclaimQSO1->trigger();
+    EXPECT_EQ(Cell(QStringLiteral("144 MHz"), 1, QStringLiteral("QSO_points")), points);
+    EXPECT_EQ(Cell(QStringLiteral("144 MHz"), 1, QStringLiteral("Freq")), QStringLiteral("144.390,00"));
+    EXPECT_EQ(Cell(QStringLiteral("144 MHz"), 1, QStringLiteral("Operator")), QStringLiteral("S52OP"));
+    EXPECT_EQ(View.Texts, entryLine);
+    EXPECT_EQ(Log->EntryState, 0);
+    EXPECT_EQ(Changes, changes + 2);
+}
+
+TEST_F(LogGridTest, ANoteChangesOnlyTheRemarksAndNeverAnEditInProgress)
+{
+    Enter(QStringLiteral("S51A"), QStringLiteral("JN86AA"), QStringLiteral("14:00"));
+    Enter(QStringLiteral("S52B"), QStringLiteral("JN86AB"), QStringLiteral("14:01"));
+    Enter(QStringLiteral("S53C"), QStringLiteral("JN86AC"), QStringLiteral("14:02"));
+    // Contact 1 is being edited in the entry line.
+    ASSERT_TRUE(Log->LoadQSOForEdit(QStringLiteral("144 MHz"), 1));
+    View.Set(C::Call, QStringLiteral("S51AB"));
+    const auto entryLine = View.Texts;
+
+    QStringList prompts;
+    QString answer = QStringLiteral("heard him on 144.390 via the beacon of S55ZRS, beaming south");
+    Grid->InputQuery = [&](const QString &caption, const QString &prompt, QString &value) {
+        prompts << caption << prompt << value;
+        value = answer;
+        return true;
+    };
+    Grid->AddNote();
+    // The band's latest contact gets the note, cut to the 40 characters of the column.
+    EXPECT_EQ(prompts, (QStringList{QStringLiteral("Add a note"), QStringLiteral("Enter note:"), QString()}));
+    EXPECT_EQ(Cell(QStringLiteral("144 MHz"), 3, QStringLiteral("Remarks")), answer.left(40));
+    EXPECT_EQ(View.Texts, entryLine);
+    EXPECT_EQ(Log->EntryState, 1);
+
+    // The edit is then saved under its own number.
+    ASSERT_TRUE(Log->SaveEntry());
+    EXPECT_EQ(Cell(QStringLiteral("144 MHz"), 1, QStringLiteral("Call")), QStringLiteral("S51AB"));
+    EXPECT_EQ(Cell(QStringLiteral("144 MHz"), 4, QStringLiteral("Call")), QStringLiteral("<no row>"));
+
+    // After a duplicate was typed the note goes to the earlier contact.
+    Host.Dupe = 2;
+    answer = QStringLiteral("QSB");
+    Grid->AddNote();
+    EXPECT_EQ(Cell(QStringLiteral("144 MHz"), 2, QStringLiteral("Remarks")), QStringLiteral("QSB"));
+    EXPECT_EQ(Grid->Model->Text(1, M::cRemarks), QStringLiteral("QSB"));
+}
+
+TEST_F(LogGridTest, ANoteThatIsCancelledOrUnchangedWritesNothing)
+{
+    Enter(QStringLiteral("S51A"), QStringLiteral("JN86AA"));
+    Db->Exec(QStringLiteral("UPDATE %1 SET Remarks='old'").arg(ContestTableName));
+    struct TCase {
+        const char *name;
+        bool confirm;
+    } cases[] = {{"cancelled", false}, {"unchanged", true}};
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        const qint64 changes = Db->Changes();
+        Grid->InputQuery = [&](const QString &, const QString &, QString &value) {
+            if (!c.confirm)
+                value = QStringLiteral("other");
+            return c.confirm;
+        };
+        Grid->AddNote();
+        EXPECT_EQ(Cell(QStringLiteral("144 MHz"), 1, QStringLiteral("Remarks")), QStringLiteral("old"));
+        EXPECT_EQ(Db->Changes(), changes);
+    }
+    // No contact on the band: no question.
+    View.Set(C::Band, QStringLiteral("432 MHz"));
+    bool asked = false;
+    Grid->InputQuery = [&](const QString &, const QString &, QString &) { return asked = true; };
+    Grid->AddNote();
+    EXPECT_FALSE(asked);
+}
+
+TEST_F(LogGridTest, DeleteLastRemovesTheLatestContactOfTheFilterInKeyOrder)
+{
+    // Stored latest first, so the table's natural order ends with the earlier contacts.
+    Insert(QStringLiteral("432 MHz"), 1, QStringLiteral("LATEST432"), QStringLiteral("16:00"));
+    Insert(QStringLiteral("144 MHz"), 2, QStringLiteral("LATE144"), QStringLiteral("15:00"));
+    Insert(QStringLiteral("144 MHz"), 1, QStringLiteral("EARLY144"), QStringLiteral("14:00"));
+    Insert(QStringLiteral("432 MHz"), 2, QStringLiteral("EARLY432"), QStringLiteral("13:00"));
+    TScopedMessageCapture messages;
+
+    Grid->SetBandFilterText(QStringLiteral("144 MHz"));
+    messages.QueueAnswer(mrCancel);
+    Grid->DeleteLastQSO();
+    EXPECT_EQ(messages.Texts(), QStringList{QStringLiteral("You are about to delete last QSO from log")});
+    EXPECT_EQ(messages.Messages()[0].Buttons, TMsgDlgButtons(mbOK | mbCancel));
+    EXPECT_EQ(GridCalls().size(), 2);
+    EXPECT_EQ(Host.ScoreRefreshes, 0);
+
+    messages.QueueAnswer(mrOk);
+    Grid->DeleteLastQSO();
+    EXPECT_EQ(Cell(QStringLiteral("144 MHz"), 2, QStringLiteral("Call")), QStringLiteral("<no row>"));
+    EXPECT_EQ(Host.ScoreRefreshes, 1);
+    EXPECT_EQ(GridCalls(), QStringList{QStringLiteral("EARLY144")});
+
+    Grid->SetBandFilterText(QStringLiteral("All"));
+    messages.QueueAnswer(mrOk);
+    Grid->DeleteLastQSO();
+    EXPECT_EQ(GridCalls(), (QStringList{QStringLiteral("EARLY432"), QStringLiteral("EARLY144")}));
+
+    // An empty grid asks nothing.
+    Grid->SetBandFilterText(QStringLiteral("1,3 GHz"));
+    messages.Clear();
+    Grid->DeleteLastQSO();
+    EXPECT_TRUE(messages.Texts().isEmpty());
+}
+
+TEST_F(LogGridTest, DeleteLastTakesAContactAnotherStationStoredSinceTheLastRefresh)
+{
+    Insert(QStringLiteral("144 MHz"), 1, QStringLiteral("MINE"), QStringLiteral("14:00"));
+    Grid->ReopenAtEnd();
+    TDatabase other;
+    other.Open(FileName, false);
+    Insert(QStringLiteral("144 MHz"), 2, QStringLiteral("THEIRS"), QStringLiteral("14:10"), 100, QStringLiteral("2024-05-04"), &other);
+    TScopedMessageCapture messages;
+    messages.QueueAnswer(mrOk);
+    Grid->DeleteLastQSO();
+    EXPECT_EQ(GridCalls(), QStringList{QStringLiteral("MINE")});
+}

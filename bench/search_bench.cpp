@@ -1,0 +1,372 @@
+// The partial-call search with a 100,000-call library and a 20,000-contact log, each figure
+// beside a baseline measured in the same run:
+// - typing calls, one search per keystroke, against a plain substring scan of the same calls
+//   (latency per keystroke: p50, p99 and the worst, in microseconds);
+// - loading the library into memory against a plain SQLite read of the same rows;
+// - importing a 100,000-line .vhf library file against plain SQLite inserts of the same rows;
+// - reading the log's calls against a plain SQLite read of the same columns.
+// The library's calls come from MASTER.SCP of Debian's hamradio-files when it is installed,
+// topped up with generated calls.
+#include "core/call_library.h"
+#include "core/common.h"
+#include "core/contest_table.h"
+#include "core/library_import.h"
+#include "core/partial_search.h"
+#include "platform/database.h"
+#include "platform/messages.h"
+#include "platform/text_file.h"
+#include <QFile>
+#include <QSet>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+#include <algorithm>
+#include <chrono>
+#include <memory>
+#include <random>
+#include <sqlite3.h>
+
+namespace {
+
+constexpr int LibraryCount = 100000;
+constexpr int ContactCount = 20000;
+const QString Band144 = QStringLiteral("144 MHz");
+
+QString RandomLocator(std::mt19937 &random)
+{
+    auto pick = [&random](char from, int count) { return char(from + int(random() % unsigned(count))); };
+    const char text[] = {pick('I', 10), pick('L', 8), pick('0', 10), pick('0', 10), pick('A', 24), pick('A', 24), 0};
+    return QString::fromLatin1(text);
+}
+
+QString GeneratedCall(std::mt19937 &random)
+{
+    static const char *const prefixes[] = {"S5", "9A", "OE", "OK", "OM", "HA", "DL", "DK", "I", "IZ", "YU",
+                                           "SP", "F", "G", "PA", "ON", "HB9", "YO", "LZ", "SV", "E7", "Z3"};
+    QString call = QLatin1String(prefixes[random() % std::size(prefixes)]);
+    if (!call.back().isDigit())
+        call += QChar(char('0' + random() % 10));
+    for (int n = 1 + int(random() % 3); n > 0; --n)
+        call += QChar(char('A' + random() % 26));
+    return call;
+}
+
+// Test data made once per run: the library file, the library table, the contest table.
+struct TData {
+    QTemporaryDir Dir;
+    QString VHFFile;
+    QString ContestFile;
+    std::vector<TLibraryRow> LibraryRows;
+    QStringList LogCalls;
+    QStringList Typed;  // the calls typed in the typing benchmarks
+
+    TData()
+    {
+        std::mt19937 random(20240504);
+        QStringList calls;
+        QSet<QString> seen;
+        QStringList master;
+        if (ReadTextLines(QStringLiteral("/usr/share/hamradio-files/MASTER.SCP"), master, nullptr))
+            for (const QString &line : master) {
+                const QString call = line.trimmed();
+                if (!call.isEmpty() && !call.startsWith(QLatin1Char('#')) && call.size() <= 13 && !seen.contains(call)) {
+                    seen.insert(call);
+                    calls << call;
+                }
+            }
+        while (calls.size() < LibraryCount) {
+            const QString call = GeneratedCall(random);
+            if (!seen.contains(call)) {
+                seen.insert(call);
+                calls << call;
+            }
+        }
+        calls = calls.mid(0, LibraryCount);
+
+        // The .vhf file: one line per call, one or two locators, band flags.
+        QStringList lines{VHFLibraryHeader, QString(72, QLatin1Char('-'))};
+        for (const QString &call : calls) {
+            const QString ul1 = RandomLocator(random);
+            const QString ul2 = random() % 10 == 0 ? RandomLocator(random) : QString();
+            QString flags;
+            for (int k = 0; k < 8; ++k)
+                flags += random() % 3 == 0 ? QLatin1Char('1') : QLatin1Char('0');
+            lines << call.leftJustified(14) + ul1.leftJustified(14) + ul2.leftJustified(14) + flags;
+            LibraryRows.push_back({call, ul1, TBandMask(random() % 0x8000), QStringLiteral("2002"), QString()});
+        }
+        VHFFile = Dir.filePath(QStringLiteral("library.vhf"));
+        WriteTextFile(VHFFile, lines, nullptr);
+        {
+            TCallLibrary library;
+            library.Open(QStringLiteral("vhfmstr"), Dir.path());
+            TScopedMessageCapture messages;
+            ImportVHFLibrary(library, VHFFile);
+        }
+
+        // The log: 70 % of its calls from the library, the rest unknown; a call now and then
+        // worked on a second band; portable calls now and then.
+        ContestFile = Dir.filePath(QStringLiteral("Contest.dat"));
+        CreateLogTable(ContestFile);
+        auto db = OpenLogTable(ContestFile);
+        const QString bands[] = {Band144, QStringLiteral("432 MHz"), QStringLiteral("1,3 GHz"), QStringLiteral("50 MHz")};
+        TTransaction transaction(*db);
+        TQuery insert(*db, QStringLiteral("INSERT INTO %1 (Date, Time, Band, Sent_QSO_number, Call, BaseCall, Mode,"
+                                          " Received_QSO_number, Received_WWL, QSO_points)"
+                                          " VALUES ('2024-05-04', :Time, :Band, :N, :Call, :BaseCall, 'SSB', 1, :WWL, :P)")
+                                   .arg(ContestTableName));
+        int numbers[4] = {};
+        for (int i = 0; i < ContactCount; ++i) {
+            QString call = random() % 10 < 7 ? calls.at(int(random() % calls.size())) : GeneratedCall(random);
+            if (random() % 20 == 0)
+                call += QStringLiteral("/P");
+            const int band = random() % 10 < 6 ? 0 : int(1 + random() % 3);
+            insert.BindText(QStringLiteral("Time"), QStringLiteral("%1:%2").arg(i / 60 % 24, 2, 10, QLatin1Char('0')).arg(i % 60, 2, 10, QLatin1Char('0')));
+            insert.BindText(QStringLiteral("Band"), bands[band]);
+            insert.BindInt(QStringLiteral("N"), ++numbers[band]);
+            insert.BindText(QStringLiteral("Call"), call);
+            insert.BindText(QStringLiteral("BaseCall"), BaseCall(call));
+            insert.BindText(QStringLiteral("WWL"), RandomLocator(random));
+            insert.BindInt(QStringLiteral("P"), 100);
+            insert.Exec();
+            LogCalls << call;
+        }
+        transaction.Commit();
+
+        // Typed: calls of the log, calls only in the library, unknown calls.
+        for (int i = 0; i < 400; ++i) {
+            const int kind = int(random() % 10);
+            Typed << (kind < 4 ? LogCalls.at(int(random() % LogCalls.size()))
+                      : kind < 8 ? calls.at(int(random() % calls.size()))
+                                 : GeneratedCall(random));
+        }
+    }
+};
+
+TData &Data()
+{
+    static TData data;
+    return data;
+}
+
+using Clock = std::chrono::steady_clock;
+
+void ReportLatencies(benchmark::State &state, std::vector<double> &micros)
+{
+    std::sort(micros.begin(), micros.end());
+    auto at = [&micros](double q) { return micros.empty() ? 0.0 : micros[size_t(q * double(micros.size() - 1))]; };
+    state.counters["keystrokes"] = double(micros.size());
+    state.counters["p50_us"] = at(0.5);
+    state.counters["p99_us"] = at(0.99);
+    state.counters["max_us"] = micros.empty() ? 0.0 : micros.back();
+}
+
+// Types every call of the set, one search per keystroke from the second character on, after
+// clearing the entry line. WithStoring: each call is then stored, as a contest goes on.
+void Typing(benchmark::State &state, bool withStoring)
+{
+    TData &data = Data();
+    QTemporaryDir dir;
+    const QString contest = dir.filePath(QStringLiteral("Contest.dat"));
+    QFile::copy(data.ContestFile, contest);
+    auto db = OpenLogTable(contest);
+    TCallLibrary library;
+    library.Open(QStringLiteral("vhfmstr"), data.Dir.path());
+    TPartialSearchEngine engine;
+    engine.SetLogDatabase(db.get());
+    engine.SetLibrary(&library);
+    TQuery insert(*db, QStringLiteral("INSERT INTO %1 (Date, Time, Band, Sent_QSO_number, Call, BaseCall, Mode,"
+                                      " Received_WWL, QSO_points) VALUES ('2024-05-05', '10:00', :Band, :N, :Call,"
+                                      " :BaseCall, 'SSB', 'JN76TO', 100)")
+                               .arg(ContestTableName));
+    int number = 100000;
+    std::vector<double> micros;
+    for (auto _ : state) {
+        for (const QString &call : data.Typed) {
+            engine.Search(QString(), Band144, number, QString());
+            for (int length = 1; length <= call.size(); ++length) {
+                const QString pattern = call.left(length);
+                const auto start = Clock::now();
+                engine.Search(pattern, Band144, number, QString());
+                benchmark::DoNotOptimize(engine.Results().size());
+                const auto stop = Clock::now();
+                if (length >= 2)
+                    micros.push_back(std::chrono::duration<double, std::micro>(stop - start).count());
+            }
+            if (withStoring) {
+                state.PauseTiming();
+                insert.BindText(QStringLiteral("Band"), Band144);
+                insert.BindInt(QStringLiteral("N"), ++number);
+                insert.BindText(QStringLiteral("Call"), call);
+                insert.BindText(QStringLiteral("BaseCall"), BaseCall(call));
+                insert.Exec();
+                state.ResumeTiming();
+            }
+        }
+    }
+    ReportLatencies(state, micros);
+}
+
+// Baseline: per keystroke, a plain substring scan of the library's and the log's calls.
+void BM_BaselineSubstringScanPerKeystroke(benchmark::State &state)
+{
+    TData &data = Data();
+    QStringList calls;
+    for (const TLibraryRow &row : data.LibraryRows)
+        calls << row.Call;
+    calls << data.LogCalls;
+    std::vector<double> micros;
+    for (auto _ : state) {
+        for (const QString &call : data.Typed) {
+            for (int length = 2; length <= call.size(); ++length) {
+                const QString pattern = call.left(length);
+                const auto start = Clock::now();
+                int found = 0;
+                for (const QString &text : std::as_const(calls))
+                    found += text.contains(pattern);
+                benchmark::DoNotOptimize(found);
+                const auto stop = Clock::now();
+                micros.push_back(std::chrono::duration<double, std::micro>(stop - start).count());
+            }
+        }
+    }
+    ReportLatencies(state, micros);
+}
+BENCHMARK(BM_BaselineSubstringScanPerKeystroke)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_TypingCalls(benchmark::State &state)
+{
+    Typing(state, false);
+}
+BENCHMARK(BM_TypingCalls)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_TypingCallsAndStoringEach(benchmark::State &state)
+{
+    Typing(state, true);
+}
+BENCHMARK(BM_TypingCallsAndStoringEach)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// Baseline: per locator, a plain scan of the library's locators.
+void BM_BaselineLocatorScan(benchmark::State &state)
+{
+    TData &data = Data();
+    int next = 0;
+    for (auto _ : state) {
+        const QString &wwl = data.LibraryRows[size_t(next++ % 1000) * 97].WWL;
+        int found = 0;
+        for (const TLibraryRow &row : data.LibraryRows)
+            found += row.WWL == wwl;
+        benchmark::DoNotOptimize(found);
+    }
+}
+BENCHMARK(BM_BaselineLocatorScan)->Unit(benchmark::kMicrosecond);
+
+// A locator typed: the calls logged and known there.
+void BM_LocatorSearch(benchmark::State &state)
+{
+    TData &data = Data();
+    auto db = OpenLogTable(data.ContestFile);
+    TCallLibrary library;
+    library.Open(QStringLiteral("vhfmstr"), data.Dir.path());
+    TPartialSearchEngine engine;
+    engine.SetLogDatabase(db.get());
+    engine.SetLibrary(&library);
+    int next = 0;
+    for (auto _ : state) {
+        engine.SearchByLocator(data.LibraryRows[size_t(next++ % 1000) * 97].WWL, Band144);
+        benchmark::DoNotOptimize(engine.Results().size());
+    }
+}
+BENCHMARK(BM_LocatorSearch)->Unit(benchmark::kMicrosecond);
+
+// Baseline: the library's rows read with a plain statement.
+void BM_BaselineReadLibraryRows(benchmark::State &state)
+{
+    TData &data = Data();
+    TDatabase db;
+    db.Open(TCallLibrary::FileNameOf(QStringLiteral("vhfmstr"), data.Dir.path()), false);
+    for (auto _ : state) {
+        TQuery query(db, QStringLiteral("SELECT Call, WWL, QRV, Last_active, Info FROM vhfmstr ORDER BY Call"));
+        qsizetype length = 0;
+        while (query.Next())
+            length += query.Text(0).size() + query.Text(1).size() + query.Int(2) + query.Text(3).size() + query.Text(4).size();
+        benchmark::DoNotOptimize(length);
+    }
+}
+BENCHMARK(BM_BaselineReadLibraryRows)->Unit(benchmark::kMillisecond);
+
+void BM_LoadLibrary(benchmark::State &state)
+{
+    TData &data = Data();
+    TCallLibrary library;
+    library.Open(QStringLiteral("vhfmstr"), data.Dir.path());
+    for (auto _ : state) {
+        library.Reload();
+        benchmark::DoNotOptimize(library.Count());
+    }
+    state.counters["rows"] = library.Count();
+}
+BENCHMARK(BM_LoadLibrary)->Unit(benchmark::kMillisecond);
+
+// Baseline: the same rows inserted with plain statements in one transaction.
+void BM_BaselineInsertLibraryRows(benchmark::State &state)
+{
+    TData &data = Data();
+    QTemporaryDir dir;
+    TDatabase db;
+    db.Open(dir.filePath(QStringLiteral("plain.dat")), true);
+    db.Exec(QStringLiteral("CREATE TABLE vhfmstr (Call TEXT, WWL TEXT, QRV INTEGER NOT NULL DEFAULT 0, Last_active TEXT,"
+                           " Info TEXT); CREATE INDEX vhfmstr_ByCall ON vhfmstr (Call)"));
+    for (auto _ : state) {
+        TTransaction transaction(db);
+        db.Exec(QStringLiteral("DELETE FROM vhfmstr"));
+        TQuery insert(db, QStringLiteral("INSERT INTO vhfmstr (Call, WWL, QRV, Last_active) VALUES (:C, :W, :Q, '2002')"));
+        for (const TLibraryRow &row : data.LibraryRows) {
+            insert.BindText(QStringLiteral("C"), row.Call);
+            insert.BindText(QStringLiteral("W"), row.WWL);
+            insert.BindInt64(QStringLiteral("Q"), row.QRV);
+            insert.Exec();
+        }
+        transaction.Commit();
+    }
+}
+BENCHMARK(BM_BaselineInsertLibraryRows)->Unit(benchmark::kMillisecond);
+
+void BM_ImportVHFLibrary(benchmark::State &state)
+{
+    TData &data = Data();
+    QTemporaryDir dir;
+    TCallLibrary library;
+    library.Open(QStringLiteral("vhfmstr"), dir.path());
+    TScopedMessageCapture messages;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(ImportVHFLibrary(library, data.VHFFile));
+    state.counters["rows"] = library.Count();
+}
+BENCHMARK(BM_ImportVHFLibrary)->Unit(benchmark::kMillisecond);
+
+// Baseline: the log's calls, bands and modes read with a plain statement.
+void BM_BaselineReadLogCalls(benchmark::State &state)
+{
+    TData &data = Data();
+    auto db = OpenLogTable(data.ContestFile);
+    for (auto _ : state) {
+        TQuery query(*db, QStringLiteral("SELECT rowid, Call, Band, Mode FROM %1").arg(ContestTableName));
+        qsizetype length = 0;
+        while (query.Next())
+            length += query.Int64(0) + query.Text(1).size() + query.Text(2).size() + query.Text(3).size();
+        benchmark::DoNotOptimize(length);
+    }
+}
+BENCHMARK(BM_BaselineReadLogCalls)->Unit(benchmark::kMillisecond);
+
+// The log's calls read when a contest opens or the log was changed other than by appending.
+void BM_ReadLogCalls(benchmark::State &state)
+{
+    TData &data = Data();
+    auto db = OpenLogTable(data.ContestFile);
+    TPartialSearchEngine engine;
+    for (auto _ : state)
+        engine.SetLogDatabase(db.get());
+}
+BENCHMARK(BM_ReadLogCalls)->Unit(benchmark::kMillisecond);
+
+}

@@ -1,0 +1,40 @@
+// Imports of the call library from its three text formats:
+// - a library file "*.vhf": the header line, one line skipped, then per station the call and
+//   two locators in columns of 14 characters and seven band flags (144 MHz to 10 GHz);
+// - "initial.ex": per line a call, a blank and the exchange (KVP);
+// - "kvpmstr.csv": "call;last active;;;exchange", which updates or appends calls.
+// The whole file is read and checked first; the library then changes in one transaction, so a
+// bad file leaves it as it was.
+#pragma once
+#include "core/call_library.h"
+#include <QString>
+#include <QStringList>
+#include <optional>
+#include <vector>
+
+// The first line every .vhf library file must have.
+extern const QString VHFLibraryHeader;
+
+// The entry window's status text after a .vhf import of Count data lines.
+QString LibraryImportStatus(int Count);
+
+// The rows of a .vhf library file (Last_active 2002, no Info). LineCount is the number of data
+// lines read (a line with neither locator gives no row but counts). False with the message in
+// Error for a wrong header or a band flag that is not a digit; FileName only names the file in
+// the messages.
+bool ParseVHFLibrary(const QString &FileName, const QStringList &Lines, std::vector<TLibraryRow> &Rows,
+                     int &LineCount, QString &Error);
+// The rows of an "initial.ex" file: the call up to the first blank (the whole line without
+// one), Last_active "-2003", QRV 0, Info the rest without blanks. Lines without a call are
+// skipped.
+std::vector<TLibraryRow> ParseEXLibrary(const QStringList &Lines);
+// The rows of a "kvpmstr.csv" file: Call field 1, Last_active field 2, QRV 0, Info everything
+// after the fourth ";" without blanks. Lines with an empty first field are skipped.
+std::vector<TLibraryRow> ParseCSVLibrary(const QStringList &Lines);
+
+// The imports. Each returns the number of lines imported, or shows its error (an error box with
+// OK) and returns nothing, the library unchanged. The .vhf and .ex imports replace every row;
+// the CSV import updates the first row of a known call (its locator kept) and appends the others.
+std::optional<int> ImportVHFLibrary(TCallLibrary &Library, const QString &FileName);
+std::optional<int> ImportEXLibrary(TCallLibrary &Library, const QString &FileName);
+std::optional<int> ImportCSVLibrary(TCallLibrary &Library, const QString &FileName);

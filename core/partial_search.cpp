@@ -1,0 +1,671 @@
+#include "core/partial_search.h"
+#include "core/call_index.h"
+#include "core/call_library.h"
+#include "core/common.h"
+#include "core/contest_table.h"
+#include "core/prefixes.h"
+#include "platform/database.h"
+#include <QVarLengthArray>
+#include <algorithm>
+#include <atomic>
+#include <iterator>
+#include <numeric>
+#include <optional>
+#include <sqlite3.h>
+#include <unordered_map>
+
+namespace {
+
+std::atomic<quint64> LastLogGeneration{0};
+
+const QString KindLog = QStringLiteral("LOG");
+const QString KindLogOtherBand = QStringLiteral("LOGB");
+const QString KindLibrary = QStringLiteral("LIB");
+
+// BaseCall without copying: of the parts around the first "/" the longer one, the part before
+// winning a tie, the part after reduced the same way.
+QStringView BaseCallView(QStringView call)
+{
+    for (;;) {
+        const qsizetype slash = call.indexOf(QLatin1Char('/'));
+        if (slash < 0)
+            return call;
+        if (slash >= call.size() - slash - 1)
+            return call.left(slash);
+        call = call.mid(slash + 1);
+    }
+}
+
+// Suffix without copying: the text after the last digit when that digit is not the first
+// character, else empty.
+QStringView SuffixView(QStringView call)
+{
+    for (qsizetype i = call.size() - 1; i >= 0; --i)
+        if (call[i] >= QLatin1Char('0') && call[i] <= QLatin1Char('9'))
+            return i >= 1 ? call.mid(i + 1) : QStringView();
+    return {};
+}
+
+bool ResultLess(const TPartialResult &a, const TPartialResult &b)
+{
+    const int order = CompareCalls(a.Call, b.Call);
+    return order < 0 || (order == 0 && a.Kind < b.Kind);
+}
+
+void SortUnique(std::vector<TPartialResult> &list)
+{
+    std::sort(list.begin(), list.end(), ResultLess);
+    list.erase(std::unique(list.begin(), list.end()), list.end());
+}
+
+// Ends a statement's read of the table however the reader leaves, so no lock outlives it.
+class TStatementUse {
+public:
+    explicit TStatementUse(TQuery &query) : Query(query) {}
+    ~TStatementUse() { Query.Reset(); }
+    TStatementUse(const TStatementUse &) = delete;
+    TStatementUse &operator=(const TStatementUse &) = delete;
+
+private:
+    TQuery &Query;
+};
+
+QString ContestSql(const char *text)
+{
+    return QString::fromLatin1(text).arg(ContestTableName);
+}
+
+}
+
+// ---------------------------------------------------------------- the log's calls
+
+// Every distinct call of the log with the bands and modes it was logged on, and a substring
+// index of the calls. Rows never leave it; a change other than appended rows reads all again.
+struct TPartialSearchEngine::TLogCalls {
+    // A band and mode the log holds.
+    struct TUse {
+        QString Band;
+        QString Mode;
+    };
+    struct TCall {
+        QString Call;
+        QVarLengthArray<quint16, 2> Uses;  // indexes into Uses below
+    };
+
+    std::vector<TCall> Calls;  // by id, the order of first appearance
+    std::unordered_map<QString, int> Ids;
+    std::vector<TUse> Uses;
+    TCallIndex Index;
+    bool Loaded = false;
+    qint64 MaxRowId = 0;
+    qint64 Changes = 0;      // the connection's total changes when last read
+    int DataVersion = 0;     // changes by other connections
+    bool Tainted = false;    // read inside a transaction, which may still roll back
+    quint64 Generation = 0;
+
+    quint16 UseOf(const QString &band, const QString &mode)
+    {
+        for (size_t i = 0; i < Uses.size(); ++i)
+            if (Uses[i].Band == band && Uses[i].Mode == mode)
+                return quint16(i);
+        Uses.push_back({band, mode});
+        return quint16(Uses.size() - 1);
+    }
+
+    void Add(const QString &call, const QString &band, const QString &mode)
+    {
+        const quint16 use = UseOf(band, mode);
+        const auto [found, added] = Ids.try_emplace(call, int(Calls.size()));
+        if (added) {
+            Index.Add(call);
+            Calls.push_back({call, {}});
+        }
+        TCall &entry = Calls[size_t(found->second)];
+        if (!entry.Uses.contains(use))
+            entry.Uses.append(use);
+    }
+};
+
+struct TPartialSearchEngine::TStatements {
+    explicit TStatements(TDatabase &database)
+        : DataVersion(database, QStringLiteral("PRAGMA data_version")),
+          AllRows(database, ContestSql("SELECT rowid, Call, Band, Mode FROM %1 ORDER BY rowid")),
+          NewRows(database, ContestSql("SELECT rowid, Call, Band, Mode FROM %1 WHERE rowid>:RowId ORDER BY rowid")),
+          Dupes(database, ContestSql("SELECT Call, Band, Mode, Sent_QSO_number, Received_QSO_number, Received_WWL,"
+                                     " Received_Exchange FROM %1 WHERE BaseCall=:BaseCall AND QSO_points>0"
+                                     " ORDER BY Call, Date, Time, Sent_QSO_number")),
+          ByCall(database, ContestSql("SELECT Received_WWL, Band FROM %1 WHERE Call=:Call"
+                                      " ORDER BY Call, Date, Time, Sent_QSO_number")),
+          ByWWL(database, ContestSql("SELECT Call, Band, Mode FROM %1 WHERE Received_WWL=:WWL ORDER BY Call"))
+    {
+    }
+
+    TQuery DataVersion;
+    TQuery AllRows;
+    TQuery NewRows;
+    TQuery Dupes;
+    TQuery ByCall;
+    TQuery ByWWL;
+};
+
+// ---------------------------------------------------------------- TPartialSearchEngine
+
+TPartialSearchEngine::TPartialSearchEngine() : FLog(std::make_unique<TLogCalls>()) {}
+
+TPartialSearchEngine::~TPartialSearchEngine() = default;
+
+void TPartialSearchEngine::SetLogDatabase(TDatabase *Database)
+{
+    FStatements.reset();
+    FLog = std::make_unique<TLogCalls>();
+    FDatabase = nullptr;
+    ForgetLastList();
+    if (!Database)
+        return;
+    try {
+        FStatements = std::make_unique<TStatements>(*Database);
+        FDatabase = Database;
+        RefreshLog();
+    } catch (...) {
+        FStatements.reset();
+        FLog = std::make_unique<TLogCalls>();
+        FDatabase = nullptr;
+        throw;
+    }
+}
+
+void TPartialSearchEngine::RefreshLog()
+{
+    TLogCalls &log = *FLog;
+    sqlite3 *handle = FDatabase->Handle();
+    const qint64 changes = sqlite3_total_changes64(handle);
+    const bool inTransaction = !sqlite3_get_autocommit(handle);
+    int dataVersion = 0;
+    {
+        TStatementUse use(FStatements->DataVersion);
+        if (FStatements->DataVersion.Next())
+            dataVersion = FStatements->DataVersion.Int(0);
+    }
+    const bool readAll = !log.Loaded || dataVersion != log.DataVersion || (log.Tainted && !inTransaction);
+    if (!readAll && changes == log.Changes)
+        return;
+
+    struct TRow {
+        qint64 RowId;
+        QString Call, Band, Mode;
+    };
+    auto read = [](TQuery &query, std::vector<TRow> &rows) {
+        TStatementUse use(query);
+        while (query.Next())
+            rows.push_back({query.Int64(0), query.Text(1), query.Text(2), query.Text(3)});
+    };
+
+    if (!readAll) {
+        // Only this connection wrote. When every change was a row appended to the table, those
+        // rows are all that is new; anything else (an edit, a deletion) reads the log again.
+        std::vector<TRow> rows;
+        FStatements->NewRows.BindInt64(QStringLiteral("RowId"), log.MaxRowId);
+        read(FStatements->NewRows, rows);
+        if (qint64(rows.size()) == changes - log.Changes) {
+            for (const TRow &row : rows) {
+                log.Add(row.Call, row.Band, row.Mode);
+                log.MaxRowId = std::max(log.MaxRowId, row.RowId);
+            }
+            log.Changes = changes;
+            log.Tainted = log.Tainted || inTransaction;
+            if (!rows.empty())
+                log.Generation = ++LastLogGeneration;
+            return;
+        }
+    }
+
+    // Read into a new snapshot, so that a failure keeps the old one.
+    auto fresh = std::make_unique<TLogCalls>();
+    {
+        TQuery &query = FStatements->AllRows;
+        TStatementUse use(query);
+        while (query.Next()) {
+            fresh->Add(query.Text(1), query.Text(2), query.Text(3));
+            fresh->MaxRowId = std::max(fresh->MaxRowId, query.Int64(0));
+        }
+    }
+    FLog = std::move(fresh);
+    TLogCalls &reread = *FLog;
+    reread.Loaded = true;
+    reread.Changes = changes;
+    reread.DataVersion = dataVersion;
+    reread.Tainted = inTransaction;
+    reread.Generation = ++LastLogGeneration;
+}
+
+void TPartialSearchEngine::ForgetLastList()
+{
+    FLastPattern.clear();
+    FLastBand.clear();
+    FLastRadioMode.clear();
+    FLastBase.clear();
+    FLastLibrary = nullptr;
+}
+
+bool TPartialSearchEngine::MatchesPieces(QStringView Text) const
+{
+    for (qsizetype i = 1; i < FPieces.size(); ++i) {
+        const qsizetype position = Text.indexOf(FPieces.at(i));
+        if (position < 0)
+            return false;
+        Text = Text.mid(position + 1);
+    }
+    return true;
+}
+
+bool TPartialSearchEngine::IsBaseCall(QStringView Call) const
+{
+    return BaseCallView(Call) == FPieces.first();
+}
+
+bool TPartialSearchEngine::SuffixHolds(QStringView Call) const
+{
+    // An empty suffix is found nowhere.
+    return !FPatternSuffix.isEmpty() && SuffixView(Call).contains(FPatternSuffix);
+}
+
+int TPartialSearchEngine::KindCode(const QString &Band, const QString &Mode) const
+{
+    return Band != FSearchBand || (!FSearchRadioMode.isEmpty() && FSearchRadioMode != Mode) ? pkInLogOtherBand
+                                                                                             : pkInLog;
+}
+
+void TPartialSearchEngine::ResetResults()
+{
+    FMatchedCall.clear();
+    FIsDupe = false;
+    FDupeSentQSONumber = 0;
+    FDupeReceivedQSONumber = 0;
+    FInLogBandMask = 0;
+    FLibraryQRVMask = 0;
+    FLocators.clear();
+    FExchange.clear();
+}
+
+void TPartialSearchEngine::AddLocator(const QString &WWL, const QString &Kind)
+{
+    for (const QString &line : std::as_const(FLocators))
+        if (line.size() > WWL.size() && line.startsWith(WWL) && line.at(WWL.size()) == QLatin1Char('='))
+            return;
+    FLocators.append(WWL + QLatin1Char('=') + Kind);
+}
+
+QStringList TPartialSearchEngine::ResultLines() const
+{
+    QStringList lines;
+    lines.reserve(FResults.size());
+    for (const TPartialResult &result : FResults)
+        lines.append(result.Call + QLatin1Char('=') + QString::number(result.Kind));
+    return lines;
+}
+
+void TPartialSearchEngine::Search(const QString &Call, const QString &Band, int SentQSONumber, const QString &Mode)
+{
+    FSearchKind = 1;
+    FPatternSuffix.clear();
+    ResetResults();
+    FPattern = Call;
+    if (Call.size() < 2)
+        return;
+
+    FPieces = QStringList{BaseCall(Call)};
+    FPatternSuffix = Suffix(FPieces.first());
+    if (FPatternSuffix.size() < 2)
+        FPatternSuffix.clear();
+    FSearchBand = Band;
+    FSearchRadioMode = Mode;
+    FOwnNumber = SentQSONumber;
+    FPieces.append(Call.split(QLatin1Char('?'), Qt::SkipEmptyParts));
+
+    try {
+        if (FDatabase)
+            DuplicateWalk();
+        CallList();
+    } catch (const EDatabaseError &) {
+        // No message while typing: the list stays as far as it got and the next search is full.
+        ForgetLastList();
+    }
+}
+
+void TPartialSearchEngine::DuplicateWalk()
+{
+    // Every valid contact with the base call, in call order, wherever it is filed; later rows
+    // overwrite what earlier ones set.
+    TQuery &query = FStatements->Dupes;
+    query.BindText(QStringLiteral("BaseCall"), FPieces.first());
+    TStatementUse use(query);
+    while (query.Next()) {
+        const QString call = query.Text(0);
+        const QString band = query.Text(1);
+        const QString mode = query.Text(2);
+        const int number = query.Int(3);
+        if (band != FSearchBand || (!FSearchRadioMode.isEmpty() && mode != FSearchRadioMode)) {
+            AddLocator(query.Text(5), KindLogOtherBand);
+            FMatchedCall = call;
+            FExchange = query.Text(6);
+        } else if (number != FOwnNumber) {
+            FIsDupe = true;
+            FMatchedCall = call;
+            FDupeSentQSONumber = number;
+            FDupeReceivedQSONumber = query.Int(4);
+            AddLocator(query.Text(5), KindLog);
+            FExchange = query.Text(6);
+        }
+    }
+}
+
+void TPartialSearchEngine::CallList()
+{
+    if (!FDatabase || !FLibrary) {
+        if (!FResults.isEmpty()) {
+            FResults.clear();
+            ++FResultsVersion;
+        }
+        return;
+    }
+    RefreshLog();
+
+    // Narrow the last list when the pattern grew by one character (or stayed) and nothing else
+    // changed: band, mode, the log, the library, and the base call when the pattern has a "/"
+    // (DL/S53 -> DL/S53C moves the base call from S53 to S53C, which the old list cannot hold).
+    // A suffix that has just reached 2 characters brings in suffix matches: a full search.
+    const QString &base = FPieces.first();
+    const bool refine = FPatternSuffix.size() != 2 && FLastLibrary == FLibrary && FLastBand == FSearchBand &&
+                        FLastRadioMode == FSearchRadioMode && !FLastPattern.isEmpty() &&
+                        (FLastPattern == FPattern || FLastPattern == FPattern.chopped(1)) &&
+                        (FLastBase == base || !FPattern.contains(QLatin1Char('/'))) &&
+                        FLastLogGeneration == FLog->Generation && FLastLibraryGeneration == FLibrary->Generation();
+    if (!refine) {
+        FResults.clear();
+        FLogMatches.clear();
+        FLogSuffixMatches.clear();
+        FLibrarySuffixMatches.clear();
+    }
+    FLastListRefined = refine;
+
+    if (FPieces.size() >= 2) {  // a pattern made only of "?" lists nothing
+        if (refine) {
+            RefineResults();
+        } else {
+            FilterLog();
+            AppendUnique(FLogMatches);
+            ScanLibrary();
+            AppendUnique(FLogSuffixMatches);
+            AppendUnique(FLibrarySuffixMatches);
+        }
+        for (int i = 0; i < FResults.size(); ++i)
+            LookUpResult(FResults.at(i).Call, i);
+    }
+    ++FResultsVersion;
+
+    FLastPattern = FPattern;
+    FLastBand = FSearchBand;
+    FLastRadioMode = FSearchRadioMode;
+    FLastBase = base;
+    FLastLibrary = FLibrary;
+    FLastLogGeneration = FLog->Generation;
+    FLastLibraryGeneration = FLibrary->Generation();
+}
+
+std::vector<int> TPartialSearchEngine::Candidates(const TCallIndex &Index, int Count, bool WithBase,
+                                                  bool UpperIndex) const
+{
+    std::vector<const std::vector<int> *> lists;
+    bool everything = false;
+
+    // Every piece must occur, so the rarest pair of characters of any piece bounds the matches.
+    const std::vector<int> *pieces = nullptr;
+    bool pieceHoldsBase = false;
+    const QString base = UpperIndex ? FPieces.first().toUpper() : FPieces.first();
+    for (qsizetype i = 1; i < FPieces.size(); ++i) {
+        const std::vector<int> *texts = Index.Candidates(FPieces.at(i));
+        if (texts && (!pieces || texts->size() < pieces->size()))
+            pieces = texts;
+        pieceHoldsBase = pieceHoldsBase || FPieces.at(i).contains(base);
+    }
+    if (WithBase) {
+        // A call whose base call is the pattern's contains it. When a piece holds the base call,
+        // every call that fits the pieces contains it too: its candidates cover both.
+        if (const std::vector<int> *texts = Index.Candidates(base)) {
+            lists.push_back(texts);
+            if (pieceHoldsBase)
+                pieces = nullptr;
+        } else {
+            everything = true;
+        }
+    }
+    if (pieces)
+        lists.push_back(pieces);
+    else if (!WithBase || !pieceHoldsBase)
+        everything = true;
+    if (!FPatternSuffix.isEmpty())
+        lists.push_back(Index.Candidates(FPatternSuffix));
+
+    std::vector<int> ids;
+    if (everything) {
+        ids.resize(size_t(Count));
+        std::iota(ids.begin(), ids.end(), 0);
+        return ids;
+    }
+    for (const std::vector<int> *list : lists) {
+        std::vector<int> merged;
+        merged.reserve(ids.size() + list->size());
+        std::set_union(ids.begin(), ids.end(), list->begin(), list->end(), std::back_inserter(merged));
+        ids.swap(merged);
+    }
+    return ids;
+}
+
+void TPartialSearchEngine::FilterLog()
+{
+    // The log's calls that fit the pieces or have the base call, and apart from them those with
+    // the pattern's suffix, each with its kind for every band and mode it was logged on.
+    const TLogCalls &log = *FLog;
+    for (int id : Candidates(log.Index, int(log.Calls.size()), true, false)) {
+        const TLogCalls::TCall &entry = log.Calls[size_t(id)];
+        std::vector<TPartialResult> *list = nullptr;
+        if (MatchesPieces(entry.Call) || IsBaseCall(entry.Call))
+            list = &FLogMatches;
+        else if (SuffixHolds(entry.Call))
+            list = &FLogSuffixMatches;
+        else
+            continue;
+        for (quint16 use : entry.Uses)
+            list->push_back({entry.Call, KindCode(log.Uses[use].Band, log.Uses[use].Mode)});
+    }
+    SortUnique(FLogMatches);
+    SortUnique(FLogSuffixMatches);
+
+    // The first matching row in call order names the call whose data is gathered.
+    if (FMatchedCall.isEmpty() && !FLogMatches.empty()) {
+        FMatchedCall = FLogMatches.front().Call;
+        AddLocator(FirstLogWWL(FMatchedCall).value_or(QString()), KindLibrary);
+    }
+}
+
+std::optional<QString> TPartialSearchEngine::FirstLogWWL(const QString &Call)
+{
+    TQuery &query = FStatements->ByCall;
+    query.BindText(QStringLiteral("Call"), Call);
+    TStatementUse use(query);
+    if (!query.Next())
+        return std::nullopt;
+    return query.Text(0);
+}
+
+void TPartialSearchEngine::AppendUnique(const std::vector<TPartialResult> &List)
+{
+    for (size_t i = 0; i < List.size(); ++i)
+        if (i == 0 || List[i].Call != List[i - 1].Call)
+            FResults.append(List[i]);
+}
+
+void TPartialSearchEngine::ScanLibrary()
+{
+    // The library is in ascending order of Call and both log lists are sorted by call, so two
+    // forward-only cursors tell whether a library call is listed from the log already.
+    const TCallLibrary &library = *FLibrary;
+    const QStringList &calls = library.Calls();
+    const QStringList &upper = library.UpperCalls();
+    size_t logCursor = 0;
+    size_t suffixCursor = 0;
+    auto advance = [](const std::vector<TPartialResult> &list, size_t &cursor, const QString &call) {
+        while (cursor + 1 < list.size() && CompareCalls(list[cursor].Call, call) < 0)
+            ++cursor;
+        return !list.empty() && list[cursor].Call == call;
+    };
+
+    for (int i : Candidates(library.Index(), library.Count(), true, true)) {
+        const QString &call = calls.at(i);
+        // A call of the same station (its base call is the pattern's) counts as the log's does.
+        const bool piecesHit = MatchesPieces(upper.at(i)) || IsBaseCall(call);
+        // The same suffix test as for the log, so that a narrowed list equals a full search.
+        if (!piecesHit && !SuffixHolds(upper.at(i)))
+            continue;
+        const bool inLogMatches = advance(FLogMatches, logCursor, call);
+        const bool inLogSuffixMatches = advance(FLogSuffixMatches, suffixCursor, call);
+        const bool listed = inLogMatches || inLogSuffixMatches || (i > 0 && calls.at(i - 1) == call);
+        const TLibraryRow &row = library.Row(i);
+        if (piecesHit) {
+            if (!listed) {
+                FResults.append({call, pkInLibrary});
+                if (FMatchedCall.isEmpty()) {
+                    FMatchedCall = row.Call;
+                    FExchange = row.Info;
+                    AddLocator(row.WWL, KindLibrary);
+                }
+            }
+        } else if (!listed) {
+            FLibrarySuffixMatches.push_back({call, pkInLibrary});
+        }
+        if (IsBaseCall(call)) {
+            AddLocator(row.WWL, KindLibrary);
+            FLibraryQRVMask = row.QRV;
+        }
+    }
+}
+
+void TPartialSearchEngine::RefineResults()
+{
+    // Library calls were matched in upper case.
+    auto keep = [this](const TPartialResult &result) {
+        const QString text = result.Kind == pkInLibrary ? result.Call.toUpper() : result.Call;
+        return MatchesPieces(text) || IsBaseCall(result.Call) || SuffixHolds(text);
+    };
+    FResults.removeIf([&keep](const TPartialResult &result) { return !keep(result); });
+
+    // Until a locator is known: the first listed call of the same prefix gives its locator.
+    const QString prefix = Prefix(FPieces.first());
+    if (prefix.isEmpty())
+        return;
+    for (const TPartialResult &result : std::as_const(FResults)) {
+        if (!FLocators.isEmpty())
+            break;
+        if (Prefix(result.Call) != prefix)
+            continue;
+        if (const auto wwl = FirstLogWWL(result.Call)) {
+            AddLocator(*wwl, KindLibrary);
+        } else {
+            const int row = FLibrary->IndexOf(result.Call);
+            if (row >= 0)
+                AddLocator(FLibrary->Row(row).WWL, KindLibrary);
+        }
+    }
+}
+
+void TPartialSearchEngine::LookUpResult(const QString &Call, int Index)
+{
+    if (IsBaseCall(Call)) {
+        // The station itself (perhaps portable): every contact with it, then its library rows,
+        // which take over from data gathered for another station.
+        TQuery &query = FStatements->ByCall;
+        query.BindText(QStringLiteral("Call"), Call);
+        {
+            TStatementUse use(query);
+            while (query.Next()) {
+                AddLocator(query.Text(0), KindLog);
+                FInLogBandMask |= BandBit(query.Text(1));
+            }
+        }
+        const int first = FLibrary->IndexOf(Call);
+        for (int i = first; i >= 0 && i < FLibrary->Count() && FLibrary->Row(i).Call == Call; ++i) {
+            const TLibraryRow &row = FLibrary->Row(i);
+            if (BaseCallView(FMatchedCall) != BaseCallView(Call)) {
+                FMatchedCall = Call;
+                FLocators.clear();
+                FExchange = row.Info;
+            }
+            AddLocator(row.WWL, KindLibrary);
+            FLibraryQRVMask |= row.QRV;
+        }
+        return;
+    }
+    // Otherwise the first listed call that begins with the base call.
+    const QString &base = FPieces.first();
+    if (!FMatchedCall.isEmpty() || base.isEmpty() || !Call.startsWith(base))
+        return;
+    FMatchedCall = Call;
+    if (Index < 3) {
+        if (const auto wwl = FirstLogWWL(Call)) {
+            AddLocator(*wwl, KindLog);
+            return;
+        }
+    }
+    const int row = FLibrary->IndexOf(Call);
+    if (row >= 0)
+        AddLocator(FLibrary->Row(row).WWL, KindLibrary);
+}
+
+void TPartialSearchEngine::SearchByLocator(const QString &Locator, const QString &Band)
+{
+    FSearchKind = 2;
+    FSearchLocator = Locator;
+    FSearchBand = Band;
+    try {
+        LocatorList();
+    } catch (const EDatabaseError &) {
+        // No message while typing; the list stays as far as it got.
+    }
+    // The next call search is a full one.
+    ForgetLastList();
+}
+
+void TPartialSearchEngine::LocatorList()
+{
+    FResults.clear();
+    FLogMatches.clear();
+    FLogSuffixMatches.clear();
+    FLibrarySuffixMatches.clear();
+    ++FResultsVersion;
+    FLastListRefined = false;
+    if (!FDatabase || !FLibrary)
+        return;
+
+    TQuery &query = FStatements->ByWWL;
+    query.BindText(QStringLiteral("WWL"), FSearchLocator);
+    {
+        TStatementUse use(query);
+        while (query.Next())
+            FLogMatches.push_back({query.Text(0), KindCode(query.Text(1), query.Text(2))});
+    }
+    SortUnique(FLogMatches);
+    AppendUnique(FLogMatches);
+
+    // The library's calls of the locator, in library order, without those listed from the log.
+    size_t cursor = 0;
+    const QString *previous = nullptr;
+    for (int i : FLibrary->RowsWithWWL(FSearchLocator)) {
+        const QString &call = FLibrary->Row(i).Call;
+        while (cursor + 1 < FLogMatches.size() && CompareCalls(FLogMatches[cursor].Call, call) < 0)
+            ++cursor;
+        const bool inLog = !FLogMatches.empty() && FLogMatches[cursor].Call == call;
+        if (!inLog && !(previous && *previous == call))
+            FResults.append({call, pkInLibrary});
+        previous = &call;
+    }
+}

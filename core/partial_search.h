@@ -1,0 +1,160 @@
+// The partial-call and duplicate search without widgets. While a call is typed, Search answers
+// at once: has this station been worked on this band (and mode) already, what is known about it
+// (locators, worked bands, bands it is active on, the last exchange), and which calls of the log
+// and of the call library fit the letters typed so far. SearchByLocator lists the calls logged
+// or known in one locator. Every result is ready when the call returns; the painted control
+// (core/partial_search_control.h) only shows the list.
+//
+// The log is read from the contest table of the database it is given: the duplicate state and
+// the look-ups by SQL, the partial matches from a snapshot of its calls that follows the table
+// (appended contacts are read on their own, any other change reads the calls again).
+#pragma once
+#include "core/band_mask.h"
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QStringView>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class TDatabase;
+class TCallIndex;
+class TCallLibrary;
+
+// The kind of a listed call: logged on the searched band (and mode), logged only on another band
+// or mode, or only in the call library.
+enum TPartialKind { pkInLog = 1, pkInLogOtherBand = 2, pkInLibrary = 3 };
+
+struct TPartialResult {
+    QString Call;
+    int Kind = pkInLibrary;
+
+    bool operator==(const TPartialResult &) const = default;
+};
+
+class TPartialSearchEngine {
+public:
+    TPartialSearchEngine();
+    ~TPartialSearchEngine();
+    TPartialSearchEngine(const TPartialSearchEngine &) = delete;
+    TPartialSearchEngine &operator=(const TPartialSearchEngine &) = delete;
+
+    // The open contest table (not owned; null detaches). Setting it reads the log's calls.
+    // Throws EDatabaseError when they cannot be read (the engine is then detached).
+    void SetLogDatabase(TDatabase *Database);
+    TDatabase *LogDatabase() const { return FDatabase; }
+    // The call library (not owned; null detaches). Its rows in memory are used as they are.
+    void SetLibrary(const TCallLibrary *Library) { FLibrary = Library; }
+    const TCallLibrary *Library() const { return FLibrary; }
+
+    // Call search. Mode is empty for any mode; SentQSONumber is the number of the contact in the
+    // entry line, which is never its own duplicate. A call of fewer than 2 characters resets
+    // the results and leaves the list as it was. Without both the log and the library only the
+    // duplicate state is computed and the list is empty. A database error (a lock held too long
+    // by another station) ends the search quietly with what it found so far.
+    void Search(const QString &Call, const QString &Band, int SentQSONumber, const QString &Mode);
+    // The calls logged or known in the locator: the log's first (by call), then the library's.
+    // The duplicate state and the other results stay as they were.
+    void SearchByLocator(const QString &Locator, const QString &Band);
+
+    // Input of the last searches.
+    int SearchKind() const { return FSearchKind; }  // 1 call search, 2 locator search
+    QString Pattern() const { return FPattern; }
+    QString SearchBand() const { return FSearchBand; }
+    QString SearchRadioMode() const { return FSearchRadioMode; }
+    int OwnNumber() const { return FOwnNumber; }
+    QString SearchLocator() const { return FSearchLocator; }
+    // Entry 0 is the pattern's base call; then the texts between its "?" marks, in order
+    // (S5?AA gives S5?AA, S5 and AA).
+    const QStringList &Pieces() const { return FPieces; }
+    // The suffix of the pattern's base call when it has at least 2 characters, else empty.
+    QString PatternSuffix() const { return FPatternSuffix; }
+    // True when the pieces after entry 0 occur in the text in their order, each one searched
+    // from the second character of the one before (true when there are none).
+    bool MatchesPieces(QStringView Text) const;
+    // Whether the last list came from narrowing the list before it rather than a full search.
+    bool LastListRefined() const { return FLastListRefined; }
+
+    // Results of the last Search (reset at its start).
+    bool IsDupe() const { return FIsDupe; }
+    int DupeSentQSONumber() const { return FDupeSentQSONumber; }
+    int DupeReceivedQSONumber() const { return FDupeReceivedQSONumber; }
+    TBandMask InLogBandMask() const { return FInLogBandMask; }
+    TBandMask LibraryQRVMask() const { return FLibraryQRVMask; }
+    // "locator=kind" lines, kind LOG, LOGB or LIB, no locator twice; the first is the bearing
+    // target of the entry line.
+    const QStringList &Locators() const { return FLocators; }
+    QString Exchange() const { return FExchange; }
+    QString MatchedCall() const { return FMatchedCall; }
+
+    // The listed calls in their order, and the same as "call=kind" lines.
+    const QList<TPartialResult> &Results() const { return FResults; }
+    QStringList ResultLines() const;
+    // Changes whenever the list is built again.
+    quint64 ResultsVersion() const { return FResultsVersion; }
+
+private:
+    struct TLogCalls;
+    struct TStatements;
+
+    void ResetResults();
+    void AddLocator(const QString &WWL, const QString &Kind);
+    void DuplicateWalk();
+    void CallList();
+    void FilterLog();
+    void ScanLibrary();
+    void RefineResults();
+    void AppendUnique(const std::vector<TPartialResult> &List);
+    void LookUpResult(const QString &Call, int Index);
+    void LocatorList();
+    int KindCode(const QString &Band, const QString &Mode) const;
+    bool IsBaseCall(QStringView Call) const;
+    bool SuffixHolds(QStringView Call) const;
+    // Numbers of the texts of an index that may fit the pieces, the suffix and (WithBase) the
+    // base call, ascending. UpperIndex: the index holds the texts in upper case.
+    std::vector<int> Candidates(const TCallIndex &Index, int Count, bool WithBase, bool UpperIndex) const;
+    // The locator of the call's first contact; nothing when it was not logged.
+    std::optional<QString> FirstLogWWL(const QString &Call);
+    void RefreshLog();
+    void ForgetLastList();
+
+    TDatabase *FDatabase = nullptr;
+    const TCallLibrary *FLibrary = nullptr;
+    std::unique_ptr<TLogCalls> FLog;
+    std::unique_ptr<TStatements> FStatements;
+
+    int FSearchKind = 1;
+    QString FPattern;
+    QString FSearchBand;
+    QString FSearchRadioMode;
+    int FOwnNumber = 0;
+    QString FSearchLocator;
+    QStringList FPieces;
+    QString FPatternSuffix;
+
+    // What the last call list was built from; a list is narrowed only from its own source.
+    QString FLastPattern;
+    QString FLastBand;
+    QString FLastRadioMode;
+    QString FLastBase;
+    quint64 FLastLogGeneration = 0;
+    quint64 FLastLibraryGeneration = 0;
+    const TCallLibrary *FLastLibrary = nullptr;
+    bool FLastListRefined = false;
+
+    bool FIsDupe = false;
+    int FDupeSentQSONumber = 0;
+    int FDupeReceivedQSONumber = 0;
+    TBandMask FInLogBandMask = 0;
+    TBandMask FLibraryQRVMask = 0;
+    QStringList FLocators;
+    QString FExchange;
+    QString FMatchedCall;
+
+    std::vector<TPartialResult> FLogMatches;         // sorted by call, then kind
+    std::vector<TPartialResult> FLogSuffixMatches;   // sorted by call, then kind
+    std::vector<TPartialResult> FLibrarySuffixMatches;
+    QList<TPartialResult> FResults;
+    quint64 FResultsVersion = 0;
+};

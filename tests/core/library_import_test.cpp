@@ -1,0 +1,185 @@
+#include "core/call_library.h"
+#include "core/library_import.h"
+#include "platform/database.h"
+#include "platform/messages.h"
+#include "platform/text_file.h"
+#include "test_support.h"
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+class LibraryImport : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(Dir.isValid());
+        Library.Open(QStringLiteral("vhfmstr"), Dir.path());
+    }
+
+    QString Write(const QString &name, const QStringList &lines)
+    {
+        const QString file = Dir.filePath(name);
+        EXPECT_TRUE(WriteTextFile(file, lines, nullptr));
+        return file;
+    }
+
+    // The rows in memory as "call wwl qrv last_active info".
+    QStringList Rows() const
+    {
+        QStringList rows;
+        for (int i = 0; i < Library.Count(); ++i) {
+            const TLibraryRow &row = Library.Row(i);
+            rows << QStringLiteral("%1 %2 %3 %4 %5")
+                        .arg(row.Call, row.WWL, QString::number(row.QRV, 16), row.Last_active, row.Info);
+        }
+        return rows;
+    }
+
+    // A library line of the .vhf format.
+    static QString VHFLine(const QString &call, const QString &ul1, const QString &ul2, const QString &flags)
+    {
+        return call.leftJustified(14) + ul1.leftJustified(14) + ul2.leftJustified(14) + flags;
+    }
+
+    QTemporaryDir Dir;
+    TCallLibrary Library;
+    TScopedMessageCapture Messages;
+};
+
+const std::vector<TLibraryRow> Existing = {{QStringLiteral("S59ABC"), QStringLiteral("JN76TA"), 0x1000,
+                                            QStringLiteral("2020"), QStringLiteral("LJ")}};
+
+}
+
+TEST_F(LibraryImport, LibraryFileCreatedEmptyAndRowsInCallOrder)
+{
+    EXPECT_TRUE(QFileInfo::exists(Dir.filePath(QStringLiteral("vhfmstr.dat"))));
+    EXPECT_EQ(Library.Count(), 0);
+
+    Library.ReplaceRows({{"S53CA", "JN76TO", 0, "", ""},
+                         {"OE3XYZ", "JN88AA", 0, "", ""},
+                         {"S53CA", "JN76PO", 0, "", ""},
+                         {"9A2AA", "JN75XT", 0, "", ""},
+                         {"9A2AB", "JN76PO00", 0, "", ""}});
+    // Reopened: ascending by call, the rows of one call in table order.
+    TCallLibrary reopened;
+    reopened.Open(QStringLiteral("vhfmstr"), Dir.path());
+    ASSERT_EQ(reopened.Count(), 5);
+    EXPECT_EQ(reopened.Calls(), QStringList({"9A2AA", "9A2AB", "OE3XYZ", "S53CA", "S53CA"}));
+    EXPECT_EQ(reopened.Row(3).WWL, QStringLiteral("JN76TO"));
+    EXPECT_EQ(reopened.Row(4).WWL, QStringLiteral("JN76PO"));
+    EXPECT_EQ(reopened.IndexOf(QStringLiteral("S53CA")), 3);
+    EXPECT_EQ(reopened.IndexOf(QStringLiteral("S53C")), -1);
+    EXPECT_EQ(reopened.RowsWithWWL(QStringLiteral("JN76PO")), std::vector<int>{4});
+    EXPECT_EQ(reopened.RowsWithWWL(QStringLiteral("JN76PO00")), std::vector<int>{1});
+    EXPECT_EQ(reopened.RowsWithWWL(QStringLiteral("JN76")), std::vector<int>{});
+
+    TCallLibrary bad;
+    EXPECT_THROW(bad.Open(QStringLiteral("vhfmstr; DROP TABLE x"), Dir.path()), EDatabaseError);
+    EXPECT_FALSE(bad.IsOpen());
+}
+
+TEST_F(LibraryImport, VHFFileReplacesTheLibrary)
+{
+    Library.ReplaceRows(Existing);
+    const auto count = ImportVHFLibrary(Library, TestDataPath(QStringLiteral("library_small.vhf")));
+    ASSERT_TRUE(count);
+    EXPECT_EQ(*count, 4);  // OE3XYZ has no locator: no row, but it counts
+    EXPECT_EQ(LibraryImportStatus(*count), QStringLiteral("Imported 4 QSOs to Library!"));
+    EXPECT_EQ(Rows(), QStringList({"9A2AA JN75XT 1040 2002 ", "9A2AA JN85AA 1040 2002 ", "S51A JN65UM 1000 2002 ",
+                                   "S53CA JN76TO 1800 2002 ", "S53CA JN76PO 1800 2002 "}));
+    EXPECT_TRUE(Messages.Texts().isEmpty());
+}
+
+TEST_F(LibraryImport, VHFBandFlagsSetTheirOwnBandsBit)
+{
+    // A flag that is not 0 sets its band's bit, whatever the digit; the eighth column is not read.
+    const struct {
+        const char *flags;
+        TBandMask qrv;
+    } cases[] = {
+        {"10000000", 0x1000}, {"01000000", 0x800}, {"00100000", 0x400}, {"00010000", 0x200},
+        {"00001000", 0x100},  {"00000100", 0x80},  {"00000010", 0x40},  {"00000001", 0},
+        {"20000000", 0x1000}, {"99999999", 0x1fc0},
+    };
+    for (const auto &c : cases) {
+        const QString file = Write(QStringLiteral("flags.vhf"),
+                                   {VHFLibraryHeader, QString(), VHFLine("S53CA", "JN76TO", "", QLatin1String(c.flags))});
+        ASSERT_TRUE(ImportVHFLibrary(Library, file)) << c.flags;
+        ASSERT_EQ(Library.Count(), 1);
+        EXPECT_EQ(Library.Row(0).QRV, c.qrv) << c.flags;
+    }
+}
+
+TEST_F(LibraryImport, BadVHFFileChangesNothing)
+{
+    Library.ReplaceRows(Existing);
+    const QStringList before = Rows();
+
+    const QString header = Write(QStringLiteral("header.vhf"), {QStringLiteral("CALL UL1 UL2"), QString(),
+                                                                VHFLine("S53CA", "JN76TO", "", "10000000")});
+    EXPECT_FALSE(ImportVHFLibrary(Library, header));
+    ASSERT_EQ(Messages.Messages().size(), 1);
+    EXPECT_EQ(Messages.Messages().first().Text,
+              QStringLiteral("Error: file ") + header + QStringLiteral(" is not an vaild edi file (line1 must be '") +
+                  VHFLibraryHeader + QStringLiteral("')"));
+    EXPECT_EQ(Messages.Messages().first().DlgType, mtError);
+    EXPECT_EQ(Rows(), before);
+
+    // A flag that is not a digit, after good lines: the message names the line.
+    Messages.Clear();
+    const QString flag = Write(QStringLiteral("flag.vhf"), {VHFLibraryHeader, QString(),
+                                                            VHFLine("S53CA", "JN76TO", "", "10000000"),
+                                                            VHFLine("S51A", "JN65UM", "", "10x00000")});
+    EXPECT_FALSE(ImportVHFLibrary(Library, flag));
+    EXPECT_EQ(Messages.Texts(), QStringList{QStringLiteral("'x' is not a valid integer value (line 4 of %1)").arg(flag)});
+    EXPECT_EQ(Rows(), before);
+
+    // A line too short for its flags.
+    Messages.Clear();
+    const QString shortLine = Write(QStringLiteral("short.vhf"), {VHFLibraryHeader, QString(), QStringLiteral("S53CA JN76TO")});
+    EXPECT_FALSE(ImportVHFLibrary(Library, shortLine));
+    EXPECT_EQ(Messages.Texts(), QStringList{QStringLiteral("'' is not a valid integer value (line 3 of %1)").arg(shortLine)});
+    EXPECT_EQ(Rows(), before);
+
+    Messages.Clear();
+    EXPECT_FALSE(ImportVHFLibrary(Library, Dir.filePath(QStringLiteral("missing.vhf"))));
+    EXPECT_EQ(Messages.Messages().size(), 1);
+    EXPECT_EQ(Rows(), before);
+}
+
+TEST_F(LibraryImport, EXFileReplacesTheLibrary)
+{
+    Library.ReplaceRows(Existing);
+    const QString file = Write(QStringLiteral("initial.ex"),
+                               {QStringLiteral("S53CA LJ"), QString(), QStringLiteral("S51A M B  X"),
+                                QStringLiteral("S52B"), QStringLiteral(" NOCALL"), QStringLiteral("   ")});
+    const auto count = ImportEXLibrary(Library, file);
+    ASSERT_TRUE(count);
+    EXPECT_EQ(*count, 3);
+    // A line without a blank is all call; empty lines and lines without a call give no row.
+    EXPECT_EQ(Rows(), QStringList({"S51A  0 -2003 MBX", "S52B  0 -2003 ", "S53CA  0 -2003 LJ"}));
+
+    const QStringList before = Rows();
+    EXPECT_FALSE(ImportEXLibrary(Library, Dir.filePath(QStringLiteral("missing.ex"))));
+    EXPECT_EQ(Messages.Messages().size(), 1);
+    EXPECT_EQ(Rows(), before);
+}
+
+TEST_F(LibraryImport, CSVFileUpdatesKnownCallsAndAppendsOthers)
+{
+    Library.ReplaceRows({{"S59ABC", "JN76TA", 0x1000, "2020", "LJ"}, {"S59ABC", "JN76TB", 0x1000, "2020", "LJ"}});
+    const QString file = Write(QStringLiteral("kvpmstr.csv"),
+                               {QStringLiteral("S59ABC;2024;x;y;M B;z"), QStringLiteral(";2024;;;NOCALL"), QString(),
+                                QStringLiteral("S53CA;2023;;;KR"), QStringLiteral("S52B;2022")});
+    const auto count = ImportCSVLibrary(Library, file);
+    ASSERT_TRUE(count);
+    EXPECT_EQ(*count, 3);
+    // The first row of a known call is updated (QRV back to 0, locator kept), the second stays;
+    // everything after the fourth ";" without blanks is the Info.
+    EXPECT_EQ(Rows(), QStringList({"S52B  0 2022 ", "S53CA  0 2023 KR", "S59ABC JN76TA 0 2024 MB;z",
+                                   "S59ABC JN76TB 1000 2020 LJ"}));
+}

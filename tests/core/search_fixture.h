@@ -1,0 +1,67 @@
+// A contest table and a call library in a temporary folder, with helpers to fill them, for the
+// tests of the partial-call search.
+#pragma once
+#include "core/call_library.h"
+#include "core/common.h"
+#include "core/contest_table.h"
+#include "core/partial_search.h"
+#include "platform/database.h"
+#include "test_support.h"
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <memory>
+#include <vector>
+
+class SearchFixture : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(Dir.isValid());
+        CreateLogTable(Dir.filePath(QStringLiteral("Contest.dat")));
+        Db = OpenLogTable(Dir.filePath(QStringLiteral("Contest.dat")));
+        Library.Open(QStringLiteral("vhfmstr"), Dir.path());
+    }
+
+    // Stores a contact as the contest log would: BaseCall from the call, date and time rising.
+    void AddContact(const QString &call, const QString &band, int number, const QString &wwl, int points = 100,
+                    const QString &mode = QStringLiteral("SSB"), int received = 1, const QString &exchange = QString())
+    {
+        TQuery insert(*Db, QStringLiteral("INSERT INTO %1 (Date, Time, Band, Sent_QSO_number, Call, BaseCall, Mode,"
+                                          " Received_QSO_number, Received_WWL, Received_Exchange, QSO_points)"
+                                          " VALUES ('2024-05-04', :Time, :Band, :N, :Call, :BaseCall, :Mode, :R,"
+                                          " :WWL, :X, :P)")
+                                   .arg(ContestTableName));
+        ++Minute;
+        insert.BindText(QStringLiteral("Time"), QStringLiteral("%1:%2").arg(10 + Minute / 60).arg(Minute % 60, 2, 10, QLatin1Char('0')));
+        insert.BindText(QStringLiteral("Band"), band);
+        insert.BindInt(QStringLiteral("N"), number);
+        insert.BindText(QStringLiteral("Call"), call);
+        insert.BindText(QStringLiteral("BaseCall"), BaseCall(call));
+        insert.BindText(QStringLiteral("Mode"), mode);
+        insert.BindInt(QStringLiteral("R"), received);
+        insert.BindText(QStringLiteral("WWL"), wwl);
+        insert.BindText(QStringLiteral("X"), exchange);
+        insert.BindInt(QStringLiteral("P"), points);
+        insert.Exec();
+    }
+
+    void SetLibrary(const std::vector<TLibraryRow> &rows) { Library.ReplaceRows(rows); }
+
+    // An engine on both tables.
+    std::unique_ptr<TPartialSearchEngine> NewEngine()
+    {
+        auto engine = std::make_unique<TPartialSearchEngine>();
+        engine->SetLogDatabase(Db.get());
+        engine->SetLibrary(&Library);
+        return engine;
+    }
+
+    QTemporaryDir Dir;
+    std::unique_ptr<TDatabase> Db;
+    TCallLibrary Library;
+    int Minute = 0;
+};
+
+const QString B50 = QStringLiteral("50 MHz");
+const QString B144 = QStringLiteral("144 MHz");
+const QString B432 = QStringLiteral("432 MHz");

@@ -1,0 +1,448 @@
+#include "reports/edi_import.h"
+#include "core/common.h"
+#include "core/contest_table.h"
+#include "platform/database.h"
+#include "platform/errors.h"
+#include "platform/text_file.h"
+#include <QFileInfo>
+#include <array>
+#include <optional>
+#include <vector>
+
+namespace {
+
+// A file that breaks the header order; the text is the message shown.
+class EEdiFormatError : public std::runtime_error {
+public:
+    explicit EEdiFormatError(const QString &message) : std::runtime_error(message.toStdString()) {}
+    QString Message() const { return QString::fromStdString(what()); }
+};
+
+// A whole number, as the contest table stores the contact numbers.
+int TextToInt(const QString &text)
+{
+    bool ok = false;
+    const int value = text.trimmed().toInt(&ok, 10);
+    if (!ok)
+        throw EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(text));
+    return value;
+}
+
+// The lines of the file, read one after the other; past the end every line is empty.
+class TEdiLines {
+public:
+    TEdiLines(const QString &fileName, const QStringList &lines) : FileName(fileName), Lines(lines) {}
+
+    // The next line; LineNumber() is its number from 1.
+    QString Next()
+    {
+        ++Number;
+        return Number <= Lines.size() ? Lines.at(Number - 1) : QString();
+    }
+    // The next line split into its first KeyLength characters and the rest.
+    void ReadEdiLine(int keyLength, QString &key, QString &value)
+    {
+        const QString line = Next();
+        key = line.left(keyLength);
+        value = line.mid(keyLength);
+    }
+    int LineNumber() const { return Number; }
+    bool PastEnd() const { return Number > Lines.size(); }
+    bool HasMore() const { return Number < Lines.size(); }
+
+    [[noreturn]] void EdiFormatError(int lineNumber, const QString &expected) const
+    {
+        throw EEdiFormatError(QStringLiteral("Error: file ") + FileName + QStringLiteral(" is not an vaild edi file (line")
+                              + QString::number(lineNumber) + QStringLiteral(" must be '") + expected
+                              + QStringLiteral("')"));
+    }
+
+private:
+    QString FileName;
+    const QStringList &Lines;
+    int Number = 0;
+};
+
+// One contact line, checked and converted.
+struct TEdiContact {
+    QDate Date;
+    QTime Time;
+    TQSORecord Record;
+    std::optional<int> ReceivedNumber;
+    QString NewExchange;
+    QString NewWWL;
+    QString NewDXCC;
+    QString Duplicate;
+};
+
+struct TEdiFile {
+    TContestHeader Header;
+    TBandIndex Band = 0;
+    std::vector<TEdiContact> Contacts;
+};
+
+// Header keys of lines 2 to 20 and 23 to 37.
+const char *const StationKeys[] = {"TName=", "TDate=", "PCall=", "PWWLo=", "PExch=", "PAdr1=", "PAdr2=",
+                                   "PSect=", "PBand=", "PClub=", "RName=", "RCall=", "RAdr1=", "RAdr2=",
+                                   "RPoCo=", "RCity=", "RCoun=", "RPhon=", "RHBBS="};
+const char *const EquipmentKeys[] = {"STXEq=", "SPowe=", "SRXEq=", "SAnte=", "SAntH=", "CQSOs=", "CQSOP=", "CWWLs=",
+                                     "CWWLB=", "CExcs=", "CExcB=", "CDXCs=", "CDXCB=", "CToSc=", "CODXC="};
+
+// "yyyymmdd" at a position of the TDate value.
+QDate DateAt(const QString &value, int from)
+{
+    return ParseDMY(value.mid(from + 6, 2) + QLatin1Char('.') + value.mid(from + 4, 2) + QLatin1Char('.')
+                    + value.mid(from, 4));
+}
+
+TEdiContact ReadContact(const QString &line, const QString &band, int century)
+{
+    TEdiContact contact;
+    QString rest = line;
+    QString field;
+    auto next = [&rest, &field]() -> const QString & {
+        SplitAtSemicolon(rest, field);
+        return field;
+    };
+    // "yymmdd": the century comes from the contest's start date.
+    next();
+    contact.Date = ParseDMY(field.mid(4, 2) + QLatin1Char('.') + field.mid(2, 2) + QLatin1Char('.')
+                            + QString::number(century) + field.left(2));
+    next();
+    contact.Time = ParseHM(field.left(2) + QLatin1Char(':') + field.mid(2, 2));
+    TQSORecord &record = contact.Record;
+    record.Date = DateToDMY(contact.Date);
+    record.Time = TimeToHM(contact.Time);
+    record.Band = band;
+    record.Call = next();
+    record.Mode = EdiModeName(next());
+    record.Sent_RST = next();
+    next();
+    record.Sent_QSO_number = TextToInt(field.isEmpty() ? QStringLiteral("0") : field);
+    record.Received_RST = next();
+    // No received number stays no value, as the contest table keeps it; it scores like 0.
+    record.Received_QSO_number = next();
+    if (!field.isEmpty())
+        contact.ReceivedNumber = TextToInt(field);
+    record.Received_Exchange = next();
+    record.Received_WWL = QString(next()).replace(QLatin1Char('*'), QLatin1Char('?'));
+    next();  // the file's points: the contest's rules give them again
+    contact.NewExchange = next();
+    contact.NewWWL = next();
+    contact.NewDXCC = next();
+    contact.Duplicate = rest;
+    return contact;
+}
+
+// Reads and checks the whole file; throws EEdiFormatError or EConvertError.
+TEdiFile ReadEdiFile(const QString &fileName, const QStringList &fileLines, const TContestHeader &current)
+{
+    TEdiFile file;
+    file.Header = current;
+    TContestHeader &header = file.Header;
+    TEdiLines lines(fileName, fileLines);
+
+    if (lines.Next() != QLatin1String("[REG1TEST;1]"))
+        lines.EdiFormatError(1, QStringLiteral("[REG1TEST;1]"));
+
+    QString key;
+    QString value;
+    QString category;
+    QDate dateStart;
+    for (const char *expected : StationKeys) {
+        lines.ReadEdiLine(6, key, value);
+        if (key != QLatin1String(expected))
+            lines.EdiFormatError(lines.LineNumber(), QString::fromLatin1(expected));
+        switch (lines.LineNumber()) {
+        case 2: header.ContestName = value; break;
+        case 3:
+            dateStart = DateAt(value, 0);
+            header.DateStart = dateStart;
+            header.DateEnd = DateAt(value, 9);
+            break;
+        case 4: header.Call = value; break;
+        case 5: header.WWL_sent = value; break;
+        case 7: header.Adress1 = value; break;
+        case 8: header.Adress2 = value; break;
+        case 9: category = value; break;
+        case 10:
+            file.Band = BandIndexOf(value);
+            if (file.Band < 1)
+                lines.EdiFormatError(10, QStringLiteral("Unknown frequency ") + value);
+            header.Bands[file.Band].Active = true;
+            header.Bands[file.Band].Category = category;
+            break;
+        case 11: header.RadioClub = value; break;
+        case 12: header.RName = value; break;
+        case 13: header.RCallSign = value; break;
+        case 14: header.RAdress1 = value; break;
+        case 15: header.RAdress2 = value; break;
+        case 16: header.RPostalCode = value; break;
+        case 17: header.RCity = value; break;
+        case 18: header.RCountry = value; break;
+        case 19: header.RPhone = value; break;
+        case 20: header.RHBBS = value; break;
+        default: break;  // PExch is not used
+        }
+    }
+
+    // The operator lines may hold anything.
+    lines.Next();
+    lines.Next();
+
+    TBandEquipment &equipment = header.Bands[file.Band];
+    for (const char *expected : EquipmentKeys) {
+        lines.ReadEdiLine(6, key, value);
+        if (key != QLatin1String(expected))
+            lines.EdiFormatError(lines.LineNumber(), QString::fromLatin1(expected));
+        switch (lines.LineNumber()) {
+        case 23: equipment.TX = value; break;
+        case 24: equipment.TXPower = value; break;
+        case 25: equipment.RX = value; break;
+        case 26: equipment.Antennas = value; break;
+        case 27: {
+            // Above ground before the first ";", above sea level after it.
+            const qsizetype semicolon = value.indexOf(QLatin1Char(';'));
+            equipment.HeightAboveGround = semicolon < 0 ? value : value.left(semicolon);
+            equipment.HeightAboveSea = semicolon < 0 ? QString() : value.mid(semicolon + 1);
+            break;
+        }
+        default: break;  // the claimed totals are worked out again
+        }
+    }
+
+    if (lines.Next() != QLatin1String("[Remarks]"))
+        lines.EdiFormatError(38, QStringLiteral("[Remarks]"));
+
+    const QString recordsKey = QStringLiteral("[QSORecords;");
+    QStringList remarks;
+    QString line = lines.Next();
+    while (line.left(12) != recordsKey) {
+        if (lines.PastEnd())
+            lines.EdiFormatError(lines.LineNumber(), recordsKey);
+        remarks << line;
+        line = lines.Next();
+    }
+    header.Comments[file.Band] = remarks;
+    header.SameCommentForAllBands = false;
+
+    QString count = line.mid(12);
+    count.chop(1);
+    const int contacts = TextToInt(count);
+    const QString band = BandName(file.Band);
+    const int century = dateStart.year() / 100;
+    for (int i = 0; i < contacts; ++i)
+        file.Contacts.push_back(ReadContact(lines.Next(), band, century));
+
+    // The END line, when the file goes on. Anything else there is a contact the count left out.
+    if (lines.HasMore()) {
+        const QString end = lines.Next();
+        if (!end.isEmpty() && !end.startsWith(QLatin1String("[END")))
+            lines.EdiFormatError(lines.LineNumber(), QStringLiteral("[END;"));
+    }
+    return file;
+}
+
+// The contest object's copy of the header, put back when an import fails.
+class TLogHeaderState {
+public:
+    explicit TLogHeaderState(const TCustomLog &log)
+        : OwnCall(log.OwnCall), OwnWWL(log.OwnWWL), ContestName(log.ContestName), Address1(log.Address1),
+          Address2(log.Address2), DateStart(log.DateStart), DateEnd(log.DateEnd), Operators(log.Operators)
+    {
+        for (TBandIndex n = 1; n <= TContestHeader::LastBand; ++n) {
+            const TBandData *band = log.BandData(n);
+            Bands[n] = {band->Category, band->TXPower, band->RX, band->TX, band->Antennas};
+        }
+    }
+
+    void Restore(TCustomLog &log) const
+    {
+        log.OwnCall = OwnCall;
+        log.OwnWWL = OwnWWL;
+        log.ContestName = ContestName;
+        log.Address1 = Address1;
+        log.Address2 = Address2;
+        log.DateStart = DateStart;
+        log.DateEnd = DateEnd;
+        log.Operators = Operators;
+        for (TBandIndex n = 1; n <= TContestHeader::LastBand; ++n) {
+            TBandData *band = log.BandData(n);
+            band->Category = Bands[n][0];
+            band->TXPower = Bands[n][1];
+            band->RX = Bands[n][2];
+            band->TX = Bands[n][3];
+            band->Antennas = Bands[n][4];
+        }
+    }
+
+private:
+    QString OwnCall, OwnWWL, ContestName, Address1, Address2;
+    QDateTime DateStart, DateEnd;
+    QStringList Operators;
+    std::array<std::array<QString, 5>, TContestHeader::LastBand + 1> Bands;
+};
+
+int BandRowCount(TCustomLog &log, const QString &band)
+{
+    auto query = log.NewQuery(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE Band=:Band").arg(ContestTableName));
+    query->BindText(QStringLiteral("Band"), band);
+    return query->Next() ? query->Int(0) : 0;
+}
+
+void BindNonNegative(TQuery &query, const QString &name, int value)
+{
+    if (value < 0)
+        query.BindNull(name);
+    else
+        query.BindInt(name, value);
+}
+
+// Scores and inserts the contacts in one transaction, after deleting the band's rows when asked.
+// The log has its contest table.
+void StoreContacts(TCustomLog &log, const TEdiFile &file, bool deleteBand)
+{
+    TDatabase &database = *log.Database();
+    const QString band = BandName(file.Band);
+    TTransaction transaction(database);
+    if (deleteBand) {
+        TQuery remove(database, QStringLiteral("DELETE FROM %1 WHERE Band=:Band").arg(ContestTableName));
+        remove.BindText(QStringLiteral("Band"), band);
+        remove.Exec();
+    }
+    TQuery insert(database,
+                  QStringLiteral("INSERT INTO %1 (Date, Time, Call, BaseCall, Band, Mode, Sent_RST, Sent_QSO_number,"
+                                 " Received_RST, Received_QSO_number, Received_Exchange, Received_WWL, QSO_points,"
+                                 " QSO_distance, QSO_azimuth, New_Exchange, New_WWL, New_DXCC, Duplicate_QSO)"
+                                 " VALUES (:Date, :Time, :Call, :BaseCall, :Band, :Mode, :Sent_RST, :Sent_QSO_number,"
+                                 " :Received_RST, :Received_QSO_number, :Received_Exchange, :Received_WWL,"
+                                 " :QSO_points, :QSO_distance, :QSO_azimuth, :New_Exchange, :New_WWL, :New_DXCC,"
+                                 " :Duplicate_QSO)")
+                      .arg(ContestTableName));
+    for (const TEdiContact &contact : file.Contacts) {
+        const TQSORecord &record = contact.Record;
+        // The duplicate test sees the contacts inserted before this one.
+        int points = log.QSOPoints(record);
+        if (contact.Duplicate == QLatin1String("D") || contact.ReceivedNumber.value_or(0) == 0)
+            points = 0;
+        insert.BindDate(QStringLiteral("Date"), contact.Date);
+        insert.BindTime(QStringLiteral("Time"), contact.Time);
+        insert.BindText(QStringLiteral("Call"), record.Call);
+        insert.BindText(QStringLiteral("BaseCall"), BaseCall(record.Call));
+        insert.BindText(QStringLiteral("Band"), record.Band);
+        insert.BindText(QStringLiteral("Mode"), record.Mode);
+        insert.BindText(QStringLiteral("Sent_RST"), record.Sent_RST);
+        insert.BindInt(QStringLiteral("Sent_QSO_number"), record.Sent_QSO_number);
+        insert.BindText(QStringLiteral("Received_RST"), record.Received_RST);
+        if (contact.ReceivedNumber)
+            insert.BindInt(QStringLiteral("Received_QSO_number"), *contact.ReceivedNumber);
+        else
+            insert.BindNull(QStringLiteral("Received_QSO_number"));
+        insert.BindText(QStringLiteral("Received_Exchange"), record.Received_Exchange);
+        insert.BindText(QStringLiteral("Received_WWL"), record.Received_WWL);
+        BindNonNegative(insert, QStringLiteral("QSO_points"), points);
+        BindNonNegative(insert, QStringLiteral("QSO_distance"), log.QSODistance(record));
+        // -1 (no bearing to an unusable locator) is stored as no value, as the entry line does.
+        BindNonNegative(insert, QStringLiteral("QSO_azimuth"), log.QSOAzimuth(record));
+        insert.BindText(QStringLiteral("New_Exchange"), contact.NewExchange);
+        insert.BindText(QStringLiteral("New_WWL"), contact.NewWWL);
+        insert.BindText(QStringLiteral("New_DXCC"), contact.NewDXCC);
+        insert.BindText(QStringLiteral("Duplicate_QSO"), contact.Duplicate);
+        insert.Exec();
+    }
+    transaction.Commit();
+}
+
+}
+
+QString EdiModeName(const QString &Code)
+{
+    if (Code.isEmpty())
+        return QStringLiteral("NONE");
+    bool ok = false;
+    const int code = Code.toInt(&ok, 10);
+    if (!ok)
+        return QString();
+    switch (code) {
+    case 0: return QStringLiteral("NONE");
+    case 1: return QStringLiteral("SSB");
+    case 2: return QStringLiteral("CW");
+    case 3: return QStringLiteral("S/C");
+    case 4: return QStringLiteral("C/S");
+    case 5: return QStringLiteral("AM");
+    case 6: return QStringLiteral("FM");
+    case 7: return QStringLiteral("RTTY");
+    case 8: return QStringLiteral("SSTV");
+    case 9: return QStringLiteral("ATV");
+    default: return QString();
+    }
+}
+
+void SplitAtSemicolon(QString &Text, QString &Head)
+{
+    const qsizetype semicolon = Text.indexOf(QLatin1Char(';'));
+    if (semicolon < 0) {
+        Head.clear();
+        return;
+    }
+    Head = Text.left(semicolon);
+    Text.remove(0, semicolon + 1);
+}
+
+bool ImportEdiFile(const QString &FileName, TContestHeader &Header, TCustomLog &Log, const TMessageFunction &Message,
+                   const std::function<void(const QString &)> &Status)
+{
+    QStringList lines;
+    QString error;
+    if (!ReadTextLines(FileName, lines, &error)) {
+        Message(error, mtError, mbOK);
+        return false;
+    }
+
+    TEdiFile file;
+    try {
+        file = ReadEdiFile(FileName, lines, Header);
+    } catch (const EEdiFormatError &formatError) {
+        Message(formatError.Message(), mtError, mbOK);
+        return false;
+    } catch (const EConvertError &convertError) {
+        Message(convertError.Message(), mtError, mbOK);
+        return false;
+    }
+
+    const QString band = BandName(file.Band);
+    const TLogHeaderState saved(Log);
+    int count = 0;
+    try {
+        bool deleteBand = false;
+        const int stored = BandRowCount(Log, band);
+        if (stored > 0)
+            deleteBand = Message(QStringLiteral("Do you want to delete existing qso's from log"), mtConfirmation,
+                                 mbYes | mbNo) == mrYes;
+        // One own locator for distance, bearing and points: the file's.
+        ApplyHeaderToLog(file.Header, Log);
+        StoreContacts(Log, file, deleteBand);
+        count = (deleteBand ? 0 : stored) + int(file.Contacts.size());
+    } catch (const EDatabaseError &databaseError) {
+        saved.Restore(Log);
+        Message(databaseError.Message(), mtError, mbOK);
+        return false;
+    } catch (const EConvertError &convertError) {
+        saved.Restore(Log);
+        Message(convertError.Message(), mtError, mbOK);
+        return false;
+    }
+    Header = file.Header;
+    if (Status)
+        Status(QStringLiteral("Imported ") + QString::number(count) + QStringLiteral(" QSO's"));
+    return true;
+}
+
+TEdiImportResult ImportFromEDI(const QString &FileName, TContestHeader &Header, TCustomLog &Log,
+                               const TMessageFunction &Message, const std::function<void(const QString &)> &Status)
+{
+    if (FileName.isEmpty() || !QFileInfo(FileName).isFile())
+        return TEdiImportResult::NoFile;
+    return ImportEdiFile(FileName, Header, Log, Message, Status) ? TEdiImportResult::Imported
+                                                                 : TEdiImportResult::Failed;
+}

@@ -1,0 +1,428 @@
+// EDI import: the round trip, the header and contact fields, the header order errors with their
+// messages, files that end early or hold more contacts than they count, and the delete question
+// with an all-or-nothing store.
+#include "edi_fixture.h"
+#include "core/locator.h"
+#include "test_support.h"
+
+namespace {
+
+class EdiImport : public EdiFixture {
+protected:
+    // A valid file of band PBand with the contact lines given.
+    static QStringList MinimalEdi(const QStringList &contacts, const QString &tdate = QStringLiteral("20240504;20240505"),
+                                  const QString &band = QStringLiteral("144 MHz"))
+    {
+        QStringList lines = {QStringLiteral("[REG1TEST;1]"),       QStringLiteral("TName=Test"),
+                             QStringLiteral("TDate=") + tdate,     QStringLiteral("PCall=S59ABC"),
+                             QStringLiteral("PWWLo=JN76TA"),       QStringLiteral("PExch="),
+                             QStringLiteral("PAdr1="),             QStringLiteral("PAdr2="),
+                             QStringLiteral("PSect=SO"),           QStringLiteral("PBand=") + band,
+                             QStringLiteral("PClub="),             QStringLiteral("RName="),
+                             QStringLiteral("RCall="),             QStringLiteral("RAdr1="),
+                             QStringLiteral("RAdr2="),             QStringLiteral("RPoCo="),
+                             QStringLiteral("RCity="),             QStringLiteral("RCoun="),
+                             QStringLiteral("RPhon="),             QStringLiteral("RHBBS="),
+                             QStringLiteral("MOpe1="),             QStringLiteral("MOpe2="),
+                             QStringLiteral("STXEq="),             QStringLiteral("SPowe="),
+                             QStringLiteral("SRXEq="),             QStringLiteral("SAnte="),
+                             QStringLiteral("SAntH=10;300"),       QStringLiteral("CQSOs=0;1"),
+                             QStringLiteral("CQSOP=0"),            QStringLiteral("CWWLs=1;0;1"),
+                             QStringLiteral("CWWLB="),             QStringLiteral("CExcs=;;"),
+                             QStringLiteral("CExcB="),             QStringLiteral("CDXCs=;;"),
+                             QStringLiteral("CDXCB="),             QStringLiteral("CToSc=0"),
+                             QStringLiteral("CODXC=;;0"),          QStringLiteral("[Remarks]")};
+        lines << QStringLiteral("[QSORecords;%1]").arg(contacts.size()) << contacts
+              << QStringLiteral("[END;converted from Test 1]");
+        return lines;
+    }
+
+    // Imports with messages captured and answered from the list; returns the messages' texts.
+    QStringList Import(const QString &path, TContestHeader &header, bool expectOk, std::initializer_list<int> answers = {})
+    {
+        TScopedMessageCapture capture;
+        for (int answer : answers)
+            capture.QueueAnswer(answer);
+        EXPECT_EQ(ImportEdiFile(path, header, *Log, MessageDlg, [this](const QString &text) { Status = text; }),
+                  expectOk);
+        return capture.Texts();
+    }
+
+    QString FormatError(const QString &path, int line, const QString &expected)
+    {
+        return QStringLiteral("Error: file %1 is not an vaild edi file (line%2 must be '%3')").arg(path).arg(line).arg(expected);
+    }
+
+    QString Status;
+};
+
+const QString DeleteQuestion = QStringLiteral("Do you want to delete existing qso's from log");
+
+}
+
+TEST(EdiModeName, CodesAndTheirModeTexts)
+{
+    const struct {
+        const char *code;
+        const char *mode;
+    } cases[] = {
+        {"1", "SSB"}, {"2", "CW"},   {"3", "S/C"}, {"4", "C/S"}, {"5", "AM"}, {"6", "FM"}, {"7", "RTTY"},
+        {"8", "SSTV"}, {"9", "ATV"}, {"0", "NONE"}, {"", "NONE"}, {"10", ""}, {"-1", ""}, {"X", ""},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(EdiModeName(QString::fromLatin1(c.code)), QString::fromLatin1(c.mode)) << c.code;
+    for (int code = 0; code <= 9; ++code)
+        EXPECT_EQ(EdiModeCode(EdiModeName(QString::number(code))), QString::number(code));
+}
+
+TEST(SplitAtSemicolon, HeadBeforeTheFirstSemicolonOrEmptyWithoutOne)
+{
+    const struct {
+        const char *text, *head, *rest;
+    } cases[] = {
+        {"a;b;c", "a", "b;c"}, {";b", "", "b"}, {"a;", "a", ""}, {"abc", "", "abc"}, {"", "", ""},
+    };
+    for (const auto &c : cases) {
+        QString text = QString::fromLatin1(c.text);
+        QString head = QStringLiteral("old");
+        SplitAtSemicolon(text, head);
+        EXPECT_EQ(head, QString::fromLatin1(c.head)) << c.text;
+        EXPECT_EQ(text, QString::fromLatin1(c.rest)) << c.text;
+    }
+}
+
+// Export, import into an empty contest whose own locator is stale, export again: the same file
+// but the operator lines (not read back). The file's points are ignored and worked out again.
+TEST_F(EdiImport, RoundTripGivesTheSameFile)
+{
+    MakeSampleContest();
+    const QStringList first = Export(SampleHeader(), 3, QStringLiteral("first.edi"));
+    QStringList tampered = first;
+    for (int i = first.indexOf(QStringLiteral("[QSORecords;7]")) + 1; i < first.size() - 1; ++i) {
+        QStringList fields = first[i].split(QLatin1Char(';'));
+        fields[10] = QStringLiteral("9999");
+        tampered[i] = fields.join(QLatin1Char(';'));
+    }
+    const QString path = WriteEdi(QStringLiteral("tampered.edi"), tampered);
+
+    Log.reset();
+    Db.reset();
+    FileName = Dir.filePath(QStringLiteral("Other.dat"));
+    CreateLogTable(FileName);
+    Db = OpenLogTable(FileName);
+    MakeLog(ckReg1Test);
+    Log->OwnWWL = QStringLiteral("IO91WM");
+
+    TContestHeader header;
+    EXPECT_EQ(Import(path, header, true), QStringList());  // an empty band: no question
+    EXPECT_EQ(Status, QStringLiteral("Imported 7 QSO's"));
+    EXPECT_EQ(Log->OwnWWL, QStringLiteral("JN76TA"));
+
+    TContestHeader expected = SampleHeader();
+    expected.Operators = TContestHeader().Operators;
+    expected.Bands[4] = TBandEquipment();
+    expected.Comments[0].clear();
+    EXPECT_EQ(header, expected);
+
+    QStringList second = Export(header, 3, QStringLiteral("second.edi"));
+    EXPECT_EQ(second[20], QStringLiteral("MOpe1="));
+    EXPECT_EQ(second[21], QStringLiteral("MOpe2="));
+    second[20] = first[20];
+    second[21] = first[21];
+    EXPECT_EQ(second, first);
+    EXPECT_EQ(Flag(123, QStringLiteral("Duplicate_QSO")), QStringLiteral("D"));
+    EXPECT_EQ(Cell(QStringLiteral("144 MHz"), 1235, QStringLiteral("Received_QSO_number")), QStringLiteral("NULL"));
+}
+
+// Each field of a contact line, scored with the file's own locator and the contest's rules.
+TEST_F(EdiImport, ContactFieldsAndTheirScoring)
+{
+    MakeLog(ckReg1Test);
+    Log->OwnWWL = QStringLiteral("IO91WM");  // stale: the file's JN76TA counts
+    const QString path = WriteEdi(
+        QStringLiteral("lines.edi"),
+        MinimalEdi({QStringLiteral("240504;1405;S51ABC;1;59;001;59;001;;JN76PO;1;;;;"),
+                    QStringLiteral("240504;1406;S52X;2;599;2;599;17;LJ;JN76**;5;;;;"),
+                    QStringLiteral("240504;1407;S53X;0;59;003;59;;;JN86AA;5;;;;"),
+                    QStringLiteral("240504;1408;S54X;;59;004;59;004;;JN86AA;5;;;;D"),
+                    QStringLiteral("240504;1409;S55X;12;59;005;59;005;;JN86AA;5;N;N;N;"),
+                    QStringLiteral("240504;1410;S51ABC/P;4;59;006;59;006;;JN76PO;5;;;;"),
+                    QStringLiteral("240504;1411;S56X;6;59;;59;000;;JN86AA;5;;;;")},
+                   QStringLiteral("20240504;20240505"), QStringLiteral("145 MHz")));
+    TContestHeader header;
+    EXPECT_EQ(Import(path, header, true), QStringList());
+    EXPECT_EQ(Status, QStringLiteral("Imported 7 QSO's"));
+    EXPECT_TRUE(header.Bands[3].Active);  // "145 MHz" names band 3
+    EXPECT_EQ(header.Bands[3].Category, QStringLiteral("SO"));
+    EXPECT_EQ(header.Bands[3].HeightAboveGround, QStringLiteral("10"));
+    EXPECT_EQ(header.Bands[3].HeightAboveSea, QStringLiteral("300"));
+    EXPECT_EQ(RowCount(), 7);
+
+    const QString own = QStringLiteral("JN76TA");
+    auto row = [this](int number) {
+        QStringList cells;
+        for (const char *column : {"Date", "Time", "Call", "BaseCall", "Mode", "Sent_RST", "Received_RST",
+                                   "Received_QSO_number", "Received_Exchange", "Received_WWL", "QSO_points",
+                                   "QSO_distance", "QSO_azimuth", "New_Exchange", "New_WWL", "New_DXCC",
+                                   "Duplicate_QSO", "Freq", "Operator", "Remarks"})
+            cells << Cell(QStringLiteral("144 MHz"), number, QString::fromLatin1(column));
+        return cells.join(QLatin1Char('|'));
+    };
+    const QString near = QString::number(QRB(own, QStringLiteral("JN76PO")));
+    const QString bearing = QString::number(Azimuth(own, QStringLiteral("JN76PO")));
+    const QString far = QString::number(QRB(own, QStringLiteral("JN86AA")));
+    const QString farBearing = QString::number(Azimuth(own, QStringLiteral("JN86AA")));
+    EXPECT_EQ(row(1), QStringLiteral("2024-05-04|14:05|S51ABC|S51ABC|SSB|59|59|1|NULL|JN76PO|%1|%1|%2|NULL|NULL|NULL|NULL|NULL|NULL|NULL")
+                          .arg(near, bearing));
+    // "*" becomes "?": no distance, no bearing, no points.
+    EXPECT_EQ(row(2), QStringLiteral("2024-05-04|14:06|S52X|S52X|CW|599|599|17|LJ|JN76??|0|0|NULL|NULL|NULL|NULL|NULL|NULL|NULL|NULL"));
+    // Code 0 reads as NONE; no received number scores 0.
+    EXPECT_EQ(row(3), QStringLiteral("2024-05-04|14:07|S53X|S53X|NONE|59|59|NULL|NULL|JN86AA|0|%1|%2|NULL|NULL|NULL|NULL|NULL|NULL|NULL")
+                          .arg(far, farBearing));
+    // An empty code reads as NONE; the organiser's "D" scores 0 and stays.
+    EXPECT_EQ(row(4), QStringLiteral("2024-05-04|14:08|S54X|S54X|NONE|59|59|4|NULL|JN86AA|0|%1|%2|NULL|NULL|NULL|D|NULL|NULL|NULL")
+                          .arg(far, farBearing));
+    // An unknown code gives no mode; the marks are taken as they are.
+    EXPECT_EQ(row(5), QStringLiteral("2024-05-04|14:09|S55X|S55X|NULL|59|59|5|NULL|JN86AA|%1|%1|%2|N|N|N|NULL|NULL|NULL|NULL")
+                          .arg(far, farBearing));
+    // A duplicate by the contest's rules scores 0.
+    EXPECT_EQ(Points(6), 0);
+    EXPECT_EQ(Cell(QStringLiteral("144 MHz"), 6, QStringLiteral("Mode")), QStringLiteral("C/S"));
+    // An empty sent number is 0; a received 000 scores 0.
+    EXPECT_EQ(Cell(QStringLiteral("144 MHz"), 0, QStringLiteral("Call")), QStringLiteral("S56X"));
+    EXPECT_EQ(Points(0), 0);
+    EXPECT_EQ(Cell(QStringLiteral("144 MHz"), 0, QStringLiteral("Received_QSO_number")), QStringLiteral("0"));
+}
+
+// A contest from 31 December to 1 January: each contact keeps its own year.
+TEST_F(EdiImport, ContactsAfterNewYearGetTheirOwnYear)
+{
+    MakeLog(ckReg1Test);
+    QStringList lines = MinimalEdi({QStringLiteral("241231;2355;S51A;1;59;001;59;001;;JN76PO;1;;;;"),
+                                    QStringLiteral("250101;0005;S52B;1;59;002;59;001;;JN76PO;1;;;;")},
+                                   QStringLiteral("20241231;20250101"));
+    // Written with LF line ends, which the reader takes too.
+    const QString path = TempFile(QStringLiteral("newyear.edi"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(EncodeText(lines.join(QLatin1Char('\n')) + QLatin1Char('\n')));
+    file.close();
+
+    TContestHeader header;
+    EXPECT_EQ(Import(path, header, true), QStringList());
+    EXPECT_EQ(header.DateStart, QDate(2024, 12, 31));
+    EXPECT_EQ(header.DateEnd, QDate(2025, 1, 1));
+    EXPECT_EQ(Cell(QStringLiteral("144 MHz"), 1, QStringLiteral("Date")), QStringLiteral("2024-12-31"));
+    EXPECT_EQ(Cell(QStringLiteral("144 MHz"), 2, QStringLiteral("Date")), QStringLiteral("2025-01-01"));
+    EXPECT_EQ(Cell(QStringLiteral("144 MHz"), 2, QStringLiteral("Time")), QStringLiteral("00:05"));
+}
+
+// Every header line that breaks the order: its exact message, and nothing changes.
+TEST_F(EdiImport, HeaderOrderErrorsChangeNothing)
+{
+    MakeSampleContest();
+    const QStringList rows = Dump();
+    const QStringList valid = MinimalEdi({QStringLiteral("240504;1405;S51ABC;1;59;001;59;001;;JN76PO;1;;;;")});
+    const char *const keys[] = {"[REG1TEST;1]", "TName=", "TDate=", "PCall=", "PWWLo=", "PExch=", "PAdr1=",
+                                "PAdr2=", "PSect=", "PBand=", "PClub=", "RName=", "RCall=", "RAdr1=", "RAdr2=",
+                                "RPoCo=", "RCity=", "RCoun=", "RPhon=", "RHBBS=", nullptr, nullptr, "STXEq=",
+                                "SPowe=", "SRXEq=", "SAnte=", "SAntH=", "CQSOs=", "CQSOP=", "CWWLs=", "CWWLB=",
+                                "CExcs=", "CExcB=", "CDXCs=", "CDXCB=", "CToSc=", "CODXC=", "[Remarks]"};
+    for (int line = 1; line <= 38; ++line) {
+        if (!keys[line - 1])
+            continue;
+        SCOPED_TRACE(line);
+        QStringList lines = valid;
+        lines[line - 1] = QStringLiteral("XXXXX=") + valid[line - 1].mid(6);
+        const QString path = WriteEdi(QStringLiteral("bad%1.edi").arg(line), lines);
+        TContestHeader header = SampleHeader();
+        EXPECT_EQ(Import(path, header, false, {mrYes}),
+                  QStringList{FormatError(path, line, QString::fromLatin1(keys[line - 1]))});
+        EXPECT_EQ(header, SampleHeader());
+        EXPECT_EQ(Log->OwnWWL, QStringLiteral("JN76TA"));
+        EXPECT_EQ(Dump(), rows);
+    }
+
+    const struct {
+        const char *name;
+        int line;
+        const char *replacement;  // nullptr: the file ends before the line
+        int error;
+        const char *expected;
+    } cases[] = {
+        {"unknown band", 10, "PBand=145.5 MHz", 10, "Unknown frequency 145.5 MHz"},
+        {"the whole band name", 10, "PBand=144", 10, "Unknown frequency 144"},
+        {"line 1 exactly", 1, "[REG1TEST;1] ", 1, "[REG1TEST;1]"},
+        {"line 38 exactly", 38, "[Remarks] ", 38, "[Remarks]"},
+        {"ends in the header", 16, nullptr, 16, "RPoCo="},
+        {"ends before the remarks", 38, nullptr, 38, "[Remarks]"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QStringList lines = valid;
+        if (c.replacement)
+            lines[c.line - 1] = QString::fromUtf8(c.replacement);
+        else
+            lines = lines.mid(0, c.line - 1);
+        const QString path = WriteEdi(QStringLiteral("case.edi"), lines);
+        TContestHeader header = SampleHeader();
+        EXPECT_EQ(Import(path, header, false, {mrYes}), QStringList{FormatError(path, c.error, QString::fromUtf8(c.expected))});
+        EXPECT_EQ(header, SampleHeader());
+        EXPECT_EQ(Dump(), rows);
+    }
+}
+
+TEST_F(EdiImport, OperatorLinesMayHoldAnything)
+{
+    MakeLog(ckReg1Test);
+    QStringList lines = MinimalEdi({QStringLiteral("240504;1405;S51ABC;1;59;001;59;001;;JN76PO;1;;;;")});
+    lines[20] = QStringLiteral("anything at all");
+    lines[21] = QString();
+    TContestHeader header;
+    EXPECT_EQ(Import(WriteEdi(QStringLiteral("ops.edi"), lines), header, true), QStringList());
+    EXPECT_EQ(RowCount(), 1);
+}
+
+// A file without its "[QSORecords;" line ends with a message at the end of the file (before,
+// the reader went on for ever).
+TEST_F(EdiImport, MissingRecordsLineIsAFormatError)
+{
+    MakeSampleContest();
+    const QStringList rows = Dump();
+    QStringList lines = MinimalEdi({});
+    lines = lines.mid(0, 38);
+    lines << QStringLiteral("remark") << QStringLiteral("[QSORecords 1]") << QStringLiteral("240504;1405;S51ABC;1;59;001;59;001;;JN76PO;1;;;;");
+    const QString path = WriteEdi(QStringLiteral("norecords.edi"), lines);
+    TContestHeader header = SampleHeader();
+    EXPECT_EQ(Import(path, header, false, {mrYes}), QStringList{FormatError(path, 42, QStringLiteral("[QSORecords;"))});
+    EXPECT_EQ(header, SampleHeader());
+    EXPECT_EQ(Dump(), rows);
+}
+
+// The count of the records line must match the contact lines: a file that holds more would lose
+// contacts, one that holds fewer reads its END line as a contact.
+TEST_F(EdiImport, ContactCountMustMatchTheLines)
+{
+    MakeSampleContest();
+    const QStringList rows = Dump();
+    const QStringList contacts = {QStringLiteral("240504;1405;S51ABC;1;59;501;59;001;;JN76PO;1;;;;"),
+                                  QStringLiteral("240504;1406;S52ABC;1;59;502;59;001;;JN76PO;1;;;;")};
+    QStringList more = MinimalEdi(contacts);
+    more[38] = QStringLiteral("[QSORecords;1]");
+    const QString morePath = WriteEdi(QStringLiteral("more.edi"), more);
+    TContestHeader header = SampleHeader();
+    EXPECT_EQ(Import(morePath, header, false, {mrYes}), QStringList{FormatError(morePath, 41, QStringLiteral("[END;"))});
+
+    QStringList fewer = MinimalEdi(contacts);
+    fewer[38] = QStringLiteral("[QSORecords;3]");
+    const QStringList messages = Import(WriteEdi(QStringLiteral("fewer.edi"), fewer), header, false, {mrYes});
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].contains(QStringLiteral("is not a valid date"))) << messages[0].toStdString();
+
+    QStringList notNumber = MinimalEdi(contacts);
+    notNumber[38] = QStringLiteral("[QSORecords;two]");
+    EXPECT_EQ(Import(WriteEdi(QStringLiteral("nan.edi"), notNumber), header, false, {mrYes}),
+              QStringList{QStringLiteral("'two' is not a valid integer value")});
+    EXPECT_EQ(header, SampleHeader());
+    EXPECT_EQ(Dump(), rows);
+
+    // Without an END line, or with an empty line after it, the file is whole.
+    MakeLog(ckReg1Test);
+    QStringList noEnd = MinimalEdi(contacts);
+    noEnd.removeLast();
+    EXPECT_EQ(Import(WriteEdi(QStringLiteral("noend.edi"), noEnd), header, true, {mrNo}), QStringList{DeleteQuestion});
+    EXPECT_EQ(RowCount(), rows.size() + 2);
+}
+
+// A bad contact line is found before anything is asked or deleted.
+TEST_F(EdiImport, BadContactLineKeepsTheStoredContacts)
+{
+    MakeSampleContest();
+    const QStringList rows = Dump();
+    const struct {
+        const char *line;
+        const char *message;
+    } cases[] = {
+        {"240504;1x05;S53X;1;59;003;59;001;;JN76PO;1;;;;", "'1x:05' is not a valid date or time"},
+        {"240532;1405;S53X;1;59;003;59;001;;JN76PO;1;;;;", "'32.05.2024' is not a valid date"},
+        {"240504;1405;S53X;1;59;3a;59;001;;JN76PO;1;;;;", "'3a' is not a valid integer value"},
+        {"240504;1405;S53X;1;59;003;59;one;;JN76PO;1;;;;", "'one' is not a valid integer value"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.line);
+        const QString path = WriteEdi(QStringLiteral("bad.edi"),
+                                      MinimalEdi({QStringLiteral("240504;1405;S51A;1;59;001;59;001;;JN76PO;1;;;;"),
+                                                  QStringLiteral("240504;1406;S52A;1;59;002;59;001;;JN76PO;1;;;;"),
+                                                  QString::fromLatin1(c.line)}));
+        TContestHeader header = SampleHeader();
+        EXPECT_EQ(Import(path, header, false, {mrYes}), QStringList{QString::fromLatin1(c.message)});
+        EXPECT_EQ(header, SampleHeader());
+        EXPECT_EQ(Dump(), rows);
+    }
+}
+
+// Yes deletes the band's contacts and No keeps them; a contact the table refuses (the same date,
+// time, band, number and call as a stored one) puts everything back, also after Yes.
+TEST_F(EdiImport, DeleteQuestionAndAnAllOrNothingStore)
+{
+    MakeSampleContest();
+    const QStringList rows = Dump();
+    const QString line1 = QStringLiteral("240504;1405;S51A;1;59;001;59;001;;JN76PO;1;;;;");
+    const QString line2 = QStringLiteral("240504;1406;S52A;1;59;002;59;001;;JN76PO;1;;;;");
+
+    // The same contact twice in the file: refused after the band was emptied.
+    const QString twice = WriteEdi(QStringLiteral("twice.edi"), MinimalEdi({line1, line2, line2}));
+    TContestHeader header = SampleHeader();
+    Log->OwnWWL = QStringLiteral("IO91WM");
+    QStringList messages = Import(twice, header, false, {mrYes});
+    ASSERT_EQ(messages.size(), 2);
+    EXPECT_EQ(messages[0], DeleteQuestion);
+    EXPECT_TRUE(messages[1].contains(QStringLiteral("UNIQUE"))) << messages[1].toStdString();
+    EXPECT_EQ(Dump(), rows);
+    EXPECT_EQ(header, SampleHeader());
+    EXPECT_EQ(Log->OwnWWL, QStringLiteral("IO91WM"));
+
+    // No: a contact equal to a stored one is refused, nothing is appended.
+    QStringList sample = Lines(TestDataPath(QStringLiteral("edi/sample_144.edi")));
+    const QString stored = sample[sample.indexOf(QStringLiteral("[QSORecords;7]")) + 1];
+    const QString clash = WriteEdi(QStringLiteral("clash.edi"), MinimalEdi({line1, stored}));
+    EXPECT_EQ(Import(clash, header, false, {mrNo}).size(), 2);
+    EXPECT_EQ(Dump(), rows);
+
+    // No appends.
+    const QString two = WriteEdi(QStringLiteral("two.edi"),
+                                 MinimalEdi({QStringLiteral("240504;1405;S51A;1;59;2001;59;001;;JN76PO;1;;;;"),
+                                             QStringLiteral("240504;1406;S52A;1;59;2002;59;001;;JN76PO;1;;;;")}));
+    EXPECT_EQ(Import(two, header, true, {mrNo}), QStringList{DeleteQuestion});
+    EXPECT_EQ(Status, QStringLiteral("Imported 9 QSO's"));
+    EXPECT_EQ(RowCount(), rows.size() + 2);
+    EXPECT_EQ(Log->OwnWWL, QStringLiteral("JN76TA"));
+
+    // Yes replaces the band's contacts; other bands keep theirs.
+    EXPECT_EQ(Import(two, header, true, {mrYes}), QStringList{DeleteQuestion});
+    EXPECT_EQ(Status, QStringLiteral("Imported 2 QSO's"));
+    EXPECT_EQ(Log->BandQSOCount(QStringLiteral("144 MHz")), 2);
+    EXPECT_EQ(Log->BandQSOCount(QStringLiteral("432 MHz")), 1);
+}
+
+TEST_F(EdiImport, CommandSkipsAMissingFile)
+{
+    MakeSampleContest();
+    TScopedMessageCapture capture;
+    TContestHeader header = SampleHeader();
+    EXPECT_EQ(ImportFromEDI(QString(), header, *Log), TEdiImportResult::NoFile);
+    EXPECT_EQ(ImportFromEDI(TempFile(QStringLiteral("none.edi")), header, *Log), TEdiImportResult::NoFile);
+    EXPECT_EQ(ImportFromEDI(Dir.path(), header, *Log), TEdiImportResult::NoFile);
+    EXPECT_TRUE(capture.Messages().isEmpty());
+    EXPECT_EQ(header, SampleHeader());
+
+    const QString bad = WriteEdi(QStringLiteral("bad.edi"), {QStringLiteral("[REG1TEST;2]")});
+    EXPECT_EQ(ImportFromEDI(bad, header, *Log), TEdiImportResult::Failed);
+    EXPECT_EQ(capture.Messages().size(), 1);
+    capture.Clear();
+    capture.QueueAnswer(mrNo);
+    const QString good = WriteEdi(QStringLiteral("good.edi"),
+                                  MinimalEdi({QStringLiteral("240504;1405;S51A;1;59;001;59;001;;JN76PO;1;;;;")}));
+    EXPECT_EQ(ImportFromEDI(good, header, *Log), TEdiImportResult::Imported);
+    EXPECT_EQ(header.ContestName, QStringLiteral("Test"));
+}

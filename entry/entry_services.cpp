@@ -185,29 +185,6 @@ void TTableBackup::TimerBackupTableTimer()
     FRunning = false;
 }
 
-// ---------------------------------------------------------------- TBearingTimer
-
-TBearingTimer::TBearingTimer(QObject *Parent) : QObject(Parent)
-{
-    AzimuthChangeTimer = new QTimer(this);
-    AzimuthChangeTimer->setInterval(300);
-    AzimuthChangeTimer->setSingleShot(true);
-    connect(AzimuthChangeTimer, &QTimer::timeout, this, &TBearingTimer::AzimuthChangeTimerTimer);
-}
-
-void TBearingTimer::Restart(int Bearing, const QString &Band)
-{
-    FBearing = Bearing;
-    FBand = Band;
-    AzimuthChangeTimer->start();
-}
-
-void TBearingTimer::AzimuthChangeTimerTimer()
-{
-    AzimuthChangeTimer->stop();
-    Guarded([this] { SendRotorCommand.Start({QStringLiteral("unknown"), QString::number(FBearing), FBand}); });
-}
-
 // ---------------------------------------------------------------- score
 
 QString BandScorePayload(TCustomLog &Log, const QString &BandText)

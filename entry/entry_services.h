@@ -1,7 +1,7 @@
 // The timed and background duties of the entry window, as plain objects the window owns: the
-// 500 ms clock tick, the numbered table backups, the 300 ms bearing timer, the score label, the
-// band-score notice and the dispatch of received station-network frames. Each reaches the
-// window through a small interface, so tests drive them with fakes and call the ticks directly.
+// 500 ms clock tick, the numbered table backups, the score label, the band-score notice and the
+// dispatch of received station-network frames. Each reaches the window through a small
+// interface, so tests drive them with fakes and call the ticks directly.
 #pragma once
 #include <QDateTime>
 #include <QObject>
@@ -131,26 +131,6 @@ public:
 
 private:
     bool FRunning = false;
-};
-
-// ---------------------------------------------------------------- bearing timer
-
-// The rotator follows the bearing of the locator being typed: each change restarts a 300 ms
-// one-shot timer, so fast typing sends one command for the final bearing.
-class TBearingTimer : public QObject {
-    Q_OBJECT
-public:
-    explicit TBearingTimer(QObject *Parent = nullptr);
-
-    QTimer *AzimuthChangeTimer = nullptr;
-    void Restart(int Bearing, const QString &Band);
-    // The timer's duty: the rotator command (rotor "unknown", bearing, band).
-    void AzimuthChangeTimerTimer();
-    TOperation SendRotorCommand{QStringLiteral("SendRotorCommand")};
-
-private:
-    int FBearing = 0;
-    QString FBand;
 };
 
 // ---------------------------------------------------------------- score and band score

@@ -61,6 +61,11 @@ TDockDrag::~TDockDrag()
     delete FFrame;
 }
 
+TVestaDockSite *TDockDrag::Target() const
+{
+    return FTarget;
+}
+
 QRect TDockDrag::DropRect() const
 {
     const QPoint topLeft = FTopLeft + (FMouse - FPress);

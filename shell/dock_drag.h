@@ -6,6 +6,7 @@
 #include <QRect>
 
 class QRubberBand;
+class QWidget;
 class TVestaDockSite;
 
 // What can be dock-dragged: tool windows and dock groups.
@@ -37,7 +38,7 @@ public:
     // Where a drop at the last mouse position would put the window (screen coordinates), and
     // the site it would dock into.
     QRect DropRect() const;
-    TVestaDockSite *Target() const { return FTarget; }
+    TVestaDockSite *Target() const;
 
 protected:
     bool eventFilter(QObject *Watched, QEvent *Event) override;

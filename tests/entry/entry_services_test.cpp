@@ -1,5 +1,5 @@
-// The entry window's services: the 500 ms clock tick, the numbered table backups, the bearing
-// timer, the score label and band-score notice, and the dispatch of station-network frames.
+// The entry window's services: the 500 ms clock tick, the numbered table backups, the score
+// label and band-score notice, and the dispatch of station-network frames.
 #include "core/contest_table.h"
 #include "core/contest_types.h"
 #include "core/fake_entry_view.h"
@@ -360,28 +360,6 @@ TEST_F(TableBackupTest, TheTimerBacksUpTheOpenContestAndShowsAFailure)
     Backup.ContestTable = [] { return nullptr; };
     Backup.TimerBackupTableTimer();
     EXPECT_EQ(messages.Texts().size(), 1);
-}
-
-// ---------------------------------------------------------------- bearing timer
-
-TEST(BearingTimerTest, FastChangesSendOneCommandForTheLastBearing)
-{
-    TBearingTimer timer;
-    QList<QStringList> sent;
-    timer.SendRotorCommand.Work = [&](const QStringList &arguments, std::function<void()> done) {
-        sent << arguments;
-        done();
-    };
-    EXPECT_EQ(timer.AzimuthChangeTimer->interval(), 300);
-    EXPECT_TRUE(timer.AzimuthChangeTimer->isSingleShot());
-    timer.Restart(10, QStringLiteral("144 MHz"));
-    timer.Restart(45, QStringLiteral("144 MHz"));
-    timer.Restart(123, QStringLiteral("432 MHz"));
-    EXPECT_TRUE(timer.AzimuthChangeTimer->isActive());
-    timer.AzimuthChangeTimerTimer();
-    EXPECT_FALSE(timer.AzimuthChangeTimer->isActive());
-    ASSERT_EQ(sent.size(), 1);
-    EXPECT_EQ(sent[0], (QStringList{QStringLiteral("unknown"), QStringLiteral("123"), QStringLiteral("432 MHz")}));
 }
 
 // ---------------------------------------------------------------- score line and notices

@@ -1,0 +1,248 @@
+// Typing calls key by key into the real entry window (offscreen) with a 100,000-call library and
+// a 20,000-contact log: the latency of each keystroke in the Call field, the key handling, the
+// call search, the duplicate test, the status line and the repaint of the window included,
+// beside the bare search engine's time for the same keystrokes in the same run (p50, p99 and
+// the worst, in microseconds). The goal is under 16 ms at the 99th percentile.
+#include "core/call_library.h"
+#include "core/common.h"
+#include "core/contest_table.h"
+#include "core/contest_types.h"
+#include "core/partial_search.h"
+#include "core/partial_search_control.h"
+#include "entry/field_editors.h"
+#include "entry/globals.h"
+#include "entry/log_form.h"
+#include "entry/options_form.h"
+#include "entry/tone.h"
+#include "platform/database.h"
+#include <QApplication>
+#include <QComboBox>
+#include <QFile>
+#include <QKeyEvent>
+#include <QSet>
+#include <QTemporaryDir>
+#include <QVBoxLayout>
+#include <benchmark/benchmark.h>
+#include <algorithm>
+#include <chrono>
+#include <memory>
+#include <random>
+
+namespace {
+
+constexpr int LibraryCount = 100000;
+constexpr int ContactCount = 20000;
+const QString Band144 = QStringLiteral("144 MHz");
+
+QString RandomLocator(std::mt19937 &random)
+{
+    auto pick = [&random](char from, int count) { return char(from + int(random() % unsigned(count))); };
+    const char text[] = {pick('I', 10), pick('L', 8), pick('0', 10), pick('0', 10), pick('A', 24), pick('A', 24), 0};
+    return QString::fromLatin1(text);
+}
+
+QString GeneratedCall(std::mt19937 &random)
+{
+    static const char *const prefixes[] = {"S5", "9A", "OE", "OK", "OM", "HA", "DL", "DK", "I", "IZ", "YU",
+                                           "SP", "F", "G", "PA", "ON", "HB9", "YO", "LZ", "SV", "E7", "Z3"};
+    QString call = QLatin1String(prefixes[random() % std::size(prefixes)]);
+    if (!call.back().isDigit())
+        call += QChar(char('0' + random() % 10));
+    for (int n = 1 + int(random() % 3); n > 0; --n)
+        call += QChar(char('A' + random() % 26));
+    return call;
+}
+
+// The library and the contest, made once per run.
+struct TData {
+    QTemporaryDir Dir;
+    QString ContestFile;
+    QStringList Typed;
+
+    TData()
+    {
+        std::mt19937 random(20240504);
+        QStringList calls;
+        QSet<QString> seen;
+        std::vector<TLibraryRow> rows;
+        while (calls.size() < LibraryCount) {
+            const QString call = GeneratedCall(random);
+            if (seen.contains(call))
+                continue;
+            seen.insert(call);
+            calls << call;
+            rows.push_back({call, RandomLocator(random), TBandMask(random() % 0x8000), QStringLiteral("2002"), QString()});
+        }
+        {
+            TCallLibrary library;
+            library.Open(QStringLiteral("vhfmstr"), Dir.path());
+            library.ReplaceRows(rows);
+        }
+        ContestFile = Dir.filePath(QStringLiteral("Contest.dat"));
+        CreateLogTable(ContestFile);
+        auto db = OpenLogTable(ContestFile);
+        const QString bands[] = {Band144, QStringLiteral("432 MHz"), QStringLiteral("1,3 GHz"), QStringLiteral("50 MHz")};
+        QStringList logCalls;
+        TTransaction transaction(*db);
+        TQuery insert(*db, QStringLiteral("INSERT INTO %1 (Date, Time, Band, Sent_QSO_number, Call, BaseCall, Mode,"
+                                          " Sent_RST, Received_RST, Received_QSO_number, Received_WWL, QSO_points)"
+                                          " VALUES ('2024-05-04', :Time, :Band, :N, :Call, :BaseCall, 'SSB', '59',"
+                                          " '59', 1, :WWL, :P)")
+                                   .arg(ContestTableName));
+        int numbers[4] = {};
+        for (int i = 0; i < ContactCount; ++i) {
+            QString call = random() % 10 < 7 ? calls.at(int(random() % calls.size())) : GeneratedCall(random);
+            if (random() % 20 == 0)
+                call += QStringLiteral("/P");
+            const int band = random() % 10 < 6 ? 0 : int(1 + random() % 3);
+            insert.BindText(QStringLiteral("Time"), QStringLiteral("%1:%2").arg(i / 60 % 24, 2, 10, QLatin1Char('0')).arg(i % 60, 2, 10, QLatin1Char('0')));
+            insert.BindText(QStringLiteral("Band"), bands[band]);
+            insert.BindInt(QStringLiteral("N"), ++numbers[band]);
+            insert.BindText(QStringLiteral("Call"), call);
+            insert.BindText(QStringLiteral("BaseCall"), BaseCall(call));
+            insert.BindText(QStringLiteral("WWL"), RandomLocator(random));
+            insert.BindInt(QStringLiteral("P"), 100);
+            insert.Exec();
+            logCalls << call;
+        }
+        transaction.Commit();
+        // Typed: calls of the log (duplicates on 144 MHz now and then), library-only calls,
+        // unknown calls.
+        for (int i = 0; i < 300; ++i) {
+            const int kind = int(random() % 10);
+            Typed << (kind < 4 ? logCalls.at(int(random() % logCalls.size()))
+                      : kind < 8 ? calls.at(int(random() % calls.size()))
+                                 : GeneratedCall(random));
+        }
+    }
+};
+
+TData &Data()
+{
+    static TData data;
+    return data;
+}
+
+using SteadyClock = std::chrono::steady_clock;
+
+double Micros(SteadyClock::time_point start, SteadyClock::time_point stop)
+{
+    return std::chrono::duration<double, std::micro>(stop - start).count();
+}
+
+void ReportLatencies(benchmark::State &state, std::vector<double> &micros)
+{
+    std::sort(micros.begin(), micros.end());
+    auto at = [&micros](double q) { return micros.empty() ? 0.0 : micros[size_t(q * double(micros.size() - 1))]; };
+    state.counters["keystrokes"] = double(micros.size());
+    state.counters["p50_us"] = at(0.5);
+    state.counters["p99_us"] = at(0.99);
+    state.counters["max_us"] = micros.empty() ? 0.0 : micros.back();
+}
+
+// Baseline: the bare search engine, one search per keystroke of the same calls.
+void BM_BareEnginePerKeystroke(benchmark::State &state)
+{
+    TData &data = Data();
+    QTemporaryDir dir;
+    const QString contest = dir.filePath(QStringLiteral("Contest.dat"));
+    QFile::copy(data.ContestFile, contest);
+    auto db = OpenLogTable(contest);
+    TCallLibrary library;
+    library.Open(QStringLiteral("vhfmstr"), data.Dir.path());
+    TPartialSearchEngine engine;
+    engine.SetLogDatabase(db.get());
+    engine.SetLibrary(&library);
+    std::vector<double> micros;
+    for (auto _ : state) {
+        for (const QString &call : data.Typed) {
+            engine.Search(QString(), Band144, 100000, QString());
+            for (int length = 1; length <= call.size(); ++length) {
+                const auto start = SteadyClock::now();
+                engine.Search(call.left(length), Band144, 100000, QString());
+                benchmark::DoNotOptimize(engine.Results().size());
+                micros.push_back(Micros(start, SteadyClock::now()));
+            }
+        }
+    }
+    ReportLatencies(state, micros);
+}
+BENCHMARK(BM_BareEnginePerKeystroke)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+void SendKey(QWidget *widget, QChar key)
+{
+    const QString text(key);
+    QKeyEvent press(QEvent::KeyPress, key.toUpper().unicode(), Qt::NoModifier, text);
+    QApplication::sendEvent(widget, &press);
+    QKeyEvent release(QEvent::KeyRelease, key.toUpper().unicode(), Qt::NoModifier, text);
+    QApplication::sendEvent(widget, &release);
+}
+
+// The entry window with the painted search list beside it; each keystroke is timed from the key
+// press until the window has painted.
+void BM_EntryWindowPerKeystroke(benchmark::State &state)
+{
+    TData &data = Data();
+    QTemporaryDir dir;
+    const QString contest = dir.filePath(QStringLiteral("Contest.dat"));
+    QFile::copy(data.ContestFile, contest);
+    auto db = OpenLogTable(contest);
+    TCallLibrary library;
+    library.Open(QStringLiteral("vhfmstr"), data.Dir.path());
+    TPartialSearchEngine engine;
+    engine.SetLogDatabase(db.get());
+    engine.SetLibrary(&library);
+
+    TToneRecorder tones;
+    Options = new T_Options;
+    auto *form = new T_LogForm;
+    LogForm = form;
+    form->Tone = &tones;
+    form->SetBandList({QStringLiteral("50 MHz"), Band144, QStringLiteral("432 MHz"), QStringLiteral("1,3 GHz")});
+    form->Band->setCurrentIndex(1);
+    form->Date->setText(QStringLiteral("04.05.2024"));
+    form->Time->SetText(QStringLiteral("14:05"));
+    QWidget searchWindow;
+    searchWindow.resize(600, 200);
+    auto *searchLayout = new QVBoxLayout(&searchWindow);
+    auto *list = new TCPartialSearch(&searchWindow);
+    searchLayout->addWidget(list);
+    list->SetEngine(&engine);
+    searchWindow.show();
+    form->SearchControl = list;
+    auto log = CreateContestLog(ckReg1Test, QStringLiteral("Tropolog"), QStringLiteral("1.0"), db.get());
+    log->OwnCall = QStringLiteral("S59ABC");
+    log->OwnWWL = QStringLiteral("JN76TA");
+    log->DefaultWWL = QStringLiteral("JN");
+    form->resize(900, 160);
+    form->FloatGroup();
+    form->Group()->show();
+    form->SetLog(std::move(log));
+    QWidget *window = form->Group()->window();
+    window->activateWindow();
+    QApplication::processEvents();
+    form->Call->setFocus();
+
+    std::vector<double> micros;
+    for (auto _ : state) {
+        for (const QString &call : data.Typed) {
+            form->Call->clear();
+            QApplication::processEvents();
+            for (QChar key : call) {
+                const auto start = SteadyClock::now();
+                SendKey(form->Call, key);
+                QApplication::processEvents();  // the repaints
+                micros.push_back(Micros(start, SteadyClock::now()));
+            }
+        }
+    }
+    ReportLatencies(state, micros);
+    state.counters["dupes_seen"] = double(tones.Played.size());
+    delete form;
+    LogForm = nullptr;
+    delete Options;
+    Options = nullptr;
+}
+BENCHMARK(BM_EntryWindowPerKeystroke)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+}

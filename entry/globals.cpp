@@ -1,0 +1,4 @@
+#include "entry/globals.h"
+
+T_LogForm *LogForm = nullptr;
+T_Options *Options = nullptr;

@@ -1,0 +1,9 @@
+// The long-lived forms of the entry side, one global object each; the program body creates
+// them in its fixed order and destroys them in reverse.
+#pragma once
+
+class T_LogForm;
+class T_Options;
+
+extern T_LogForm *LogForm;
+extern T_Options *Options;

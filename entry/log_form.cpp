@@ -1,0 +1,680 @@
+#include "entry/log_form.h"
+#include "core/common.h"
+#include "core/contest_types.h"
+#include "core/custom_log.h"
+#include "core/frequency.h"
+#include "entry/field_editors.h"
+#include "entry/globals.h"
+#include "entry/handler_guard.h"
+#include "entry/log_grid.h"
+#include "entry/options_form.h"
+#include "entry/tone.h"
+#include "entry/vesta_color.h"
+#include "rig/station.h"
+#include "platform/messages.h"
+#include <QKeyEvent>
+#include <QFocusEvent>
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QAction>
+#include <QComboBox>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <utility>
+
+namespace {
+
+const QStringList DefaultModes = {QStringLiteral("SSB"), QStringLiteral("CW"), QStringLiteral("C/S"),
+                                  QStringLiteral("S/C"), QStringLiteral("FM")};
+
+template <class TEdit>
+TEdit *MakeEdit(QWidget *Parent, const char *Name)
+{
+    auto *edit = new TEdit(Parent);
+    edit->setObjectName(QLatin1String(Name));
+    return edit;
+}
+
+}
+
+T_LogForm::T_LogForm(QWidget *Parent, TIniFile *MainIni) : TVestaGroupForm(Parent)
+{
+    setObjectName(QStringLiteral("_LogForm"));
+    setWindowTitle(QStringLiteral("Please start new contest or open it from &File menu"));
+    Group()->IniSection = QStringLiteral("LogForm");
+    BuildControls(MainIni);
+    BuildPopupMenu();
+    AlignEntryControls();
+
+    AzimuthChangeTimer = new QTimer(this);
+    AzimuthChangeTimer->setObjectName(QStringLiteral("AzimuthChangeTimer"));
+    AzimuthChangeTimer->setInterval(300);
+    AzimuthChangeTimer->setSingleShot(true);
+    connect(AzimuthChangeTimer, &QTimer::timeout, this, [this] { Guarded([this] { AzimuthChangeTimerTimer(); }); });
+
+    Station = std::make_unique<TStation>();
+    Station->SetActive(true);
+    SetupStation();
+    BuildServices();
+}
+
+T_LogForm::~T_LogForm()
+{
+    EntryClock->Stop();
+    Backup->TimerBackupTable->stop();
+    AzimuthChangeTimer->stop();
+    // The controls live in the dock group, which the base class frees after this body: no
+    // handler of this window may run for them from here on.
+    for (QWidget *control : EntryControls()) {
+        control->removeEventFilter(this);
+        disconnect(control, nullptr, this, nullptr);
+        if (auto *edit = qobject_cast<TCaseEdit *>(control))
+            edit->OnEnter = nullptr;
+    }
+    FModeView->removeEventFilter(this);
+    Group()->removeEventFilter(this);
+    Station.reset();
+    // The grid lets go of the table before the contest object goes; it asks this window as its
+    // host, so it goes first (and no alignment runs for it meanwhile).
+    TLogGrid *grid = std::exchange(Grid, nullptr);
+    grid->SetContest(nullptr, nullptr);
+    delete grid;
+    LabelODX = nullptr;
+    ScoreInfo.ShowScore = nullptr;
+    if (Log) {
+        Log->AttachControls(nullptr);
+        Log->OnChange = nullptr;
+    }
+    Log.reset();
+    if (LogForm == this)
+        LogForm = nullptr;
+}
+
+void T_LogForm::BuildControls(TIniFile *MainIni)
+{
+    QWidget *group = Group();
+    auto *layout = new QVBoxLayout(group);
+    layout->setContentsMargins(4, 4, 4, 4);
+    layout->setSpacing(2);
+
+    // The grid takes the room; the entry line and the status line keep their heights.
+    BuildGrid(MainIni);
+    layout->addWidget(Grid, 1);
+    LabelODX = Grid->LabelODX;
+
+    auto *top = new QHBoxLayout;
+    Label1 = new QLabel(group);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    LabelFrequency = new QLabel(group);
+    LabelFrequency->setObjectName(QStringLiteral("LabelFrequency"));
+    LabelFrequency->hide();
+    top->addWidget(Label1);
+    top->addStretch();
+    top->addWidget(LabelFrequency);
+    layout->addLayout(top);
+
+    // The controls have no layout of their own: AlignEntryControls puts them under their
+    // columns; until then they stand side by side at their designed widths.
+    PanelVnosPodatkov = new QWidget(group);
+    PanelVnosPodatkov->setObjectName(QStringLiteral("PanelVnosPodatkov"));
+    PanelVnosPodatkov->setFixedHeight(26);
+    layout->addWidget(PanelVnosPodatkov);
+    group = PanelVnosPodatkov;
+    int left = 1;
+    auto place = [&](QWidget *control, int width) {
+        control->setGeometry(left, 1, width, 24);
+        left += width + 1;
+    };
+
+    Date = MakeEdit<QLineEdit>(group, "Date");
+    Date->setFocusPolicy(Qt::ClickFocus);
+    Time = MakeEdit<TTimeEdit>(group, "Time");
+    Time->setMaxLength(5);
+    Time->SetText(QStringLiteral("00:00"));
+    Time->setFocusPolicy(Qt::ClickFocus);
+    Band = MakeEdit<QComboBox>(group, "Band");
+    Call = MakeEdit<TCaseEdit>(group, "Call");
+    Call->SetUpperCase(true);
+    Call->setMaxLength(14);
+    Sent_RST = MakeEdit<TRSTEdit>(group, "Sent_RST");
+    Received_RST = MakeEdit<TRSTEdit>(group, "Received_RST");
+    for (TRSTEdit *report : {Sent_RST, Received_RST}) {
+        report->setMaxLength(3);
+        report->SetText(QStringLiteral("59"));
+        report->setFocusPolicy(Qt::ClickFocus);
+    }
+    Sent_QSO_number = MakeEdit<TNREdit>(group, "Sent_QSO_number");
+    Sent_QSO_number->Length = 4;
+    Sent_QSO_number->setFocusPolicy(Qt::ClickFocus);
+    Received_QSO_number = MakeEdit<TNREdit>(group, "Received_QSO_number");
+    Received_QSO_number->Length = 4;
+    Mode = MakeEdit<QComboBox>(group, "Mode");
+    Mode->addItems(DefaultModes);
+    Received_Exchange = MakeEdit<TNREdit>(group, "Received_Exchange");
+    Received_Exchange->Length = 3;
+    Received_WWL = MakeEdit<TLocatorEdit>(group, "Received_WWL");
+    Received_WWL->SetUpperCase(true);
+    Received_WWL->SetText(QStringLiteral("JN"));
+    Remarks = MakeEdit<TCaseEdit>(group, "Remarks");
+    Remarks->setMaxLength(40);
+
+    place(Date, 80);
+    place(Time, 50);
+    place(Band, 80);
+    place(Call, 110);
+    place(Sent_RST, 40);
+    place(Sent_QSO_number, 45);
+    place(Received_RST, 40);
+    place(Received_QSO_number, 45);
+    place(Mode, 60);
+    place(Received_Exchange, 45);
+    place(Received_WWL, 70);
+    place(Remarks, 150);
+    QSO_distance = new QLabel(group);
+    QSO_distance->setObjectName(QStringLiteral("QSO_distance"));
+    QSO_azimuth = new QLabel(group);
+    QSO_azimuth->setObjectName(QStringLiteral("QSO_azimuth"));
+    Duplicate_QSO = new QLabel(group);
+    Duplicate_QSO->setObjectName(QStringLiteral("Duplicate_QSO"));
+    QPalette dupePalette = Duplicate_QSO->palette();
+    dupePalette.setColor(QPalette::WindowText, Qt::red);
+    Duplicate_QSO->setPalette(dupePalette);
+    QFont dupeFont = Duplicate_QSO->font();
+    dupeFont.setBold(true);
+    Duplicate_QSO->setFont(dupeFont);
+    place(QSO_distance, 50);
+    place(QSO_azimuth, 40);
+    place(Duplicate_QSO, 40);
+    group = Group();
+
+    // Tab order as the fields stand.
+    const QList<QWidget *> controls = EntryControls();
+    for (int i = 1; i < controls.size(); ++i)
+        setTabOrder(controls[i - 1], controls[i]);
+
+    StatusPanel = new QWidget(group);
+    StatusPanel->setObjectName(QStringLiteral("StatusPanel"));
+    StatusPanel->setFixedHeight(23);
+    PanelStatus = new QLabel(StatusPanel);
+    PanelStatus->setObjectName(QStringLiteral("PanelStatus"));
+    PanelStatus->move(4, 2);
+    PanelStatus->resize(600, 19);
+    DisplayQRV = new TDisplayQRV(StatusPanel);
+    DisplayQRV->setObjectName(QStringLiteral("DisplayQRV"));
+    DisplayQRV->setGeometry(4, 1, 420, 21);
+    InLibReceived_WWL = new QLabel(StatusPanel);
+    InLibReceived_WWL->setObjectName(QStringLiteral("InLibReceived_WWL"));
+    InLibReceived_WWL->hide();
+    layout->addWidget(StatusPanel);
+
+    for (QWidget *control : controls) {
+        control->installEventFilter(this);
+        if (auto *edit = qobject_cast<TCaseEdit *>(control))
+            edit->OnEnter = [this](TCaseEdit *sender) { Guarded([&] { EditEnter(sender); }); };
+    }
+    FModeView = Mode->view();
+    FModeView->installEventFilter(this);
+    Group()->installEventFilter(this);
+
+    connect(Call, &QLineEdit::textChanged, this, [this] { Guarded([this] { CallChange(); }); });
+    connect(Remarks, &QLineEdit::textChanged, this, [this] { Guarded([this] { CallChange(); }); });
+    connect(Received_WWL, &QLineEdit::textChanged, this, [this] { Guarded([this] { Received_WWLChange(); }); });
+}
+
+void T_LogForm::BuildPopupMenu()
+{
+    PopUpLogForm = new QMenu(this);
+    PopUpLogForm->setObjectName(QStringLiteral("PopUpLogForm"));
+    const QList<QWidget *> targets = {Call,   Sent_RST, Received_RST, Sent_QSO_number, Received_QSO_number,
+                                      Received_Exchange, Received_WWL, Time, Remarks, Band, Grid->BandFilter};
+    auto item = [&](const QString &caption, const QKeySequence &shortcut, std::function<void()> action,
+                    bool visible = true) {
+        auto *menuItem = new QAction(caption, PopUpLogForm);
+        if (!shortcut.isEmpty())
+            menuItem->setShortcut(shortcut);
+        menuItem->setShortcutContext(Qt::WidgetShortcut);
+        menuItem->setVisible(visible);
+        connect(menuItem, &QAction::triggered, this, [action] { Guarded(action); });
+        PopUpLogForm->addAction(menuItem);
+        for (QWidget *target : targets)
+            target->addAction(menuItem);
+        return menuItem;
+    };
+    item(QStringLiteral("Edit QSO"), QKeySequence(Qt::ALT | Qt::Key_E), [this] { CallPeer(Peers.EditQSO); });
+    item(QStringLiteral("Change Mode"), QKeySequence(Qt::ALT | Qt::Key_M), [this] { CallPeer(Peers.NextMode); });
+    item(QStringLiteral("Change Band"), QKeySequence(Qt::ALT | Qt::Key_B), [this] { CallPeer(Peers.NextBand); });
+    item(QStringLiteral("CW from keyboard"), QKeySequence(Qt::ALT | Qt::Key_K),
+         [this] { CallPeer(Peers.CWFromKeyboard); });
+    item(QStringLiteral("Clear QSO"), QKeySequence(Qt::ALT | Qt::Key_W), [this] { MenuItemClearQSO1Click(); });
+    item(QStringLiteral("Clear QSO"), QKeySequence(Qt::Key_F11), [this] { MenuItemClearQSO1Click(); });
+    item(QStringLiteral("Tune"), QKeySequence(Qt::ALT | Qt::Key_T), [] {});
+    item(QStringLiteral("QRQ"), QKeySequence(Qt::ALT | Qt::Key_U), [this] { CallPeer(Peers.QRQ); });
+    item(QStringLiteral("QRS"), QKeySequence(Qt::ALT | Qt::Key_D), [this] { CallPeer(Peers.QRS); });
+    item(QStringLiteral("Auto repeat ON/OFF"), QKeySequence(Qt::ALT | Qt::Key_R),
+         [this] { CallPeer(Peers.ToggleAutoRepeat); });
+    item(QStringLiteral("Monitor ON/OFF"), QKeySequence(Qt::ALT | Qt::Key_Y),
+         [this] { CallPeer(Peers.ToggleMonitor); });
+    item(QStringLiteral("Add note"), QKeySequence(Qt::ALT | Qt::Key_N), [this] { Grid->AddNote(); });
+    item(QStringLiteral("Announce DX spot"), QKeySequence(Qt::ALT | Qt::Key_A),
+         [this] { CallPeer(Peers.AnnounceDXSpot); });
+    item(QStringLiteral("Send sked info"), QKeySequence(Qt::CTRL | Qt::Key_S),
+         [this] { CallPeer(Peers.SendSkedInfo); });
+    item(QStringLiteral("Add to BandMap"), QKeySequence(), [this] { CallPeer(Peers.AddToBandMap, false); });
+    item(QStringLiteral("Add to BandMap"), QKeySequence(Qt::CTRL | Qt::Key_Return),
+         [this] { CallPeer(Peers.AddToBandMap, true); }, false);
+    item(QStringLiteral("To CQ Frequency"), QKeySequence(Qt::Key_F12), [this] {
+        TBandData *band = Log ? Log->BandData(BandIndex()) : nullptr;
+        if (band && band->CQFrequency != 0)
+            SetRigFrequency(band->CQFrequency);
+    });
+    item(QStringLiteral("Delete last QSO"), QKeySequence(Qt::CTRL | Qt::Key_Delete),
+         [this] { Grid->DeleteLastQSO(); });
+    item(QStringLiteral("Force QSO"), QKeySequence(Qt::ALT | Qt::Key_Return), [this] { ForceQSO1Click(); });
+    for (QWidget *target : targets)
+        target->setContextMenuPolicy(Qt::ActionsContextMenu);
+}
+
+QList<QWidget *> T_LogForm::EntryControls() const
+{
+    return {Date, Time, Band, Call, Sent_RST, Received_RST, Sent_QSO_number, Received_QSO_number, Mode,
+            Received_Exchange, Received_WWL, Remarks};
+}
+
+const T_Options &T_LogForm::Opt() const
+{
+    if (Options)
+        return *Options;
+    if (!FOwnOptions)
+        const_cast<T_LogForm *>(this)->FOwnOptions = std::make_unique<T_Options>();
+    return *FOwnOptions;
+}
+
+ITone &T_LogForm::ToneOut() const
+{
+    return Tone ? *Tone : ToneOutput();
+}
+
+// ---------------------------------------------------------------- contest object
+
+void T_LogForm::SetLog(std::unique_ptr<TCustomLog> NewLog)
+{
+    Grid->SetContest(nullptr, nullptr);
+    if (Log) {
+        Log->AttachControls(nullptr);
+        Log->OnChange = nullptr;
+    }
+    Log = std::move(NewLog);
+    if (!Log)
+        return;
+    Log->AttachControls(this);
+    Log->OnChange = [this](TCustomLog *Sender) { ScoreInfo.OnLogChange(Sender); };
+    if (!Log->ModeList.isEmpty())
+        SetModeList(Log->ModeList);
+    Grid->FollowBand(Band->currentText());
+    Grid->SetContest(Log->Database(), Log.get());
+    ApplyColumnLayout();
+    Log->ClearEntry();
+    RefreshScoreInfo();
+}
+
+void T_LogForm::SetBandList(const QStringList &Bands)
+{
+    const QString current = Band->currentText();
+    Band->clear();
+    Band->addItems(Bands);
+    Band->setCurrentIndex(Band->findText(current) >= 0 ? Band->findText(current) : 0);
+}
+
+void T_LogForm::SetModeList(const QStringList &Modes)
+{
+    const QString current = Mode->currentText();
+    Mode->clear();
+    Mode->addItems(Modes);
+    Mode->setCurrentIndex(Mode->findText(current) >= 0 ? Mode->findText(current) : 0);
+}
+
+QWidget *T_LogForm::ControlOf(TEntryControl Control) const
+{
+    switch (Control) {
+    case TEntryControl::Date: return Date;
+    case TEntryControl::Time: return Time;
+    case TEntryControl::Call: return Call;
+    case TEntryControl::Mode: return Mode;
+    case TEntryControl::Sent_RST: return Sent_RST;
+    case TEntryControl::Sent_QSO_number: return Sent_QSO_number;
+    case TEntryControl::Received_RST: return Received_RST;
+    case TEntryControl::Received_QSO_number: return Received_QSO_number;
+    case TEntryControl::Band: return Band;
+    case TEntryControl::LabelFrequency: return LabelFrequency;
+    case TEntryControl::Received_WWL: return Received_WWL;
+    case TEntryControl::Received_Exchange: return Received_Exchange;
+    case TEntryControl::Remarks: return Remarks;
+    case TEntryControl::Operator: return nullptr;  // the operator window is not here yet
+    }
+    return nullptr;
+}
+
+bool T_LogForm::HasControl(TEntryControl Control) const
+{
+    return ControlOf(Control) != nullptr;
+}
+
+QString T_LogForm::ControlText(TEntryControl Control) const
+{
+    QWidget *control = ControlOf(Control);
+    if (auto *edit = qobject_cast<QLineEdit *>(control))
+        return edit->text();
+    if (auto *combo = qobject_cast<QComboBox *>(control))
+        return combo->currentText();
+    if (auto *label = qobject_cast<QLabel *>(control))
+        return label->text();
+    return QString();
+}
+
+void T_LogForm::SetControlText(TEntryControl Control, const QString &Text)
+{
+    QWidget *control = ControlOf(Control);
+    if (auto *edit = qobject_cast<TCaseEdit *>(control))
+        edit->SetText(Text);
+    else if (auto *line = qobject_cast<QLineEdit *>(control))
+        line->setText(Text);
+    else if (auto *combo = qobject_cast<QComboBox *>(control))
+        combo->setCurrentIndex(combo->findText(Text));
+    else if (auto *label = qobject_cast<QLabel *>(control))
+        label->setText(Text);
+}
+
+void T_LogForm::FocusCall()
+{
+    FocusEntryControl(Call);
+    if (Call->hasFocus())
+        Call->setCursorPosition(int(Call->text().size()));
+}
+
+// ---------------------------------------------------------------- focus, status, colours
+
+void T_LogForm::FocusEntryControl(QWidget *Edit)
+{
+    if (!Edit || (Peers.MainWindowCreated && !Peers.MainWindowCreated()))
+        return;
+    if (!Group()->isVisible())
+        return;
+    QWidget *parent = Edit->parentWidget();
+    if (!Edit->isVisible() || !Edit->isEnabled() || (parent && (!parent->isVisible() || !parent->isEnabled())))
+        return;
+    Edit->setFocus(Qt::OtherFocusReason);
+}
+
+void T_LogForm::FocusNextEntryControl(QWidget *Control)
+{
+    QWidget *next = Control;
+    for (int guard = 0; guard < 1000; ++guard) {
+        next = next->nextInFocusChain();
+        if (!next || next == Control)
+            return;
+        if (!Group()->isAncestorOf(next))
+            continue;
+        if ((next->focusPolicy() & Qt::TabFocus) && next->isVisible() && next->isEnabled()) {
+            next->setFocus(Qt::TabFocusReason);
+            return;
+        }
+    }
+}
+
+void T_LogForm::ShowStatusWarning(const QString &Text)
+{
+    PanelStatus->setText(Text);
+    SetStatusColor(Qt::red);
+    DisplayQRV->hide();
+    InLibReceived_WWL->hide();
+}
+
+void T_LogForm::SetStatusColor(const QColor &Color)
+{
+    // A palette, not a style sheet: this runs on every keystroke in Call.
+    if (PanelStatus->palette().color(QPalette::WindowText) == Color)
+        return;
+    QPalette palette = PanelStatus->palette();
+    palette.setColor(QPalette::WindowText, Color);
+    PanelStatus->setPalette(palette);
+}
+
+QString T_LogForm::StatusText() const
+{
+    return PanelStatus->text();
+}
+
+QColor T_LogForm::StatusColor() const
+{
+    return PanelStatus->palette().color(QPalette::WindowText);
+}
+
+void T_LogForm::PaintControl(QWidget *Control, const QColor &Background, const QColor &Font)
+{
+    QPalette palette = Control->palette();
+    palette.setColor(QPalette::Base, Background);
+    palette.setColor(QPalette::Text, Font);
+    palette.setColor(QPalette::Button, Background);
+    palette.setColor(QPalette::ButtonText, Font);
+    Control->setPalette(palette);
+}
+
+void T_LogForm::EditEnter(QWidget *Control)
+{
+    const QList<QWidget *> controls = EntryControls();
+    Label1->setText(Control->objectName() + QStringLiteral(" taborder ") + QString::number(controls.indexOf(Control)));
+    if (auto *edit = qobject_cast<QLineEdit *>(Control)) {
+        edit->deselect();
+        edit->setCursorPosition(int(edit->text().size()));
+        if (Control == Time)
+            edit->setCursorPosition(qMax(0, int(edit->text().size()) - 1));
+    }
+    if (Control == Call && LastSearchDupe() && Received_WWL->text() == Opt().DefaultUL->text()
+        && Received_QSO_number->text() == QLatin1String("0"))
+        MenuItemClearQSO1Click();
+    FocusedControl = Control;
+    if (Control == Call && Peers.CanCorrectCall && Peers.CanCorrectCall())
+        return;
+    PaintControl(Control, SelectedInputColor, SelectedInputFontColor);
+}
+
+void T_LogForm::EditExit(QWidget *Control)
+{
+    if (Control == Sent_QSO_number) {
+        PaintControl(Control, Opt().ColorSentQSONumberBackground->Color(), Opt().ColorSentQSONumberFont->Color());
+        return;
+    }
+    if (Control == Call && Peers.CanCorrectCall && Peers.CanCorrectCall())
+        return;
+    PaintControl(Control, QApplication::palette().color(QPalette::Base), InputFontColor);
+}
+
+void T_LogForm::FormActivate()
+{
+    if (FocusedControl)
+        PaintControl(FocusedControl, SelectedInputColor, SelectedInputFontColor);
+}
+
+void T_LogForm::FormDeactivate()
+{
+    if (FocusedControl)
+        PaintControl(FocusedControl, QApplication::palette().color(QPalette::Base), InputFontColor);
+}
+
+// ---------------------------------------------------------------- rig glue
+
+TBandIndex T_LogForm::BandIndex() const
+{
+    return BandIndexOf(Band->currentText());
+}
+
+qint64 T_LogForm::CurrentFrequency() const
+{
+    const TBandData *band = Log ? Log->BandData(BandIndex()) : nullptr;
+    return Station->ActiveVFO()->Frequency + (band ? band->TransverterOffset : 0);
+}
+
+void T_LogForm::SetRigFrequency(qint64 Hz)
+{
+    const TBandData *band = Log ? Log->BandData(BandIndex()) : nullptr;
+    Station->ActiveVFO()->SetFrequency(Hz - (band ? band->TransverterOffset : 0));
+}
+
+void T_LogForm::SetRigMode(const QString &ModeText)
+{
+    if (!Station)
+        return;
+    TVFO *vfo = Station->ActiveVFO();
+    const TRigMode current = vfo->Mode;
+    if (ModeText == QLatin1String("SSB") || ModeText == QLatin1String("S/C")) {
+        if (Log && Log->ContestKind == ckKVP)
+            vfo->SetMode(rmLSB);
+        else if (current != rmLSB && current != rmUSB && current != rmSSB)
+            vfo->SetMode(rmUSB);
+    } else if (ModeText == QLatin1String("CW") || ModeText == QLatin1String("C/S")) {
+        vfo->SetMode(rmCW);
+    } else if (ModeText == QLatin1String("FM")) {
+        vfo->SetMode(rmFM);
+    } else if (ModeText == QLatin1String("AM")) {
+        vfo->SetMode(rmAM);
+    }
+}
+
+void T_LogForm::StoreCQFrequency()
+{
+    TBandData *band = Log ? Log->BandData(BandIndex()) : nullptr;
+    const qint64 current = CurrentFrequency();
+    if (!band || current == band->CQFrequency)
+        return;
+    band->CQFrequency = current;
+    CallPeer(Peers.AddSpotToBandMap, QStringLiteral("CQ FREQUENCY"), TimeToHM(UTCNow().time()), QStringLiteral("Q"),
+             QString(), QString(), current);
+}
+
+void T_LogForm::RefreshScoreInfo()
+{
+    ScoreInfo.RefreshScoreInfo(Log.get());
+}
+
+void T_LogForm::SetupStation()
+{
+    Station->OnSendTelegram = [](const QByteArray &) {
+        // No CAT port is open while the plain rig object serves.
+    };
+    Station->OnError = [](TStation *, const QString &Message) {
+        ShowMessage(QStringLiteral("Error opening port . CAT will not function! ") + Message);
+    };
+    for (int index = 0; index < 2; ++index) {
+        TVFO *vfo = Station->GetVFO(index);
+        vfo->OnChangeFrequency = [this](TVFO *sender) { Guarded([&] { OnChangeFrequency(sender); }); };
+        vfo->OnChangeMode = [this](TVFO *sender) { Guarded([&] { OnChangeMode(sender); }); };
+        vfo->OnChangeActive = [this](TVFO *sender) { Guarded([&] { OnChangeActive(sender); }); };
+    }
+}
+
+void T_LogForm::ShowFrequency(qint64 Hz)
+{
+    FLabelFrequencyHz = Hz;
+    LabelFrequency->setText(FrequencyToKHzText(Hz));
+    LabelFrequency->show();
+}
+
+void T_LogForm::OnChangeFrequency(TVFO *Sender)
+{
+    if (Sender != Station->ActiveVFO())
+        return;
+    TBandData *band = Log ? Log->BandData(BandIndex()) : nullptr;
+    const qint64 hz = Sender->Frequency + (band ? band->TransverterOffset : 0);
+    ShowFrequency(hz);
+    if (band)
+        band->LastFrequency = hz;
+    CallPeer(Peers.BandMapSetFrequency, hz);
+    const QString bandText = FrequencyToBand(hz);
+    if (!bandText.isEmpty() && bandText != Band->currentText()) {
+        Band->setCurrentIndex(Band->findText(bandText));
+        CallPeer(Peers.BandChange);
+    }
+}
+
+void T_LogForm::OnChangeMode(TVFO *Sender)
+{
+    if (Sender != Station->ActiveVFO())
+        return;
+    const QString current = Mode->currentText();
+    QString entryMode;
+    switch (Sender->Mode) {
+    case rmLSB:
+    case rmUSB:
+    case rmSSB:
+        entryMode = current == QLatin1String("S/C") ? current : QStringLiteral("SSB");
+        break;
+    case rmCW:
+        entryMode = current == QLatin1String("C/S") ? current : QStringLiteral("CW");
+        break;
+    case rmFM:
+        entryMode = QStringLiteral("FM");
+        break;
+    default:
+        return;
+    }
+    if (entryMode != current) {
+        Mode->setCurrentIndex(Mode->findText(entryMode));
+        CallPeer(Peers.ModeChange);
+    }
+}
+
+void T_LogForm::OnChangeActive(TVFO *Sender)
+{
+    if (!Sender->Active)
+        return;
+    OnChangeFrequency(Sender);
+    OnChangeMode(Sender);
+}
+
+// ---------------------------------------------------------------- events
+
+bool T_LogForm::eventFilter(QObject *Watched, QEvent *Event)
+{
+    if (Watched == Group()) {
+        if (Event->type() == QEvent::ActivationChange)
+            Guarded([this] { Group()->isActiveWindow() ? FormActivate() : FormDeactivate(); });
+        return TVestaGroupForm::eventFilter(Watched, Event);
+    }
+    QWidget *control = qobject_cast<QWidget *>(Watched);
+    if (Watched == FModeView)
+        control = Mode;
+    if (!control)
+        return TVestaGroupForm::eventFilter(Watched, Event);
+    bool consumed = false;
+    switch (Event->type()) {
+    case QEvent::KeyPress:
+        Guarded([&] { consumed = KeyDown(control, static_cast<QKeyEvent *>(Event)); });
+        return consumed;
+    case QEvent::KeyRelease:
+        Guarded([&] { KeyUp(control, static_cast<QKeyEvent *>(Event)); });
+        return false;
+    case QEvent::FocusIn:
+        // Line edits run EditEnter from their own focus handling, after the toolkit's selection.
+        if (Watched == Mode && TCaseEdit::IsEnterOrExit(static_cast<QFocusEvent *>(Event)))
+            Guarded([&] { EditEnter(control); });
+        return false;
+    case QEvent::FocusOut:
+        if (Watched == FModeView || !TCaseEdit::IsEnterOrExit(static_cast<QFocusEvent *>(Event)))
+            return false;
+        Guarded([&] {
+            if (control == Call || control == Remarks)
+                CallExit();
+            else if (control == Received_QSO_number)
+                Received_QSO_numberExit();
+            if (control != Band)
+                EditExit(control);
+        });
+        return false;
+    default:
+        return TVestaGroupForm::eventFilter(Watched, Event);
+    }
+}

@@ -1,0 +1,268 @@
+// The entry window: the log grid of the stored contacts, the entry line into which the operator
+// types one contact at a time, its status line, the clock and backup timers, and the glue to the
+// contest object, the rig object, the call search and the datagrams to outside software. It is
+// the dock group "LogForm" on the window frame.
+//
+// The window's code is split by duty: log_form.cpp (building, the contest object's view,
+// colours, focus, rig and score glue), log_form_grid.cpp (the log grid, the column layout, the
+// clock tick and the backups), log_form_keys.cpp (key handling, command words, typed
+// frequencies), log_form_save.cpp (the save road, Force QSO, Clear QSO, Escape) and
+// log_form_search.cpp (call and locator typing, locator labels, the bearing timer).
+#pragma once
+#include "core/bands.h"
+#include "core/entry_view.h"
+#include "entry/entry_services.h"
+#include "entry/log_grid.h"
+#include "entry/peer_operations.h"
+#include "net/outside_datagrams.h"
+#include "shell/dock_group.h"
+#include <QColor>
+#include <QPointer>
+#include <array>
+#include <memory>
+
+class QAction;
+class QComboBox;
+class QKeyEvent;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QTimer;
+class ITone;
+class TCaseEdit;
+class TCPartialSearch;
+class TCustomLog;
+class TDisplayQRV;
+class TIniFile;
+class TLocatorEdit;
+class TNREdit;
+class TPartialSearchEngine;
+class TRSTEdit;
+class TStation;
+class TTimeEdit;
+class TVFO;
+class T_Options;
+
+class T_LogForm : public TVestaGroupForm, public IEntryView, public IClockTickHost {
+    Q_OBJECT
+public:
+    // MainIni: the main INI file that keeps the grid's layout in [LogGrid] (not owned; null:
+    // the layout is not kept).
+    explicit T_LogForm(QWidget *Parent = nullptr, TIniFile *MainIni = nullptr);
+    ~T_LogForm() override;
+
+    // The log grid with its band filter and score label above the entry line.
+    TLogGrid *Grid = nullptr;
+    // The entry line's panel: the controls stand under their grid columns.
+    QWidget *PanelVnosPodatkov = nullptr;
+
+    // Entry controls, named as the contest table's columns.
+    QLineEdit *Date = nullptr;
+    TTimeEdit *Time = nullptr;
+    QComboBox *Band = nullptr;
+    TCaseEdit *Call = nullptr;
+    TRSTEdit *Sent_RST = nullptr;
+    TRSTEdit *Received_RST = nullptr;
+    TNREdit *Sent_QSO_number = nullptr;
+    TNREdit *Received_QSO_number = nullptr;
+    QComboBox *Mode = nullptr;
+    TNREdit *Received_Exchange = nullptr;
+    TLocatorEdit *Received_WWL = nullptr;
+    TCaseEdit *Remarks = nullptr;
+    QLabel *QSO_distance = nullptr;
+    QLabel *QSO_azimuth = nullptr;
+    QLabel *Duplicate_QSO = nullptr;
+    QLabel *LabelFrequency = nullptr;
+    QLabel *Label1 = nullptr;    // name and tab order of the focused control
+    QLabel *LabelODX = nullptr;  // score line (the grid's)
+
+    // Status line.
+    QWidget *StatusPanel = nullptr;
+    QLabel *PanelStatus = nullptr;
+    TDisplayQRV *DisplayQRV = nullptr;
+    QLabel *InLibReceived_WWL = nullptr;  // never shown
+    // Slots 1 to 10; created on first use.
+    std::array<QLabel *, 11> LocatorLabels{};
+
+    QTimer *AzimuthChangeTimer = nullptr;
+    QMenu *PopUpLogForm = nullptr;
+    // The 500 ms clock tick (started with the window) and the table backups (ApplyOptions).
+    TEntryClock *EntryClock = nullptr;
+    TTableBackup *Backup = nullptr;
+    TScoreInfo ScoreInfo;
+
+    // The open contest; none while no contest is open.
+    std::unique_ptr<TCustomLog> Log;
+    std::unique_ptr<TStation> Station;
+    // The call search (not owned): the engine, and the painted list when it is showing.
+    TPartialSearchEngine *SearchEngine = nullptr;
+    QPointer<TCPartialSearch> SearchControl;
+    TOutsideDatagrams Datagrams;
+    TPeerOperations Peers;
+    // The tone output; null: the program's.
+    ITone *Tone = nullptr;
+
+    // Frequency when the previous contact was stored (Hz).
+    qint64 LastSaveFrequency = 0;
+    QPointer<QWidget> FocusedControl;
+    QColor InputFontColor = Qt::black;
+    QColor SelectedInputColor = QColor(128, 255, 128);
+    QColor SelectedInputFontColor = Qt::black;
+    // 0 normal entry, 1 browsing the grid, 2 opening a contest, 3 post-contest entry.
+    int EntryMode = 0;
+    int CallBufferPosition = -1;
+    QString RecordingFile;
+
+    // Takes the contest object, binds it to the entry line and the grid, lays out the columns
+    // of its type and clears the line (null: none). The previous object's table may close
+    // afterwards.
+    void SetLog(std::unique_ptr<TCustomLog> NewLog);
+    // The contest type's columns in the grid, the entry controls shown and placed under them.
+    void ApplyColumnLayout();
+    // Places the entry controls under their grid columns (normal and post-contest entry only).
+    void AlignEntryControls();
+    // The options the window's timers take from the options dialog: the backup timer.
+    void ApplyOptions();
+    // The band texts of the Band list, and the mode list of the contest type.
+    void SetBandList(const QStringList &Bands);
+    void SetModeList(const QStringList &Modes);
+    // Binds the rig object's events.
+    void SetupStation();
+
+    // IEntryView
+    bool HasControl(TEntryControl Control) const override;
+    QString ControlText(TEntryControl Control) const override;
+    void SetControlText(TEntryControl Control, const QString &Text) override;
+    qint64 LabelFrequencyHz() const override { return FLabelFrequencyHz; }
+    void FocusCall() override;
+    bool HasLogGrid() const override { return true; }
+    void ReopenLogGridAtEnd() override;
+    TGridFilter LogGridFilter() const override;
+    void SetLogGridFilter(const TGridFilter &Filter) override;
+    void FilterLogGridToContact(const QString &Band, int Number) override;
+
+    // IClockTickHost
+    TClockOptions ClockOptions() const override;
+    bool PlainEntry() const override;
+    void ShowDateTime(const QString &DateText, const QString &TimeText) override;
+    void RefreshTables() override;
+    void UpdateNextNumber() override;
+    QString NextNumberText() const override;
+    void ShowClock(const QString &Number, const QString &TimeText) override;
+
+    // Focus an entry control when it can take the focus; never fails.
+    void FocusEntryControl(QWidget *Edit);
+    // The next control in tab order inside the dock group that has a tab stop.
+    void FocusNextEntryControl(QWidget *Control);
+    // A red status text; hides the band strip. Empty clears the warning.
+    void ShowStatusWarning(const QString &Text);
+    QString StatusText() const;
+    QColor StatusColor() const;
+
+    // Commands.
+    void EscapeClick();
+    void MenuItemClearQSO1Click();
+    void ForceQSO1Click();
+    // True when the text is a command word; the command has run.
+    bool ExecuteCommandWord(const QString &Word);
+    void TimeDblClick();
+    // Browsing the grid (EntryMode 1) or normal entry; post-contest entry stays.
+    void SetBrowseMode(bool On);
+
+    // Rig glue.
+    TBandIndex BandIndex() const;
+    qint64 CurrentFrequency() const;
+    void SetRigFrequency(qint64 Hz);
+    void SetRigMode(const QString &ModeText);
+    void StoreCQFrequency();
+    void RefreshScoreInfo();
+
+    // Locator labels from "locator=kind" lines (at most ten shown).
+    void ShowLocatorLabels(const QStringList &Locators, int Count);
+    // A label click: its locator into Received_WWL.
+    void LocatorLabelClick(int Slot);
+
+    // Handlers (public for the tests and the benchmark).
+    void CallChange();
+    void Received_WWLChange();
+    void AzimuthChangeTimerTimer();
+
+protected:
+    bool eventFilter(QObject *Watched, QEvent *Event) override;
+
+private:
+    friend class TEntryKeys;
+    class TGridHost;
+    void BuildControls(TIniFile *MainIni);
+    void BuildGrid(TIniFile *MainIni);
+    void BuildServices();
+    // The grid keys of Call and Remarks (Page Up/Down, Ctrl+Home/End); true when consumed.
+    bool GridKey(QKeyEvent *Event);
+    void BandChange();
+    void BuildPopupMenu();
+    QList<QWidget *> EntryControls() const;
+    QWidget *ControlOf(TEntryControl Control) const;
+    const T_Options &Opt() const;
+    ITone &ToneOut() const;
+
+    // Keys (log_form_keys.cpp). Each returns true when it consumed the key.
+    bool KeyDown(QWidget *Sender, QKeyEvent *Event);
+    bool CallKeyDown(QWidget *Sender, QKeyEvent *Event);
+    bool Received_WWLKeyDown(QKeyEvent *Event);
+    bool ControlKeyPress(QWidget *Sender, QChar Key);
+    bool LocatorKeyPress(QChar Key);
+    void KeyUp(QWidget *Sender, QKeyEvent *Event);
+    bool ControlKeyUp(QKeyEvent *Event);
+    void OpenSearchLink(const QString &Text);
+    bool TypedFrequency(const QString &Text, qint64 &Hz, QString &Problem) const;
+
+    // Save road (log_form_save.cpp).
+    void SaveRoad();
+
+    // Focus and colours.
+    void EditEnter(QWidget *Control);
+    void EditExit(QWidget *Control);
+    void CallExit();
+    void Received_QSO_numberExit();
+    void PaintControl(QWidget *Control, const QColor &Background, const QColor &Font);
+    void SetStatusColor(const QColor &Color);
+    void FormActivate();
+    void FormDeactivate();
+
+    // Rig events.
+    void OnChangeFrequency(TVFO *Sender);
+    void OnChangeMode(TVFO *Sender);
+    void OnChangeActive(TVFO *Sender);
+    void ShowFrequency(qint64 Hz);
+
+    bool LastSearchDupe() const;
+    TPartialSearchEngine *Engine() const;
+    // The call search, through the painted list when there is one.
+    void SearchCall();
+    void SearchByLocator(const QString &Locator);
+
+    qint64 FLabelFrequencyHz = 0;
+    std::unique_ptr<TGridHost> FGridHost;
+    bool FLastDupe = false;
+    int FWWLTag = 0;          // Received_WWL's tag: the label slot Down arrow picks
+    int FDistanceTag = 0;
+    int FAzimuthTag = -1;
+    std::unique_ptr<T_Options> FOwnOptions;
+    QWidget *FModeView = nullptr;
+};
+
+// The grid's view of the window; a class of its own since the window's EntryMode is a field.
+class T_LogForm::TGridHost : public ILogGridHost {
+public:
+    explicit TGridHost(T_LogForm &Form) : FForm(Form) {}
+    QString CurrentBand() const override;
+    QString CurrentMode() const override;
+    int EntryMode() const override { return FForm.EntryMode; }
+    void SetEntryMode(int Mode) override { FForm.EntryMode = Mode; }
+    int DupeSentQSONumber() const override;
+    void FocusEntryControl() override { FForm.FocusCall(); }
+    void RefreshScoreInfo() override { FForm.RefreshScoreInfo(); }
+
+private:
+    T_LogForm &FForm;
+};

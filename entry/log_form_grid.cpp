@@ -1,0 +1,231 @@
+// The entry window's log grid and timed duties: the grid as the contest object sees it, the
+// grid keys and browse mode, the column layout of the contest type with the entry controls
+// under their columns, the 500 ms clock tick and the table backups.
+#include "core/custom_log.h"
+#include "core/partial_search.h"
+#include "entry/field_editors.h"
+#include "entry/handler_guard.h"
+#include "entry/log_form.h"
+#include "entry/log_grid.h"
+#include "entry/options_form.h"
+#include "entry/vesta_db_grid.h"
+#include "platform/database.h"
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QScrollBar>
+#include <QSpinBox>
+#include <QTimer>
+
+QString T_LogForm::TGridHost::CurrentBand() const
+{
+    return FForm.Band->currentText();
+}
+
+QString T_LogForm::TGridHost::CurrentMode() const
+{
+    return FForm.Mode->currentText();
+}
+
+int T_LogForm::TGridHost::DupeSentQSONumber() const
+{
+    const TPartialSearchEngine *engine = FForm.Engine();
+    return engine && engine->IsDupe() ? engine->DupeSentQSONumber() : 0;
+}
+
+void T_LogForm::BuildGrid(TIniFile *MainIni)
+{
+    FGridHost = std::make_unique<TGridHost>(*this);
+    Grid = new TLogGrid(FGridHost.get(), Group());
+    Grid->setObjectName(QStringLiteral("LogGridPanel"));
+    Grid->SetIni(MainIni);
+    Grid->LoadLayout();
+
+    // The grid's popup starts with the two announcements of the entry line.
+    auto *announce = new QAction(QStringLiteral("Announce DX spot"), Grid->PopupLog);
+    auto *sked = new QAction(QStringLiteral("Send sked info"), Grid->PopupLog);
+    connect(announce, &QAction::triggered, this, [this] { Guarded([this] { CallPeer(Peers.AnnounceDXSpot); }); });
+    connect(sked, &QAction::triggered, this, [this] { Guarded([this] { CallPeer(Peers.SendSkedInfo); }); });
+    Grid->PopupLog->insertActions(Grid->MenuItemEditQSO2, {announce, sked});
+
+    // The controls follow their columns when these are resized, moved, shown or scrolled.
+    const auto align = [this] { Guarded([this] { AlignEntryControls(); }); };
+    QHeaderView *header = Grid->LogGrid->horizontalHeader();
+    connect(header, &QHeaderView::sectionResized, this, align);
+    connect(header, &QHeaderView::sectionMoved, this, align);
+    connect(Grid->LogGrid->verticalHeader(), &QHeaderView::geometriesChanged, this, align);
+    connect(Grid->LogGrid->horizontalScrollBar(), &QScrollBar::valueChanged, this, align);
+}
+
+void T_LogForm::BuildServices()
+{
+    ScoreInfo.ShowScore = [this](const QString &Text) { LabelODX->setText(Text); };
+    ScoreInfo.SetMultiplierTable = [this](const QString &Path) { CallPeer(Peers.MultiplierSetTableName, Path); };
+
+    EntryClock = new TEntryClock(this, {}, {}, this);
+    Backup = new TTableBackup(this);
+    Backup->ContestTable = [this]() -> TDatabase * { return Log ? Log->Database() : nullptr; };
+    Backup->BackupDirectory = [this] { return Opt().BackupDirectory->text(); };
+    ApplyOptions();
+    EntryClock->Start();
+
+    connect(Band, &QComboBox::currentTextChanged, this, [this] { Guarded([this] { BandChange(); }); });
+    connect(Mode, &QComboBox::currentTextChanged, this, [this] { Guarded([this] { ApplyColumnLayout(); }); });
+}
+
+void T_LogForm::ApplyOptions()
+{
+    const int seconds = qRound(Opt().EditBackupInterval->value());
+    Backup->ApplyOptions(Opt().CheckEnableBackup->isChecked() && seconds != 0, seconds);
+}
+
+// ---------------------------------------------------------------- the contest object's view
+
+void T_LogForm::ReopenLogGridAtEnd()
+{
+    Grid->ReopenAtEnd();
+}
+
+TGridFilter T_LogForm::LogGridFilter() const
+{
+    return Grid->Filter();
+}
+
+void T_LogForm::SetLogGridFilter(const TGridFilter &Filter)
+{
+    Grid->SetFilter(Filter);
+}
+
+void T_LogForm::FilterLogGridToContact(const QString &BandText, int Number)
+{
+    Grid->FilterToContact(BandText, Number);
+}
+
+// ---------------------------------------------------------------- browse mode, band, layout
+
+void T_LogForm::SetBrowseMode(bool On)
+{
+    Grid->SetBrowseMode(On);
+    AlignEntryControls();
+}
+
+bool T_LogForm::GridKey(QKeyEvent *Event)
+{
+    const int key = Event->key();
+    const Qt::KeyboardModifiers modifiers = Event->modifiers() & ~Qt::KeypadModifier;
+    const int page = Grid->VisibleRowCount() - 1;
+    if (key == Qt::Key_PageUp) {
+        Grid->MoveBy(-page);
+        SetBrowseMode(true);
+    } else if (key == Qt::Key_PageDown) {
+        Grid->MoveBy(page);
+        SetBrowseMode(!Grid->IsAtEnd());
+    } else if (key == Qt::Key_End && modifiers == Qt::ControlModifier) {
+        Grid->Last();
+        SetBrowseMode(false);
+    } else if (key == Qt::Key_Home && modifiers == Qt::ControlModifier) {
+        Grid->First();
+        SetBrowseMode(true);
+    } else {
+        return false;
+    }
+    return true;
+}
+
+void T_LogForm::BandChange()
+{
+    // Refilling the band list passes through an empty text.
+    if (Band->currentText().isEmpty())
+        return;
+    Grid->FollowBand(Band->currentText());
+    RefreshScoreInfo();
+}
+
+void T_LogForm::ApplyColumnLayout()
+{
+    if (!Log)
+        return;
+    Grid->ApplyColumnLayout(Log->ColumnList);
+    // An entry control is shown with its column.
+    for (QWidget *control : PanelVnosPodatkov->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly))
+        if (TLogGridModel::ColumnOf(control->objectName()) >= 0)
+            control->setVisible(Grid->IsColumnVisible(control->objectName()));
+    AlignEntryControls();
+}
+
+void T_LogForm::AlignEntryControls()
+{
+    if (!Grid || !PanelVnosPodatkov)
+        return;
+    QStringList fields;
+    const QList<QWidget *> controls = PanelVnosPodatkov->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly);
+    for (const QWidget *control : controls)
+        if (TLogGridModel::ColumnOf(control->objectName()) >= 0)
+            fields << control->objectName();
+    for (const TLogGrid::TControlPlace &place : Grid->EntryControlPlaces(fields)) {
+        auto *control = PanelVnosPodatkov->findChild<QWidget *>(place.FieldName, Qt::FindDirectChildrenOnly);
+        const QPoint at = PanelVnosPodatkov->mapFrom(Group(), Grid->LogGrid->mapTo(Group(), QPoint(place.Left, 0)));
+        control->setGeometry(at.x(), control->y(), place.Width, control->height());
+    }
+}
+
+// ---------------------------------------------------------------- clock tick
+
+TClockOptions T_LogForm::ClockOptions() const
+{
+    const T_Options &options = Opt();
+    TClockOptions clock;
+    clock.RefreshInterval = options.EditRefreshInterval->value();
+    clock.Autopublish = options.CheckAutoPublish->isChecked();
+    clock.PublishInterval = options.EditPublishInterval->value();
+    if (Log) {
+        clock.ContestStart = Log->DateStart;
+        clock.ContestEnd = Log->DateEnd;
+    }
+    clock.EnableFTPBackup = options.CheckFTPBackup->isChecked();
+    clock.FTPBackupUploadInterval = qRound(options.EditFTPBackupUploadInterval->value());
+    return clock;
+}
+
+bool T_LogForm::PlainEntry() const
+{
+    return Log && Log->Database() && Log->Database()->Handle() && EntryMode == 0 && Log->EntryState == 0;
+}
+
+void T_LogForm::ShowDateTime(const QString &DateText, const QString &TimeText)
+{
+    // Only a change is written: the caret of a field being looked at stays.
+    if (Date->text() != DateText)
+        Date->setText(DateText);
+    if (Time->text() != TimeText)
+        Time->SetText(TimeText);
+}
+
+void T_LogForm::RefreshTables()
+{
+    Grid->RefreshRows();
+    RefreshScoreInfo();
+}
+
+void T_LogForm::UpdateNextNumber()
+{
+    const QString next = QString::number(Log->NextQSONumber());
+    if (Sent_QSO_number->text() != next)
+        Sent_QSO_number->SetText(next);
+}
+
+QString T_LogForm::NextNumberText() const
+{
+    return Sent_QSO_number->text();
+}
+
+void T_LogForm::ShowClock(const QString &Number, const QString &TimeText)
+{
+    CallPeer(Peers.ClockSetTexts, Number, TimeText);
+}

@@ -1,0 +1,281 @@
+// While a call is typed: the call search, the duplicate display and alarm, the band strip and
+// the known locators; while a locator is typed: distance, bearing and the rotor command.
+#include "core/band_mask.h"
+#include "core/contest_types.h"
+#include "core/custom_log.h"
+#include "core/locator.h"
+#include "core/partial_search.h"
+#include "core/partial_search_control.h"
+#include "entry/field_editors.h"
+#include "entry/log_form.h"
+#include "entry/log_grid.h"
+#include "entry/options_form.h"
+#include "entry/tone.h"
+#include "platform/errors.h"
+#include "entry/handler_guard.h"
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QTimer>
+
+namespace {
+
+const char TagProperty[] = "Tag";
+
+int Tag(const QObject *Object)
+{
+    return Object->property(TagProperty).toInt();
+}
+
+void SetTag(QObject *Object, int Value)
+{
+    Object->setProperty(TagProperty, Value);
+}
+
+// A known locator in the status line: underlined under the mouse, a click picks it.
+class TLocatorLabel : public QLabel {
+public:
+    TLocatorLabel(QWidget *Parent, std::function<void()> OnClick) : QLabel(Parent), FOnClick(std::move(OnClick)) {}
+
+protected:
+    void enterEvent(QEnterEvent *Event) override
+    {
+        Underline(true);
+        QLabel::enterEvent(Event);
+    }
+    void leaveEvent(QEvent *Event) override
+    {
+        Underline(false);
+        QLabel::leaveEvent(Event);
+    }
+    void mouseReleaseEvent(QMouseEvent *Event) override
+    {
+        if (Event->button() == Qt::LeftButton && rect().contains(Event->position().toPoint()) && FOnClick)
+            FOnClick();
+        QLabel::mouseReleaseEvent(Event);
+    }
+
+private:
+    void Underline(bool On)
+    {
+        QFont underlined = font();
+        underlined.setUnderline(On);
+        setFont(underlined);
+    }
+    std::function<void()> FOnClick;
+};
+
+QString LocatorOf(const QString &Line)
+{
+    return Line.section(QLatin1Char('='), 0, 0);
+}
+
+}
+
+TPartialSearchEngine *T_LogForm::Engine() const
+{
+    if (SearchControl && SearchControl->Engine())
+        return SearchControl->Engine();
+    return SearchEngine;
+}
+
+void T_LogForm::SearchCall()
+{
+    const QString mode = Log && Log->ContestKind == ckKVP ? Mode->currentText() : QString();
+    const int number = Sent_QSO_number->text().toInt();
+    if (SearchControl && SearchControl->Engine())
+        SearchControl->Search(Call->text(), Band->currentText(), number, mode);
+    else if (SearchEngine)
+        SearchEngine->Search(Call->text(), Band->currentText(), number, mode);
+}
+
+void T_LogForm::SearchByLocator(const QString &Locator)
+{
+    if (SearchControl && SearchControl->Engine())
+        SearchControl->SearchByLocator(Locator, Band->currentText());
+    else if (SearchEngine)
+        SearchEngine->SearchByLocator(Locator, Band->currentText());
+}
+
+bool T_LogForm::LastSearchDupe() const
+{
+    const TPartialSearchEngine *engine = Engine();
+    return engine ? engine->IsDupe() : FLastDupe;
+}
+
+void T_LogForm::CallChange()
+{
+    if (CallBufferPosition >= 0)
+        CallPeer(Peers.CorrectSentCall);
+    Grid->Last();
+    SearchCall();
+    // The highlight of the earlier contact follows every search.
+    Grid->RepaintRows();
+    Duplicate_QSO->clear();
+
+    bool dupe = false;
+    if (Log) {
+        try {
+            dupe = !Log->EntryDupeFlag().isEmpty();
+        } catch (const EConvertError &) {
+            // No sent number yet (the clock fills it in): nothing to compare with.
+        }
+    }
+    FLastDupe = dupe;
+    const TPartialSearchEngine *engine = Engine();
+    bool warned = false;
+    if (dupe) {
+        Duplicate_QSO->setText(QStringLiteral("Dupe"));
+        if (engine)
+            Grid->Locate(TContactKey{Band->currentText(), engine->DupeSentQSONumber()});
+        if (Opt().CheckSoundOnDupe->isChecked())
+            ToneOut().Play(DupeAlarm());
+        if (Opt().CheckShowDupeStatus->isChecked()) {
+            ShowStatusWarning(QStringLiteral("Dupe! Received QSO number: ")
+                              + QString::number(engine ? engine->DupeReceivedQSONumber() : 0));
+            warned = true;
+        }
+    } else {
+        DisplayQRV->show();
+        PanelStatus->clear();
+        SetStatusColor(Qt::black);
+    }
+
+    if (dupe || !engine)
+        DisplayQRV->DisplayQRV(QString(), QString());
+    else
+        DisplayQRV->DisplayQRV(BandMaskToBits(engine->LibraryQRVMask()), BandMaskToBits(engine->InLogBandMask()));
+
+    const QStringList locators = engine && !warned ? engine->Locators() : QStringList();
+    ShowLocatorLabels(locators, int(qMin<qsizetype>(locators.size(), 10)));
+    if (!locators.isEmpty()) {
+        FAzimuthTag = Azimuth(Log ? Log->OwnWWL : QString(), LocatorOf(locators.first()));
+        QSO_azimuth->setText(QString::number(FAzimuthTag) + QChar(0xB0));
+        AzimuthChangeTimer->start();
+        InLibReceived_WWL->setText(locators.join(QLatin1Char(' ')));
+    }
+}
+
+void T_LogForm::ShowLocatorLabels(const QStringList &Locators, int Count)
+{
+    Count = qBound(0, Count, 10);
+    FWWLTag = 1;
+    int nextLeft = StatusPanel->width();
+    for (int slot = Count; slot >= 1; --slot) {
+        QLabel *&label = LocatorLabels[size_t(slot)];
+        if (!label) {
+            label = new TLocatorLabel(StatusPanel, [this, slot] { Guarded([this, slot] { LocatorLabelClick(slot); }); });
+            label->setObjectName(QStringLiteral("LocatorLabel%1").arg(slot));
+            label->setFont(InLibReceived_WWL->font());
+        }
+        const QString line = Locators.value(slot - 1);
+        const QString kind = line.section(QLatin1Char('='), 1);
+        label->setText(LocatorOf(line));
+        QColor color = Qt::black;
+        if (kind == QLatin1String("LOG"))
+            color = Qt::red;
+        else if (kind == QLatin1String("LOGB"))
+            color = Qt::blue;
+        QPalette palette = label->palette();
+        palette.setColor(QPalette::WindowText, color);
+        label->setPalette(palette);
+        label->adjustSize();
+        const int left = nextLeft - label->width() - 2;
+        label->move(left, 1);
+        nextLeft = left;
+        SetTag(label, slot == Count ? 1 : slot + 1);
+        label->show();
+    }
+    for (int slot = Count + 1; slot <= 10; ++slot)
+        if (QLabel *label = LocatorLabels[size_t(slot)]) {
+            label->hide();
+            SetTag(label, 0);
+        }
+}
+
+void T_LogForm::LocatorLabelClick(int Slot)
+{
+    if (Slot < 1 || Slot > 10 || !LocatorLabels[size_t(Slot)])
+        return;
+    QLabel *label = LocatorLabels[size_t(Slot)];
+    if (Tag(label) <= 0)
+        return;
+    Received_WWL->SetText(label->text());
+    FWWLTag = Tag(label);
+    Received_WWL->setCursorPosition(int(Received_WWL->text().size()));
+}
+
+void T_LogForm::Received_WWLChange()
+{
+    const QString wwl = Received_WWL->text();
+    const QString own = Log ? Log->OwnWWL : QString();
+    if (wwl.size() == 6 && wwl.contains(QLatin1Char('?'))) {
+        QSO_distance->setText(QStringLiteral("0"));
+        FDistanceTag = 0;
+        AzimuthChangeTimer->stop();
+        FAzimuthTag = -1;
+        QSO_azimuth->setText(QStringLiteral("??") + QChar(0xB0));
+        return;
+    }
+    if (wwl.size() != 6) {
+        AzimuthChangeTimer->stop();
+        FAzimuthTag = -1;
+        QSO_distance->clear();
+        QSO_azimuth->clear();
+        return;
+    }
+    FDistanceTag = QRB(own, wwl);
+    QSO_distance->setText(QString::number(FDistanceTag));
+    FAzimuthTag = Azimuth(own, wwl);
+    QSO_azimuth->setText(QString::number(FAzimuthTag) + QChar(0xB0));
+    AzimuthChangeTimer->start();
+    CallPeer(Peers.ShowReverseBearing, QString::number(Azimuth(wwl, own)) + QChar(0xB0));
+    bool newMultiplier = false;
+    if (Log) {
+        try {
+            newMultiplier = !Log->EntryNewWWLFlag().isEmpty();
+        } catch (const EConvertError &) {
+        }
+    }
+    ShowStatusWarning(newMultiplier ? QStringLiteral("New mult!") : QString());
+    CallPeer(Peers.QSOMapSetLocator, wwl);
+    if (Opt().CheckAutoSearchByWWL->isChecked())
+        SearchByLocator(wwl);
+}
+
+void T_LogForm::AzimuthChangeTimerTimer()
+{
+    AzimuthChangeTimer->stop();
+    // An invalid or incomplete locator has no bearing (361): the rotor is not moved.
+    if (FAzimuthTag < 0 || FAzimuthTag > 359)
+        return;
+    QString error;
+    if (!Datagrams.SendRotorCommand(QStringLiteral("unknown"), QString::number(FAzimuthTag), Band->currentText(),
+                                    &error))
+        ShowStatusWarning(QStringLiteral("Rotor command failed: ") + error);
+}
+
+void T_LogForm::CallExit()
+{
+    const TPartialSearchEngine *engine = Engine();
+    const QString first = engine && !engine->Locators().isEmpty() ? LocatorOf(engine->Locators().first()) : QString();
+    if (Call->text().size() > 2 && Received_WWL->text().size() < 6 && first.size() == 6
+        && !first.contains(QLatin1Char('?')))
+        QSO_azimuth->setText(QString::number(Azimuth(Log ? Log->OwnWWL : QString(), first)) + QChar(0xB0));
+    if (Log && Log->ContestKind == ckKVP && engine && Received_Exchange->text().isEmpty())
+        Received_Exchange->SetText(engine->Exchange());
+}
+
+void T_LogForm::Received_QSO_numberExit()
+{
+    const QString text = Received_QSO_number->text();
+    if (text.isEmpty()) {
+        Received_QSO_number->SetText(QStringLiteral("0"));
+        return;
+    }
+    bool ok = false;
+    const qint64 number = text.toLongLong(&ok);
+    if (ok)
+        Received_QSO_number->SetText(QString::number(number));
+}

@@ -1,0 +1,135 @@
+// The rig object: a transceiver with two VFOs, polled by a timer, whose telegrams go out through
+// an event and whose answers come back through ProcessTelegram. A plain TStation is the rig
+// while none is selected: it builds no telegram and parses nothing, but its VFOs still take a
+// frequency or mode that the program sets and report the change.
+#pragma once
+#include <QByteArray>
+#include <QString>
+#include <array>
+#include <functional>
+#include <memory>
+
+class QTimer;
+class TStation;
+
+// Rig mode codes, shared by the rig drivers and the entry window.
+using TRigMode = quint8;
+enum : TRigMode {
+    rmNone = 0, rmLSB = 1, rmUSB = 2, rmAM = 3, rmAMN = 4, rmCW = 5, rmCWN = 6, rmCWRN = 7, rmRTTY = 8, rmFM = 9,
+    rmWFM = 10, rmCWR = 11, rmRTTYR = 12, rmSAM = 13, rmSSB = 14, rmSC = 15, rmCS = 16, rmPKT = 17, rmDIG = 18,
+    rmFSK = 19, rmFSKR = 20, rmTUNE = 21, rmFAX = 22
+};
+constexpr int RigModeCount = 23;
+// Name of a mode code ("" for 0, "LSB", ... "FAX"); empty for a code out of range.
+QString RigModeName(TRigMode Mode);
+
+class TVFO {
+public:
+    using TEvent = std::function<void(TVFO *Sender)>;
+
+    TVFO(TStation *Station, quint8 Index);
+
+    const quint8 Index;     // 0 VFO A, 1 VFO B
+    TStation *const Station;
+    quint8 Squelch = 0;
+    quint8 Volume = 0;
+    std::array<qint32, RigModeCount> Filters{};  // per mode
+    qint64 Frequency = 0;   // Hz
+    TRigMode Mode = rmNone;
+    bool Active = false;
+
+    TEvent OnChangeFrequency;
+    TEvent OnChangeMode;
+    TEvent OnChangeFilter;
+    TEvent OnChangeActive;
+    TEvent OnChangeVolume;
+    TEvent OnChangeSquelch;
+
+    // The program wants the rig changed: nothing for an equal value; else the value is stored,
+    // the telegram sent while the rig object is active, and the change reported.
+    void SetFrequency(qint64 Hz);
+    void SetMode(TRigMode Value);
+    void SetFilter(qint32 Value);
+    void SetSquelch(quint8 Value);
+    void SetVolume(quint8 Value);
+    void SetActive(bool On);
+
+    // The rig reported a value: stored and reported when it changed; nothing is sent.
+    void UpdateFrequency(qint64 Hz);
+    void UpdateMode(TRigMode Value);
+    void UpdateFilter(qint32 Value);
+    void UpdateActive(bool On);
+
+    qint32 GetModeFilter(TRigMode Value) const;
+    qint32 GetFilter() const { return GetModeFilter(Mode); }
+
+private:
+    static void Fire(const TEvent &Event, TVFO *Sender);
+};
+
+class TStation {
+public:
+    TStation();
+    virtual ~TStation();
+    TStation(const TStation &) = delete;
+    TStation &operator=(const TStation &) = delete;
+
+    bool PollToggle = false;
+    std::function<void(const QByteArray &Telegram)> OnSendTelegram;
+    std::function<void(bool Responding)> OnRig;
+    std::function<void(quint8 Status)> OnAnswer;
+    std::function<void(TStation *Sender, const QString &Message)> OnError;
+    quint8 AnswerStatus = 0;
+    QString ModelName;
+    bool Initialising = true;
+    int InitStep = 0;
+    int InitInterval = 100;
+    int Address = 0;
+    QByteArray ReceiveBuffer;
+    int QueryInterval = 0;
+    int FastInterval = 400;
+    bool FrequencySeen = false;
+    bool ModeSeen = false;
+    bool AwaitingAnswer = false;
+    bool OptionFlag = false;
+
+    // The index is masked with $7F.
+    TVFO *GetVFO(int Index) const;
+    // The first VFO in use (A before B), else VFO A.
+    TVFO *ActiveVFO() const;
+    bool Active() const { return FActive; }
+    // Switches the rig object on or off (the port, when one is bound later, follows).
+    virtual void SetActive(bool Value);
+    void SendTelegram(const QByteArray &Telegram);
+    void SetQueryInterval(int Ms);
+    void SetAnswerStatus(quint8 Status);
+    // One poll timer tick.
+    void PollTick();
+    QTimer *PollTimer() const { return FPollTimer.get(); }
+
+    // Telegram builders and parsers; the plain rig builds and parses nothing.
+    virtual void ProcessTelegram(const QByteArray &Data);
+    virtual void Poll();
+    virtual QByteArray FrequencyTelegram(quint8 VFO, qint64 Hz);
+    virtual QByteArray ModeTelegram(quint8 VFO, TRigMode Mode);
+    virtual QByteArray FilterTelegram(quint8 VFO);
+    virtual QByteArray VolumeTelegram(quint8 VFO, quint8 Value);
+    virtual QByteArray SquelchTelegram(quint8 VFO, quint8 Value);
+    virtual QByteArray OptionTelegram(bool Flag);
+    virtual QByteArray SelectVFOTelegram(quint8 VFO, bool On);
+    virtual QByteArray FirstPollTelegram();
+    virtual QByteArray SecondPollTelegram();
+    virtual QByteArray InitTelegram();
+    virtual QByteArray CloseTelegram();
+    virtual void SetAddress(int A);
+    virtual qint32 DefaultFilter(TRigMode Mode);
+
+protected:
+    // Drivers send their close telegram in their own destructor through this.
+    void SendCloseTelegram();
+
+private:
+    std::unique_ptr<TVFO> FVFO[2];
+    std::unique_ptr<QTimer> FPollTimer;
+    bool FActive = false;
+};

@@ -1,0 +1,366 @@
+#include "entry_fixture.h"
+#include "core/custom_log.h"
+#include "core/locator.h"
+#include "platform/messages.h"
+#include <QTimer>
+
+namespace {
+
+TQSORecord StoredContact(const QString &call, const QString &freq = QStringLiteral("144.300,00"))
+{
+    TQSORecord record;
+    record.Date = QStringLiteral("04.05.2024");
+    record.Time = QStringLiteral("14:05");
+    record.Band = QStringLiteral("144 MHz");
+    record.Freq = freq;
+    record.Call = call;
+    record.Mode = QStringLiteral("SSB");
+    return record;
+}
+
+const QString Degree = QString(QChar(0xB0));
+
+}
+
+TEST_F(EntryLineTest, EnterStoresTheContactAndThenAnnouncesIt)
+{
+    EnterContact(QStringLiteral("S51XYZ"), QStringLiteral("3"), QStringLiteral("JN65AB"));
+    ASSERT_EQ(RowCount(), 1);
+    EXPECT_EQ(Cell(1, QStringLiteral("Call")), QStringLiteral("S51XYZ"));
+    EXPECT_EQ(Cell(1, QStringLiteral("Freq")), QStringLiteral("144.300,00"));
+    EXPECT_EQ(Cell(1, QStringLiteral("Received_WWL")), QStringLiteral("JN65AB"));
+    EXPECT_EQ(NextDatagram(ContactListener),
+              ContactInfoDatagram(QStringLiteral("S59ABC"), StoredContact(QStringLiteral("S51XYZ")), Clock::UtcNow()));
+    // The spot is made after the store (the table already holds the row).
+    EXPECT_EQ(Calls, QStringList{QStringLiteral("band map S51XYZ 14:05 Q 144300000 rows=1")});
+    EXPECT_EQ(Form->Call->text(), QString());
+    EXPECT_EQ(Form->Sent_QSO_number->text(), QStringLiteral("2"));
+    EXPECT_EQ(QApplication::focusWidget(), Form->Call);
+    EXPECT_EQ(Form->LastSaveFrequency, 144300000);
+
+    // The rig has not moved: that frequency becomes the CQ frequency and the next contact is
+    // neither put into the band map nor spotted.
+    Options->CheckAddQSOsToCluster->setChecked(true);
+    Calls.clear();
+    EnterContact(QStringLiteral("S52AA"), QStringLiteral("5"), QStringLiteral("JN86AA"));
+    EXPECT_EQ(RowCount(), 2);
+    EXPECT_EQ(Calls, QStringList{QStringLiteral("band map CQ FREQUENCY 14:06 Q 144300000 rows=1")});
+    EXPECT_EQ(Form->Log->BandData(3)->CQFrequency, 144300000);
+    EXPECT_FALSE(NextDatagram(ContactListener).isEmpty());
+
+    // Tuned away (search and pounce): the contact is spotted to both.
+    Calls.clear();
+    TypeInto(Form->Call, QStringLiteral("144310\r"));
+    EnterContact(QStringLiteral("S53CC"), QStringLiteral("7"), QStringLiteral("JN75AA"));
+    EXPECT_EQ(Cell(3, QStringLiteral("Freq")), QStringLiteral("144.310,00"));
+    EXPECT_EQ(Calls, (QStringList{QStringLiteral("band map S53CC 14:05 Q 144310000 rows=3"),
+                                  QStringLiteral("cluster S53CC  144310000")}));
+}
+
+TEST_F(EntryLineTest, AFailingDatagramStillStoresTheContact)
+{
+    Form->Datagrams.ContactPort = 0;  // cannot be sent
+    EnterContact(QStringLiteral("S51XYZ"), QStringLiteral("3"), QStringLiteral("JN65AB"));
+    EXPECT_EQ(RowCount(), 1);
+    EXPECT_TRUE(Form->StatusText().startsWith(QStringLiteral("QSO saved, but the contact datagram failed")))
+        << Form->StatusText().toStdString();
+    EXPECT_EQ(Calls.size(), 1);  // the band map spot still goes out
+    EXPECT_EQ(Form->Call->text(), QString());
+}
+
+TEST_F(EntryLineTest, AContactThatCannotBeStoredIsAnnouncedNowhere)
+{
+    Db->Exec(QStringLiteral("CREATE TRIGGER Full BEFORE INSERT ON %1 BEGIN SELECT RAISE(ABORT, 'disk is full'); END")
+                 .arg(ContestTableName));
+    TScopedMessageCapture messages;
+    EnterContact(QStringLiteral("S51XYZ"), QStringLiteral("3"), QStringLiteral("JN65AB"));
+    EXPECT_EQ(RowCount(), 0);
+    ASSERT_EQ(messages.Texts().size(), 1);
+    EXPECT_TRUE(messages.Texts().first().contains(QStringLiteral("disk is full")));
+    EXPECT_TRUE(Calls.isEmpty());
+    EXPECT_TRUE(NextDatagram(ContactListener, 200).isEmpty());
+    EXPECT_EQ(Form->Call->text(), QStringLiteral("S51XYZ"));  // the line is kept
+}
+
+TEST_F(EntryLineTest, EnterSpaceCommaAndDotMoveTheFocus)
+{
+    // A contest type whose line also holds the exchange and the remarks.
+    Form->Log->ColumnList << QStringLiteral("Received_Exchange=1") << QStringLiteral("Remarks=1");
+    Form->ApplyColumnLayout();
+    TypeInto(Form->Call, QStringLiteral("S51XYZ\r"));
+    EXPECT_EQ(QApplication::focusWidget(), Form->Received_QSO_number);  // skips the fields without tab stop
+    TypeInto(Form->Received_QSO_number, QStringLiteral("0a7 "));
+    EXPECT_EQ(QApplication::focusWidget(), Form->Mode);
+    EXPECT_EQ(Form->Received_QSO_number->text(), QStringLiteral("7"));  // only digits, leading zeros gone on exit
+    QTest::keyClick(Form->Mode, Qt::Key_Space);  // list closed: nothing
+    EXPECT_EQ(QApplication::focusWidget(), Form->Mode);
+    QTest::keyClick(Form->Mode, Qt::Key_Return);
+    EXPECT_EQ(QApplication::focusWidget(), Form->Received_Exchange);
+    TypeInto(Form->Call, QStringLiteral(","));
+    EXPECT_EQ(QApplication::focusWidget(), Form->Sent_RST);
+    TypeInto(Form->Call, QStringLiteral("."));
+    EXPECT_EQ(QApplication::focusWidget(), Form->Received_RST);
+    EXPECT_EQ(Form->Call->text(), QStringLiteral("S51XYZ"));
+
+    Form->Received_QSO_number->clear();
+    TypeInto(Form->Received_QSO_number, QString());
+    TypeInto(Form->Remarks, QStringLiteral("a b"));
+    EXPECT_EQ(Form->Received_QSO_number->text(), QStringLiteral("0"));
+    EXPECT_EQ(Form->Remarks->text(), QStringLiteral("a b"));  // Space is typed in Remarks
+    EXPECT_EQ(RowCount(), 0);
+}
+
+TEST_F(EntryLineTest, CommandWords)
+{
+    const struct {
+        const char *Mode;
+        const char *Word;
+        QStringList Calls;
+    } cases[] = {
+        {"SSB", "QSY", {QStringLiteral("NextBand")}},
+        {"SSB", "QRT", {QStringLiteral("FileExit")}},
+        {"SSB", "OPON", {QStringLiteral("OperatorDialog"), QStringLiteral("UpdateTitle")}},
+        {"FM", "SOUND", {QStringLiteral("monitor SSB on")}},
+        {"CW", "NOSOUND", {QStringLiteral("monitor CW off")}},
+        {"SSB", "POSTCONTEST", {QStringLiteral("PostContest")}},
+        {"SSB", "DATE", {QStringLiteral("DateTimeDialog 04.05.2024 14:05")}},
+    };
+    for (const auto &c : cases) {
+        Calls.clear();
+        Form->Mode->setCurrentIndex(Form->Mode->findText(QLatin1String(c.Mode)));
+        TypeInto(Form->Call, QLatin1String(c.Word) + QLatin1Char('\r'));
+        EXPECT_EQ(Calls, c.Calls) << c.Word;
+        EXPECT_EQ(Form->Call->text(), QString()) << c.Word;
+        EXPECT_EQ(QApplication::focusWidget(), Form->Call) << c.Word;
+    }
+    // "TIME" opens the dialog on Space in another field; "DATE" only on Enter in Call.
+    Calls.clear();
+    TypeInto(Form->Call, QStringLiteral("DATE "));
+    EXPECT_TRUE(Calls.isEmpty());
+    EXPECT_EQ(Form->Call->text(), QStringLiteral("DATE"));
+    Form->Call->clear();
+    TypeInto(Form->Call, QStringLiteral("TIME"));
+    TypeInto(Form->Received_WWL, QStringLiteral(" "));
+    EXPECT_EQ(Calls, QStringList{QStringLiteral("DateTimeDialog 04.05.2024 14:05")});
+    EXPECT_EQ(Form->Call->text(), QString());
+    EXPECT_EQ(RowCount(), 0);
+}
+
+TEST_F(EntryLineTest, TypedFrequenciesTuneTheRig)
+{
+    auto rig = std::make_unique<TRecordingRig>();
+    TRecordingRig *recorder = rig.get();
+    Form->Station = std::move(rig);
+    Form->Station->SetActive(true);
+    Form->SetupStation();
+    const struct {
+        const char *Band;
+        const char *Text;
+        qint64 Hz;  // 0: not a frequency
+        const char *BandAfter;
+    } cases[] = {
+        {"144 MHz", "144300", 144300000, "144 MHz"},
+        {"144 MHz", ";250", 144250000, "144 MHz"},
+        {"144 MHz", "1296", 1296000, "144 MHz"},   // four digits are kHz, outside every band
+        {"144 MHz", "432200", 432200000, "432 MHz"},  // the band follows the rig
+        {"432 MHz", ";025", 432025000, "432 MHz"},
+        {"144 MHz", "3550", 3550000, "3,5 MHz"},
+        {"144 MHz", ";25", 0, "144 MHz"},
+        {"144 MHz", "300", 0, "144 MHz"},
+    };
+    for (const auto &c : cases) {
+        Form->Band->setCurrentIndex(Form->Band->findText(QLatin1String(c.Band)));
+        recorder->Frequencies.clear();
+        Form->Call->clear();
+        TypeInto(Form->Call, QLatin1String(c.Text) + QLatin1Char('\r'));
+        if (c.Hz == 0) {
+            EXPECT_TRUE(recorder->Frequencies.empty()) << c.Text;
+            EXPECT_EQ(Form->Call->text(), QLatin1String(c.Text)) << c.Text;
+            continue;
+        }
+        EXPECT_EQ(recorder->Frequencies, std::vector<qint64>{c.Hz}) << c.Text;
+        EXPECT_EQ(Form->LabelFrequencyHz(), c.Hz) << c.Text;
+        EXPECT_EQ(Form->CurrentFrequency(), c.Hz) << c.Text;
+        EXPECT_EQ(Form->Band->currentText(), QLatin1String(c.BandAfter)) << c.Text;
+        EXPECT_EQ(Form->Call->text(), QString()) << c.Text;
+    }
+    // On 3,5 MHz the section of the band sets the rig's mode.
+    EXPECT_EQ(recorder->Modes, std::vector<TRigMode>{rmCW});
+
+    // Without a band that has a default frequency a semicolon form tunes nothing.
+    Form->Band->setCurrentIndex(-1);
+    recorder->Frequencies.clear();
+    Form->Call->clear();
+    TypeInto(Form->Call, QStringLiteral(";250\r"));
+    EXPECT_TRUE(recorder->Frequencies.empty());
+    EXPECT_TRUE(Form->StatusText().contains(QStringLiteral("no default frequency")));
+    EXPECT_EQ(RowCount(), 0);
+}
+
+TEST_F(EntryLineTest, DuplicateShowsAndSounds)
+{
+    EnterContact(QStringLiteral("S51XYZ"), QStringLiteral("3"), QStringLiteral("JN65AB"));
+    ASSERT_EQ(RowCount(), 1);
+    Tones.Played.clear();
+    TypeInto(Form->Call, QStringLiteral("S51XYZ"));
+    EXPECT_EQ(Form->Duplicate_QSO->text(), QStringLiteral("Dupe"));
+    ASSERT_FALSE(Tones.Played.isEmpty());
+    EXPECT_EQ(Tones.Played.last(), DupeAlarm());
+    EXPECT_EQ(Form->StatusText(), QStringLiteral("Dupe! Received QSO number: 3"));
+    EXPECT_FALSE(Form->DisplayQRV->isVisible());
+    EXPECT_TRUE(!Form->LocatorLabels[1] || !Form->LocatorLabels[1]->isVisible());
+
+    // Without the dupe status the locators stay; without the sound there is no alarm.
+    Options->CheckShowDupeStatus->setChecked(false);
+    Options->CheckSoundOnDupe->setChecked(false);
+    Tones.Played.clear();
+    Form->Call->clear();
+    TypeInto(Form->Call, QStringLiteral("S51XYZ"));
+    EXPECT_EQ(Form->Duplicate_QSO->text(), QStringLiteral("Dupe"));
+    EXPECT_TRUE(Tones.Played.isEmpty());
+    ASSERT_TRUE(Form->LocatorLabels[1]);
+    EXPECT_TRUE(Form->LocatorLabels[1]->isVisible());
+    EXPECT_EQ(Form->LocatorLabels[1]->text(), QStringLiteral("JN65AB"));
+    EXPECT_EQ(Form->LocatorLabels[1]->palette().color(QPalette::WindowText), QColor(Qt::red));
+
+    // Another call is no dupe: the strip shows the library's bands.
+    Form->Call->clear();
+    TypeInto(Form->Call, QStringLiteral("OE3XYZ"));
+    EXPECT_EQ(Form->Duplicate_QSO->text(), QString());
+    EXPECT_TRUE(Form->DisplayQRV->isVisible());
+    EXPECT_EQ(Form->DisplayQRV->LibraryBits(), QStringLiteral("101000000000000"));
+}
+
+TEST_F(EntryLineTest, KnownLocatorsAndTheRotor)
+{
+    TypeInto(Form->Call, QStringLiteral("S53AB"));
+    ASSERT_TRUE(Form->LocatorLabels[1] && Form->LocatorLabels[2]);
+    EXPECT_EQ(Form->LocatorLabels[1]->text(), QStringLiteral("JN76PO"));
+    EXPECT_EQ(Form->LocatorLabels[2]->text(), QStringLiteral("JN86AB"));
+    EXPECT_LT(Form->LocatorLabels[1]->x(), Form->LocatorLabels[2]->x());
+    EXPECT_EQ(Form->LocatorLabels[2]->geometry().right() + 1, Form->StatusPanel->width() - 2);
+    const int bearing = Azimuth(QStringLiteral("JN76TA"), QStringLiteral("JN76PO"));
+    EXPECT_EQ(Form->QSO_azimuth->text(), QString::number(bearing) + Degree);
+    // One rotor command after the bearing timer, for the final bearing.
+    EXPECT_EQ(NextDatagram(RotorListener),
+              RotorDatagram(QStringLiteral("unknown"), QString::number(bearing), QStringLiteral("144 MHz")));
+
+    // Down in the locator field walks the known locators round.
+    Form->Received_WWL->setFocus();
+    for (const char *expected : {"JN76PO", "JN86AB", "JN76PO"}) {
+        QTest::keyClick(Form->Received_WWL, Qt::Key_Down);
+        EXPECT_EQ(Form->Received_WWL->text(), QLatin1String(expected));
+    }
+    EXPECT_EQ(Form->QSO_distance->text(), QString::number(QRB(QStringLiteral("JN76TA"), QStringLiteral("JN76PO"))));
+    NextDatagram(RotorListener);
+
+    // An unknown character: distance 0, no bearing, no rotor command.
+    Form->Received_WWL->SetText(QStringLiteral("JN76??"));
+    EXPECT_EQ(Form->QSO_distance->text(), QStringLiteral("0"));
+    EXPECT_EQ(Form->QSO_azimuth->text(), QStringLiteral("??") + Degree);
+    EXPECT_TRUE(NextDatagram(RotorListener, 500).isEmpty());
+
+    // A library locator without a bearing never turns the rotor.
+    Form->Received_WWL->SetText(QStringLiteral("JN"));
+    Form->Call->clear();
+    TypeInto(Form->Call, QStringLiteral("S53BAD"));
+    EXPECT_EQ(Form->LocatorLabels[1]->text(), QStringLiteral("JN76??"));
+    EXPECT_TRUE(NextDatagram(RotorListener, 500).isEmpty());
+}
+
+TEST_F(EntryLineTest, FastBearingChangesSendOneRotorCommandForTheLastBearing)
+{
+    EXPECT_EQ(Form->AzimuthChangeTimer->interval(), 300);
+    EXPECT_TRUE(Form->AzimuthChangeTimer->isSingleShot());
+    Form->Received_WWL->SetText(QStringLiteral("JN65AB"));
+    Form->Received_WWL->SetText(QStringLiteral("JN86AA"));
+    Form->Band->setCurrentIndex(Form->Band->findText(QStringLiteral("432 MHz")));
+    Form->Received_WWL->SetText(QStringLiteral("JN88EF"));
+    EXPECT_TRUE(Form->AzimuthChangeTimer->isActive());
+    Form->AzimuthChangeTimerTimer();
+    EXPECT_FALSE(Form->AzimuthChangeTimer->isActive());
+    EXPECT_EQ(NextDatagram(RotorListener),
+              RotorDatagram(QStringLiteral("unknown"),
+                            QString::number(Azimuth(QStringLiteral("JN76TA"), QStringLiteral("JN88EF"))),
+                            QStringLiteral("432 MHz")));
+    EXPECT_TRUE(NextDatagram(RotorListener, 400).isEmpty());
+}
+
+TEST_F(EntryLineTest, ForceQSOAndEscape)
+{
+    Form->Call->setFocus();
+    QTest::keyClick(Form->Call, Qt::Key_Return, Qt::AltModifier);
+    ASSERT_EQ(RowCount(), 1);
+    EXPECT_EQ(Cell(1, QStringLiteral("Call")), QStringLiteral("ERROR"));
+    EXPECT_EQ(Cell(1, QStringLiteral("Received_QSO_number")), QStringLiteral("0"));
+    EXPECT_EQ(Cell(1, QStringLiteral("Received_WWL")), QStringLiteral("JN????"));
+    EXPECT_TRUE(NextDatagram(ContactListener, 200).isEmpty());  // no datagram, no spots
+    EXPECT_TRUE(Calls.isEmpty());
+
+    ASSERT_TRUE(Form->Log->LoadQSOForEdit(QStringLiteral("144 MHz"), 1));
+    Form->EntryMode = 1;
+    Form->Remarks->setFocus();
+    Form->EscapeClick();
+    EXPECT_EQ(Form->Log->EntryState, 0);
+    EXPECT_EQ(Form->EntryMode, 0);
+    EXPECT_EQ(Form->Call->text(), QString());
+    EXPECT_EQ(QApplication::focusWidget(), Form->Call);
+    EXPECT_TRUE(Calls.contains(QStringLiteral("AbortCWKeyer")));
+}
+
+TEST_F(EntryLineTest, MessageKeysAndTheSearchLink)
+{
+    TypeInto(Form->Call, QStringLiteral("S51ABC/P+"));
+    EXPECT_EQ(Calls, QStringList{QStringLiteral("FClick F2")});
+    EXPECT_EQ(QApplication::focusWidget(), Form->Received_QSO_number);  // '+' then acts as Enter
+    Calls.clear();
+    QTest::keyClick(Form->Received_QSO_number, Qt::Key_Insert);
+    EXPECT_EQ(Calls, QStringList{QStringLiteral("FClick F3")});
+
+    // Without an F key named, '+' does nothing at all.
+    Calls.clear();
+    Options->CWComboPluskeyLikeF->setCurrentIndex(-1);
+    TypeInto(Form->Call, QStringLiteral("+"));
+    EXPECT_TRUE(Calls.isEmpty());
+    EXPECT_EQ(QApplication::focusWidget(), Form->Call);
+    EXPECT_EQ(Form->Call->text(), QStringLiteral("S51ABC/P"));
+
+    QTest::keyClick(Form->Call, Qt::Key_G, Qt::AltModifier);  // off by default
+    EXPECT_TRUE(Calls.isEmpty());
+    Options->CheckGoogleOnAltG->setChecked(true);
+    QTest::keyClick(Form->Call, Qt::Key_G, Qt::AltModifier);
+    EXPECT_EQ(Calls, QStringList{QStringLiteral(
+                         "OpenUrl https://www.google.com/search?sourceid=navclient&ie=UTF-8&q=S51ABC%2FP")});
+    EXPECT_EQ(Form->Call->text(), QStringLiteral("S51ABC/P"));
+}
+
+TEST_F(EntryLineTest, EnteredFieldTakesTheSelectedColours)
+{
+    Form->Received_WWL->setFocus(Qt::TabFocusReason);
+    EXPECT_EQ(Form->Received_WWL->palette().color(QPalette::Base), QColor(128, 255, 128));
+    EXPECT_EQ(Form->Received_WWL->cursorPosition(), 2);
+    EXPECT_FALSE(Form->Received_WWL->hasSelectedText());
+    EXPECT_EQ(Form->Label1->text(), QStringLiteral("Received_WWL taborder 10"));
+    Form->Sent_RST->setFocus(Qt::TabFocusReason);
+    EXPECT_EQ(Form->Sent_RST->cursorPosition(), 2);
+    EXPECT_TRUE(Form->Sent_RST->JustEntered);
+    EXPECT_EQ(Form->Received_WWL->palette().color(QPalette::Base), QApplication::palette().color(QPalette::Base));
+    Options->ColorSentQSONumberBackground->SetColor(Qt::yellow);
+    Form->Sent_QSO_number->setFocus();
+    Form->Call->setFocus();
+    EXPECT_EQ(Form->Sent_QSO_number->palette().color(QPalette::Base), QColor(Qt::yellow));
+}
+
+TEST_F(EntryLineTest, UpAndDownStepTheTimeOnlyInPostContestEntry)
+{
+    Form->Time->setFocus();
+    QTest::keyClick(Form->Time, Qt::Key_Up);
+    EXPECT_EQ(Form->Time->text(), QStringLiteral("14:05"));
+    Form->EntryMode = 3;
+    QTest::keyClick(Form->Time, Qt::Key_Up);
+    QTest::keyClick(Form->Time, Qt::Key_Up);
+    EXPECT_EQ(Form->Time->text(), QStringLiteral("14:07"));
+    Form->Time->SetText(QStringLiteral("00:00"));
+    QTest::keyClick(Form->Time, Qt::Key_Down);
+    EXPECT_EQ(Form->Time->text(), QStringLiteral("23:59"));
+}

@@ -7,6 +7,7 @@
 // - reading the log's calls against a plain SQLite read of the same columns.
 // The library's calls come from MASTER.SCP of Debian's hamradio-files when it is installed,
 // topped up with generated calls.
+#include "bench_data.h"
 #include "core/call_library.h"
 #include "core/common.h"
 #include "core/contest_table.h"
@@ -29,26 +30,7 @@ namespace {
 
 constexpr int LibraryCount = 100000;
 constexpr int ContactCount = 20000;
-const QString Band144 = QStringLiteral("144 MHz");
-
-QString RandomLocator(std::mt19937 &random)
-{
-    auto pick = [&random](char from, int count) { return char(from + int(random() % unsigned(count))); };
-    const char text[] = {pick('I', 10), pick('L', 8), pick('0', 10), pick('0', 10), pick('A', 24), pick('A', 24), 0};
-    return QString::fromLatin1(text);
-}
-
-QString GeneratedCall(std::mt19937 &random)
-{
-    static const char *const prefixes[] = {"S5", "9A", "OE", "OK", "OM", "HA", "DL", "DK", "I", "IZ", "YU",
-                                           "SP", "F", "G", "PA", "ON", "HB9", "YO", "LZ", "SV", "E7", "Z3"};
-    QString call = QLatin1String(prefixes[random() % std::size(prefixes)]);
-    if (!call.back().isDigit())
-        call += QChar(char('0' + random() % 10));
-    for (int n = 1 + int(random() % 3); n > 0; --n)
-        call += QChar(char('A' + random() % 26));
-    return call;
-}
+const QString &Band144 = BenchBand144;
 
 // Test data made once per run: the library file, the library table, the contest table.
 struct TData {
@@ -107,29 +89,7 @@ struct TData {
         ContestFile = Dir.filePath(QStringLiteral("Contest.dat"));
         CreateLogTable(ContestFile);
         auto db = OpenLogTable(ContestFile);
-        const QString bands[] = {Band144, QStringLiteral("432 MHz"), QStringLiteral("1,3 GHz"), QStringLiteral("50 MHz")};
-        TTransaction transaction(*db);
-        TQuery insert(*db, QStringLiteral("INSERT INTO %1 (Date, Time, Band, Sent_QSO_number, Call, BaseCall, Mode,"
-                                          " Received_QSO_number, Received_WWL, QSO_points)"
-                                          " VALUES ('2024-05-04', :Time, :Band, :N, :Call, :BaseCall, 'SSB', 1, :WWL, :P)")
-                                   .arg(ContestTableName));
-        int numbers[4] = {};
-        for (int i = 0; i < ContactCount; ++i) {
-            QString call = random() % 10 < 7 ? calls.at(int(random() % calls.size())) : GeneratedCall(random);
-            if (random() % 20 == 0)
-                call += QStringLiteral("/P");
-            const int band = random() % 10 < 6 ? 0 : int(1 + random() % 3);
-            insert.BindText(QStringLiteral("Time"), QStringLiteral("%1:%2").arg(i / 60 % 24, 2, 10, QLatin1Char('0')).arg(i % 60, 2, 10, QLatin1Char('0')));
-            insert.BindText(QStringLiteral("Band"), bands[band]);
-            insert.BindInt(QStringLiteral("N"), ++numbers[band]);
-            insert.BindText(QStringLiteral("Call"), call);
-            insert.BindText(QStringLiteral("BaseCall"), BaseCall(call));
-            insert.BindText(QStringLiteral("WWL"), RandomLocator(random));
-            insert.BindInt(QStringLiteral("P"), 100);
-            insert.Exec();
-            LogCalls << call;
-        }
-        transaction.Commit();
+        LogCalls = FillBenchLog(*db, calls, random, ContactCount);
 
         // Typed: calls of the log, calls only in the library, unknown calls.
         for (int i = 0; i < 400; ++i) {

@@ -1,6 +1,8 @@
-// Program body: creates the application and the main window and runs the message loop.
+// Program body: the application, the long-lived forms in their fixed order, the message loop;
+// the forms are destroyed in reverse order.
+#include "shell/main_window.h"
 #include <QApplication>
-#include <QMainWindow>
+#include <QTimer>
 
 int main(int argc, char *argv[])
 {
@@ -10,10 +12,15 @@ int main(int argc, char *argv[])
 
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tropolog"));
+    // Floating tool windows stay open while the main window closes: closing it ends the run.
+    QApplication::setQuitOnLastWindowClosed(false);
 
-    QMainWindow mainWindow;
-    mainWindow.setWindowTitle(QStringLiteral("Tropolog"));
-    mainWindow.resize(1024, 700);
-    mainWindow.show();
-    return app.exec();
+    CreateForms();
+    QObject::connect(MainWindow, &T_Tropolog::Closed, &app, &QCoreApplication::quit);
+    MainWindow->show();
+    if (MainWindow->TerminateRequested)
+        QTimer::singleShot(0, &app, &QCoreApplication::quit);
+    const int result = app.exec();
+    DestroyForms();
+    return result;
 }

@@ -9,11 +9,11 @@
 #include "core/contest_table.h"
 #include "core/contest_types.h"
 #include "core/partial_search.h"
-#include "core/partial_search_control.h"
 #include "entry/field_editors.h"
 #include "entry/globals.h"
 #include "entry/log_form.h"
 #include "entry/options_form.h"
+#include "entry/partial_call_search_form.h"
 #include "entry/tone.h"
 #include "platform/database.h"
 #include <QApplication>
@@ -22,7 +22,6 @@
 #include <QKeyEvent>
 #include <QSet>
 #include <QTemporaryDir>
-#include <QVBoxLayout>
 #include <benchmark/benchmark.h>
 #include <algorithm>
 #include <chrono>
@@ -136,8 +135,8 @@ void SendKey(QWidget *widget, QChar key)
     QApplication::sendEvent(widget, &release);
 }
 
-// The entry window with the painted search list beside it; each keystroke is timed from the key
-// press until the window has painted.
+// The entry window with the partial call search window beside it; each keystroke is timed from
+// the key press until the windows have painted.
 void BM_EntryWindowPerKeystroke(benchmark::State &state)
 {
     TData &data = Data();
@@ -147,9 +146,6 @@ void BM_EntryWindowPerKeystroke(benchmark::State &state)
     auto db = OpenLogTable(contest);
     TCallLibrary library;
     library.Open(QStringLiteral("vhfmstr"), data.Dir.path());
-    TPartialSearchEngine engine;
-    engine.SetLogDatabase(db.get());
-    engine.SetLibrary(&library);
 
     TToneRecorder tones;
     Options = new T_Options;
@@ -160,14 +156,13 @@ void BM_EntryWindowPerKeystroke(benchmark::State &state)
     form->Band->setCurrentIndex(1);
     form->Date->setText(QStringLiteral("04.05.2024"));
     form->Time->SetText(QStringLiteral("14:05"));
-    QWidget searchWindow;
-    searchWindow.resize(600, 200);
-    auto *searchLayout = new QVBoxLayout(&searchWindow);
-    auto *list = new TCPartialSearch(&searchWindow);
-    searchLayout->addWidget(list);
-    list->SetEngine(&engine);
-    searchWindow.show();
-    form->SearchControl = list;
+    auto *search = new T_PartialCallSearch;
+    PartialCallSearch = search;
+    search->Engine().SetLogDatabase(db.get());
+    search->Engine().SetLibrary(&library);
+    search->resize(600, 200);
+    search->FloatGroup();
+    search->Group()->show();
     auto log = CreateContestLog(ckReg1Test, QStringLiteral("Tropolog"), QStringLiteral("1.0"), db.get());
     log->OwnCall = QStringLiteral("S59ABC");
     log->OwnWWL = QStringLiteral("JN76TA");
@@ -196,6 +191,7 @@ void BM_EntryWindowPerKeystroke(benchmark::State &state)
     }
     ReportLatencies(state, micros);
     state.counters["dupes_seen"] = double(tones.Played.size());
+    delete search;
     delete form;
     LogForm = nullptr;
     delete Options;

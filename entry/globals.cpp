@@ -2,3 +2,4 @@
 
 T_LogForm *LogForm = nullptr;
 T_Options *Options = nullptr;
+T_PartialCallSearch *PartialCallSearch = nullptr;

@@ -4,6 +4,8 @@
 
 class T_LogForm;
 class T_Options;
+class T_PartialCallSearch;
 
 extern T_LogForm *LogForm;
 extern T_Options *Options;
+extern T_PartialCallSearch *PartialCallSearch;

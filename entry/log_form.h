@@ -30,7 +30,6 @@ class QMenu;
 class QTimer;
 class ITone;
 class TCaseEdit;
-class TCPartialSearch;
 class TCustomLog;
 class TDisplayQRV;
 class TIniFile;
@@ -94,9 +93,9 @@ public:
     // The open contest; none while no contest is open.
     std::unique_ptr<TCustomLog> Log;
     std::unique_ptr<TStation> Station;
-    // The call search (not owned): the engine, and the painted list when it is showing.
+    // The call search: the partial call search window's engine and list while that window
+    // exists, else this engine (not owned; null: no search).
     TPartialSearchEngine *SearchEngine = nullptr;
-    QPointer<TCPartialSearch> SearchControl;
     TOutsideDatagrams Datagrams;
     TPeerOperations Peers;
     // The tone output; null: the program's.
@@ -237,7 +236,7 @@ private:
 
     bool LastSearchDupe() const;
     TPartialSearchEngine *Engine() const;
-    // The call search, through the painted list when there is one.
+    // The call search, through the search window's list when there is one.
     void SearchCall();
     void SearchByLocator(const QString &Locator);
 

@@ -7,9 +7,11 @@
 #include "core/partial_search.h"
 #include "core/partial_search_control.h"
 #include "entry/field_editors.h"
+#include "entry/globals.h"
 #include "entry/log_form.h"
 #include "entry/log_grid.h"
 #include "entry/options_form.h"
+#include "entry/partial_call_search_form.h"
 #include "entry/tone.h"
 #include "platform/errors.h"
 #include "entry/handler_guard.h"
@@ -75,8 +77,8 @@ QString LocatorOf(const QString &Line)
 
 TPartialSearchEngine *T_LogForm::Engine() const
 {
-    if (SearchControl && SearchControl->Engine())
-        return SearchControl->Engine();
+    if (PartialCallSearch)
+        return &PartialCallSearch->Engine();
     return SearchEngine;
 }
 
@@ -84,16 +86,16 @@ void T_LogForm::SearchCall()
 {
     const QString mode = Log && Log->ContestKind == ckKVP ? Mode->currentText() : QString();
     const int number = Sent_QSO_number->text().toInt();
-    if (SearchControl && SearchControl->Engine())
-        SearchControl->Search(Call->text(), Band->currentText(), number, mode);
+    if (PartialCallSearch)
+        PartialCallSearch->PartialSearch->Search(Call->text(), Band->currentText(), number, mode);
     else if (SearchEngine)
         SearchEngine->Search(Call->text(), Band->currentText(), number, mode);
 }
 
 void T_LogForm::SearchByLocator(const QString &Locator)
 {
-    if (SearchControl && SearchControl->Engine())
-        SearchControl->SearchByLocator(Locator, Band->currentText());
+    if (PartialCallSearch)
+        PartialCallSearch->PartialSearch->SearchByLocator(Locator, Band->currentText());
     else if (SearchEngine)
         SearchEngine->SearchByLocator(Locator, Band->currentText());
 }

@@ -1,7 +1,4 @@
-#include "core/library_import.h"
-#include "core/partial_call_search_form.h"
 #include "core/partial_search_control.h"
-#include "platform/messages.h"
 #include "search_fixture.h"
 #include <QApplication>
 #include <QFontMetrics>
@@ -124,38 +121,4 @@ TEST_F(PartialSearchControl, HoverUnderlinesAndClickReportsTheCall)
     Release(Inside(second), Qt::LeftButton);
     ASSERT_EQ(clicked.count(), 1);
     EXPECT_EQ(clicked.first().first().toString(), QStringLiteral("S53CB"));
-}
-
-TEST_F(PartialSearchControl, WindowBindsTheTablesAndImports)
-{
-    TScopedMessageCapture messages;
-    T_PartialCallSearch window;
-    EXPECT_EQ(window.windowTitle(), QStringLiteral("Partial call search"));
-    window.LogTableAfterOpen(Db.get());
-    window.LibTable.Open(QStringLiteral("vhfmstr"), Dir.path());
-    window.Engine().SetLibrary(&window.LibTable);
-
-    // An import is searched from the next keystroke on.
-    QSignalSpy status(&window, &T_PartialCallSearch::StatusText);
-    window.ImportVHF(TestDataPath(QStringLiteral("library_small.vhf")));
-    ASSERT_EQ(status.count(), 1);
-    EXPECT_EQ(status.first().first().toString(), QStringLiteral("Imported 4 QSOs to Library!"));
-    window.resize(300, 200);
-    window.PartialSearch->Search(QStringLiteral("S5"), B144, 0, QString());
-    EXPECT_EQ(window.Engine().ResultLines(), QStringList({"S53CA=1", "S53CB=2", "S53CWWWWWWWWWWWW=1", "S51A=3"}));
-
-    QSignalSpy clicked(&window, &T_PartialCallSearch::CallClicked);
-    window.PartialSearch->resize(300, 200);
-    window.PartialSearch->LayOut();
-    const auto call = window.PartialSearch->DrawnCalls().at(3);
-    QMouseEvent event(QEvent::MouseButtonRelease, Inside(call), window.PartialSearch->mapToGlobal(Inside(call)),
-                      Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
-    QApplication::sendEvent(window.PartialSearch, &event);
-    ASSERT_EQ(clicked.count(), 1);
-    EXPECT_EQ(clicked.first().first().toString(), QStringLiteral("S51A"));
-
-    window.CloseLibrary();
-    window.ImportVHF(TestDataPath(QStringLiteral("library_small.vhf")));
-    EXPECT_EQ(messages.Texts(), QStringList{QStringLiteral("The call library is not open.")});
-    window.LogTableBeforeClose();
 }

@@ -1,45 +1,69 @@
-#include "core/partial_call_search_form.h"
+#include "entry/partial_call_search_form.h"
 #include "core/library_import.h"
 #include "core/partial_search_control.h"
+#include "entry/field_editors.h"
+#include "entry/globals.h"
+#include "entry/handler_guard.h"
+#include "entry/log_form.h"
 #include "platform/messages.h"
-#include <QCloseEvent>
+#include "shell/placement.h"
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QLabel>
 #include <QMenu>
 #include <QVBoxLayout>
 
-T_PartialCallSearch::T_PartialCallSearch(QWidget *Parent) : QWidget(Parent, Qt::Tool)
+T_PartialCallSearch::T_PartialCallSearch(QWidget *Parent) : TVestaGroupForm(Parent)
 {
     setObjectName(QStringLiteral("_PartialCallSearch"));
     setWindowTitle(QStringLiteral("Partial call search"));
+    resize(280, 180);
+    TVestaDockGroup *group = Group();
+    group->IniSection = QStringLiteral("ParitalCallSearch");
 
-    PartialSearch = new TCPartialSearch(this);
+    PartialSearch = new TCPartialSearch(group);
     PartialSearch->setObjectName(QStringLiteral("PartialSearch"));
     PartialSearch->InLogColor = Qt::red;
     PartialSearch->InLog2BandColor = Qt::blue;
     PartialSearch->InLibColor = Qt::black;
     PartialSearch->SetEngine(&FEngine);
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
+    auto *layout = new QVBoxLayout(group);
+    layout->setContentsMargins(4, 4, 4, 4);
     layout->addWidget(PartialSearch);
-    connect(PartialSearch, &TCPartialSearch::CallClicked, this, &T_PartialCallSearch::CallClicked);
+    connect(PartialSearch, &TCPartialSearch::CallClicked, this,
+            [this](const QString &call) { Guarded([&] { PartialSearchCallClicked(call); }); });
 
-    PopupMenu1 = new QMenu(this);
+    // The menu belongs to the group: the form itself is never shown.
+    PopupMenu1 = new QMenu(group);
     ImportfromLibvhf1 = PopupMenu1->addAction(QStringLiteral("Import from Tropolog library (*.vhf)"));
     Importex1 = PopupMenu1->addAction(QStringLiteral("Import .ex"));
     Importcsv1 = PopupMenu1->addAction(QStringLiteral("Import .csv"));
-    connect(ImportfromLibvhf1, &QAction::triggered, this, &T_PartialCallSearch::ImportfromLibvhf1Click);
-    connect(Importex1, &QAction::triggered, this, &T_PartialCallSearch::Importex1Click);
-    connect(Importcsv1, &QAction::triggered, this, &T_PartialCallSearch::Importcsv1Click);
-    setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(this, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint &point) { PopupMenu1->popup(mapToGlobal(point)); });
+    connect(ImportfromLibvhf1, &QAction::triggered, this, [this] { Guarded([this] { ImportfromLibvhf1Click(); }); });
+    connect(Importex1, &QAction::triggered, this, [this] { Guarded([this] { Importex1Click(); }); });
+    connect(Importcsv1, &QAction::triggered, this, [this] { Guarded([this] { Importcsv1Click(); }); });
+    group->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(group, &QWidget::customContextMenuRequested, this,
+            [this, group](const QPoint &point) { PopupMenu1->popup(group->mapToGlobal(point)); });
+
+    connect(this, &T_PartialCallSearch::StatusText, this, [](const QString &text) {
+        if (LogForm)
+            LogForm->PanelStatus->setText(text);
+    });
 }
 
 T_PartialCallSearch::~T_PartialCallSearch()
 {
+    // The list lives in the group, which the base class frees after the engine is gone.
     PartialSearch->SetEngine(nullptr);
+    if (PartialCallSearch == this)
+        PartialCallSearch = nullptr;
+}
+
+void T_PartialCallSearch::LoadPlacement(TIniFile &MainIni, QAction *MenuItem)
+{
+    FloatGroup();
+    LoadDockGroup(MainIni, Group(), MenuItem);
 }
 
 void T_PartialCallSearch::LogTableAfterOpen(TDatabase *LogTable)
@@ -66,6 +90,15 @@ void T_PartialCallSearch::CloseLibrary()
     FEngine.SetLibrary(nullptr);
     LibTable.Close();
     PartialSearch->update();
+}
+
+void T_PartialCallSearch::PartialSearchCallClicked(const QString &Call)
+{
+    if (!LogForm || !LogForm->Group()->isVisible())
+        return;
+    LogForm->Call->SetText(Call);
+    LogForm->FocusEntryControl(LogForm->Call);
+    LogForm->Call->setCursorPosition(int(LogForm->Call->text().size()));
 }
 
 bool T_PartialCallSearch::LibraryIsOpen()
@@ -107,7 +140,8 @@ void T_PartialCallSearch::ImportCSV(const QString &FileName)
 void T_PartialCallSearch::ImportfromLibvhf1Click()
 {
     const QString title = QStringLiteral("Import from Tropolog library (*.vhf)");
-    const QString fileName = QFileDialog::getOpenFileName(this, title, QString(), QStringLiteral("Tropolog library (*.vhf)"));
+    const QString fileName =
+        QFileDialog::getOpenFileName(Group(), title, QString(), QStringLiteral("Tropolog library (*.vhf)"));
     if (fileName.isEmpty() || !QFileInfo::exists(fileName))
         return;
     ImportVHF(fileName);
@@ -121,10 +155,4 @@ void T_PartialCallSearch::Importex1Click()
 void T_PartialCallSearch::Importcsv1Click()
 {
     ImportCSV(QDir::current().filePath(QStringLiteral("kvpmstr.csv")));
-}
-
-void T_PartialCallSearch::closeEvent(QCloseEvent *Event)
-{
-    emit Closed();
-    QWidget::closeEvent(Event);
 }

@@ -1,18 +1,19 @@
 // The partial call search window: the partial-call search list over the open contest's table
 // and the call library of its kind, a click on a call handed to the entry line, and the library
-// imports on its context menu. A plain tool window for now; it joins the dock groups when the
-// window framework has them.
+// imports on its context menu. It is the dock group "ParitalCallSearch" on the window frame (the
+// section name is spelt so in every INI file).
 #pragma once
 #include "core/call_library.h"
 #include "core/partial_search.h"
-#include <QWidget>
+#include "shell/dock_group.h"
 
 class QAction;
 class QMenu;
 class TCPartialSearch;
 class TDatabase;
+class TIniFile;
 
-class T_PartialCallSearch : public QWidget {
+class T_PartialCallSearch : public TVestaGroupForm {
     Q_OBJECT
 public:
     explicit T_PartialCallSearch(QWidget *Parent = nullptr);
@@ -29,6 +30,10 @@ public:
     // The search behind the list; the entry line, the importers and the sked dialog read it.
     TPartialSearchEngine &Engine() { return FEngine; }
 
+    // The rest of the creation: the group floats out at the form's bounds and takes its
+    // placement from the main INI file. MenuItem: the View menu item "Partial call search".
+    void LoadPlacement(TIniFile &MainIni, QAction *MenuItem);
+
     // The contest table opened or about to close. Throws EDatabaseError when the log's calls
     // cannot be read (the search then has no log).
     void LogTableAfterOpen(TDatabase *LogTable);
@@ -38,26 +43,22 @@ public:
     void OpenLibrary(const QString &Name);
     void CloseLibrary();
 
+    // A call clicked in the list: into the entry line's Call field, whose change handler then
+    // searches again; only while the entry window's group is showing.
+    void PartialSearchCallClicked(const QString &Call);
+
     // The imports into the open library; the click handlers below pick the file.
     void ImportVHF(const QString &FileName);
     void ImportEX(const QString &FileName);
     void ImportCSV(const QString &FileName);
 
-public slots:
     void ImportfromLibvhf1Click();
     void Importex1Click();
     void Importcsv1Click();
 
 signals:
-    // A call clicked in the list, for the entry line's Call field.
-    void CallClicked(const QString &Call);
-    // A text for the entry window's status panel.
+    // A text for the entry window's status line (shown there while the entry window exists).
     void StatusText(const QString &Text);
-    // The window was closed (its View menu item is unchecked).
-    void Closed();
-
-protected:
-    void closeEvent(QCloseEvent *Event) override;
 
 private:
     bool LibraryIsOpen();

@@ -1,0 +1,333 @@
+// The program's forms in their start order on a temporary program folder: start, the contest
+// commands, exit and the next start, through the real main window, entry window and contest
+// data dialog.
+#include "core/contest_table.h"
+#include "core/database_form.h"
+#include "entry/data_form.h"
+#include "entry/field_editors.h"
+#include "entry/globals.h"
+#include "entry/log_form.h"
+#include "entry/partial_call_search_form.h"
+#include "platform/clock.h"
+#include "platform/database.h"
+#include "platform/ini_file.h"
+#include "platform/messages.h"
+#include "shell/dock_group.h"
+#include "shell/main_window.h"
+#include "test_support.h"
+#include <QApplication>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+namespace {
+
+class MainWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        PreviousHandler = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &context, const QString &text) {
+            if (text.startsWith(QLatin1String("This plugin does not support")))
+                return;
+            if (PreviousHandler)
+                PreviousHandler(type, context, text);
+        });
+        ASSERT_TRUE(Dir.isValid());
+        qputenv("TROPOLOG_HOME", QFile::encodeName(Dir.path()));
+        Clock::SetFixedUtc(QDateTime(QDate(2024, 5, 4), QTime(14, 5), Qt::UTC));
+    }
+    void TearDown() override
+    {
+        if (MainWindow)
+            Stop();
+        qunsetenv("TROPOLOG_HOME");
+        Clock::SetFixedUtc(QDateTime());
+        qInstallMessageHandler(PreviousHandler);
+    }
+
+    void Start()
+    {
+        CreateForms();
+        MainWindow->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(MainWindow));
+        MainWindow->activateWindow();
+        QTest::qWaitForWindowActive(MainWindow);
+    }
+    void Stop()
+    {
+        MainWindow->close();
+        DestroyForms();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    QString File(const QString &name) const { return Dir.filePath(name); }
+    QString Key(const QString &file, const QString &section, const QString &key)
+    {
+        TIniFile ini(file);
+        return ini.ReadString(section, key, QStringLiteral("<none>"));
+    }
+
+    // File > New with the contest data dialog filled as an operator would and closed.
+    bool NewContest(const QString &file, const QString &name)
+    {
+        QTimer::singleShot(0, [name] {
+            DataForm->ContestName->setText(name);
+            DataForm->Call->SetText(QStringLiteral("S59ABC"));
+            DataForm->WWL_sent->SetText(QStringLiteral("JN76TA"));
+            DataForm->Frequency[3]->setChecked(true);
+            DataForm->Frequency[4]->setChecked(true);
+            DataForm->CloseButton->click();
+        });
+        return MainWindow->NewContest(file);
+    }
+    void TypeInto(QWidget *control, const QString &keys)
+    {
+        control->setFocus(Qt::MouseFocusReason);
+        for (QChar key : keys)
+            QTest::keyClick(QApplication::focusWidget(), key.toLatin1());
+    }
+    void EnterContact(const QString &call, const QString &received, const QString &wwl)
+    {
+        // The operator's keys go to the main window once the dialog has closed.
+        if (QApplication::activeWindow() != MainWindow) {
+            MainWindow->activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(MainWindow));
+        }
+        // The entry window's clock fills the date and time.
+        ASSERT_TRUE(QTest::qWaitFor([] { return !LogForm->Date->text().isEmpty(); }, 3000));
+        TypeInto(LogForm->Call, call);
+        TypeInto(LogForm->Received_QSO_number, received);
+        TypeInto(LogForm->Received_WWL, wwl);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    }
+    int Rows()
+    {
+        if (!DBF->ContestDatabase())
+            return -1;
+        TQuery q(*DBF->ContestDatabase(), QStringLiteral("SELECT COUNT(*) FROM %1").arg(ContestTableName));
+        q.Next();
+        return q.Int(0);
+    }
+    bool EntryLineEnabled() const
+    {
+        return LogForm->Group()->isEnabled() && LogForm->PanelVnosPodatkov->isEnabled();
+    }
+
+    static inline QtMessageHandler PreviousHandler = nullptr;
+    QTemporaryDir Dir;
+};
+
+}
+
+TEST_F(MainWindowTest, AFirstStartOpensNoContestAndExitWritesTheWindowKeys)
+{
+    TScopedMessageCapture messages;
+    Start();
+    EXPECT_FALSE(MainWindow->ContestOpen);
+    EXPECT_FALSE(EntryLineEnabled());
+    EXPECT_EQ(MainWindow->windowTitle(), T_Tropolog::DesignedCaption());
+    EXPECT_TRUE(QFileInfo(File(QStringLiteral("Temp"))).isDir());
+    // The entry window stands docked in the main window.
+    EXPECT_FALSE(LogForm->Group()->Floating());
+    EXPECT_TRUE(LogForm->Group()->isVisible());
+    Stop();
+    const QString ini = File(QStringLiteral("Tropolog.ini"));
+    EXPECT_NE(Key(ini, QStringLiteral("_Tropolog"), QStringLiteral("FormWidth")), QStringLiteral("<none>"));
+    EXPECT_EQ(Key(ini, QStringLiteral("LogForm"), QStringLiteral("Floating")), QStringLiteral("0"));
+    EXPECT_EQ(Key(ini, QStringLiteral("LogForm"), QStringLiteral("Visible")), QStringLiteral("1"));
+    EXPECT_EQ(Key(ini, QStringLiteral("Main"), QStringLiteral("LastOpened")), QStringLiteral("<none>"));
+    EXPECT_TRUE(messages.Texts().isEmpty()) << messages.Texts().join(QLatin1Char('|')).toStdString();
+}
+
+TEST_F(MainWindowTest, WithoutATemporaryFolderTheStartRunsOnceAndAsksToEnd)
+{
+    QFile blocker(File(QStringLiteral("Temp")));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    TScopedMessageCapture messages;
+    Start();
+    ASSERT_EQ(messages.Texts().size(), 1);
+    EXPECT_TRUE(messages.Texts()[0].startsWith(QStringLiteral("Failed to create temporary directory ")));
+    EXPECT_TRUE(messages.Texts()[0].endsWith(QStringLiteral(" program will now exit!")));
+    EXPECT_TRUE(MainWindow->TerminateRequested);
+    // The show handler ran too.
+    EXPECT_TRUE(MainWindow->UserInfoIni != nullptr);
+}
+
+TEST_F(MainWindowTest, ANewContestIsLoggedFromTheKeyboardAndReopensAtTheNextStart)
+{
+    TScopedMessageCapture messages;
+    Start();
+    const QString vhf = File(QStringLiteral("May.vhf"));
+    ASSERT_TRUE(NewContest(vhf, QStringLiteral("May contest")));
+    EXPECT_EQ(Key(vhf, QStringLiteral("Program"), QStringLiteral("Version")), QStringLiteral("Tropolog V1.0"));
+    EXPECT_EQ(Key(vhf, QStringLiteral("Program"), QStringLiteral("TableVersion")), QStringLiteral("2.0"));
+    EXPECT_EQ(Key(vhf, QStringLiteral("General"), QStringLiteral("PCall")), QStringLiteral("S59ABC"));
+    EXPECT_TRUE(QFileInfo::exists(File(QStringLiteral("May.dat"))));
+    EXPECT_TRUE(EntryLineEnabled());
+    EXPECT_EQ(MainWindow->windowTitle(),
+              QStringLiteral("May contest (%1) - ").arg(vhf) + T_Tropolog::DesignedCaption());
+    EXPECT_EQ(MainWindow->RecentList.Files.value(0), vhf);
+    EXPECT_EQ(LogForm->Band->count(), 2);
+
+    LogForm->Band->setCurrentIndex(1);  // 432 MHz
+    EnterContact(QStringLiteral("S51XYZ"), QStringLiteral("3"), QStringLiteral("JN65AB"));
+    EnterContact(QStringLiteral("S52AA"), QStringLiteral("5"), QStringLiteral("JN86AA"));
+    EnterContact(QStringLiteral("OE3XYZ"), QStringLiteral("7"), QStringLiteral("JN88EF"));
+    ASSERT_EQ(Rows(), 3);
+    LogForm->Mode->setCurrentIndex(1);  // CW
+    MainWindow->ActiveOperator = QStringLiteral("S51A");
+    Stop();
+    EXPECT_EQ(Key(vhf, QStringLiteral("Program"), QStringLiteral("ActiveBand")), QStringLiteral("1"));
+    EXPECT_EQ(Key(vhf, QStringLiteral("Program"), QStringLiteral("ActiveMode")), QStringLiteral("1"));
+    EXPECT_EQ(Key(vhf, QStringLiteral("Program"), QStringLiteral("ActiveOperator")), QStringLiteral("S51A"));
+    EXPECT_EQ(Key(File(QStringLiteral("Tropolog.ini")), QStringLiteral("Main"), QStringLiteral("LastOpened")), vhf);
+    EXPECT_EQ(Key(File(QStringLiteral("Tropolog.ini")), QStringLiteral("RecentFiles"), QStringLiteral("Item00")), vhf);
+
+    Start();
+    EXPECT_TRUE(MainWindow->ContestOpen);
+    EXPECT_TRUE(EntryLineEnabled());
+    EXPECT_EQ(Rows(), 3);
+    EXPECT_EQ(LogForm->Band->currentText(), QStringLiteral("432 MHz"));
+    EXPECT_EQ(LogForm->Mode->currentText(), QStringLiteral("CW"));
+    EXPECT_EQ(MainWindow->ActiveOperator, QStringLiteral("S51A"));
+    EXPECT_EQ(DataForm->ContestName->text(), QStringLiteral("May contest"));
+    EXPECT_EQ(LogForm->Sent_QSO_number->text(), QStringLiteral("4"));
+    EXPECT_TRUE(messages.Texts().isEmpty()) << messages.Texts().join(QLatin1Char('|')).toStdString();
+}
+
+TEST_F(MainWindowTest, NewOverTheOpenContestStartsEmpty)
+{
+    Start();
+    const QString vhf = File(QStringLiteral("Same.vhf"));
+    ASSERT_TRUE(NewContest(vhf, QStringLiteral("First")));
+    EnterContact(QStringLiteral("S51XYZ"), QStringLiteral("3"), QStringLiteral("JN65AB"));
+    ASSERT_EQ(Rows(), 1);
+    ASSERT_TRUE(NewContest(vhf, QStringLiteral("Second")));
+    EXPECT_EQ(Rows(), 0);
+    EXPECT_EQ(Key(vhf, QStringLiteral("General"), QStringLiteral("TName")), QStringLiteral("Second"));
+}
+
+TEST_F(MainWindowTest, OpenChecksTheMarksAndSkipsAMissingFileSilently)
+{
+    Start();
+    const QString good = File(QStringLiteral("Good.vhf"));
+    ASSERT_TRUE(NewContest(good, QStringLiteral("Good")));
+    const QString old = File(QStringLiteral("Old.vhf"));
+    QFile::copy(good, old);
+    QFile::copy(File(QStringLiteral("Good.dat")), File(QStringLiteral("Old.dat")));
+    {
+        TIniFile ini(old);
+        ini.WriteString(QStringLiteral("Program"), QStringLiteral("TableVersion"), QStringLiteral("1.0"));
+    }
+    TScopedMessageCapture messages;
+    EXPECT_FALSE(MainWindow->OpenContest(File(QStringLiteral("Gone.vhf"))));
+    EXPECT_TRUE(messages.Texts().isEmpty());
+    EXPECT_FALSE(MainWindow->OpenContest(old));
+    EXPECT_EQ(messages.Texts(), QStringList{QStringLiteral("Sorry wrong contest file version. Please upgrade!")});
+    EXPECT_FALSE(MainWindow->ContestOpen);
+    EXPECT_FALSE(EntryLineEnabled());
+    QFile::remove(File(QStringLiteral("Good.dat")));
+    messages.Clear();
+    EXPECT_FALSE(MainWindow->OpenContest(good));
+    EXPECT_EQ(messages.Texts(), QStringList{QStringLiteral("Error opening file!")});
+    // The refused file is tried again at the next start.
+    Stop();
+    EXPECT_EQ(Key(File(QStringLiteral("Tropolog.ini")), QStringLiteral("Main"), QStringLiteral("LastOpened")), good);
+}
+
+TEST_F(MainWindowTest, SaveAsCopiesTheContestAndOpensTheCopy)
+{
+    Start();
+    const QString vhf = File(QStringLiteral("A.vhf"));
+    ASSERT_TRUE(NewContest(vhf, QStringLiteral("A")));
+    EnterContact(QStringLiteral("S51XYZ"), QStringLiteral("3"), QStringLiteral("JN65AB"));
+    ASSERT_TRUE(QDir(Dir.path()).mkdir(QStringLiteral("sub")));
+    TScopedMessageCapture messages;
+    // The same file by another spelling: nothing happens.
+    EXPECT_FALSE(MainWindow->SaveContestAs(Dir.path() + QStringLiteral("/sub/../A.vhf")));
+    EXPECT_EQ(MainWindow->ContestIni->FileName(), vhf);
+    EXPECT_EQ(Rows(), 1);
+
+    const QString copy = File(QStringLiteral("B.vhf"));
+    ASSERT_TRUE(MainWindow->SaveContestAs(copy));
+    EXPECT_TRUE(messages.Texts().isEmpty()) << messages.Texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(MainWindow->ContestIni->FileName(), copy);
+    EXPECT_EQ(Rows(), 1);
+    EXPECT_EQ(Key(copy, QStringLiteral("General"), QStringLiteral("TName")), QStringLiteral("A"));
+    EXPECT_EQ(MainWindow->RecentList.Files.mid(0, 2), (QStringList{copy, vhf}));
+    // The copy is a contest of its own.
+    EnterContact(QStringLiteral("S52AA"), QStringLiteral("5"), QStringLiteral("JN86AA"));
+    EXPECT_EQ(Rows(), 2);
+    ASSERT_TRUE(MainWindow->OpenContest(vhf));
+    EXPECT_EQ(Rows(), 1);
+}
+
+TEST_F(MainWindowTest, ADamagedTableIsRepairedAtOpenAndALockedOneIsLeftAlone)
+{
+    Start();
+    const QString vhf = File(QStringLiteral("R.vhf"));
+    ASSERT_TRUE(NewContest(vhf, QStringLiteral("R")));
+    MainWindow->CloseContest();
+    {
+        QFile file(File(QStringLiteral("R.dat")));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(8192, '\x11'));
+    }
+    TScopedMessageCapture messages;
+    EXPECT_TRUE(MainWindow->OpenContest(vhf));
+    EXPECT_EQ(messages.Texts(), QStringList{QStringLiteral("Table was corrupted, 0 QSO's recovered")});
+    EXPECT_TRUE(EntryLineEnabled());
+
+    MainWindow->CloseContest();
+    TDatabase other;
+    other.Open(File(QStringLiteral("R.dat")), false);
+    other.Exec(QStringLiteral("BEGIN EXCLUSIVE"));
+    messages.Clear();
+    EXPECT_FALSE(MainWindow->OpenContest(vhf));
+    ASSERT_EQ(messages.Texts().size(), 1);
+    EXPECT_TRUE(messages.Texts()[0].contains(QStringLiteral("locked by another station")));
+    EXPECT_FALSE(EntryLineEnabled());
+    other.Exec(QStringLiteral("ROLLBACK"));
+}
+
+TEST_F(MainWindowTest, ThePartialCallSearchWindowIsToggledFromTheViewMenuAndKeepsItsPlace)
+{
+    TScopedMessageCapture messages;
+    Start();
+    ASSERT_TRUE(NewContest(File(QStringLiteral("June.vhf")), QStringLiteral("June contest")));
+    TVestaDockGroup *group = PartialCallSearch->Group();
+    // A fresh INI file: floating, hidden, unchecked.
+    EXPECT_TRUE(group->Floating());
+    EXPECT_FALSE(group->isVisible());
+    EXPECT_FALSE(MainWindow->MenuItemViewPartialCallSearch->isChecked());
+
+    MainWindow->MenuItemViewPartialCallSearch->trigger();
+    EXPECT_TRUE(group->isVisible());
+    EXPECT_TRUE(group->AlwaysOnTop());
+    EXPECT_TRUE(MainWindow->MenuItemViewPartialCallSearch->isChecked());
+    group->window()->move(120, 140);
+    const QPoint placed = group->window()->pos();
+    Stop();
+    const QString ini = File(QStringLiteral("Tropolog.ini"));
+    EXPECT_EQ(Key(ini, QStringLiteral("ParitalCallSearch"), QStringLiteral("Visible")), QStringLiteral("1"));
+    EXPECT_EQ(Key(ini, QStringLiteral("ParitalCallSearch"), QStringLiteral("Floating")), QStringLiteral("1"));
+    EXPECT_EQ(Key(ini, QStringLiteral("ParitalCallSearch"), QStringLiteral("FormLeft")), QString::number(placed.x()));
+
+    Start();
+    group = PartialCallSearch->Group();
+    EXPECT_TRUE(group->isVisible());
+    EXPECT_TRUE(MainWindow->MenuItemViewPartialCallSearch->isChecked());
+    EXPECT_EQ(group->window()->pos(), placed);
+    MainWindow->MenuItemViewPartialCallSearch->trigger();
+    EXPECT_FALSE(group->isVisible());
+    EXPECT_FALSE(MainWindow->MenuItemViewPartialCallSearch->isChecked());
+    EXPECT_TRUE(messages.Texts().isEmpty()) << messages.Texts().join(QLatin1Char('|')).toStdString();
+}

@@ -166,6 +166,11 @@ T_DataForm::T_DataForm(QWidget *Parent) : QDialog(Parent)
     UpdateBandTabs();
     RebuildCommentTabs();
     resize(640, 480);
+    // Enter in a field must not press a button ("Load default" would overwrite the page).
+    for (QPushButton *button : findChildren<QPushButton *>())
+        button->setAutoDefault(false);
+    // The first field has the focus when the dialog first shows.
+    ContestName->setFocus();
 }
 
 T_DataForm::~T_DataForm()
@@ -324,6 +329,10 @@ void T_DataForm::BuildBandPage()
         });
     }
     bands->addStretch();
+    // The band boxes follow one another in the tab order (and for the arrow keys); each band's
+    // equipment comes after them.
+    for (int n = 2; n <= LastBand; ++n)
+        setTabOrder(Frequency[n - 1], Frequency[n]);
     layout->addWidget(GroupBands);
     layout->addWidget(equipment, 1);
 }
@@ -719,6 +728,7 @@ void T_DataForm::ApplyToEntryWindow()
         return;
     QComboBox *band = LogForm->Band;
     const int index = band->currentIndex();
+    const QString previous = band->currentText();
     QStringList bands;
     TCustomLog *log = LogForm->Log.get();
     for (int n = 1; n <= LastBand; ++n) {
@@ -732,9 +742,16 @@ void T_DataForm::ApplyToEntryWindow()
         const QSignalBlocker blocker(band);
         band->clear();
         band->addItems(bands);
+        // The same band again, not the same position: a band checked or unchecked before it
+        // would otherwise move the entry line to another band without a word. A band that is
+        // gone falls back to the old position, then to the first band.
+        band->setCurrentIndex(-1);
     }
-    // The old index again; one that no longer exists falls back to the first band.
-    band->setCurrentIndex(index >= 0 && index < band->count() ? index : 0);
+    int target = bands.indexOf(previous);
+    if (target < 0)
+        target = index >= 0 && index < band->count() ? index : 0;
+    // Unblocked, from no selection: the entry window's band change always runs.
+    band->setCurrentIndex(target);
     if (log) {
         if (log->ContestKind == ckZRSMaraton)
             LogForm->Received_Exchange->Length = 3;

@@ -7,6 +7,8 @@
 #include "entry/globals.h"
 #include "entry/handler_guard.h"
 #include "entry/log_grid.h"
+#include "entry/log_grid_model.h"
+#include "entry/vesta_db_grid.h"
 #include "entry/options_form.h"
 #include "entry/tone.h"
 #include "entry/vesta_color.h"
@@ -20,10 +22,14 @@
 #include <QComboBox>
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <utility>
 
 namespace {
@@ -190,6 +196,24 @@ void T_LogForm::BuildControls(TIniFile *MainIni)
     place(QSO_azimuth, 40);
     place(Duplicate_QSO, 40);
     group = Group();
+
+    // The designed widths of the Date and Band columns cut their texts in most fonts: these
+    // columns start wide enough for their controls' texts; a stored layout then applies.
+    QHeaderView *header = Grid->LogGrid->horizontalHeader();
+    auto widen = [header](const QString &field, int width) {
+        const int column = TLogGridModel::ColumnOf(field);
+        if (column >= 0 && header->sectionSize(column) < width)
+            header->resizeSection(column, width);
+    };
+    widen(Date->objectName(), Date->fontMetrics().horizontalAdvance(QStringLiteral("00.00.0000")) + 12);
+    int bandText = 0;
+    for (TBandIndex band = 1; !BandName(band).isEmpty(); ++band)
+        bandText = std::max(bandText, Band->fontMetrics().horizontalAdvance(BandName(band)));
+    QStyleOptionComboBox bandOption;
+    bandOption.initFrom(Band);
+    const QSize bandSize(bandText, Band->fontMetrics().height());
+    widen(Band->objectName(), Band->style()->sizeFromContents(QStyle::CT_ComboBox, &bandOption, bandSize, Band).width() + 1);
+    Grid->LoadLayout();
 
     // Tab order as the fields stand.
     const QList<QWidget *> controls = EntryControls();

@@ -45,7 +45,6 @@ void T_LogForm::BuildGrid(TIniFile *MainIni)
     Grid = new TLogGrid(FGridHost.get(), Group());
     Grid->setObjectName(QStringLiteral("LogGridPanel"));
     Grid->SetIni(MainIni);
-    Grid->LoadLayout();
 
     // The grid's popup starts with the two announcements of the entry line.
     auto *announce = new QAction(QStringLiteral("Announce DX spot"), Grid->PopupLog);

@@ -93,7 +93,9 @@ T_Options::T_Options(QWidget *Parent) : QDialog(Parent)
     CheckShowDupeStatus = Check(general, "CheckShowDupeStatus", QStringLiteral("Show dupe status"), true);
     CheckGoogleOnAltG =
         Check(general, "CheckGoogleOnAltG", QStringLiteral("Alt+G asks google for Call or WWL"), false);
-    for (QCheckBox *box : {CheckAutoSearchByWWL, CheckSoundOnDupe, CheckShowDupeStatus, CheckGoogleOnAltG})
+    CheckEdiS5Filenameing = Check(general, "CheckEdiS5Filenameing", QStringLiteral("EDI S5 filenameing"), false);
+    for (QCheckBox *box :
+         {CheckAutoSearchByWWL, CheckSoundOnDupe, CheckShowDupeStatus, CheckGoogleOnAltG, CheckEdiS5Filenameing})
         generalLayout->addRow(box);
     PageControl->addTab(general, QStringLiteral("General"));
 

@@ -25,6 +25,7 @@ public:
     QCheckBox *CheckSoundOnDupe = nullptr;       // on
     QCheckBox *CheckShowDupeStatus = nullptr;    // on
     QCheckBox *CheckGoogleOnAltG = nullptr;      // off
+    QCheckBox *CheckEdiS5Filenameing = nullptr;  // "EDI S5 filenameing": EDI names by the S5 rule, off
 
     // Log: input colours
     TVestaColor *ColorInputFont = nullptr;                // black

@@ -19,6 +19,8 @@
 #include "platform/messages.h"
 #include "platform/program_folder.h"
 #include "reports/contest_header.h"
+#include "reports/edi_export.h"
+#include "reports/edi_import.h"
 #include "shell/dock_site.h"
 #include "shell/placement.h"
 #include "shell/vesta_settings.h"
@@ -152,6 +154,13 @@ void T_Tropolog::BuildMenus()
     MenuItemFileExit = MenuFile->addAction(QStringLiteral("E&xit"));
     MenuItemFileExit->setObjectName(QStringLiteral("MenuItemFileExit"));
     connect(MenuItemFileExit, &QAction::triggered, this, [this] { close(); });
+
+    MenuImportExport = menuBar()->addMenu(QStringLiteral("&Import/Export"));
+    MenuImportExport->setObjectName(QStringLiteral("MenuImportExport"));
+    MenuItemExportToEDI = item(MenuImportExport, QStringLiteral("Export to EDI"), "MenuItemExportToEDI",
+                               &T_Tropolog::MenuItemExportToEDIClick);
+    MenuItemImportFromEDI = item(MenuImportExport, QStringLiteral("Import from EDI"), "MenuItemImportFromEDI",
+                                 &T_Tropolog::MenuItemImportFromEDIClick);
 
     MenuSettings = menuBar()->addMenu(QStringLiteral("&Settings"));
     MenuSettings->setObjectName(QStringLiteral("MenuSettings"));
@@ -332,6 +341,7 @@ void T_Tropolog::LoadContest()
     log->DefaultCall = Settings->ReadString(QStringLiteral("General"), QStringLiteral("DefaultCall"), QString());
     log->DefaultWWL = Settings->ReadString(QStringLiteral("General"), QStringLiteral("DefaultUL"), QStringLiteral("JN"));
     LogForm->SetLog(std::move(log));
+    UpdateImportExportMenu();
     DataForm->ApplyToEntryWindow();
     if (ContestOpen)
         OpenLibraryTables();
@@ -421,11 +431,19 @@ void T_Tropolog::UpdateMenuState()
 {
     if (LogForm)
         LogForm->Group()->setEnabled(ContestOpen);
+    MenuImportExport->setEnabled(ContestOpen);
     MenuSettings->setEnabled(ContestOpen);
     MenuItemSettingsUserData->setEnabled(ContestOpen);
     MenuView->setEnabled(ContestOpen);
     MenuItemViewLog->setEnabled(ContestOpen);
     MenuItemFileSaveAs->setEnabled(ContestOpen);
+}
+
+void T_Tropolog::UpdateImportExportMenu()
+{
+    const TCustomLog *log = LogForm ? LogForm->Log.get() : nullptr;
+    MenuItemExportToEDI->setVisible(log && log->CanExportEDI);
+    MenuItemImportFromEDI->setVisible(log && log->CanImportEDI);
 }
 
 bool T_Tropolog::SaveContestState(TIniFile *Ini)
@@ -547,7 +565,9 @@ void T_Tropolog::MenuItemFileNewClick()
     SaveDlg->setWindowTitle(QStringLiteral("Start new vhf contest"));
     SaveDlg->setNameFilter(QStringLiteral("VHF contest (*.vhf)"));
     SaveDlg->setDefaultSuffix(QStringLiteral("vhf"));
-    if (SaveDlg->selectedFiles().isEmpty() || SaveDlg->selectedFiles().first().isEmpty())
+    // No file chosen yet (the dialog then names its folder): start in the program folder.
+    const QStringList chosen = SaveDlg->selectedFiles();
+    if (chosen.isEmpty() || chosen.first().isEmpty() || QFileInfo(chosen.first()).isDir())
         SaveDlg->setDirectory(ProgramFolder());
     if (SaveDlg->exec() == QDialog::Accepted && !SaveDlg->selectedFiles().isEmpty())
         NewContest(SaveDlg->selectedFiles().first());
@@ -596,6 +616,61 @@ void T_Tropolog::MenuItemSettingsUserDataClick()
     FocusCall();
     UpdateTitle();
     LogForm->ApplyColumnLayout();
+}
+
+namespace {
+
+const QString EdiFilter = QStringLiteral("Electronic Data Interchange (EDI) (*.edi)");
+
+}
+
+void T_Tropolog::MenuItemExportToEDIClick()
+{
+    if (ContestOpen && ContestIni && LogForm->Log) {
+        TCustomLog &log = *LogForm->Log;
+        const TContestHeader header = DataForm->Data().Header;
+        const TBandIndex band = LogForm->BandIndex();
+        const bool s5 = Options && Options->CheckEdiS5Filenameing->isChecked();
+        SaveDlg->setWindowTitle(QStringLiteral("Export to EDI"));
+        SaveDlg->setNameFilter(EdiFilter);
+        SaveDlg->setDefaultSuffix(QStringLiteral("edi"));
+        SaveDlg->setDirectory(QFileInfo(ContestIni->FileName()).absolutePath());
+        SaveDlg->selectFile(ProposedEdiFileName(header, log.ContestKind, band, s5, ContestIni->FileName()));
+        if (SaveDlg->exec() == QDialog::Accepted && !SaveDlg->selectedFiles().isEmpty())
+            ExportToEDI(SaveDlg->selectedFiles().first(), header, log, band);
+    }
+    FocusCall();
+}
+
+void T_Tropolog::MenuItemImportFromEDIClick()
+{
+    if (!ContestOpen || !ContestIni || !LogForm->Log)
+        return;
+    OpenDlg->setWindowTitle(QStringLiteral("Import from EDI"));
+    OpenDlg->setNameFilter(EdiFilter);
+    OpenDlg->setDefaultSuffix(QStringLiteral("edi"));
+    OpenDlg->setFileMode(QFileDialog::ExistingFile);
+    OpenDlg->setDirectory(QFileInfo(ContestIni->FileName()).absolutePath());
+    QString fileName;
+    if (OpenDlg->exec() == QDialog::Accepted && !OpenDlg->selectedFiles().isEmpty())
+        fileName = OpenDlg->selectedFiles().first();
+
+    TContestData data = DataForm->Data();
+    const TEdiImportResult result =
+        ImportFromEDI(fileName, data.Header, *LogForm->Log, MessageDlg, [](const QString &Text) {
+            if (LogForm)
+                LogForm->PanelStatus->setText(Text);
+        });
+    // A failed import changed nothing: the dialog and the entry window stay as they are.
+    if (result == TEdiImportResult::Failed)
+        return;
+    if (result == TEdiImportResult::Imported)
+        DataForm->SetData(data);
+    DataForm->ApplyToLog();
+    LogForm->Grid->RefreshRows();
+    UpdateTitle();
+    LogForm->RefreshScoreInfo();
+    FocusCall();
 }
 
 // ---------------------------------------------------------------- the program's forms

@@ -52,6 +52,10 @@ public:
     QAction *MenuItemFileSave = nullptr;
     QAction *MenuItemFileSaveAs = nullptr;
     QAction *MenuItemFileExit = nullptr;
+    // Its items show as the contest type allows (UpdateImportExportMenu).
+    QMenu *MenuImportExport = nullptr;
+    QAction *MenuItemExportToEDI = nullptr;
+    QAction *MenuItemImportFromEDI = nullptr;
     QMenu *MenuSettings = nullptr;
     QAction *MenuItemSettingsUserData = nullptr;
     // Mirrors the entry window's visibility (its dock group's View item).
@@ -73,6 +77,8 @@ public:
     // The marks, the state and the contest data into Ini while a contest is open.
     bool SaveContestState(TIniFile *Ini);
     void UpdateMenuState();
+    // The Import/Export items that the open contest object's type supports.
+    void UpdateImportExportMenu();
     void UpdateTitle();
     // The commands after their file dialogs.
     bool NewContest(const QString &FileName);
@@ -86,6 +92,9 @@ public:
     void MenuItemFileSaveClick();
     void MenuItemFileSaveAsClick();
     void MenuItemSettingsUserDataClick();
+    // The open band as an EDI file; an EDI file into the contest data and the contest table.
+    void MenuItemExportToEDIClick();
+    void MenuItemImportFromEDIClick();
 
     // Start and stop.
     void FormShow();

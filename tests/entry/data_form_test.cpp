@@ -1,5 +1,6 @@
 // The contest data dialog: its sections of the contest file, byte for byte, read back into every
-// control; the close checks; the operator sort and the comment lists.
+// control; the close checks; the keyboard road through the dialog; the operator sort and the
+// comment lists.
 #include "entry/contest_data.h"
 #include "entry/data_form.h"
 #include "entry/field_editors.h"
@@ -7,6 +8,7 @@
 #include "platform/ini_file.h"
 #include "platform/messages.h"
 #include "test_support.h"
+#include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QFile>
@@ -14,6 +16,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -284,4 +287,51 @@ TEST_F(DataFormTest, CommentTabsFollowTheCheckedBands)
     EXPECT_EQ(d.Header.Comments[0], QStringList{QStringLiteral("for all")});
     EXPECT_EQ(d.Header.Comments[4], QStringList{QStringLiteral("uhf")});
     EXPECT_TRUE(d.Header.Comments[1].isEmpty());
+}
+
+TEST_F(DataFormTest, TheKeyboardStartsInTheContestNameAndEnterPressesNoButton)
+{
+    Form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(Form.get()));
+    Form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(Form.get()));
+    EXPECT_EQ(QApplication::focusWidget(), Form->ContestName);
+
+    int clicks = 0;
+    for (QPushButton *button : Form->findChildren<QPushButton *>())
+        QObject::connect(button, &QPushButton::clicked, [&clicks] { ++clicks; });
+    QTest::keyClicks(Form->ContestName, QStringLiteral("Field day"));
+    QTest::keyClick(Form->ContestName, Qt::Key_Return);
+    Form->PageControl->setCurrentWidget(Form->GroupBands->parentWidget());
+    Form->Frequency[3]->setChecked(true);
+    Form->BandFrames[3]->Category->setFocus();
+    QTest::keyClick(Form->BandFrames[3]->Category, Qt::Key_Return);
+    EXPECT_EQ(clicks, 0);
+    EXPECT_TRUE(Form->isVisible());
+    EXPECT_EQ(Form->ContestName->text(), QStringLiteral("Field day"));
+}
+
+TEST_F(DataFormTest, TheBandBoxesFollowOneAnotherForTabAndTheArrowKeys)
+{
+    Form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(Form.get()));
+    Form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(Form.get()));
+    Form->PageControl->setCurrentWidget(Form->GroupBands->parentWidget());
+    // A checked band shows its equipment; the next key still goes to the next band.
+    Form->Frequency[3]->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(Form->Frequency[3], Qt::Key_Space);
+    ASSERT_TRUE(Form->Frequency[3]->isChecked());
+    QTest::keyClick(Form->Frequency[3], Qt::Key_Down);
+    EXPECT_EQ(QApplication::focusWidget(), Form->Frequency[4]);
+    QTest::keyClick(Form->Frequency[4], Qt::Key_Up);
+    EXPECT_EQ(QApplication::focusWidget(), Form->Frequency[3]);
+    QTest::keyClick(Form->Frequency[3], Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), Form->Frequency[4]);
+    // After the last band box come the equipment fields of the checked band.
+    for (int n = 5; n <= 15; ++n)
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), Form->Frequency[15]);
+    QTest::keyClick(Form->Frequency[15], Qt::Key_Tab);
+    EXPECT_TRUE(Form->BandFrames[3]->isAncestorOf(QApplication::focusWidget()));
 }

@@ -5,12 +5,15 @@
 #include "core/custom_log.h"
 #include "entry/log_grid.h"
 #include "entry/vesta_db_grid.h"
+#include "platform/ini_file.h"
 #include "platform/messages.h"
 #include <QAction>
 #include <QDoubleSpinBox>
 #include <QHeaderView>
 #include <QMenu>
 #include <QSpinBox>
+#include <QAbstractItemDelegate>
+#include <QStyleOptionViewItem>
 #include <QTimer>
 
 namespace {
@@ -227,6 +230,37 @@ TEST_F(LogFormGridTest, ColumnLayoutShowsAndPlacesTheEntryControls)
     Form->EntryMode = 1;
     header->resizeSection(M::cCall, header->sectionSize(M::cCall) + 40);
     EXPECT_EQ(LeftOf(Form->Mode), modeLeft + 40);
+}
+
+TEST_F(LogFormGridTest, TheDateAndBandColumnsShowTheirTextsWholeAndAStoredWidthStillApplies)
+{
+    Insert(*Db, QStringLiteral("144 MHz"), 1, QStringLiteral("S51XYZ"), QStringLiteral("14:00"));
+    Form->SetLog(CreateContestLog(ckReg1Test, QStringLiteral("Tropolog"), QStringLiteral("1.0"), Db.get()));
+    // The grid follows the band shown; the combo's size takes in every band of the list.
+    Form->SetBandList({QStringLiteral("144 MHz"), QStringLiteral("248 GHz")});
+    Form->Band->setCurrentIndex(0);
+    Form->Date->setText(QStringLiteral("04.05.2024"));
+    Form->ReopenLogGridAtEnd();
+    Form->AlignEntryControls();
+    TVestaDBGrid *grid = Form->Grid->LogGrid;
+    ASSERT_EQ(Form->Grid->Model->rowCount(), 1);
+    QStyleOptionViewItem option;
+    option.initFrom(grid);
+    option.font = grid->font();
+    for (int column : {int(M::cDate), int(M::cBand)}) {
+        const QModelIndex cell = Form->Grid->Model->index(0, column);
+        EXPECT_GE(grid->horizontalHeader()->sectionSize(column), grid->itemDelegate()->sizeHint(option, cell).width())
+            << Form->Grid->Model->Text(0, column).toStdString();
+    }
+    EXPECT_GE(Form->Band->width(), Form->Band->sizeHint().width());
+    // The edit's frame and margins take 8 pixels.
+    EXPECT_GE(Form->Date->width() - 8, Form->Date->fontMetrics().horizontalAdvance(Form->Date->text()));
+
+    // A width the operator chose is kept by the next window.
+    TIniFile ini(Dir.filePath(QStringLiteral("Tropolog.ini")));
+    ini.WriteInteger(QStringLiteral("LogGrid"), QStringLiteral("Column[%1].Width").arg(M::cDate), 40);
+    T_LogForm other(nullptr, &ini);
+    EXPECT_EQ(other.Grid->LogGrid->horizontalHeader()->sectionSize(M::cDate), 40);
 }
 
 TEST_F(LogFormGridTest, TheClockTickKeepsTheLineCurrentAndSeesOtherStations)

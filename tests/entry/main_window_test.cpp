@@ -20,6 +20,7 @@
 #include <QDateEdit>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
@@ -329,5 +330,60 @@ TEST_F(MainWindowTest, ThePartialCallSearchWindowIsToggledFromTheViewMenuAndKeep
     MainWindow->MenuItemViewPartialCallSearch->trigger();
     EXPECT_FALSE(group->isVisible());
     EXPECT_FALSE(MainWindow->MenuItemViewPartialCallSearch->isChecked());
+    EXPECT_TRUE(messages.Texts().isEmpty()) << messages.Texts().join(QLatin1Char('|')).toStdString();
+}
+
+TEST_F(MainWindowTest, FileNewStartsInTheProgramFolderUntilAFileIsChosen)
+{
+    Start();
+    QString shown;
+    const auto look = [&shown] {
+        QTimer::singleShot(0, [&shown] {
+            shown = MainWindow->SaveDlg->directory().absolutePath();
+            MainWindow->SaveDlg->reject();
+        });
+    };
+    look();
+    MainWindow->MenuItemFileNewClick();
+    EXPECT_EQ(QFileInfo(shown).canonicalFilePath(), QFileInfo(Dir.path()).canonicalFilePath());
+
+    // A folder of the operator's choosing is kept once a file there has been chosen.
+    ASSERT_TRUE(QDir(Dir.path()).mkpath(QStringLiteral("contests")));
+    MainWindow->SaveDlg->setDirectory(File(QStringLiteral("contests")));
+    MainWindow->SaveDlg->selectFile(File(QStringLiteral("contests/May.vhf")));
+    look();
+    MainWindow->MenuItemFileNewClick();
+    EXPECT_EQ(QFileInfo(shown).canonicalFilePath(), QFileInfo(File(QStringLiteral("contests"))).canonicalFilePath());
+}
+
+TEST_F(MainWindowTest, CheckingABandBeforeTheCurrentOneKeepsTheEntryLineOnItsBand)
+{
+    TScopedMessageCapture messages;
+    Start();
+    QTimer::singleShot(0, [] {
+        DataForm->ContestName->setText(QStringLiteral("UHF"));
+        DataForm->Call->SetText(QStringLiteral("S59ABC"));
+        DataForm->WWL_sent->SetText(QStringLiteral("JN76TA"));
+        DataForm->Frequency[4]->setChecked(true);
+        DataForm->CloseButton->click();
+    });
+    ASSERT_TRUE(MainWindow->NewContest(File(QStringLiteral("Uhf.vhf"))));
+    ASSERT_EQ(LogForm->Band->currentText(), QStringLiteral("432 MHz"));
+    EnterContact(QStringLiteral("S51XYZ"), QStringLiteral("3"), QStringLiteral("JN65AB"));
+    ASSERT_EQ(LogForm->Sent_QSO_number->text(), QStringLiteral("2"));
+
+    // 144 MHz comes before 432 MHz in the list.
+    DataForm->Frequency[3]->setChecked(true);
+    DataForm->ApplyToLog();
+    EXPECT_EQ(LogForm->Band->count(), 2);
+    EXPECT_EQ(LogForm->Band->currentText(), QStringLiteral("432 MHz"));
+    EXPECT_EQ(LogForm->Sent_QSO_number->text(), QStringLiteral("2"));
+
+    // The current band unchecked: the entry line moves to the remaining band and numbers for it.
+    DataForm->Frequency[4]->setChecked(false);
+    DataForm->ApplyToLog();
+    EXPECT_EQ(LogForm->Band->currentText(), QStringLiteral("144 MHz"));
+    // The entry window's clock keeps the next number of the band.
+    EXPECT_TRUE(QTest::qWaitFor([] { return LogForm->Sent_QSO_number->text() == QStringLiteral("1"); }, 3000));
     EXPECT_TRUE(messages.Texts().isEmpty()) << messages.Texts().join(QLatin1Char('|')).toStdString();
 }

@@ -4,6 +4,26 @@
 #include <QFileInfo>
 #include <sqlite3.h>
 
+QStringList TQSOsByPrefixTable::FieldNames()
+{
+    QStringList names{QStringLiteral("Prefix")};
+    for (int digit = 0; digit < 10; ++digit)
+        names << QString::number(digit);
+    names << QStringLiteral("sum") << QStringLiteral("Points") << QStringLiteral("PercentPoints");
+    return names;
+}
+
+QList<TQSOsByPrefixRow> TQSOsByPrefixTable::VisibleRows() const
+{
+    if (!Filtered)
+        return Rows;
+    QList<TQSOsByPrefixRow> visible;
+    for (const TQSOsByPrefixRow &row : Rows)
+        if (FilterRecord(row))
+            visible << row;
+    return visible;
+}
+
 T_DBF::T_DBF() = default;
 
 T_DBF::~T_DBF()

@@ -2,11 +2,43 @@
 // log grid, the statistics and the exporters read. One object lives for the whole run; the
 // shell points it at each contest it opens.
 #pragma once
+#include <QList>
 #include <QString>
+#include <QStringList>
+#include <array>
 #include <memory>
 
 class TDatabase;
 class TQuery;
+
+// One row of the contacts-per-prefix table of the statistics: valid contacts per call-area
+// digit of the prefix, their sum, the points and the share of the points in per cent.
+struct TQSOsByPrefixRow {
+    QString Prefix;                  // up to 4 characters
+    std::array<int, 10> Digits{};    // the columns "0" to "9"
+    int Sum = 0;                     // "sum"
+    int Points = 0;                  // shown as "pts"
+    int PercentPoints = 0;           // shown as "% pts"
+
+    bool operator==(const TQSOsByPrefixRow &) const = default;
+};
+
+// The in-memory prefix table: the statistics fill it, its grid shows it. While it is filtered,
+// only rows whose sum is above 0 show.
+class TQSOsByPrefixTable {
+public:
+    // "Prefix", "0" ... "9", "sum", "Points", "PercentPoints".
+    static QStringList FieldNames();
+    // The filter handler: true when the row shows while the table is filtered.
+    static bool FilterRecord(const TQSOsByPrefixRow &Row) { return Row.Sum > 0; }
+
+    QList<TQSOsByPrefixRow> Rows;
+    bool Filtered = false;
+
+    // The rows that show: all of them, or with the filter on those that pass it.
+    QList<TQSOsByPrefixRow> VisibleRows() const;
+    void Clear() { Rows.clear(); }
+};
 
 class T_DBF {
 public:
@@ -39,6 +71,9 @@ public:
     void OpenStatisticsQuery(const QString &Band);
     void OpenStatisticsQueryAll();
     TQuery *StatistikaQuery() const { return FStatistikaQuery.get(); }
+
+    // Contacts per prefix for the statistics; lives for the whole run, apart from any contest.
+    TQSOsByPrefixTable QSOsByPrefixTable;
 
 private:
     std::unique_ptr<TDatabase> FContest;

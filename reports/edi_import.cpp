@@ -176,7 +176,10 @@ TEdiFile ReadEdiFile(const QString &fileName, const QStringList &fileLines, cons
         case 12: header.RName = value; break;
         case 13: header.RCallSign = value; break;
         case 14: header.RAdress1 = value; break;
-        case 15: header.RAdress2 = value; break;
+        case 15:
+            if (!value.isEmpty())  // an empty line keeps the responsible operator's second line
+                header.RAdress2 = value;
+            break;
         case 16: header.RPostalCode = value; break;
         case 17: header.RCity = value; break;
         case 18: header.RCountry = value; break;

@@ -158,6 +158,42 @@ TEST_F(ContestTable, DatabaseFormSharesTheLogAndStatisticsStatements)
     dbf.CloseContestTable();
 }
 
+TEST(DatabaseForm, PrefixTableFilteredHidesPrefixesWithoutContacts)
+{
+    T_DBF dbf;
+    TQSOsByPrefixTable &table = dbf.QSOsByPrefixTable;
+    EXPECT_EQ(TQSOsByPrefixTable::FieldNames(),
+              (QStringList{"Prefix", "0", "1", "2", "3", "4", "5", "6", "7", "8", "9", "sum", "Points", "PercentPoints"}));
+    EXPECT_TRUE(table.Rows.isEmpty());
+    EXPECT_FALSE(table.Filtered);
+
+    TQSOsByPrefixRow s5;
+    s5.Prefix = QStringLiteral("S5");
+    s5.Digits[1] = 3;
+    s5.Digits[9] = 1;
+    s5.Sum = 4;
+    s5.Points = 1200;
+    s5.PercentPoints = 60;
+    TQSOsByPrefixRow oe;
+    oe.Prefix = QStringLiteral("OE");  // listed, but no valid contact
+    TQSOsByPrefixRow ha;
+    ha.Prefix = QStringLiteral("HA");
+    ha.Digits[5] = 2;
+    ha.Sum = 2;
+    ha.Points = 800;
+    ha.PercentPoints = 40;
+    table.Rows = {s5, oe, ha};
+
+    EXPECT_EQ(table.VisibleRows(), (QList<TQSOsByPrefixRow>{s5, oe, ha}));
+    table.Filtered = true;
+    EXPECT_EQ(table.VisibleRows(), (QList<TQSOsByPrefixRow>{s5, ha}));
+    EXPECT_FALSE(TQSOsByPrefixTable::FilterRecord(oe));
+    table.Filtered = false;
+    EXPECT_EQ(table.VisibleRows().size(), 3);
+    table.Clear();
+    EXPECT_TRUE(table.VisibleRows().isEmpty());
+}
+
 TEST(QSORecord, MakeQSORecordFillsTheFieldsInOrder)
 {
     const TQSORecord record = MakeQSORecord("04.05.2024", "14:05", "144 MHz", "144.300,00", "S51A", "59", 12, "SSB",

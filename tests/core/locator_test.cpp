@@ -1,7 +1,9 @@
 #include "core/locator.h"
 #include "test_support.h"
 #include <gtest/gtest.h>
+#include <QList>
 #include <QSet>
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <random>
@@ -190,6 +192,76 @@ TEST(Locator, AgreesWithHaversineAndAtan2OverRandomPairs)
                 << qPrintable(from) << " " << qPrintable(to) << " expected " << double(expected.bearingDeg);
         }
     }
+}
+
+// The distance and bearing rules worked out again, in long double and from the grid itself: the
+// cosine of the angle, arctan of the half chord over it (pi' = 3.14159265358979 for the obtuse
+// case and the scale), whole km plus one; the bearing by arccos with the west test on sin(dlon)
+// and rounding half to even. Where the exact value lies within rounding noise of a boundary
+// (a whole km, a half degree, sin(dlon) = 0) either neighbour is accepted.
+TEST(Locator, FollowsTheDistanceAndBearingRulesOverRandomPairs)
+{
+    constexpr long double piPrime = 3.14159265358979L;
+    std::mt19937 random(19700101);
+    int exactKm = 0, exactBearing = 0;
+    for (int i = 0; i < 20000; ++i) {
+        QString from = RandomLocator(random), to = RandomLocator(random);
+        if (i % 5 == 2)
+            to = to.toLower();
+        long double lat1, lon1, lat2, lon2;
+        CentreDegrees(from, lat1, lon1);
+        CentreDegrees(to, lat2, lon2);
+        const long double r = kPi / 180;
+        lat1 *= r, lon1 *= r, lat2 *= r, lon2 *= r;
+        const long double dlon = lon1 - lon2;
+        long double c = std::sin(lat1) * std::sin(lat2) + std::cos(lat1) * std::cos(lat2) * std::cos(dlon);
+        c = std::clamp(c, -1.0L, 1.0L);
+
+        // Distance.
+        const long double half = std::sqrt(1 - c * c);
+        const long double angle = c > 0 ? std::atan(half / c) : c == 0 ? piPrime / 2 : piPrime - std::atan(half / -c);
+        const long double km = 20016.0L / piPrime * angle;
+        const long double whole = std::floor(km);
+        const int qrb = QRB(from, to);
+        if (km - whole > 1e-6L && whole + 1 - km > 1e-6L) {
+            ASSERT_EQ(qrb, int(whole) + 1) << qPrintable(from) << " " << qPrintable(to) << " km " << double(km);
+            ++exactKm;
+        } else {
+            ASSERT_TRUE(qrb == int(whole) + 1 || qrb == int(whole) || qrb == int(whole) + 2)
+                << qPrintable(from) << " " << qPrintable(to) << " km " << double(km);
+        }
+
+        // Bearing.
+        const bool sameCentre = lat1 == lat2 && lon1 == lon2;
+        const long double cb = sameCentre ? 1e-30L : c;
+        const long double v = std::clamp((std::sin(lat2) - std::sin(lat1) * cb) / (std::cos(lat1) * std::sin(std::acos(cb))),
+                                         -1.0L, 1.0L);
+        const long double degrees = std::acos(v) * 180 / piPrime;
+        QSet<int> accepted;
+        const long double below = std::floor(degrees);
+        QList<int> candidates;
+        const long double fraction = degrees - below;
+        if (std::fabs(fraction - 0.5L) < 1e-4L)
+            candidates = {int(below), int(below) + 1};
+        else if (fraction < 0.5L)
+            candidates = {int(below)};
+        else
+            candidates = {int(below) + 1};
+        const long double sinDlon = std::sin(dlon);
+        for (int a : std::as_const(candidates)) {
+            if (sinDlon >= -1e-12L)
+                accepted.insert((360 - a) % 360);
+            if (sinDlon < 1e-12L)
+                accepted.insert(a % 360);
+        }
+        const int bearing = Azimuth(from, to);
+        ASSERT_TRUE(accepted.contains(bearing))
+            << qPrintable(from) << " " << qPrintable(to) << " bearing " << bearing << " exact " << double(degrees);
+        exactBearing += accepted.size() == 1;
+    }
+    // The boundaries are rare: nearly every pair is checked exactly.
+    EXPECT_GT(exactKm, 19900);
+    EXPECT_GT(exactBearing, 19900);
 }
 
 TEST(Locator, HomeCountrySubsquares)

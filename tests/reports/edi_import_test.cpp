@@ -272,6 +272,32 @@ TEST_F(EdiImport, HeaderOrderErrorsChangeNothing)
     }
 }
 
+// RAdr2 is the responsible operator's second address line, never the station's; an empty one
+// keeps the line there was.
+TEST_F(EdiImport, RAdr2GoesToTheResponsibleOperatorsSecondLine)
+{
+    const struct {
+        const char *padr2, *radr2, *adress2, *radress2;
+    } cases[] = {
+        {"PAdr2=Station 2", "RAdr2=Operator 2", "Station 2", "Operator 2"},
+        {"PAdr2=Station 2", "RAdr2=", "Station 2", "old operator line"},
+        {"PAdr2=", "RAdr2=Operator 2", "", "Operator 2"},
+    };
+    MakeLog(ckReg1Test);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.radr2);
+        QStringList lines = MinimalEdi({QStringLiteral("240504;1405;S51ABC;1;59;001;59;001;;JN76PO;1;;;;")});
+        lines[7] = QString::fromLatin1(c.padr2);
+        lines[14] = QString::fromLatin1(c.radr2);
+        TContestHeader header;
+        header.Adress2 = QStringLiteral("old station line");
+        header.RAdress2 = QStringLiteral("old operator line");
+        Import(WriteEdi(QStringLiteral("radr2.edi"), lines), header, true, {mrYes});
+        EXPECT_EQ(header.Adress2, QString::fromLatin1(c.adress2));
+        EXPECT_EQ(header.RAdress2, QString::fromLatin1(c.radress2));
+    }
+}
+
 TEST_F(EdiImport, OperatorLinesMayHoldAnything)
 {
     MakeLog(ckReg1Test);

@@ -1,10 +1,14 @@
-// The log grid's rows on a 20,000-contact contest, each beside a bare SQL read of the same
-// file: opening the grid on the whole log, the refresh after a save, and the periodic refresh
-// with and without a contact from another station. Every grid figure includes reading the
-// screenful of rows the view shows at the end (40 rows).
+// The log grid on a 20,000-contact contest, each figure beside a bare SQL read of the same file:
+// opening the grid on the whole log, the refresh after a save, and the periodic refresh with and
+// without a contact from another station. The model figures include reading the screenful of
+// rows the view shows at the end (40 rows); the widget figures include the table view's own
+// work and its repaint.
 #include "core/contest_table.h"
+#include "entry/log_grid.h"
 #include "entry/log_grid_model.h"
+#include "entry/vesta_db_grid.h"
 #include "platform/database.h"
+#include <QApplication>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <memory>
@@ -190,5 +194,101 @@ void BM_GridPeriodicRefreshOtherStation(benchmark::State &state)
     }
 }
 BENCHMARK(BM_GridPeriodicRefreshOtherStation)->Unit(benchmark::kMillisecond);
+
+// ---------------------------------------------------------------- the grid widget
+
+// What the grid asks of the entry window.
+class TBenchHost : public ILogGridHost {
+public:
+    QString CurrentBand() const override { return QStringLiteral("144 MHz"); }
+    QString CurrentMode() const override { return QStringLiteral("SSB"); }
+    int EntryMode() const override { return 0; }
+    void SetEntryMode(int) override {}
+    int DupeSentQSONumber() const override { return 0; }
+    void FocusEntryControl() override {}
+    void RefreshScoreInfo() override {}
+};
+
+// The grid shown on the whole log (filter "All") at about the entry window's size, with no
+// table yet.
+std::unique_ptr<TLogGrid> ShownGrid(TBenchHost &host)
+{
+    auto grid = std::make_unique<TLogGrid>(&host);
+    grid->resize(900, 600);
+    grid->SetBandFilterText(QStringLiteral("All"));
+    grid->show();
+    QApplication::processEvents();
+    return grid;
+}
+
+void BM_GridWidgetOpenWholeLog(benchmark::State &state)
+{
+    TContest &c = Contest();
+    TBenchHost host;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto grid = ShownGrid(host);
+        state.ResumeTiming();
+        grid->SetContest(c.Db.get(), nullptr);
+        QApplication::processEvents();  // layout and repaint
+        state.PauseTiming();
+        grid.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_GridWidgetOpenWholeLog)->Unit(benchmark::kMillisecond);
+
+// A contact saved through the grid's own connection; the contest object then reopens the grid
+// at its end.
+void BM_GridWidgetRefreshAfterSave(benchmark::State &state)
+{
+    TContest &c = Contest();
+    TBenchHost host;
+    auto grid = ShownGrid(host);
+    grid->SetContest(c.Db.get(), nullptr);
+    QApplication::processEvents();
+    const int number = ++c.Next;
+    for (auto _ : state) {
+        state.PauseTiming();
+        InsertContact(*c.Db, number);
+        state.ResumeTiming();
+        grid->ReopenAtEnd();
+        QApplication::processEvents();
+        state.PauseTiming();
+        DeleteContact(*c.Db, number);
+        grid->ReopenAtEnd();
+        QApplication::processEvents();
+        state.ResumeTiming();
+    }
+    grid->SetContest(nullptr, nullptr);
+}
+BENCHMARK(BM_GridWidgetRefreshAfterSave)->Unit(benchmark::kMillisecond);
+
+// The clock's periodic refresh after another station stored a contact.
+void BM_GridWidgetPeriodicRefreshOtherStation(benchmark::State &state)
+{
+    TContest &c = Contest();
+    TDatabase other;
+    other.Open(c.File, false);
+    TBenchHost host;
+    auto grid = ShownGrid(host);
+    grid->SetContest(c.Db.get(), nullptr);
+    QApplication::processEvents();
+    const int number = ++c.Next;
+    for (auto _ : state) {
+        state.PauseTiming();
+        InsertContact(other, number);
+        state.ResumeTiming();
+        grid->RefreshRows();
+        QApplication::processEvents();
+        state.PauseTiming();
+        DeleteContact(other, number);
+        grid->RefreshRows();
+        QApplication::processEvents();
+        state.ResumeTiming();
+    }
+    grid->SetContest(nullptr, nullptr);
+}
+BENCHMARK(BM_GridWidgetPeriodicRefreshOtherStation)->Unit(benchmark::kMillisecond);
 
 }

@@ -213,7 +213,9 @@ private:
     void KeyUp(QWidget *Sender, QKeyEvent *Event);
     bool ControlKeyUp(QKeyEvent *Event);
     void OpenSearchLink(const QString &Text);
-    bool TypedFrequency(const QString &Text, qint64 &Hz, QString &Problem) const;
+    // A frequency typed into Call: four or more digits (kHz), or ";" and three digits (kHz within
+    // the band's MHz). False for any other text.
+    bool TypedFrequency(const QString &Text, qint64 &Hz) const;
 
     // Save road (log_form_save.cpp).
     void SaveRoad();

@@ -146,12 +146,7 @@ bool T_LogForm::ControlKeyPress(QWidget *Sender, QChar Key)
                 return true;
             }
             qint64 hz = 0;
-            QString problem;
-            if (TypedFrequency(text, hz, problem)) {
-                if (!problem.isEmpty()) {
-                    ShowStatusWarning(problem);
-                    return true;
-                }
+            if (TypedFrequency(text, hz)) {
                 QString band;
                 QString section;
                 FrequencyToBandSection(hz, band, section);
@@ -201,18 +196,17 @@ bool T_LogForm::ControlKeyPress(QWidget *Sender, QChar Key)
     return false;
 }
 
-bool T_LogForm::TypedFrequency(const QString &Text, qint64 &Hz, QString &Problem) const
+bool T_LogForm::TypedFrequency(const QString &Text, qint64 &Hz) const
 {
     if (Text.size() >= 4 && AllDigits(Text)) {
         Hz = Text.toLongLong() * 1000;
         return true;
     }
     if (Text.size() == 4 && Text[0] == QLatin1Char(';') && AllDigits(QStringView(Text).mid(1))) {
+        // kHz within the band's whole MHz: without a default frequency there is no such MHz.
         const qint64 bandDefault = BandDefaultFrequency(Band->currentText());
-        if (bandDefault <= 0) {
-            Problem = QStringLiteral("%1: band %2 has no default frequency").arg(Text, Band->currentText());
-            return true;
-        }
+        if (bandDefault <= 0)
+            return false;
         Hz = (bandDefault / 1000000 * 1000 + QStringView(Text).mid(1).toInt()) * 1000;
         return true;
     }

@@ -7,24 +7,35 @@
 #include <QLabel>
 #include <QCheckBox>
 #include <exception>
+#include <utility>
 
 namespace {
 
-// Runs one announcement of a stored contact; a failure is told in the status line and never
-// touches the contact.
+// Runs one announcement; what went wrong, or an empty text.
+template <class TWork>
+QString Failure(TWork &&Work)
+{
+    try {
+        return Work();
+    } catch (const std::exception &error) {
+        return QString::fromLocal8Bit(error.what());
+    } catch (...) {
+        return QStringLiteral("unknown error");
+    }
+}
+
+// A failed announcement of a stored contact is told in the status line and never touches the
+// contact.
+void TellFailure(T_LogForm &Form, const QString &What, const QString &Problem)
+{
+    if (!Problem.isEmpty())
+        Form.ShowStatusWarning(QStringLiteral("QSO saved, but %1 failed: %2").arg(What, Problem));
+}
+
 template <class TWork>
 void Announce(T_LogForm &Form, const QString &What, TWork &&Work)
 {
-    QString problem;
-    try {
-        problem = Work();
-    } catch (const std::exception &error) {
-        problem = QString::fromLocal8Bit(error.what());
-    } catch (...) {
-        problem = QStringLiteral("unknown error");
-    }
-    if (!problem.isEmpty())
-        Form.ShowStatusWarning(QStringLiteral("QSO saved, but %1 failed: %2").arg(What, problem));
+    TellFailure(Form, What, Failure(std::forward<TWork>(Work)));
 }
 
 }
@@ -32,8 +43,13 @@ void Announce(T_LogForm &Form, const QString &What, TWork &&Work)
 void T_LogForm::SaveRoad()
 {
     const qint64 current = CurrentFrequency();
+    // The CQ frequency's band map spot goes out before the store; its failure never blocks it.
+    QString cqSpotProblem;
     if (current == LastSaveFrequency)
-        StoreCQFrequency();
+        cqSpotProblem = Failure([this] {
+            StoreCQFrequency();
+            return QString();
+        });
     const TBandData *band = Log->BandData(BandIndex());
     const bool awayFromCQ = current != (band ? band->CQFrequency : 0);
 
@@ -49,6 +65,8 @@ void T_LogForm::SaveRoad()
     // that could not be stored is announced nowhere. A failed store shows its message.
     if (!Guarded([this] { Log->SaveEntry(); }))
         return;
+
+    TellFailure(*this, QStringLiteral("the CQ frequency spot"), cqSpotProblem);
 
     Announce(*this, QStringLiteral("the contact datagram"), [&] {
         QString error;

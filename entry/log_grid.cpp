@@ -116,7 +116,12 @@ TLogGrid::TLogGrid(ILogGridHost *Host, QWidget *Parent) : QWidget(Parent), FHost
     });
 }
 
-TLogGrid::~TLogGrid() = default;
+TLogGrid::~TLogGrid()
+{
+    // The children go after this body: the view's scroll bar, moving while the model goes,
+    // must not reach this object any more.
+    disconnect(LogGrid->verticalScrollBar(), nullptr, this, nullptr);
+}
 
 QStringList TLogGrid::BandFilterItems()
 {

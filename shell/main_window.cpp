@@ -235,9 +235,9 @@ void T_Tropolog::FormShow()
         CloseContest();
     LogForm->EntryMode = 2;
     OpenIniFile(ExeDir + QStringLiteral("UserInfo.ini"), UserInfoIni);
-    LoadDockGroupAlwaysOnTop(*MainIni, LogForm->Group());
     if (PartialCallSearch)
         LoadDockGroupAlwaysOnTop(*MainIni, PartialCallSearch->Group());
+    LoadDockGroupAlwaysOnTop(*MainIni, LogForm->Group());
     LogForm->EntryMode = 0;
     LogForm->Time->SetText(TimeToHM(Clock::UtcNow().time()));
     LogForm->AlignEntryControls();

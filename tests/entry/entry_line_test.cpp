@@ -3,6 +3,7 @@
 #include "core/locator.h"
 #include "platform/messages.h"
 #include <QTimer>
+#include <stdexcept>
 
 namespace {
 
@@ -66,6 +67,26 @@ TEST_F(EntryLineTest, AFailingDatagramStillStoresTheContact)
         << Form->StatusText().toStdString();
     EXPECT_EQ(Calls.size(), 1);  // the band map spot still goes out
     EXPECT_EQ(Form->Call->text(), QString());
+}
+
+TEST_F(EntryLineTest, AFailingSpotStillStoresTheContactAndTheOtherAnnouncementsGoOut)
+{
+    Options->CheckAddQSOsToCluster->setChecked(true);
+    Form->Peers.AddSpotToBandMap = [](const QString &, const QString &, const QString &, const QString &,
+                                      const QString &, qint64) { throw std::runtime_error("band map gone"); };
+    EnterContact(QStringLiteral("S51XYZ"), QStringLiteral("3"), QStringLiteral("JN65AB"));
+    EXPECT_EQ(RowCount(), 1);
+    EXPECT_FALSE(NextDatagram(ContactListener).isEmpty());
+    EXPECT_EQ(Calls, QStringList{QStringLiteral("cluster S51XYZ  144300000")});
+    EXPECT_EQ(Form->StatusText(), QStringLiteral("QSO saved, but the band map spot failed: band map gone"));
+    EXPECT_EQ(Form->Call->text(), QString());
+
+    // The rig has not moved: the CQ frequency's spot fails before the store and blocks nothing.
+    EnterContact(QStringLiteral("S52AA"), QStringLiteral("5"), QStringLiteral("JN86AA"));
+    EXPECT_EQ(RowCount(), 2);
+    EXPECT_EQ(Form->StatusText(), QStringLiteral("QSO saved, but the CQ frequency spot failed: band map gone"));
+    EXPECT_EQ(Form->Log->BandData(3)->CQFrequency, 144300000);
+    EXPECT_FALSE(NextDatagram(ContactListener).isEmpty());
 }
 
 TEST_F(EntryLineTest, AContactThatCannotBeStoredIsAnnouncedNowhere)
@@ -187,13 +208,16 @@ TEST_F(EntryLineTest, TypedFrequenciesTuneTheRig)
     // On 3,5 MHz the section of the band sets the rig's mode.
     EXPECT_EQ(recorder->Modes, std::vector<TRigMode>{rmCW});
 
-    // Without a band that has a default frequency a semicolon form tunes nothing.
+    // On a band without a default frequency a semicolon and three digits are no frequency: the
+    // text stays and Enter goes on to the completeness test (incomplete: the focus moves on).
     Form->Band->setCurrentIndex(-1);
     recorder->Frequencies.clear();
     Form->Call->clear();
     TypeInto(Form->Call, QStringLiteral(";250\r"));
     EXPECT_TRUE(recorder->Frequencies.empty());
-    EXPECT_TRUE(Form->StatusText().contains(QStringLiteral("no default frequency")));
+    EXPECT_EQ(Form->LabelFrequencyHz(), 3550000);
+    EXPECT_EQ(Form->Call->text(), QStringLiteral(";250"));
+    EXPECT_EQ(QApplication::focusWidget(), Form->Received_QSO_number);
     EXPECT_EQ(RowCount(), 0);
 }
 

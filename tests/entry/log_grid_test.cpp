@@ -126,6 +126,24 @@ TEST_F(LogGridTest, RowsAreReadOnlyWhenShownAPageAtATime)
     EXPECT_EQ(Grid->Model->RowReads() - before, 64);
 }
 
+TEST_F(LogGridTest, AGridScrolledToItsEndClosesAndGoesQuietly)
+{
+    {
+        TTransaction transaction(*Db);
+        for (int i = 1; i <= 100; ++i)
+            Insert(QStringLiteral("144 MHz"), i, QStringLiteral("S5%1").arg(i), QStringLiteral("10:00"));
+        transaction.Commit();
+    }
+    Grid->ReopenAtEnd();
+    QCoreApplication::processEvents();
+    ASSERT_GT(Grid->LogGrid->verticalScrollBar()->value(), 0);
+    // The table closes; the view's scroll bar then moves back while the grid is destroyed, and
+    // that must no longer reach the grid.
+    View.Target = nullptr;
+    Grid->SetContest(nullptr, nullptr);
+    Grid.reset();
+}
+
 TEST_F(LogGridTest, ASaveInsertsOneRowAtTheEndWithoutReopeningTheGrid)
 {
     Enter(QStringLiteral("S51A"), QStringLiteral("JN86AA"), QStringLiteral("14:00"));

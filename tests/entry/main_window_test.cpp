@@ -116,6 +116,18 @@ protected:
         q.Next();
         return q.Int(0);
     }
+    // Number, call and band of every contact, in their order.
+    QStringList Contacts()
+    {
+        QStringList contacts;
+        if (!DBF->ContestDatabase())
+            return contacts;
+        TQuery q(*DBF->ContestDatabase(),
+                 QStringLiteral("SELECT Sent_QSO_number, Call, Band FROM %1 ORDER BY Sent_QSO_number").arg(ContestTableName));
+        while (q.Next())
+            contacts << q.Text(0) + QLatin1Char(' ') + q.Text(1) + QLatin1Char(' ') + q.Text(2);
+        return contacts;
+    }
     bool EntryLineEnabled() const
     {
         return LogForm->Group()->isEnabled() && LogForm->PanelVnosPodatkov->isEnabled();
@@ -195,7 +207,8 @@ TEST_F(MainWindowTest, ANewContestIsLoggedFromTheKeyboardAndReopensAtTheNextStar
     Start();
     EXPECT_TRUE(MainWindow->ContestOpen);
     EXPECT_TRUE(EntryLineEnabled());
-    EXPECT_EQ(Rows(), 3);
+    EXPECT_EQ(Contacts(), (QStringList{QStringLiteral("1 S51XYZ 432 MHz"), QStringLiteral("2 S52AA 432 MHz"),
+                                       QStringLiteral("3 OE3XYZ 432 MHz")}));
     EXPECT_EQ(LogForm->Band->currentText(), QStringLiteral("432 MHz"));
     EXPECT_EQ(LogForm->Mode->currentText(), QStringLiteral("CW"));
     EXPECT_EQ(MainWindow->ActiveOperator, QStringLiteral("S51A"));
@@ -385,5 +398,96 @@ TEST_F(MainWindowTest, CheckingABandBeforeTheCurrentOneKeepsTheEntryLineOnItsBan
     EXPECT_EQ(LogForm->Band->currentText(), QStringLiteral("144 MHz"));
     // The entry window's clock keeps the next number of the band.
     EXPECT_TRUE(QTest::qWaitFor([] { return LogForm->Sent_QSO_number->text() == QStringLiteral("1"); }, 3000));
+    EXPECT_TRUE(messages.Texts().isEmpty()) << messages.Texts().join(QLatin1Char('|')).toStdString();
+}
+
+TEST_F(MainWindowTest, ANewContestWhoseOldFilesCannotBeDeletedIsNotCreated)
+{
+    Start();
+    const QString open = File(QStringLiteral("Open.vhf"));
+    ASSERT_TRUE(NewContest(open, QStringLiteral("Open")));
+    EnterContact(QStringLiteral("S51XYZ"), QStringLiteral("3"), QStringLiteral("JN65AB"));
+    // A folder where the table of the new name should go cannot be deleted as a file.
+    ASSERT_TRUE(QDir(Dir.path()).mkpath(QStringLiteral("Busy.dat/inner")));
+    TScopedMessageCapture messages;
+    EXPECT_FALSE(MainWindow->NewContest(File(QStringLiteral("Busy.vhf"))));
+    ASSERT_EQ(messages.Texts().size(), 1);
+    EXPECT_TRUE(messages.Texts()[0].contains(QStringLiteral("Busy.dat"))) << messages.Texts()[0].toStdString();
+    EXPECT_FALSE(QFileInfo::exists(File(QStringLiteral("Busy.vhf"))));
+    // The contest that was open is open again, with its contact.
+    EXPECT_TRUE(MainWindow->ContestOpen);
+    EXPECT_EQ(MainWindow->ContestIni->FileName(), open);
+    EXPECT_EQ(Rows(), 1);
+}
+
+TEST_F(MainWindowTest, AFailedSaveAsKeepsTheContestOpenAndWritesNothing)
+{
+    Start();
+    const QString vhf = File(QStringLiteral("A.vhf"));
+    ASSERT_TRUE(NewContest(vhf, QStringLiteral("A")));
+    EnterContact(QStringLiteral("S51XYZ"), QStringLiteral("3"), QStringLiteral("JN65AB"));
+    TScopedMessageCapture messages;
+    EXPECT_FALSE(MainWindow->SaveContestAs(File(QStringLiteral("none/B.vhf"))));
+    EXPECT_EQ(messages.Texts().size(), 1);
+    EXPECT_FALSE(QFileInfo::exists(File(QStringLiteral("none"))));
+    EXPECT_TRUE(MainWindow->ContestOpen);
+    EXPECT_EQ(MainWindow->ContestIni->FileName(), vhf);
+    EXPECT_EQ(Rows(), 1);
+    EXPECT_EQ(MainWindow->RecentList.Files.value(0), vhf);
+}
+
+TEST_F(MainWindowTest, TheGridLayoutIsKeptAtExitInNormalEntryButNotInPostContestEntry)
+{
+    const QString ini = File(QStringLiteral("Tropolog.ini"));
+    for (const int mode : {0, 3}) {
+        SCOPED_TRACE(mode);
+        QFile::remove(ini);
+        Start();
+        ASSERT_TRUE(NewContest(File(QStringLiteral("Grid.vhf")), QStringLiteral("Grid")));
+        LogForm->EntryMode = mode;
+        Stop();
+        // The dock groups are kept in both modes, the column layout only in normal entry.
+        EXPECT_EQ(Key(ini, QStringLiteral("LogForm"), QStringLiteral("Visible")), QStringLiteral("1"));
+        EXPECT_EQ(Key(ini, QStringLiteral("LogGrid"), QStringLiteral("Column[0].Index")) != QStringLiteral("<none>"),
+                  mode == 0);
+    }
+}
+
+TEST_F(MainWindowTest, TheRecentFileItemsReopenTheirContests)
+{
+    Start();
+    const QString first = File(QStringLiteral("First.vhf"));
+    const QString second = File(QStringLiteral("Second.vhf"));
+    ASSERT_TRUE(NewContest(first, QStringLiteral("First")));
+    EnterContact(QStringLiteral("S51XYZ"), QStringLiteral("3"), QStringLiteral("JN65AB"));
+    ASSERT_TRUE(NewContest(second, QStringLiteral("Second")));
+    ASSERT_EQ(Rows(), 0);
+    ASSERT_TRUE(MainWindow->RecentItems[1]->isVisible());
+    EXPECT_EQ(MainWindow->RecentItems[1]->text(), first);
+    EXPECT_FALSE(MainWindow->RecentItems[2]->isVisible());
+
+    MainWindow->RecentItems[1]->trigger();
+    EXPECT_EQ(MainWindow->ContestIni->FileName(), first);
+    EXPECT_TRUE(MainWindow->ContestOpen);
+    EXPECT_EQ(Rows(), 1);
+    EXPECT_EQ(MainWindow->RecentItems[0]->text(), first);
+    EXPECT_EQ(MainWindow->RecentItems[1]->text(), second);
+}
+
+TEST_F(MainWindowTest, ALastOpenedContestThatIsGoneIsSkippedSilentlyAndKeptForTheNextStart)
+{
+    const QString ini = File(QStringLiteral("Tropolog.ini"));
+    const QString gone = File(QStringLiteral("Gone.vhf"));
+    {
+        TIniFile main(ini);
+        main.WriteString(QStringLiteral("Main"), QStringLiteral("LastOpened"), gone);
+    }
+    TScopedMessageCapture messages;
+    Start();
+    EXPECT_FALSE(MainWindow->ContestOpen);
+    EXPECT_FALSE(EntryLineEnabled());
+    EXPECT_EQ(MainWindow->windowTitle(), T_Tropolog::DesignedCaption());
+    Stop();
+    EXPECT_EQ(Key(ini, QStringLiteral("Main"), QStringLiteral("LastOpened")), gone);
     EXPECT_TRUE(messages.Texts().isEmpty()) << messages.Texts().join(QLatin1Char('|')).toStdString();
 }

@@ -55,6 +55,11 @@ TEST(OutsideDatagrams, ContactInfoEdgeCases)
     EXPECT_TRUE(xml.contains(QStringLiteral("<call>A&lt;B&gt;&amp;C</call>")));
     // A date that does not parse takes the day of sending.
     EXPECT_TRUE(xml.contains(QStringLiteral("<timestamp>04-05-2024 14:06:07</timestamp>")));
+
+    // A contact of another day: its own date with the time of sending.
+    contact.Date = QStringLiteral("03.05.2024");
+    const QString late = QString::fromLatin1(ContactInfoDatagram(QStringLiteral("S59ABC"), contact, Now));
+    EXPECT_TRUE(late.contains(QStringLiteral("<timestamp>03-05-2024 14:06:07</timestamp>")));
 }
 
 TEST(OutsideDatagrams, RotorBytes)

@@ -143,6 +143,8 @@ void T_LogForm::BuildControls(TIniFile *MainIni)
     Time->SetText(QStringLiteral("00:00"));
     Time->setFocusPolicy(Qt::ClickFocus);
     Band = MakeEdit<QComboBox>(group, "Band");
+    // Enter and Space do not move on from the band box, so the keyboard never stops there.
+    Band->setFocusPolicy(Qt::ClickFocus);
     Call = MakeEdit<TCaseEdit>(group, "Call");
     Call->SetUpperCase(true);
     Call->setMaxLength(14);
@@ -215,10 +217,10 @@ void T_LogForm::BuildControls(TIniFile *MainIni)
     widen(Band->objectName(), Band->style()->sizeFromContents(QStyle::CT_ComboBox, &bandOption, bandSize, Band).width() + 1);
     Grid->LoadLayout();
 
-    // Tab order as the fields stand.
-    const QList<QWidget *> controls = EntryControls();
-    for (int i = 1; i < controls.size(); ++i)
-        setTabOrder(controls[i - 1], controls[i]);
+    // Tab order as the fields stand, until a contest lays out its columns.
+    FTabOrder = EntryControls();
+    for (int i = 1; i < FTabOrder.size(); ++i)
+        setTabOrder(FTabOrder[i - 1], FTabOrder[i]);
 
     StatusPanel = new QWidget(group);
     StatusPanel->setObjectName(QStringLiteral("StatusPanel"));
@@ -235,7 +237,7 @@ void T_LogForm::BuildControls(TIniFile *MainIni)
     InLibReceived_WWL->hide();
     layout->addWidget(StatusPanel);
 
-    for (QWidget *control : controls) {
+    for (QWidget *control : EntryControls()) {
         control->installEventFilter(this);
         if (auto *edit = qobject_cast<TCaseEdit *>(control))
             edit->OnEnter = [this](TCaseEdit *sender) { Guarded([&] { EditEnter(sender); }); };
@@ -489,8 +491,7 @@ void T_LogForm::PaintControl(QWidget *Control, const QColor &Background, const Q
 
 void T_LogForm::EditEnter(QWidget *Control)
 {
-    const QList<QWidget *> controls = EntryControls();
-    Label1->setText(Control->objectName() + QStringLiteral(" taborder ") + QString::number(controls.indexOf(Control)));
+    Label1->setText(Control->objectName() + QStringLiteral(" taborder ") + QString::number(FTabOrder.indexOf(Control)));
     if (auto *edit = qobject_cast<QLineEdit *>(Control)) {
         edit->deselect();
         edit->setCursorPosition(int(edit->text().size()));

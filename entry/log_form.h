@@ -200,6 +200,8 @@ private:
     void BandChange();
     void BuildPopupMenu();
     QList<QWidget *> EntryControls() const;
+    // The entry controls in tab order: the grid's column order at the last column layout.
+    QList<QWidget *> FTabOrder;
     QWidget *ControlOf(TEntryControl Control) const;
     const T_Options &Opt() const;
     ITone &ToneOut() const;

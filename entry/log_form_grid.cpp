@@ -150,6 +150,20 @@ void T_LogForm::ApplyColumnLayout()
 {
     if (!Log)
         return;
+    // Each entry control takes the next tab order in the columns' order as they stand before
+    // the layout moves them.
+    const QHeaderView *header = Grid->LogGrid->horizontalHeader();
+    const QList<QWidget *> controls = EntryControls();
+    QList<QWidget *> order;
+    for (int position = 0; position < header->count(); ++position) {
+        const QString field = TLogGridModel::FieldName(header->logicalIndex(position));
+        for (QWidget *control : controls)
+            if (control->objectName() == field)
+                order << control;
+    }
+    for (int i = 1; i < order.size(); ++i)
+        setTabOrder(order[i - 1], order[i]);
+    FTabOrder = order;
     Grid->ApplyColumnLayout(Log->ColumnList);
     // An entry control is shown with its column.
     for (QWidget *control : PanelVnosPodatkov->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly))

@@ -228,11 +228,14 @@ void T_LogForm::Received_WWLChange()
         return;
     }
     FDistanceTag = QRB(own, wwl);
-    QSO_distance->setText(QString::number(FDistanceTag));
     FAzimuthTag = Azimuth(own, wwl);
-    QSO_azimuth->setText(QString::number(FAzimuthTag) + QChar(0xB0));
+    // Without a usable pair of locators (bearing 361) distance and bearing show as missing.
+    const bool usable = FAzimuthTag >= 0 && FAzimuthTag <= 359;
+    QSO_distance->setText(usable ? QString::number(FDistanceTag) : QString());
+    QSO_azimuth->setText(usable ? QString::number(FAzimuthTag) + QChar(0xB0) : QString());
     AzimuthChangeTimer->start();
-    CallPeer(Peers.ShowReverseBearing, QString::number(Azimuth(wwl, own)) + QChar(0xB0));
+    if (usable)
+        CallPeer(Peers.ShowReverseBearing, QString::number(Azimuth(wwl, own)) + QChar(0xB0));
     bool newMultiplier = false;
     if (Log) {
         try {

@@ -2,6 +2,9 @@
 #include "core/custom_log.h"
 #include "core/locator.h"
 #include "platform/messages.h"
+#include "entry/log_grid.h"
+#include "entry/vesta_db_grid.h"
+#include <QHeaderView>
 #include <QTimer>
 #include <stdexcept>
 
@@ -105,18 +108,24 @@ TEST_F(EntryLineTest, AContactThatCannotBeStoredIsAnnouncedNowhere)
 
 TEST_F(EntryLineTest, EnterSpaceCommaAndDotMoveTheFocus)
 {
-    // A contest type whose line also holds the exchange and the remarks.
+    // A contest type whose line also holds the exchange and the remarks. The tab order follows
+    // the columns: Call, Mode, the received number, the locator, the exchange, the remarks; the
+    // band box and the fields without a tab stop are skipped.
     Form->Log->ColumnList << QStringLiteral("Received_Exchange=1") << QStringLiteral("Remarks=1");
     Form->ApplyColumnLayout();
     TypeInto(Form->Call, QStringLiteral("S51XYZ\r"));
-    EXPECT_EQ(QApplication::focusWidget(), Form->Received_QSO_number);  // skips the fields without tab stop
-    TypeInto(Form->Received_QSO_number, QStringLiteral("0a7 "));
     EXPECT_EQ(QApplication::focusWidget(), Form->Mode);
-    EXPECT_EQ(Form->Received_QSO_number->text(), QStringLiteral("7"));  // only digits, leading zeros gone on exit
     QTest::keyClick(Form->Mode, Qt::Key_Space);  // list closed: nothing
     EXPECT_EQ(QApplication::focusWidget(), Form->Mode);
     QTest::keyClick(Form->Mode, Qt::Key_Return);
+    EXPECT_EQ(QApplication::focusWidget(), Form->Received_QSO_number);
+    TypeInto(Form->Received_QSO_number, QStringLiteral("0a7 "));
+    EXPECT_EQ(QApplication::focusWidget(), Form->Received_WWL);
+    EXPECT_EQ(Form->Received_QSO_number->text(), QStringLiteral("7"));  // only digits, leading zeros gone on exit
+    QTest::keyClick(Form->Received_WWL, Qt::Key_Return);
     EXPECT_EQ(QApplication::focusWidget(), Form->Received_Exchange);
+    QTest::keyClick(Form->Received_Exchange, Qt::Key_Space);
+    EXPECT_EQ(QApplication::focusWidget(), Form->Remarks);
     TypeInto(Form->Call, QStringLiteral(","));
     EXPECT_EQ(QApplication::focusWidget(), Form->Sent_RST);
     TypeInto(Form->Call, QStringLiteral("."));
@@ -129,6 +138,23 @@ TEST_F(EntryLineTest, EnterSpaceCommaAndDotMoveTheFocus)
     EXPECT_EQ(Form->Received_QSO_number->text(), QStringLiteral("0"));
     EXPECT_EQ(Form->Remarks->text(), QStringLiteral("a b"));  // Space is typed in Remarks
     EXPECT_EQ(RowCount(), 0);
+}
+
+TEST_F(EntryLineTest, TheTabOrderFollowsTheColumnsAsTheyStand)
+{
+    // The operator dragged the locator column before the received number: the next layout gives
+    // the controls that order, and then puts the columns back in the contest type's order.
+    QHeaderView *header = Form->Grid->LogGrid->horizontalHeader();
+    header->moveSection(header->visualIndex(TLogGridModel::ColumnOf(QStringLiteral("Received_WWL"))),
+                        header->visualIndex(TLogGridModel::ColumnOf(QStringLiteral("Received_QSO_number"))));
+    Form->ApplyColumnLayout();
+    EXPECT_LT(header->visualIndex(TLogGridModel::ColumnOf(QStringLiteral("Received_QSO_number"))),
+              header->visualIndex(TLogGridModel::ColumnOf(QStringLiteral("Received_WWL"))));
+    TypeInto(Form->Mode, QStringLiteral("\r"));
+    EXPECT_EQ(QApplication::focusWidget(), Form->Received_WWL);
+    EXPECT_EQ(Form->Label1->text(), QStringLiteral("Received_WWL taborder 8"));
+    QTest::keyClick(Form->Received_WWL, Qt::Key_Return);
+    EXPECT_EQ(QApplication::focusWidget(), Form->Received_QSO_number);
 }
 
 TEST_F(EntryLineTest, CommandWords)
@@ -217,7 +243,7 @@ TEST_F(EntryLineTest, TypedFrequenciesTuneTheRig)
     EXPECT_TRUE(recorder->Frequencies.empty());
     EXPECT_EQ(Form->LabelFrequencyHz(), 3550000);
     EXPECT_EQ(Form->Call->text(), QStringLiteral(";250"));
-    EXPECT_EQ(QApplication::focusWidget(), Form->Received_QSO_number);
+    EXPECT_EQ(QApplication::focusWidget(), Form->Mode);
     EXPECT_EQ(RowCount(), 0);
 }
 
@@ -284,6 +310,13 @@ TEST_F(EntryLineTest, KnownLocatorsAndTheRotor)
     EXPECT_EQ(Form->QSO_azimuth->text(), QStringLiteral("??") + Degree);
     EXPECT_TRUE(NextDatagram(RotorListener, 500).isEmpty());
 
+    // Six characters that are no locator: distance and bearing show as missing, no rotor command.
+    Form->Received_WWL->SetText(QStringLiteral("ZZ99ZZ"));
+    EXPECT_EQ(Form->QSO_distance->text(), QString());
+    EXPECT_EQ(Form->QSO_azimuth->text(), QString());
+    Form->AzimuthChangeTimerTimer();
+    EXPECT_TRUE(NextDatagram(RotorListener, 500).isEmpty());
+
     // A library locator without a bearing never turns the rotor.
     Form->Received_WWL->SetText(QStringLiteral("JN"));
     Form->Call->clear();
@@ -336,7 +369,7 @@ TEST_F(EntryLineTest, MessageKeysAndTheSearchLink)
 {
     TypeInto(Form->Call, QStringLiteral("S51ABC/P+"));
     EXPECT_EQ(Calls, QStringList{QStringLiteral("FClick F2")});
-    EXPECT_EQ(QApplication::focusWidget(), Form->Received_QSO_number);  // '+' then acts as Enter
+    EXPECT_EQ(QApplication::focusWidget(), Form->Mode);  // '+' then acts as Enter
     Calls.clear();
     QTest::keyClick(Form->Received_QSO_number, Qt::Key_Insert);
     EXPECT_EQ(Calls, QStringList{QStringLiteral("FClick F3")});
@@ -364,7 +397,7 @@ TEST_F(EntryLineTest, EnteredFieldTakesTheSelectedColours)
     EXPECT_EQ(Form->Received_WWL->palette().color(QPalette::Base), QColor(128, 255, 128));
     EXPECT_EQ(Form->Received_WWL->cursorPosition(), 2);
     EXPECT_FALSE(Form->Received_WWL->hasSelectedText());
-    EXPECT_EQ(Form->Label1->text(), QStringLiteral("Received_WWL taborder 10"));
+    EXPECT_EQ(Form->Label1->text(), QStringLiteral("Received_WWL taborder 9"));
     Form->Sent_RST->setFocus(Qt::TabFocusReason);
     EXPECT_EQ(Form->Sent_RST->cursorPosition(), 2);
     EXPECT_TRUE(Form->Sent_RST->JustEntered);

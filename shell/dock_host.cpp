@@ -41,13 +41,7 @@ QSize TVestaDockForm::HostSizeFor(QSize Client)
 
 void TVestaDockForm::SetAlwaysOnTop(bool Value)
 {
-    if (Topmost() || Value) {
-        FAlwaysOnTop = Value;
-        ApplyTopmost(Value);
-    } else {
-        raise();
-    }
-    CheckSysMenuItem(CmdAlwaysOnTop, FAlwaysOnTop);
+    FAlwaysOnTop = ChangeAlwaysOnTop(Value, FAlwaysOnTop);
     for (QWidget *client : QList<QWidget *>(FClients))
         if (auto *group = qobject_cast<TVestaDockGroup *>(client))
             group->SetAlwaysOnTop(FAlwaysOnTop);

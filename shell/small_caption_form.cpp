@@ -146,6 +146,18 @@ QSize TSmallCaptionForm::MinimumTrackSize() const
     return MinTrackSize(Style(), CaptionHeight, ShowSysBox);
 }
 
+bool TSmallCaptionForm::ChangeAlwaysOnTop(bool Value, bool Current)
+{
+    if (Topmost() || Value) {
+        Current = Value;
+        ApplyTopmost(Value);
+    } else {
+        raise();
+    }
+    CheckSysMenuItem(CmdAlwaysOnTop, Current);
+    return Current;
+}
+
 void TSmallCaptionForm::ApplyTopmost(bool Topmost)
 {
     FTopmost = Topmost;

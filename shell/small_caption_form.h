@@ -95,6 +95,10 @@ protected:
     QSize MinimumTrackSize() const;
     // Places the window topmost or not, keeping its rectangle and its shown state.
     void ApplyTopmost(bool Topmost);
+    // The "Always On Top" command: puts the window on top or takes it off; taking off a window
+    // that is not on top only raises it. Returns the state the window keeps (Current unchanged
+    // when only raised) and checks the menu item by it.
+    bool ChangeAlwaysOnTop(bool Value, bool Current);
     // Window flags of the frameless window when it floats.
     Qt::WindowFlags FloatingFlags() const;
     // Moves the window with the mouse until the button is released.

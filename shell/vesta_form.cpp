@@ -12,13 +12,7 @@ TVestaForm::~TVestaForm() = default;
 
 void TVestaForm::SetAlwaysOnTop(bool Value)
 {
-    if (Topmost() || Value) {
-        FAlwaysOnTop = Value;
-        ApplyTopmost(Value);
-    } else {
-        raise();
-    }
-    CheckSysMenuItem(CmdAlwaysOnTop, FAlwaysOnTop);
+    FAlwaysOnTop = ChangeAlwaysOnTop(Value, FAlwaysOnTop);
 }
 
 void TVestaForm::SetCanDock(bool Value)

@@ -52,12 +52,6 @@ class EdiCommandsTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        PreviousHandler = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &context, const QString &text) {
-            if (text.startsWith(QLatin1String("This plugin does not support")))
-                return;
-            if (PreviousHandler)
-                PreviousHandler(type, context, text);
-        });
         ASSERT_TRUE(Dir.isValid());
         qputenv("TROPOLOG_HOME", QFile::encodeName(Dir.path()));
         Clock::SetFixedUtc(QDateTime(QDate(2024, 5, 4), QTime(14, 5), Qt::UTC));
@@ -74,7 +68,6 @@ protected:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         qunsetenv("TROPOLOG_HOME");
         Clock::SetFixedUtc(QDateTime());
-        qInstallMessageHandler(PreviousHandler);
     }
 
     QString File(const QString &name) const { return Dir.filePath(name); }
@@ -193,7 +186,6 @@ protected:
     // active window).
     static bool CallFocused() { return LogForm->Call->window()->focusWidget() == LogForm->Call; }
 
-    static inline QtMessageHandler PreviousHandler = nullptr;
     QTemporaryDir Dir;
 };
 

@@ -48,13 +48,6 @@ class EntryLineTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        // The offscreen platform warns about every raise and size hint.
-        PreviousHandler = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &context, const QString &text) {
-            if (text.startsWith(QLatin1String("This plugin does not support")))
-                return;
-            if (PreviousHandler)
-                PreviousHandler(type, context, text);
-        });
         ASSERT_TRUE(Dir.isValid());
         const QString file = Dir.filePath(QStringLiteral("Contest.dat"));
         CreateLogTable(file);
@@ -139,7 +132,6 @@ protected:
         Db.reset();
         Clock::SetFixedUtc(QDateTime());
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        qInstallMessageHandler(PreviousHandler);
     }
 
     int RowCount()
@@ -188,8 +180,6 @@ protected:
             return {};
         return socket.receiveDatagram().data();
     }
-
-    static inline QtMessageHandler PreviousHandler = nullptr;
 
     QTemporaryDir Dir;
     std::unique_ptr<TDatabase> Db;

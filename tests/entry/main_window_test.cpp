@@ -35,12 +35,6 @@ class MainWindowTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        PreviousHandler = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &context, const QString &text) {
-            if (text.startsWith(QLatin1String("This plugin does not support")))
-                return;
-            if (PreviousHandler)
-                PreviousHandler(type, context, text);
-        });
         ASSERT_TRUE(Dir.isValid());
         qputenv("TROPOLOG_HOME", QFile::encodeName(Dir.path()));
         Clock::SetFixedUtc(QDateTime(QDate(2024, 5, 4), QTime(14, 5), Qt::UTC));
@@ -51,7 +45,6 @@ protected:
             Stop();
         qunsetenv("TROPOLOG_HOME");
         Clock::SetFixedUtc(QDateTime());
-        qInstallMessageHandler(PreviousHandler);
     }
 
     void Start()
@@ -133,7 +126,6 @@ protected:
         return LogForm->Group()->isEnabled() && LogForm->PanelVnosPodatkov->isEnabled();
     }
 
-    static inline QtMessageHandler PreviousHandler = nullptr;
     QTemporaryDir Dir;
 };
 

@@ -48,13 +48,6 @@ class TFrameTest : public testing::Test {
 protected:
     void SetUp() override
     {
-        // The offscreen platform warns about every raise and size hint.
-        PreviousHandler = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &context, const QString &text) {
-            if (text.startsWith(QLatin1String("This plugin does not support")))
-                return;
-            if (PreviousHandler)
-                PreviousHandler(type, context, text);
-        });
         ASSERT_TRUE(Dir.isValid());
         IniName = Dir.filePath(QStringLiteral("Tropolog.ini"));
         Main = new TTestMainWindow;
@@ -65,10 +58,7 @@ protected:
     {
         delete Main;
         FlushDeletes();
-        qInstallMessageHandler(PreviousHandler);
     }
-
-    static inline QtMessageHandler PreviousHandler = nullptr;
 
     QTemporaryDir Dir;
     QString IniName;

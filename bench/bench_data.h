@@ -6,8 +6,11 @@
 #include "platform/database.h"
 #include <QString>
 #include <QStringList>
+#include <algorithm>
+#include <benchmark/benchmark.h>
 #include <iterator>
 #include <random>
+#include <vector>
 
 inline const QString BenchBand144 = QStringLiteral("144 MHz");
 
@@ -60,4 +63,28 @@ inline QStringList FillBenchLog(TDatabase &db, const QStringList &calls, std::mt
     }
     transaction.Commit();
     return logCalls;
+}
+
+// Calls typed in a run: 40 % calls of the log, 40 % calls only in the library, 20 % unknown.
+inline QStringList TypedCallMix(const QStringList &logCalls, const QStringList &calls, std::mt19937 &random, int count)
+{
+    QStringList typed;
+    for (int i = 0; i < count; ++i) {
+        const int kind = int(random() % 10);
+        typed << (kind < 4 ? logCalls.at(int(random() % logCalls.size()))
+                  : kind < 8 ? calls.at(int(random() % calls.size()))
+                             : GeneratedCall(random));
+    }
+    return typed;
+}
+
+// Per-keystroke times as counters: their number, median, 99th percentile and maximum in µs.
+inline void ReportLatencies(benchmark::State &state, std::vector<double> &micros)
+{
+    std::sort(micros.begin(), micros.end());
+    auto at = [&micros](double q) { return micros.empty() ? 0.0 : micros[size_t(q * double(micros.size() - 1))]; };
+    state.counters["keystrokes"] = double(micros.size());
+    state.counters["p50_us"] = at(0.5);
+    state.counters["p99_us"] = at(0.99);
+    state.counters["max_us"] = micros.empty() ? 0.0 : micros.back();
 }

@@ -65,12 +65,7 @@ struct TData {
         const QStringList logCalls = FillBenchLog(*db, calls, random, ContactCount);
         // Typed: calls of the log (duplicates on 144 MHz now and then), library-only calls,
         // unknown calls.
-        for (int i = 0; i < 300; ++i) {
-            const int kind = int(random() % 10);
-            Typed << (kind < 4 ? logCalls.at(int(random() % logCalls.size()))
-                      : kind < 8 ? calls.at(int(random() % calls.size()))
-                                 : GeneratedCall(random));
-        }
+        Typed = TypedCallMix(logCalls, calls, random, 300);
     }
 };
 
@@ -85,16 +80,6 @@ using SteadyClock = std::chrono::steady_clock;
 double Micros(SteadyClock::time_point start, SteadyClock::time_point stop)
 {
     return std::chrono::duration<double, std::micro>(stop - start).count();
-}
-
-void ReportLatencies(benchmark::State &state, std::vector<double> &micros)
-{
-    std::sort(micros.begin(), micros.end());
-    auto at = [&micros](double q) { return micros.empty() ? 0.0 : micros[size_t(q * double(micros.size() - 1))]; };
-    state.counters["keystrokes"] = double(micros.size());
-    state.counters["p50_us"] = at(0.5);
-    state.counters["p99_us"] = at(0.99);
-    state.counters["max_us"] = micros.empty() ? 0.0 : micros.back();
 }
 
 // Baseline: the bare search engine, one search per keystroke of the same calls.

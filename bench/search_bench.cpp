@@ -92,12 +92,7 @@ struct TData {
         LogCalls = FillBenchLog(*db, calls, random, ContactCount);
 
         // Typed: calls of the log, calls only in the library, unknown calls.
-        for (int i = 0; i < 400; ++i) {
-            const int kind = int(random() % 10);
-            Typed << (kind < 4 ? LogCalls.at(int(random() % LogCalls.size()))
-                      : kind < 8 ? calls.at(int(random() % calls.size()))
-                                 : GeneratedCall(random));
-        }
+        Typed = TypedCallMix(LogCalls, calls, random, 400);
     }
 };
 
@@ -108,16 +103,6 @@ TData &Data()
 }
 
 using Clock = std::chrono::steady_clock;
-
-void ReportLatencies(benchmark::State &state, std::vector<double> &micros)
-{
-    std::sort(micros.begin(), micros.end());
-    auto at = [&micros](double q) { return micros.empty() ? 0.0 : micros[size_t(q * double(micros.size() - 1))]; };
-    state.counters["keystrokes"] = double(micros.size());
-    state.counters["p50_us"] = at(0.5);
-    state.counters["p99_us"] = at(0.99);
-    state.counters["max_us"] = micros.empty() ? 0.0 : micros.back();
-}
 
 // Types every call of the set, one search per keystroke from the second character on, after
 // clearing the entry line. WithStoring: each call is then stored, as a contest goes on.

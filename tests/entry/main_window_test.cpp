@@ -53,7 +53,7 @@ protected:
         MainWindow->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(MainWindow));
         MainWindow->activateWindow();
-        QTest::qWaitForWindowActive(MainWindow);
+        (void)QTest::qWaitForWindowActive(MainWindow);  // the menus work without it
     }
     void Stop()
     {

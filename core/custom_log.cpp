@@ -9,6 +9,7 @@
 #include <QHash>
 #include <QSet>
 #include <exception>
+#include <limits>
 #include <optional>
 #include <sqlite3.h>
 #include <utility>
@@ -32,6 +33,17 @@ void BindNonNegative(TQuery &query, const QString &name, int value)
         query.BindNull(name);
     else
         query.BindInt(name, value);
+}
+
+// Runs a step that only refreshes the windows after the table was written; its failure is
+// dropped, so it neither undoes nor hides the write.
+template <typename Step>
+void Refresh(Step &&step)
+{
+    try {
+        step();
+    } catch (const std::exception &) {
+    }
 }
 
 std::optional<int> NonNegative(int value)
@@ -246,7 +258,13 @@ int TCustomLog::BandNextQSONumber()
     // out a number that is already taken, and Band + number must name one contact.
     TQuery query(*FDatabase, Sql("SELECT MAX(Sent_QSO_number) AS Last FROM %1 WHERE Band=:Band"));
     query.BindText(pBand, Text(TEntryControl::Band));
-    return query.Next() ? query.Int(QStringLiteral("Last")) + 1 : 1;
+    if (!query.Next())
+        return 1;
+    // A number typed or imported at the top of the range has no successor.
+    const qint64 last = query.Int64(QStringLiteral("Last"));
+    if (last >= std::numeric_limits<int>::max())
+        throw EConvertError(QStringLiteral("No QSO number follows %1").arg(last));
+    return int(last + 1);
 }
 
 void TCustomLog::ClearEntry()
@@ -306,7 +324,7 @@ bool TCustomLog::SaveEntry()
                                " New_Exchange=:New_Exchange, New_WWL=:New_WWL, New_DXCC=:New_DXCC,"
                                " Duplicate_QSO=:Duplicate_QSO, Remarks=:Remarks"
                                " WHERE Band=:Update_Band AND Sent_QSO_number=:Update_Sent_QSO_number"
-                               " AND Call=:Update_Call")
+                               " AND Call IS :Update_Call")  // IS: a stored empty call is NULL
                          : Sql("INSERT INTO %1 (Date, Time, Call, BaseCall, Band, Freq, Mode, Sent_RST,"
                                " Sent_QSO_number, Received_RST, Received_QSO_number, Received_WWL,"
                                " Received_Exchange, QSO_points, QSO_distance, QSO_azimuth, New_Exchange, New_WWL,"
@@ -357,16 +375,10 @@ bool TCustomLog::SaveEntry()
     // The contact is stored: what follows only refreshes the windows, and a failure there must
     // not look like a failed save.
     EntryState = 0;
-    const auto refresh = [](auto &&step) {
-        try {
-            step();
-        } catch (const std::exception &) {
-        }
-    };
     if (editing && FView)
-        refresh([this] { FView->SetLogGridFilter(TGridFilter{}); });
-    refresh([this] { ReopenLogGrid(); });
-    refresh([this] { ClearEntry(); });
+        Refresh([this] { FView->SetLogGridFilter(TGridFilter{}); });
+    Refresh([this] { ReopenLogGrid(); });
+    Refresh([this] { ClearEntry(); });
     FireChange();
     return true;
 }
@@ -377,11 +389,12 @@ bool TCustomLog::DeleteQSO(const QString &Band, int Number)
     query.BindInt(pNumber, Number);
     query.BindText(pBand, Band);
     query.Exec();
-    if (FView && FView->HasLogGrid())
-        FView->SetLogGridFilter(TGridFilter{});
+    // The contact is gone: a failure to refresh the windows must not look like a failed delete.
     EntryState = 0;
-    ReopenLogGrid();
-    ClearEntry();
+    if (FView && FView->HasLogGrid())
+        Refresh([this] { FView->SetLogGridFilter(TGridFilter{}); });
+    Refresh([this] { ReopenLogGrid(); });
+    Refresh([this] { ClearEntry(); });
     return true;
 }
 

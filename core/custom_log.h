@@ -150,7 +150,8 @@ public:
     // EntryState stay as they were.
     virtual bool SaveEntry();
     // Deletes every row of the band with that number, reopens the grid at its end and clears
-    // the entry line. OnChange is not fired.
+    // the entry line. OnChange is not fired. Once the rows are deleted, a failure to refresh
+    // the windows is not reported.
     virtual bool DeleteQSO(const QString &Band, int Number);
 
     // Figures of a contact.
@@ -221,6 +222,7 @@ protected:
 
     // The next number of the band in the Band field: the band's highest number + 1; while a
     // stored contact is edited, the number being edited. 0 without Band control or table.
+    // Throws EConvertError when the highest number is the largest int.
     int BandNextQSONumber();
 
     // A whole number in a text field; throws EConvertError when it is not one.

@@ -2,6 +2,7 @@
 #include "platform/database.h"
 #include "platform/program_folder.h"
 #include <QFile>
+#include <cstdio>
 #include <QRegularExpression>
 #include <QSet>
 #include <algorithm>
@@ -167,8 +168,8 @@ void WriteCountryTable(const QString &FileName, const QList<TCountryPrefix> &Row
         }
         transaction.Commit();
     }
-    QFile::remove(FileName);
-    if (!QFile::rename(temp, FileName)) {
+    // Replaces the old table in one step: a failed rename leaves it in place.
+    if (std::rename(QFile::encodeName(temp).constData(), QFile::encodeName(FileName).constData()) != 0) {
         QFile::remove(temp);
         throw EDatabaseError(QStringLiteral("Cannot write %1").arg(FileName), SQLITE_CANTOPEN);
     }

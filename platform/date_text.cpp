@@ -23,6 +23,9 @@ QString DateToDMY(const QDate &date)
 
 QDate ParseDMY(const QString &text)
 {
+    // A short year ("05.07.25") would be the year 25, not 2025.
+    if (text.mid(6, 4).size() != 4)
+        throw EConvertError(QStringLiteral("'%1' is not a valid date").arg(text));
     const int day = FieldNumber(text, 0, 2, text);
     const int month = FieldNumber(text, 3, 2, text);
     const int year = FieldNumber(text, 6, 4, text);

@@ -8,7 +8,7 @@
 // "dd.mm.yyyy", e.g. "05.07.2025".
 QString DateToDMY(const QDate &date);
 // Day from characters 1-2, month from 4-5, year from 7-10 (fixed positions).
-// Throws EConvertError when a part is not a number or the date does not exist.
+// Throws EConvertError when a part is not a number of its full width or the date does not exist.
 QDate ParseDMY(const QString &text);
 // Hours from characters 1-2, minutes from 4-5; seconds 0. Throws EConvertError.
 QTime ParseHM(const QString &text);

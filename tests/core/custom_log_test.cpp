@@ -3,6 +3,7 @@
 #include "contest_fixture.h"
 #include "core/locator.h"
 #include "platform/errors.h"
+#include <limits>
 #include <sqlite3.h>
 
 namespace {
@@ -495,4 +496,47 @@ TEST_F(CustomLog, AStoredContactIsReportedSavedEvenWhenTheWindowsFailToRefresh)
     EXPECT_EQ(View[C::Call], QString());
     EXPECT_EQ(View[C::Sent_QSO_number], QStringLiteral("2"));
     EXPECT_EQ(Changes, changes + 1);
+}
+
+TEST_F(CustomLog, ADeletedContactIsReportedDeletedEvenWhenTheWindowsFailToRefresh)
+{
+    MakeLog(ckReg1Test);
+    Enter(QStringLiteral("S51A"), QStringLiteral("JN86AA"));
+    Enter(QStringLiteral("S51B"), QStringLiteral("JN86AB"));
+    View.ThrowOnReopen = true;
+    EXPECT_TRUE(Log->DeleteQSO(QStringLiteral("144 MHz"), 2));
+    EXPECT_EQ(RowCount(), 1);
+    // The line is cleared all the same and numbered on from what is left.
+    EXPECT_EQ(View[C::Call], QString());
+    EXPECT_EQ(View[C::Sent_QSO_number], QStringLiteral("2"));
+    EXPECT_EQ(Log->EntryState, 0);
+}
+
+TEST_F(CustomLog, AContactStoredWithoutCallCanBeEdited)
+{
+    // An imported contact may have no call; it is stored as NULL.
+    MakeLog(ckReg1Test);
+    InsertRow(*Db, QStringLiteral("144 MHz"), 1, QString(), 10, 10);
+    ASSERT_EQ(Cell(QStringLiteral("144 MHz"), 1, QStringLiteral("Call")), QStringLiteral("NULL"));
+    ASSERT_TRUE(Log->LoadQSOForEdit(QStringLiteral("144 MHz"), 1));
+    View.Set(C::Call, QStringLiteral("S51A"));
+    EXPECT_TRUE(Log->SaveEntry());
+    EXPECT_EQ(RowCount(), 1);
+    EXPECT_EQ(Cell(QStringLiteral("144 MHz"), 1, QStringLiteral("Call")), QStringLiteral("S51A"));
+    EXPECT_EQ(Log->EntryState, 0);
+}
+
+TEST_F(CustomLog, TheHighestPossibleNumberHasNoSuccessor)
+{
+    MakeLog(ckReg1Test);
+    const int last = std::numeric_limits<int>::max();
+    InsertRow(*Db, QStringLiteral("144 MHz"), last - 1, QStringLiteral("S51A"), 10, 10);
+    EXPECT_EQ(Log->NextQSONumber(), last);
+    InsertRow(*Db, QStringLiteral("144 MHz"), last, QStringLiteral("S51B"), 10, 10);
+    EXPECT_THROW(Log->NextQSONumber(), EConvertError);
+    // Clearing the line leaves the number empty rather than wrapping it round.
+    EXPECT_THROW(Log->ClearEntry(), EConvertError);
+    EXPECT_EQ(View[C::Sent_QSO_number], QString());
+    SetBand(QStringLiteral("432 MHz"));
+    EXPECT_EQ(View[C::Sent_QSO_number], QStringLiteral("1"));
 }

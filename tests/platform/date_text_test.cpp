@@ -14,7 +14,7 @@ TEST(DateText, DayMonthYearRoundTrip)
 
 TEST(DateText, BadTextsRaiseConversionError)
 {
-    for (const char *text : {"", "5.7.2025", "32.01.2025", "29.02.2023", "aa.bb.cccc", "01.-1.2025"})
+    for (const char *text : {"", "5.7.2025", "32.01.2025", "29.02.2023", "aa.bb.cccc", "01.-1.2025", "05.07.25", "05.07.202"})
         EXPECT_THROW(ParseDMY(QString::fromLatin1(text)), EConvertError) << text;
     for (const char *text : {"", "24:00", "12:60", "1:30", "ab:cd"})
         EXPECT_THROW(ParseHM(QString::fromLatin1(text)), EConvertError) << text;

@@ -282,8 +282,10 @@ void TCustomLog::ClearEntry()
     SetText(C::Remarks, QString());
     // The number last: when the table cannot answer (another station holds the lock) the field
     // stays empty, so the contact just stored cannot be stored again by a second Enter; the
-    // entry window's clock fills it in on its next tick.
-    SetText(C::Sent_QSO_number, QString());
+    // entry window's clock fills it in on its next tick. While a stored contact is edited the
+    // field names that contact and is its own next number: it is kept.
+    if (EntryState != 1)
+        SetText(C::Sent_QSO_number, QString());
     SetText(C::Sent_QSO_number, QString::number(NextQSONumber()));
     if (FView) {
         try {

@@ -62,6 +62,9 @@ T_LogForm::T_LogForm(QWidget *Parent, TIniFile *MainIni) : TVestaGroupForm(Paren
     AzimuthChangeTimer->setSingleShot(true);
     connect(AzimuthChangeTimer, &QTimer::timeout, this, [this] { Guarded([this] { AzimuthChangeTimerTimer(); }); });
 
+    Peers.NextBand = [this] { MenuItemChangeBandClick(); };
+    Peers.NextMode = [this] { MenuItemChangeModeClick(); };
+
     Station = std::make_unique<TStation>();
     Station->SetActive(true);
     SetupStation();
@@ -433,6 +436,13 @@ void T_LogForm::FocusEntryControl(QWidget *Edit)
     if (!Edit->isVisible() || !Edit->isEnabled() || (parent && (!parent->isVisible() || !parent->isEnabled())))
         return;
     Edit->setFocus(Qt::OtherFocusReason);
+    // Focusing a field of the entry window from another of the program's windows (Escape in a
+    // floating tool window) gives the entry window the keyboard, so that the next key goes into
+    // the field. Another program keeps the keyboard, and so does an open dialog or menu.
+    QWidget *window = Edit->window();
+    QWidget *active = QApplication::activeWindow();
+    if (active && active != window && !QApplication::activeModalWidget() && !QApplication::activePopupWidget())
+        window->activateWindow();
 }
 
 void T_LogForm::FocusNextEntryControl(QWidget *Control)
@@ -518,8 +528,27 @@ void T_LogForm::EditExit(QWidget *Control)
     PaintControl(Control, QApplication::palette().color(QPalette::Base), InputFontColor);
 }
 
+void T_LogForm::ControlExit(QWidget *Control)
+{
+    if (Control == Call || Control == Remarks)
+        CallExit();
+    else if (Control == Received_QSO_number)
+        Received_QSO_numberExit();
+    if (Control != Band)
+        EditExit(Control);
+}
+
 void T_LogForm::FormActivate()
 {
+    // The focus moved while the window was inactive (Call focused before the window was first
+    // shown, or by Escape in a floating tool window): no focus events told the fields, so the
+    // field left and the field entered are told now.
+    QWidget *focused = Group()->focusWidget();
+    if (focused && focused != FocusedControl && EntryControls().contains(focused)) {
+        if (FocusedControl)
+            ControlExit(FocusedControl);
+        EditEnter(focused);
+    }
     if (FocusedControl)
         PaintControl(FocusedControl, SelectedInputColor, SelectedInputFontColor);
 }
@@ -620,7 +649,14 @@ void T_LogForm::OnChangeFrequency(TVFO *Sender)
     CallPeer(Peers.BandMapSetFrequency, hz);
     const QString bandText = FrequencyToBand(hz);
     if (!bandText.isEmpty() && bandText != Band->currentText()) {
-        Band->setCurrentIndex(Band->findText(bandText));
+        // A band the contest does not have leaves the Band box as it is: an empty Band would
+        // store the next contacts on no band, where no grid and no export ever shows them.
+        const int index = Band->findText(bandText);
+        if (index < 0) {
+            ShowStatusWarning(QStringLiteral("%1 is not a band of this contest (Settings > User data)").arg(bandText));
+            return;
+        }
+        Band->setCurrentIndex(index);
         CallPeer(Peers.BandChange);
     }
 }
@@ -646,10 +682,8 @@ void T_LogForm::OnChangeMode(TVFO *Sender)
     default:
         return;
     }
-    if (entryMode != current) {
-        Mode->setCurrentIndex(Mode->findText(entryMode));
-        CallPeer(Peers.ModeChange);
-    }
+    if (entryMode != current)
+        Mode->setCurrentIndex(Mode->findText(entryMode));  // its change runs ModeChange
 }
 
 void T_LogForm::OnChangeActive(TVFO *Sender)
@@ -665,8 +699,13 @@ void T_LogForm::OnChangeActive(TVFO *Sender)
 bool T_LogForm::eventFilter(QObject *Watched, QEvent *Event)
 {
     if (Watched == Group()) {
-        if (Event->type() == QEvent::ActivationChange)
-            Guarded([this] { Group()->isActiveWindow() ? FormActivate() : FormDeactivate(); });
+        // The group is no window of its own (it lives in the main window or a floating host):
+        // it learns of its window's activation by the window activate events that the window
+        // passes on to its children.
+        if (Event->type() == QEvent::WindowActivate)
+            Guarded([this] { FormActivate(); });
+        else if (Event->type() == QEvent::WindowDeactivate)
+            Guarded([this] { FormDeactivate(); });
         return TVestaGroupForm::eventFilter(Watched, Event);
     }
     QWidget *control = qobject_cast<QWidget *>(Watched);
@@ -690,14 +729,7 @@ bool T_LogForm::eventFilter(QObject *Watched, QEvent *Event)
     case QEvent::FocusOut:
         if (Watched == FModeView || !TCaseEdit::IsEnterOrExit(static_cast<QFocusEvent *>(Event)))
             return false;
-        Guarded([&] {
-            if (control == Call || control == Remarks)
-                CallExit();
-            else if (control == Received_QSO_number)
-                Received_QSO_numberExit();
-            if (control != Band)
-                EditExit(control);
-        });
+        Guarded([&] { ControlExit(control); });
         return false;
     default:
         return TVestaGroupForm::eventFilter(Watched, Event);

@@ -4,9 +4,9 @@
 // the dock group "LogForm" on the window frame.
 //
 // The window's code is split by duty: log_form.cpp (building, the contest object's view,
-// colours, focus, rig and score glue), log_form_grid.cpp (the log grid, the column layout, the
-// clock tick and the backups), log_form_keys.cpp (key handling, command words, typed
-// frequencies), log_form_save.cpp (the save road, Force QSO, Clear QSO, Escape) and
+// colours, focus, rig and score glue), log_form_grid.cpp (the log grid, the column layout, band
+// and mode switching, the clock tick and the backups), log_form_keys.cpp (key handling, command
+// words, typed frequencies), log_form_save.cpp (the save road, Force QSO, Clear QSO, Escape) and
 // log_form_search.cpp (call and locator typing, locator labels, the bearing timer).
 #pragma once
 #include "core/bands.h"
@@ -167,6 +167,12 @@ public:
     void TimeDblClick();
     // Browsing the grid (EntryMode 1) or normal entry; post-contest entry stays.
     void SetBrowseMode(bool On);
+    // The current mode applied: report forms and lengths, the ZRS Maraton channel's tab stop,
+    // the column layout and the rig's mode (run by every change of the Mode box).
+    void ModeChange();
+    // Next mode (Alt+M) and next band (Alt+B, the word QSY), wrapping around.
+    void MenuItemChangeModeClick();
+    void MenuItemChangeBandClick();
 
     // Rig glue.
     TBandIndex BandIndex() const;
@@ -225,6 +231,9 @@ private:
     // Focus and colours.
     void EditEnter(QWidget *Control);
     void EditExit(QWidget *Control);
+    // Leaving an entry control: the exit handlers of Call, Remarks and Received_QSO_number,
+    // then the exit colours.
+    void ControlExit(QWidget *Control);
     void CallExit();
     void Received_QSO_numberExit();
     void PaintControl(QWidget *Control, const QColor &Background, const QColor &Font);

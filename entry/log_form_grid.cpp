@@ -1,6 +1,8 @@
 // The entry window's log grid and timed duties: the grid as the contest object sees it, the
 // grid keys and browse mode, the column layout of the contest type with the entry controls
-// under their columns, the 500 ms clock tick and the table backups.
+// under their columns, band and mode changes with the next-band and next-mode commands, the
+// 500 ms clock tick and the table backups.
+#include "core/contest_types.h"
 #include "core/custom_log.h"
 #include "core/partial_search.h"
 #include "entry/field_editors.h"
@@ -75,7 +77,10 @@ void T_LogForm::BuildServices()
     EntryClock->Start();
 
     connect(Band, &QComboBox::currentTextChanged, this, [this] { Guarded([this] { BandChange(); }); });
-    connect(Mode, &QComboBox::currentTextChanged, this, [this] { Guarded([this] { ApplyColumnLayout(); }); });
+    // A band picked from the Band box itself sends the operator back to Call: the box takes no
+    // typing, and a call typed into it would be lost.
+    connect(Band, &QComboBox::activated, this, [this] { Guarded([this] { FocusEntryControl(Call); }); });
+    connect(Mode, &QComboBox::currentTextChanged, this, [this] { Guarded([this] { ModeChange(); }); });
 }
 
 void T_LogForm::ApplyOptions()
@@ -144,6 +149,85 @@ void T_LogForm::BandChange()
         return;
     Grid->FollowBand(Band->currentText());
     RefreshScoreInfo();
+    // The band's own next number at once, not at the clock's next tick: a contact stored right
+    // after the change must not take the previous band's number.
+    if (Log && Log->Database() && Log->EntryState == 0)
+        Quietly([this] { UpdateNextNumber(); });
+    // A call already typed is looked up again on the new band (duplicates are per band).
+    if (!Call->text().isEmpty())
+        CallChange();
+}
+
+namespace {
+
+// The report forms of the mode change: a phone report keeps two digits (and a letter a, r or s
+// in the third place), a CW report has the tone digit (59 becomes 599, 579 stays).
+QString PhoneReport(const QString &Report)
+{
+    if (Report.size() == 3 && QStringLiteral("sra").contains(Report[2]))
+        return Report;
+    return Report.left(2);
+}
+
+QString CWReport(const QString &Report)
+{
+    return (Report.left(3) + QLatin1Char('9')).left(3);
+}
+
+}
+
+void T_LogForm::ModeChange()
+{
+    const QString mode = Mode->currentText();
+    if (Log && Log->ContestKind == ckKVP)
+        CallChange();  // duplicates count per mode
+
+    const bool phone = mode == QLatin1String("SSB") || mode == QLatin1String("FM") || mode == QLatin1String("AM");
+    const bool sc = mode == QLatin1String("S/C");
+    const bool cs = mode == QLatin1String("C/S");
+    const bool cw = mode == QLatin1String("CW");
+    if (phone || sc || cs || cw) {
+        const bool sentCW = cw || sc;
+        const bool receivedCW = cw || cs;
+        Received_RST->SetText(receivedCW ? CWReport(Received_RST->text()) : PhoneReport(Received_RST->text()));
+        Sent_RST->SetText(sentCW ? CWReport(Sent_RST->text()) : PhoneReport(Sent_RST->text()));
+        Sent_RST->Length = sentCW ? 3 : 2;
+        Received_RST->Length = receivedCW ? 3 : 2;
+        Received_RST->setCursorPosition(int(Received_RST->text().size()));
+        if (phone || cw)
+            Sent_RST->setCursorPosition(int(Sent_RST->text().size()));
+    }
+    // ZRS Maraton: the FM channel is typed only in FM. Every other type keeps the tab stop (the
+    // KVP exchange must stay reachable after a ZRS Maraton contest was open).
+    const bool exchangeTabStop = !Log || Log->ContestKind != ckZRSMaraton || mode == QLatin1String("FM");
+    Received_Exchange->setFocusPolicy(exchangeTabStop ? Qt::StrongFocus : Qt::ClickFocus);
+    ApplyColumnLayout();
+    SetRigMode(mode);
+}
+
+void T_LogForm::MenuItemChangeModeClick()
+{
+    if (Mode->count() == 0)
+        return;
+    const bool exchangeFocused = Received_Exchange->hasFocus();
+    const int next = (Mode->currentIndex() + 1) % Mode->count();
+    if (next == Mode->currentIndex())
+        ModeChange();
+    else
+        Mode->setCurrentIndex(next);  // its change runs ModeChange
+    if (exchangeFocused && Received_WWL->isVisible())
+        FocusEntryControl(Received_WWL);
+}
+
+void T_LogForm::MenuItemChangeBandClick()
+{
+    if (Band->count() == 0)
+        return;
+    const int next = Band->currentIndex() < 0 ? 0 : (Band->currentIndex() + 1) % Band->count();
+    if (next == Band->currentIndex())
+        BandChange();
+    else
+        Band->setCurrentIndex(next);  // its change runs BandChange
 }
 
 void T_LogForm::ApplyColumnLayout()

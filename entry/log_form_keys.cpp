@@ -147,13 +147,14 @@ bool T_LogForm::ControlKeyPress(QWidget *Sender, QChar Key)
             }
             qint64 hz = 0;
             if (TypedFrequency(text, hz)) {
+                // Call is emptied first: its search would clear a warning of the band change.
+                Call->clear();
                 QString band;
                 QString section;
                 FrequencyToBandSection(hz, band, section);
                 if (!section.isEmpty())
                     SetRigMode(section);
                 SetRigFrequency(hz);
-                Call->clear();
                 return true;
             }
             if (text == QLatin1String("POSTCONTEST")) {

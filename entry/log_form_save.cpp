@@ -119,8 +119,8 @@ void T_LogForm::MenuItemClearQSO1Click()
 {
     ShowStatusWarning(QString());
     if (Log)
-        Log->ClearEntry();
-    CallPeer(Peers.ModeChange);
+        Log->ClearEntry();  // an edit keeps its contact's number (Escape leaves the edit)
+    ModeChange();
 }
 
 void T_LogForm::EscapeClick()

@@ -110,8 +110,16 @@ void T_LogForm::CallChange()
 {
     if (CallBufferPosition >= 0)
         CallPeer(Peers.CorrectSentCall);
-    Grid->Last();
-    SearchCall();
+    // The search reads the contest table on every keystroke. While another station holds the
+    // table's lock it cannot answer: the operator is told in the status line and types on; a
+    // message box here would take the next keys and lose the typed call.
+    QString searchProblem;
+    try {
+        Grid->Last();
+        SearchCall();
+    } catch (const EDatabaseError &error) {
+        searchProblem = error.Message();
+    }
     // The highlight of the earlier contact follows every search.
     Grid->RepaintRows();
     Duplicate_QSO->clear();
@@ -122,7 +130,14 @@ void T_LogForm::CallChange()
             dupe = !Log->EntryDupeFlag().isEmpty();
         } catch (const EConvertError &) {
             // No sent number yet (the clock fills it in): nothing to compare with.
+        } catch (const EDatabaseError &error) {
+            searchProblem = error.Message();
         }
+    }
+    if (!searchProblem.isEmpty()) {
+        FLastDupe = false;
+        ShowStatusWarning(QStringLiteral("Dupe check not done: ") + searchProblem.section(QLatin1Char('\n'), 0, 0));
+        return;
     }
     FLastDupe = dupe;
     const TPartialSearchEngine *engine = Engine();
@@ -241,6 +256,8 @@ void T_LogForm::Received_WWLChange()
         try {
             newMultiplier = !Log->EntryNewWWLFlag().isEmpty();
         } catch (const EConvertError &) {
+        } catch (const EDatabaseError &) {
+            // The table is locked by another station: no multiplier hint this time.
         }
     }
     ShowStatusWarning(newMultiplier ? QStringLiteral("New mult!") : QString());

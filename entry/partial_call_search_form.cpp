@@ -7,6 +7,7 @@
 #include "entry/log_form.h"
 #include "platform/messages.h"
 #include "shell/placement.h"
+#include <QApplication>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -18,7 +19,9 @@ T_PartialCallSearch::T_PartialCallSearch(QWidget *Parent) : TVestaGroupForm(Pare
 {
     setObjectName(QStringLiteral("_PartialCallSearch"));
     setWindowTitle(QStringLiteral("Partial call search"));
-    resize(280, 180);
+    // Default place: right of the grid's columns and below the main window's menu bar and
+    // band filter, which a window at the screen's corner would cover.
+    setGeometry(720, 90, 280, 180);
     TVestaDockGroup *group = Group();
     group->IniSection = QStringLiteral("ParitalCallSearch");
 
@@ -99,6 +102,13 @@ void T_PartialCallSearch::PartialSearchCallClicked(const QString &Call)
     LogForm->Call->SetText(Call);
     LogForm->FocusEntryControl(LogForm->Call);
     LogForm->Call->setCursorPosition(int(LogForm->Call->text().size()));
+    // The click may just be making this window the active one (the window system's answer to
+    // the press can come after the click): the entry window is asked for the keyboard in any
+    // case, so that the operator types on into the contact.
+    QWidget *entryWindow = LogForm->Group()->window();
+    if (entryWindow != Group()->window() && !QApplication::activeModalWidget()) {
+        entryWindow->activateWindow();
+    }
 }
 
 bool T_PartialCallSearch::LibraryIsOpen()

@@ -182,6 +182,20 @@ void T_Tropolog::BuildMenus()
         });
         return action;
     };
+    // The Keyer menu is hidden and exists for its shortcuts: the item lives on the window, so
+    // that its shortcut works while no menu shows it.
+    MenuItemEscape = new QAction(QStringLiteral("Escape"), this);
+    MenuItemEscape->setObjectName(QStringLiteral("MenuItemEscape"));
+    MenuItemEscape->setShortcut(QKeySequence(Qt::Key_Escape));
+    MenuItemEscape->setShortcutContext(Qt::ApplicationShortcut);
+    addAction(MenuItemEscape);
+    connect(MenuItemEscape, &QAction::triggered, this, [] {
+        Guarded([] {
+            if (LogForm)
+                LogForm->EscapeClick();
+        });
+    });
+
     MenuItemViewLog = toggle(QStringLiteral("Log"), "MenuItemViewLog",
                              [] { return LogForm ? LogForm->Group() : nullptr; });
     MenuItemViewPartialCallSearch = toggle(QStringLiteral("Partial call search"), "MenuItemViewPartialCallSearch",

@@ -62,6 +62,9 @@ public:
     QMenu *MenuView = nullptr;
     QAction *MenuItemViewLog = nullptr;
     QAction *MenuItemViewPartialCallSearch = nullptr;
+    // The hidden Keyer menu's "Escape" (Esc): the entry window's Escape command from any of
+    // the program's windows that no dialog covers.
+    QAction *MenuItemEscape = nullptr;
     QList<QAction *> RecentItems;
     QAction *RecentSeparator = nullptr;
     QFileDialog *OpenDlg = nullptr;

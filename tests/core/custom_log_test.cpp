@@ -222,6 +222,22 @@ TEST_F(CustomLog, FailedSaveLeavesTableEntryLineAndStateAsTheyWere)
     EXPECT_EQ(Changes, 2);
 }
 
+TEST_F(CustomLog, ClearingTheLineDuringAnEditKeepsTheEditedNumber)
+{
+    MakeLog(ckReg1Test);
+    for (const char *call : {"S51A", "S51B"})
+        Enter(QString::fromLatin1(call), QStringLiteral("JN86AA"));
+    ASSERT_TRUE(Log->LoadQSOForEdit(QStringLiteral("144 MHz"), 1));
+    Log->ClearEntry();
+    EXPECT_EQ(Log->EntryState, 1);
+    // Not 0: the next Enter updates contact 1 and must not store a contact numbered 0.
+    EXPECT_EQ(View[C::Sent_QSO_number], QStringLiteral("1"));
+    EXPECT_EQ(Enter(QStringLiteral("S51C"), QStringLiteral("JN86AB")), 1);
+    EXPECT_EQ(Cell(QStringLiteral("144 MHz"), 1, QStringLiteral("Call")), QStringLiteral("S51C"));
+    EXPECT_EQ(Cell(QStringLiteral("144 MHz"), 2, QStringLiteral("Call")), QStringLiteral("S51B"));
+    EXPECT_EQ(View[C::Sent_QSO_number], QStringLiteral("3"));
+}
+
 TEST_F(CustomLog, NextNumberIsTheBandsHighestPlusOne)
 {
     MakeLog(ckReg1Test);

@@ -2,6 +2,7 @@
 // commands, exit and the next start, through the real main window, entry window and contest
 // data dialog.
 #include "core/contest_table.h"
+#include "core/custom_log.h"
 #include "core/database_form.h"
 #include "entry/data_form.h"
 #include "entry/field_editors.h"
@@ -481,5 +482,32 @@ TEST_F(MainWindowTest, ALastOpenedContestThatIsGoneIsSkippedSilentlyAndKeptForTh
     EXPECT_EQ(MainWindow->windowTitle(), T_Tropolog::DesignedCaption());
     Stop();
     EXPECT_EQ(Key(ini, QStringLiteral("Main"), QStringLiteral("LastOpened")), gone);
+    EXPECT_TRUE(messages.Texts().isEmpty()) << messages.Texts().join(QLatin1Char('|')).toStdString();
+}
+
+TEST_F(MainWindowTest, EscapeLeavesAnEditedContactFromTheKeyboard)
+{
+    TScopedMessageCapture messages;
+    Start();
+    ASSERT_TRUE(NewContest(File(QStringLiteral("Edit.vhf")), QStringLiteral("Edit")));
+    EnterContact(QStringLiteral("S51XYZ"), QStringLiteral("3"), QStringLiteral("JN65AB"));
+    EnterContact(QStringLiteral("S52AA"), QStringLiteral("5"), QStringLiteral("JN86AA"));
+    // The operator double-clicks the first contact in the grid ...
+    ASSERT_TRUE(LogForm->Log->LoadQSOForEdit(LogForm->Band->currentText(), 1));
+    LogForm->Call->setFocus();
+    ASSERT_EQ(LogForm->Call->text(), QStringLiteral("S51XYZ"));
+
+    // ... and thinks better of it: Escape, wherever the keyboard is in the entry window.
+    LogForm->Received_WWL->setFocus();
+    QTest::keyClick(LogForm->Received_WWL, Qt::Key_Escape);
+    EXPECT_EQ(LogForm->Log->EntryState, 0);
+    EXPECT_EQ(LogForm->Call->text(), QString());
+    EXPECT_EQ(LogForm->Sent_QSO_number->text(), QStringLiteral("3"));
+    EXPECT_EQ(QApplication::focusWidget(), LogForm->Call);
+
+    // The next contact is a new one; the edited contact stays as it was.
+    EnterContact(QStringLiteral("S53CC"), QStringLiteral("7"), QStringLiteral("JN75AA"));
+    EXPECT_EQ(Contacts(), (QStringList{QStringLiteral("1 S51XYZ 144 MHz"), QStringLiteral("2 S52AA 144 MHz"),
+                                       QStringLiteral("3 S53CC 144 MHz")}));
     EXPECT_TRUE(messages.Texts().isEmpty()) << messages.Texts().join(QLatin1Char('|')).toStdString();
 }

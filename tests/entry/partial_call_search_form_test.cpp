@@ -259,6 +259,22 @@ TEST_F(PartialCallSearchEntry, AClickedCallGoesToTheEntryLineWhileItShows)
     EXPECT_EQ(Form->Call->text(), QStringLiteral("S53"));
 }
 
+TEST_F(PartialCallSearchEntry, AClickedCallGivesTheEntryWindowTheKeyboard)
+{
+    TypeInto(Form->Call, QStringLiteral("S53"));
+    // The click makes the floating search window the active one ...
+    QWidget *host = Search->Group()->window();
+    ASSERT_NE(host, Window);
+    host->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(host));
+    ASSERT_TRUE(ClickCall(List, QStringLiteral("S53AB")));
+    // ... and the operator types on into the contact.
+    ASSERT_TRUE(QTest::qWaitForWindowActive(Window));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    EXPECT_EQ(QApplication::focusWidget(), Form->Mode);
+    EXPECT_EQ(Form->Call->text(), QStringLiteral("S53AB"));
+}
+
 TEST_F(PartialCallSearchEntry, ImportStatusShowsInTheEntryWindow)
 {
     Search->LibTable.Open(QStringLiteral("kvpmstr"), Dir.path());

@@ -16,6 +16,7 @@
 #include "platform/messages.h"
 #include "shell/dock_group.h"
 #include "shell/main_window.h"
+#include "program_keys.h"
 #include "test_support.h"
 #include <QApplication>
 #include <QCheckBox>
@@ -88,24 +89,6 @@ protected:
             DataForm->CloseButton->click();
         });
         return MainWindow->NewContest(file);
-    }
-    void TypeInto(QWidget *control, const QString &keys)
-    {
-        control->setFocus(Qt::MouseFocusReason);
-        for (QChar key : keys)
-            QTest::keyClick(QApplication::focusWidget(), key.toLatin1());
-    }
-    void EnterContact(const QString &call, const QString &received, const QString &wwl)
-    {
-        if (QApplication::activeWindow() != MainWindow) {
-            MainWindow->activateWindow();
-            ASSERT_TRUE(QTest::qWaitForWindowActive(MainWindow));
-        }
-        ASSERT_TRUE(QTest::qWaitFor([] { return !LogForm->Date->text().isEmpty(); }, 3000));
-        TypeInto(LogForm->Call, call);
-        TypeInto(LogForm->Received_QSO_number, received);
-        TypeInto(LogForm->Received_WWL, wwl);
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     }
     void SelectBand(const QString &band)
     {

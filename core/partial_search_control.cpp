@@ -46,13 +46,20 @@ void TCPartialSearch::LayOut()
 
     const QFontMetrics metrics(font());
     const int lineHeight = metrics.height();
+    if (!(FWidthsFont == font())) {
+        FWidths.clear();
+        FWidthsFont = font();
+    }
     int x = 0;
     int y = 0;
     int columnWidth = 0;
     for (const TPartialResult &result : FEngine->Results()) {
         if (x >= width())
             break;
-        const int textWidth = metrics.horizontalAdvance(result.Call);
+        auto known = FWidths.constFind(result.Call);
+        if (known == FWidths.constEnd())
+            known = FWidths.insert(result.Call, metrics.horizontalAdvance(result.Call));
+        const int textWidth = *known;
         if (textWidth + x >= width())
             continue;  // not drawn; the cursor stays
         const QColor color = result.Kind == pkInLog            ? InLogColor

@@ -3,6 +3,8 @@
 // engine (core/partial_search.h); this control only lays out and draws its results.
 #pragma once
 #include <QColor>
+#include <QFont>
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QWidget>
@@ -64,4 +66,8 @@ private:
     std::optional<TPartialCall> FHoveredCall;
     quint64 FLaidOutVersion = 0;
     QSize FLaidOutSize;
+    // Text widths of the calls measured so far in FWidthsFont: a short pattern lists thousands
+    // of calls, and every one is measured at each paint.
+    QHash<QString, int> FWidths;
+    QFont FWidthsFont;
 };

@@ -315,6 +315,17 @@ bool TCustomLog::SaveEntry()
     const QString newDXCC = EntryNewDXCCFlag();
     const QString dupe = EntryDupeFlag();
     const bool editing = EntryState == 1;
+    // Band and number name one contact: an edit must not move a contact onto a number its band
+    // already holds (deleting, claiming or editing that number would then hit both).
+    if (editing && (record.Band != EditedBand || record.Sent_QSO_number != EditedNumber)) {
+        TQuery taken(*FDatabase, Sql("SELECT 1 FROM %1 WHERE Band=:Band AND Sent_QSO_number=:Sent_QSO_number LIMIT 1"));
+        taken.BindText(pBand, record.Band);
+        taken.BindInt(pNumber, record.Sent_QSO_number);
+        if (taken.Next())
+            throw EConvertError(QStringLiteral("Number %1 is already used on %2.")
+                                    .arg(record.Sent_QSO_number)
+                                    .arg(record.Band));
+    }
 
     // An edit keeps the row's Freq and Operator: neither is loaded into the entry line.
     TQuery query(Table(),

@@ -407,7 +407,10 @@ QList<TLogGrid::TControlPlace> TLogGrid::EntryControlPlaces(const QStringList &F
     const int origin = LogGrid->frameWidth() + LogGrid->verticalHeader()->width();
     for (int position = 0; position < header->count(); ++position) {
         const int column = header->logicalIndex(position);
-        if (header->isSectionHidden(column) || !FieldsWithControls.contains(M::FieldName(column)))
+        // A column being hidden is first resized to 0 while it still reads as shown: its
+        // control keeps its place instead of shrinking to nothing.
+        if (header->isSectionHidden(column) || header->sectionSize(column) == 0
+            || !FieldsWithControls.contains(M::FieldName(column)))
             continue;
         const int left = origin + header->sectionViewportPosition(column);
         const int width = std::max(0, header->sectionSize(column) - 1);

@@ -352,6 +352,8 @@ void T_Tropolog::LoadContest()
     log->DatabaseName = QFileInfo(table).absolutePath();
     log->TableName = QFileInfo(table).fileName();
     ApplyHeaderToLog(DataForm->Data().Header, *log);
+    // The own exchange (KVP's year of the first licence) counts as a multiplier.
+    log->OwnExchange = DataForm->Data().LetnicaLicence;
     log->DefaultCall = Settings->ReadString(QStringLiteral("General"), QStringLiteral("DefaultCall"), QString());
     log->DefaultWWL = Settings->ReadString(QStringLiteral("General"), QStringLiteral("DefaultUL"), QStringLiteral("JN"));
     LogForm->SetLog(std::move(log));

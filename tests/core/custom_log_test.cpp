@@ -3,6 +3,7 @@
 #include "contest_fixture.h"
 #include "core/locator.h"
 #include "platform/errors.h"
+#include <QFile>
 #include <limits>
 #include <sqlite3.h>
 
@@ -555,4 +556,56 @@ TEST_F(CustomLog, TheHighestPossibleNumberHasNoSuccessor)
     EXPECT_EQ(View[C::Sent_QSO_number], QString());
     SetBand(QStringLiteral("432 MHz"));
     EXPECT_EQ(View[C::Sent_QSO_number], QStringLiteral("1"));
+}
+
+// Band and number name one contact: an edit that moves a contact onto a number its band already
+// holds is refused with a message and changes nothing; a free number or the contact's own is fine.
+TEST_F(CustomLog, AnEditCannotMoveAContactOntoATakenNumber)
+{
+    struct TCase {
+        const char *name;
+        int edited;         // number of the 144 MHz contact loaded for edit
+        const char *band;   // band and number typed before the save
+        int number;
+        bool refused;
+    };
+    const TCase cases[] = {
+        {"onto a number the other band holds", 2, "432 MHz", 2, true},
+        {"onto a number its own band holds", 1, "144 MHz", 2, true},
+        {"to a number free on the other band", 2, "432 MHz", 7, false},
+        {"to a band where its number is free", 3, "432 MHz", 3, false},
+        {"keeping its band and number", 2, "144 MHz", 2, false},
+    };
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        QFile::remove(FileName);
+        SetUp();
+        MakeLog(ckReg1Test);
+        Enter(QStringLiteral("S51A"), QStringLiteral("JN86AA"));
+        Enter(QStringLiteral("S51B"), QStringLiteral("JN86AB"));
+        Enter(QStringLiteral("S51C"), QStringLiteral("JN86AC"));
+        SetBand(QStringLiteral("432 MHz"));
+        Enter(QStringLiteral("S52A"), QStringLiteral("JN86AA"));
+        Enter(QStringLiteral("S52B"), QStringLiteral("JN86AB"));
+        SetBand(QStringLiteral("144 MHz"));
+        const QStringList before = Dump();
+        const int changes = Changes;
+
+        ASSERT_TRUE(Log->LoadQSOForEdit(QStringLiteral("144 MHz"), c.edited));
+        View.Set(C::Band, QString::fromLatin1(c.band));
+        View.Set(C::Sent_QSO_number, QString::number(c.number));
+        View.Set(C::Remarks, QStringLiteral("edited"));
+        if (c.refused) {
+            EXPECT_THROW(Log->SaveEntry(), EConvertError);
+            EXPECT_EQ(Dump(), before);
+            EXPECT_EQ(Log->EntryState, 1);
+            EXPECT_EQ(View[C::Remarks], QStringLiteral("edited"));
+            EXPECT_EQ(Changes, changes);
+        } else {
+            EXPECT_TRUE(Log->SaveEntry());
+            EXPECT_EQ(RowCount(), 5);
+            EXPECT_EQ(Cell(QString::fromLatin1(c.band), c.number, QStringLiteral("Remarks")), QStringLiteral("edited"));
+        }
+    }
 }

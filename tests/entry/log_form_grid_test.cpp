@@ -315,3 +315,23 @@ TEST_F(LogFormGridTest, TheClockRunsFromCreationAndTheBackupTimerFollowsTheOptio
     window.ApplyOptions();
     EXPECT_FALSE(window.Backup->TimerBackupTable->isActive());
 }
+
+// Every day log types remarks in the entry line: leaving browse mode hides the Remarks column
+// again, but the field under it must keep its size.
+TEST_F(LogFormGridTest, LeavingBrowseModeKeepsTheRemarksFieldOfTheEveryDayLog)
+{
+    Form->SetLog(CreateContestLog(ckEveryDay, QStringLiteral("Tropolog"), QStringLiteral("1.0"), Db.get()));
+    QWidget *remarks = Form->Remarks;
+    ASSERT_FALSE(remarks->isHidden());
+    const int width = remarks->width();
+    ASSERT_GT(width, 0);
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        Form->SetBrowseMode(true);
+        EXPECT_TRUE(Form->Grid->IsColumnVisible(QStringLiteral("Remarks")));
+        Form->SetBrowseMode(false);
+        EXPECT_FALSE(Form->Grid->IsColumnVisible(QStringLiteral("Remarks")));
+        EXPECT_FALSE(remarks->isHidden());
+        EXPECT_GT(remarks->width(), 0);
+    }
+}

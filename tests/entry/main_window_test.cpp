@@ -2,6 +2,7 @@
 // commands, exit and the next start, through the real main window, entry window and contest
 // data dialog.
 #include "core/contest_table.h"
+#include "core/contest_types.h"
 #include "core/custom_log.h"
 #include "core/database_form.h"
 #include "entry/data_form.h"
@@ -18,6 +19,7 @@
 #include "program_keys.h"
 #include "test_support.h"
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDir>
@@ -490,5 +492,44 @@ TEST_F(MainWindowTest, EscapeLeavesAnEditedContactFromTheKeyboard)
     EnterContact(QStringLiteral("S53CC"), QStringLiteral("7"), QStringLiteral("JN75AA"));
     EXPECT_EQ(Contacts(), (QStringList{QStringLiteral("1 S51XYZ 144 MHz"), QStringLiteral("2 S52AA 144 MHz"),
                                        QStringLiteral("3 S53CC 144 MHz")}));
+    EXPECT_TRUE(messages.Texts().isEmpty()) << messages.Texts().join(QLatin1Char('|')).toStdString();
+}
+
+// KVP: the own exchange typed in the contest data counts as a multiplier in each mode the band has
+// a valid contact in, from the moment the contest is created and after it is opened again.
+TEST_F(MainWindowTest, TheOwnKVPExchangeCountsAsAMultiplierInTheScoreLine)
+{
+    TScopedMessageCapture messages;
+    Start();
+    const QString vhf = File(QStringLiteral("Kvp.vhf"));
+    QTimer::singleShot(0, [] {
+        DataForm->ContestName->setText(QStringLiteral("KVP"));
+        DataForm->Call->SetText(QStringLiteral("S59ABC"));
+        DataForm->WWL_sent->SetText(QStringLiteral("JN76TA"));
+        DataForm->ContestType->setCurrentIndex(ckKVP);
+        DataForm->LetnicaLicence->setText(QStringLiteral("95"));
+        DataForm->Frequency[16]->setChecked(true);
+        DataForm->CloseButton->click();
+    });
+    ASSERT_TRUE(MainWindow->NewContest(vhf));
+    ASSERT_TRUE(LogForm->Log);
+    ASSERT_EQ(LogForm->Log->ContestKind, ckKVP);
+    EXPECT_EQ(LogForm->Log->OwnExchange, QStringLiteral("95"));
+
+    ASSERT_TRUE(QTest::qWaitFor([] { return !LogForm->Date->text().isEmpty(); }, 3000));
+    TypeInto(LogForm->Call, QStringLiteral("S51A"));
+    TypeInto(LogForm->Received_Exchange, QStringLiteral("01"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    ASSERT_EQ(Rows(), 1);
+    // One SSB contact, exchanges 01 and 95: 1 point times 2 multipliers.
+    const QString line = LogForm->Log->ScoreLine();
+    EXPECT_TRUE(line.contains(QStringLiteral("2 SSB Mult"))) << line.toStdString();
+    EXPECT_TRUE(line.endsWith(QStringLiteral("Points=2"))) << line.toStdString();
+
+    Stop();
+    Start();
+    ASSERT_TRUE(LogForm->Log);
+    EXPECT_EQ(LogForm->Log->OwnExchange, QStringLiteral("95"));
+    EXPECT_TRUE(LogForm->Log->ScoreLine().endsWith(QStringLiteral("Points=2")));
     EXPECT_TRUE(messages.Texts().isEmpty()) << messages.Texts().join(QLatin1Char('|')).toStdString();
 }

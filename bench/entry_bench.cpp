@@ -10,11 +10,11 @@
 #include "core/contest_types.h"
 #include "core/partial_search.h"
 #include "entry/field_editors.h"
-#include "entry/globals.h"
+#include "frame/globals.h"
 #include "entry/log_form.h"
 #include "entry/options_form.h"
 #include "entry/partial_call_search_form.h"
-#include "entry/tone.h"
+#include "platform/tone.h"
 #include "platform/database.h"
 #include <QApplication>
 #include <QComboBox>

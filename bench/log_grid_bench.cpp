@@ -6,7 +6,7 @@
 #include "core/contest_table.h"
 #include "entry/log_grid.h"
 #include "entry/log_grid_model.h"
-#include "entry/vesta_db_grid.h"
+#include "frame/vesta_db_grid.h"
 #include "platform/database.h"
 #include <QApplication>
 #include <QTemporaryDir>

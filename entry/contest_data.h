@@ -4,7 +4,7 @@
 // to [Comments16]. The dialog moves its controls to and from TContestData; these routines move
 // TContestData to and from an INI file. No widgets here.
 #pragma once
-#include "reports/contest_header.h"
+#include "core/contest_header.h"
 #include <QString>
 #include <QStringList>
 #include <array>

@@ -3,14 +3,13 @@
 #include "core/contest_types.h"
 #include "core/custom_log.h"
 #include "entry/field_editors.h"
-#include "entry/globals.h"
-#include "entry/handler_guard.h"
+#include "frame/globals.h"
+#include "frame/handler_guard.h"
 #include "entry/log_form.h"
 #include "platform/clock.h"
 #include "platform/ini_file.h"
 #include "platform/messages.h"
 #include "platform/text_file.h"
-#include "shell/main_window.h"
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDir>
@@ -29,7 +28,6 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
-T_DataForm *DataForm = nullptr;
 
 namespace {
 
@@ -529,11 +527,6 @@ void T_DataForm::SetData(const TContestData &d)
     RebuildCommentTabs();
 }
 
-TIniFile *T_DataForm::UserInfo()
-{
-    return MainWindow ? MainWindow->UserInfoIni.get() : nullptr;
-}
-
 bool T_DataForm::SaveContestData(TIniFile &Ini)
 {
     return ::SaveContestData(Ini, Data());
@@ -765,8 +758,8 @@ void T_DataForm::ApplyToEntryWindow()
 void T_DataForm::ApplyToLog()
 {
     ApplyToEntryWindow();
-    if (MainWindow && MainWindow->ContestIni) {
-        TIniFile &ini = *MainWindow->ContestIni;
+    if (TIniFile *contest = ContestIni ? ContestIni() : nullptr) {
+        TIniFile &ini = *contest;
         if (!SaveContestData(ini))
             MessageDlg(QStringLiteral("The contest data could not be written to %1: %2")
                            .arg(QDir::toNativeSeparators(ini.FileName()), ini.LastWriteError()),

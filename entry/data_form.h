@@ -4,10 +4,12 @@
 // The file sections it fills and writes are in entry/contest_data.h.
 #pragma once
 #include "entry/contest_data.h"
+#include "frame/globals.h"
 #include <QCheckBox>
 #include <QDialog>
 #include <QList>
 #include <array>
+#include <functional>
 
 class QComboBox;
 class QDateEdit;
@@ -132,8 +134,11 @@ public:
     void LoadCommentFromFile(const QString &FileName);
     bool SaveCommentToFile(const QString &FileName);
 
-    // The defaults file of the main window (null without one).
-    static TIniFile *UserInfo();
+    // The main window's INI files of UserInfo.ini and of the open contest file (none while
+    // closed); the main window sets them when it builds the forms.
+    std::function<TIniFile *()> UserInfoIni;
+    std::function<TIniFile *()> ContestIni;
+    TIniFile *UserInfo() const { return UserInfoIni ? UserInfoIni() : nullptr; }
 
     // The label shows red.
     static bool IsRed(const QLabel *Label);
@@ -160,7 +165,6 @@ private:
     bool FRebuildingTabs = false;
 };
 
-extern T_DataForm *DataForm;
 
 // Label colours of the close check.
 void SetLabelRed(QLabel *Label, bool Red);

@@ -2,7 +2,7 @@
 #include "core/bands.h"
 #include "core/common.h"
 #include "core/custom_log.h"
-#include "entry/handler_guard.h"
+#include "frame/handler_guard.h"
 #include "platform/clock.h"
 #include "platform/database.h"
 #include "platform/date_text.h"

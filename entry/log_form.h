@@ -15,7 +15,7 @@
 #include "entry/log_grid.h"
 #include "entry/peer_operations.h"
 #include "net/outside_datagrams.h"
-#include "shell/dock_group.h"
+#include "frame/dock_group.h"
 #include <QColor>
 #include <QPointer>
 #include <array>

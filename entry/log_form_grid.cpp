@@ -6,11 +6,11 @@
 #include "core/custom_log.h"
 #include "core/partial_search.h"
 #include "entry/field_editors.h"
-#include "entry/handler_guard.h"
+#include "frame/handler_guard.h"
 #include "entry/log_form.h"
 #include "entry/log_grid.h"
 #include "entry/options_form.h"
-#include "entry/vesta_db_grid.h"
+#include "frame/vesta_db_grid.h"
 #include "platform/database.h"
 #include <QAction>
 #include <QCheckBox>

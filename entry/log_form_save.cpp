@@ -1,7 +1,7 @@
 // The save road of the entry line and the commands that clear, force or abandon an entry.
 #include "core/custom_log.h"
 #include "entry/field_editors.h"
-#include "entry/handler_guard.h"
+#include "frame/handler_guard.h"
 #include "entry/log_form.h"
 #include "entry/options_form.h"
 #include <QLabel>

@@ -1,12 +1,12 @@
 #include "entry/log_grid.h"
 #include "core/contest_table.h"
 #include "core/custom_log.h"
-#include "entry/handler_guard.h"
-#include "entry/vesta_db_grid.h"
+#include "frame/handler_guard.h"
+#include "frame/vesta_db_grid.h"
 #include "platform/database.h"
 #include "platform/ini_file.h"
 #include "platform/messages.h"
-#include "shell/placement.h"
+#include "frame/placement.h"
 #include <QAction>
 #include <QComboBox>
 #include <QHBoxLayout>

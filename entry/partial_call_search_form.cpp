@@ -1,12 +1,12 @@
 #include "entry/partial_call_search_form.h"
 #include "core/library_import.h"
-#include "core/partial_search_control.h"
+#include "frame/partial_search_control.h"
 #include "entry/field_editors.h"
-#include "entry/globals.h"
-#include "entry/handler_guard.h"
+#include "frame/globals.h"
+#include "frame/handler_guard.h"
 #include "entry/log_form.h"
 #include "platform/messages.h"
-#include "shell/placement.h"
+#include "frame/placement.h"
 #include <QApplication>
 #include <QDir>
 #include <QFileDialog>

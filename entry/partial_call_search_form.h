@@ -5,7 +5,7 @@
 #pragma once
 #include "core/call_library.h"
 #include "core/partial_search.h"
-#include "shell/dock_group.h"
+#include "frame/dock_group.h"
 
 class QAction;
 class QMenu;

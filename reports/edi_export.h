@@ -6,7 +6,7 @@
 #pragma once
 #include "core/custom_log.h"
 #include "platform/messages.h"
-#include "reports/contest_header.h"
+#include "core/contest_header.h"
 #include <QString>
 #include <QStringList>
 #include <functional>

@@ -291,18 +291,18 @@ TTableOpenResult OpenOrRepairTable(const QString &TableFile)
     }
 }
 
-QString TRecentFiles::Key(int Index)
+QString TRecentList::Key(int Index)
 {
     return QStringLiteral("Item%1%2").arg(Index).arg(MenuIndex);
 }
 
-void TRecentFiles::Load(const TIniFile &Ini)
+void TRecentList::Load(const TIniFile &Ini)
 {
     for (int i = Count - 1; i >= 0; --i)
         Add(Ini.ReadString(QStringLiteral("RecentFiles"), Key(i), QString()));
 }
 
-bool TRecentFiles::Save(TIniFile &Ini) const
+bool TRecentList::Save(TIniFile &Ini) const
 {
     bool ok = true;
     for (int i = 0; i < Files.size(); ++i)
@@ -310,7 +310,7 @@ bool TRecentFiles::Save(TIniFile &Ini) const
     return ok;
 }
 
-void TRecentFiles::Add(const QString &FileName)
+void TRecentList::Add(const QString &FileName)
 {
     if (FileName.isEmpty())
         return;

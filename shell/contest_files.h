@@ -75,7 +75,7 @@ TTableOpenResult OpenOrRepairTable(const QString &TableFile);
 
 // The recent contest files of the File menu, most recent first, at most Count, kept in
 // [RecentFiles] Item<i><MenuIndex> of the main INI file.
-class TRecentFiles {
+class TRecentList {
 public:
     static constexpr int Count = 5;
     static constexpr int MenuIndex = 0;

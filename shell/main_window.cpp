@@ -1,15 +1,16 @@
 #include "shell/main_window.h"
+#include "core/country_form.h"
 #include "core/contest_table.h"
 #include "core/contest_types.h"
-#include "core/partial_search_control.h"
+#include "frame/partial_search_control.h"
 #include "core/custom_log.h"
 #include "core/database_form.h"
 #include "entry/partial_call_search_form.h"
-#include "shell/dock_group.h"
+#include "frame/dock_group.h"
 #include "entry/data_form.h"
 #include "entry/field_editors.h"
-#include "entry/globals.h"
-#include "entry/handler_guard.h"
+#include "frame/globals.h"
+#include "frame/handler_guard.h"
 #include "entry/log_form.h"
 #include "entry/log_grid.h"
 #include "entry/options_form.h"
@@ -18,12 +19,12 @@
 #include "platform/ini_file.h"
 #include "platform/messages.h"
 #include "platform/program_folder.h"
-#include "reports/contest_header.h"
+#include "core/contest_header.h"
 #include "reports/edi_export.h"
 #include "reports/edi_import.h"
-#include "shell/dock_site.h"
-#include "shell/placement.h"
-#include "shell/vesta_settings.h"
+#include "frame/dock_site.h"
+#include "frame/placement.h"
+#include "frame/vesta_settings.h"
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -39,8 +40,6 @@
 #include <QLocale>
 #include <QMenuBar>
 
-T_Tropolog *MainWindow = nullptr;
-T_DBF *DBF = nullptr;
 
 namespace {
 
@@ -142,7 +141,7 @@ void T_Tropolog::BuildMenus()
     MenuItemFileSaveAs =
         item(MenuFile, QStringLiteral("Save &As"), "MenuItemFileSaveAs", &T_Tropolog::MenuItemFileSaveAsClick);
     RecentSeparator = MenuFile->addSeparator();
-    for (int i = 0; i < TRecentFiles::Count; ++i) {
+    for (int i = 0; i < TRecentList::Count; ++i) {
         QAction *recent = MenuFile->addAction(QString());
         recent->setObjectName(QStringLiteral("RecentFile%1").arg(i));
         recent->setVisible(false);
@@ -716,11 +715,14 @@ void PlaceEntryWindow()
 void CreateForms()
 {
     MainWindow = new T_Tropolog;
+    CountryForm = new T_CountryForm;
     DBF = new T_DBF;
     LogForm = new T_LogForm(nullptr, MainWindow->MainIni.get());
     PlaceEntryWindow();
     Options = new T_Options;
     DataForm = new T_DataForm(MainWindow);
+    DataForm->UserInfoIni = [] { return MainWindow ? MainWindow->UserInfoIni.get() : nullptr; };
+    DataForm->ContestIni = [] { return MainWindow ? MainWindow->ContestIni.get() : nullptr; };
     PartialCallSearch = new T_PartialCallSearch;
     PartialCallSearch->LoadPlacement(*MainWindow->MainIni, MainWindow->MenuItemViewPartialCallSearch);
 
@@ -747,6 +749,8 @@ void DestroyForms()
     LogForm = nullptr;
     delete DBF;
     DBF = nullptr;
+    delete CountryForm;
+    CountryForm = nullptr;
     delete MainWindow;
     MainWindow = nullptr;
 }

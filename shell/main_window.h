@@ -3,6 +3,7 @@
 // file) and the contest's opening, closing and state. Creation prepares the shell only; the
 // first show opens the last contest (the second start stage); closing saves what the run keeps.
 #pragma once
+#include "frame/globals.h"
 #include "shell/contest_files.h"
 #include <QMainWindow>
 #include <memory>
@@ -24,7 +25,7 @@ public:
     explicit T_Tropolog(QWidget *Parent = nullptr);
     ~T_Tropolog() override;
 
-    TRecentFiles RecentList;
+    TRecentList RecentList;
     QString TempDir;         // program folder + "Temp/"
     QString ResultFileName;  // TempDir + "Result.htm"
     QString InputFontName = QStringLiteral("Arial");
@@ -129,8 +130,6 @@ private:
 
 // The long-lived forms of the program, created in its fixed order by CreateForms and destroyed in
 // reverse by DestroyForms.
-extern T_Tropolog *MainWindow;
-extern T_DBF *DBF;
 
 void CreateForms();
 void DestroyForms();

@@ -1,4 +1,6 @@
+#include "core/country_form.h"
 #include "core/prefixes.h"
+#include "platform/messages.h"
 #include "platform/database.h"
 #include "platform/text_file.h"
 #include "test_support.h"
@@ -126,4 +128,35 @@ TEST(CountryTable, MissingOrDamagedFile)
     file.close();
     EXPECT_THROW(table.Open(damaged), EDatabaseError);
     EXPECT_EQ(table.Count(), 0);
+}
+
+// The country form holds the table for the run: a missing file is no error, a damaged one is
+// told once and leaves the table empty, a good one answers.
+TEST(CountryForm, OpensItsTableOnCreation)
+{
+    QTemporaryDir dir;
+    TScopedMessageCapture messages;
+    {
+        T_CountryForm missing(dir.filePath(QStringLiteral("Country.dat")));
+        EXPECT_EQ(missing.TableCountry.Count(), 0);
+        EXPECT_TRUE(messages.Texts().isEmpty());
+    }
+    const QString damaged = dir.filePath(QStringLiteral("Damaged.dat"));
+    {
+        QFile file(damaged);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(4096, 'x'));
+    }
+    {
+        T_CountryForm form(damaged);
+        EXPECT_EQ(form.TableCountry.Count(), 0);
+        EXPECT_EQ(messages.Texts().size(), 1);
+    }
+    const QString good = dir.filePath(QStringLiteral("Good.dat"));
+    QStringList lines;
+    ASSERT_TRUE(ReadTextLines(TestDataPath(QStringLiteral("cty_small.dat")), lines, nullptr));
+    WriteCountryTable(good, ReadCtyPrefixes(lines));
+    T_CountryForm form(good);
+    EXPECT_EQ(form.BasePrefixOf(QStringLiteral("DL/S53CA")), QStringLiteral("DL"));
+    EXPECT_EQ(form.ParsePrefix(QStringLiteral("S53CA")).Prefix, QStringLiteral("S53"));
 }

@@ -3,7 +3,7 @@
 #include "core/locator.h"
 #include "platform/messages.h"
 #include "entry/log_grid.h"
-#include "entry/vesta_db_grid.h"
+#include "frame/vesta_db_grid.h"
 #include <QHeaderView>
 #include <QTimer>
 #include <stdexcept>

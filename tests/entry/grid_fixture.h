@@ -5,7 +5,7 @@
 #include "core/contest_types.h"
 #include "core/fake_entry_view.h"
 #include "entry/log_grid.h"
-#include "entry/vesta_db_grid.h"
+#include "frame/vesta_db_grid.h"
 #include "platform/database.h"
 #include "platform/ini_file.h"
 #include "test_support.h"

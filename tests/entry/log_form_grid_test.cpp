@@ -4,7 +4,7 @@
 #include "entry_fixture.h"
 #include "core/custom_log.h"
 #include "entry/log_grid.h"
-#include "entry/vesta_db_grid.h"
+#include "frame/vesta_db_grid.h"
 #include "platform/ini_file.h"
 #include "platform/messages.h"
 #include <QAction>

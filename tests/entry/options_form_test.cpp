@@ -1,5 +1,5 @@
 #include "entry/options_form.h"
-#include "entry/vesta_color.h"
+#include "frame/vesta_color.h"
 #include "test_support.h"
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,15 +1,15 @@
 // The partial call search window: its tables and imports, its dock group in a host and in the
 // dock site with the placement kept in [ParitalCallSearch], and its interplay with the entry line.
 #include "core/library_import.h"
-#include "core/partial_search_control.h"
+#include "frame/partial_search_control.h"
 #include "core/search_fixture.h"
 #include "entry/partial_call_search_form.h"
 #include "entry_fixture.h"
 #include "platform/ini_file.h"
 #include "platform/messages.h"
-#include "shell/dock_host.h"
-#include "shell/frame_fixture.h"
-#include "shell/placement.h"
+#include "frame/dock_host.h"
+#include "frame/frame_fixture.h"
+#include "frame/placement.h"
 #include <QAction>
 #include <QContextMenuEvent>
 #include <QMenu>

@@ -279,7 +279,7 @@ TEST_F(ContestFilesTest, ATableLockedByAnotherStationIsBusyAndNeverRepaired)
 
 TEST_F(ContestFilesTest, TheRecentListKeepsFiveDistinctFilesMostRecentFirst)
 {
-    TRecentFiles recent;
+    TRecentList recent;
     for (const char *name : {"a", "b", "a", "c", "d", "e", "f", ""})
         recent.Add(QString::fromLatin1(name));
     EXPECT_EQ(recent.Files, (QStringList{QStringLiteral("f"), QStringLiteral("e"), QStringLiteral("d"),
@@ -289,7 +289,7 @@ TEST_F(ContestFilesTest, TheRecentListKeepsFiveDistinctFilesMostRecentFirst)
     {
         TIniFile ini(iniName);
         ini.WriteString(QStringLiteral("RecentFiles"), QStringLiteral("Item40"), QStringLiteral("old"));
-        TRecentFiles two;
+        TRecentList two;
         two.Add(QStringLiteral("x"));
         two.Add(QStringLiteral("y"));
         ASSERT_TRUE(two.Save(ini));
@@ -298,7 +298,7 @@ TEST_F(ContestFilesTest, TheRecentListKeepsFiveDistinctFilesMostRecentFirst)
     EXPECT_EQ(ini.ReadString(QStringLiteral("RecentFiles"), QStringLiteral("Item00"), QString()), QStringLiteral("y"));
     EXPECT_EQ(ini.ReadString(QStringLiteral("RecentFiles"), QStringLiteral("Item10"), QString()), QStringLiteral("x"));
     // Keys beyond the list keep their values, and are read back.
-    TRecentFiles loaded;
+    TRecentList loaded;
     loaded.Load(ini);
     EXPECT_EQ(loaded.Files, (QStringList{QStringLiteral("y"), QStringLiteral("x"), QStringLiteral("old")}));
 }

@@ -6,12 +6,12 @@
 //   shell_x11_tests --screenshot out.png  shows a docked group, a floating host and a tool
 //                                         window, and saves the screen
 #include "platform/ini_file.h"
-#include "shell/dock_group.h"
-#include "shell/dock_host.h"
-#include "shell/dock_site.h"
-#include "shell/placement.h"
-#include "shell/vesta_form.h"
-#include "shell/vesta_settings.h"
+#include "frame/dock_group.h"
+#include "frame/dock_host.h"
+#include "frame/dock_site.h"
+#include "frame/placement.h"
+#include "frame/vesta_form.h"
+#include "frame/vesta_settings.h"
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QLabel>

@@ -5,7 +5,7 @@
 // manager, so each new window is given the keyboard as one would click it.
 #include "entry/data_form.h"
 #include "entry/field_editors.h"
-#include "entry/globals.h"
+#include "frame/globals.h"
 #include "entry/log_form.h"
 #include "entry/log_grid.h"
 #include "entry/log_grid_model.h"

@@ -1,0 +1,128 @@
+#include "frame/partial_search_control.h"
+#include "core/partial_search.h"
+#include <QFontMetrics>
+#include <QMouseEvent>
+#include <QPainter>
+
+TCPartialSearch::TCPartialSearch(QWidget *Parent) : QWidget(Parent)
+{
+    setMouseTracking(true);  // hover without a button held
+    setAutoFillBackground(true);
+}
+
+void TCPartialSearch::SetEngine(TPartialSearchEngine *Engine)
+{
+    FEngine = Engine;
+    FHoveredCall.reset();
+    update();
+}
+
+void TCPartialSearch::Search(const QString &Call, const QString &Band, int SentQSONumber, const QString &Mode)
+{
+    if (!FEngine)
+        return;
+    FEngine->Search(Call, Band, SentQSONumber, Mode);
+    update();
+}
+
+void TCPartialSearch::SearchByLocator(const QString &Locator, const QString &Band)
+{
+    if (!FEngine)
+        return;
+    FEngine->SearchByLocator(Locator, Band);
+    update();
+}
+
+void TCPartialSearch::LayOut()
+{
+    FDrawnCalls.clear();
+    const quint64 version = FEngine ? FEngine->ResultsVersion() : 0;
+    if (version != FLaidOutVersion || size() != FLaidOutSize)
+        FHoveredCall.reset();  // a new list or size: the underline waits for the mouse to move
+    FLaidOutVersion = version;
+    FLaidOutSize = size();
+    if (!FEngine)
+        return;
+
+    const QFontMetrics metrics(font());
+    const int lineHeight = metrics.height();
+    if (!(FWidthsFont == font())) {
+        FWidths.clear();
+        FWidthsFont = font();
+    }
+    int x = 0;
+    int y = 0;
+    int columnWidth = 0;
+    for (const TPartialResult &result : FEngine->Results()) {
+        if (x >= width())
+            break;
+        auto known = FWidths.constFind(result.Call);
+        if (known == FWidths.constEnd())
+            known = FWidths.insert(result.Call, metrics.horizontalAdvance(result.Call));
+        const int textWidth = *known;
+        if (textWidth + x >= width())
+            continue;  // not drawn; the cursor stays
+        const QColor color = result.Kind == pkInLog            ? InLogColor
+                             : result.Kind == pkInLogOtherBand ? InLog2BandColor
+                                                               : InLibColor;
+        FDrawnCalls.append({x, y, x + textWidth, y + lineHeight, result.Call, color});
+        y += lineHeight;
+        columnWidth = std::max(columnWidth, textWidth);
+        if (y + lineHeight > height()) {
+            y = 0;
+            x += columnWidth + 3;
+            columnWidth = 0;
+        }
+    }
+}
+
+const TCPartialSearch::TPartialCall *TCPartialSearch::CallAt(const QPoint &Point) const
+{
+    for (const TPartialCall &call : FDrawnCalls)
+        if (call.Left < Point.x() && Point.x() < call.Right && call.Top < Point.y() && Point.y() < call.Bottom)
+            return &call;
+    return nullptr;
+}
+
+void TCPartialSearch::paintEvent(QPaintEvent *)
+{
+    LayOut();
+    QPainter painter(this);
+    QFont underlined = font();
+    underlined.setUnderline(true);
+    for (const TPartialCall &call : std::as_const(FDrawnCalls)) {
+        painter.setFont(FHoveredCall && *FHoveredCall == call ? underlined : font());
+        painter.setPen(call.Color);
+        painter.drawText(QRect(call.Left, call.Top, call.Right - call.Left, call.Bottom - call.Top),
+                         Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, call.Call);
+    }
+}
+
+void TCPartialSearch::mouseMoveEvent(QMouseEvent *Event)
+{
+    const TPartialCall *call = CallAt(Event->position().toPoint());
+    if (call) {
+        if (!FHoveredCall || !(*FHoveredCall == *call)) {
+            FHoveredCall = *call;
+            update();
+        }
+        return;
+    }
+    if (FHoveredCall) {
+        FHoveredCall.reset();
+        update();
+    }
+    QWidget::mouseMoveEvent(Event);
+}
+
+void TCPartialSearch::mouseReleaseEvent(QMouseEvent *Event)
+{
+    if (Event->button() == Qt::LeftButton) {
+        if (const TPartialCall *call = CallAt(Event->position().toPoint())) {
+            const QString text = call->Call;
+            emit CallClicked(text);
+            return;
+        }
+    }
+    QWidget::mouseReleaseEvent(Event);
+}

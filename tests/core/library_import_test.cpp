@@ -124,8 +124,8 @@ TEST_F(LibraryImport, BadVHFFileChangesNothing)
     EXPECT_FALSE(ImportVHFLibrary(Library, header));
     ASSERT_EQ(Messages.Messages().size(), 1);
     EXPECT_EQ(Messages.Messages().first().Text,
-              QStringLiteral("Error: file ") + header + QStringLiteral(" is not an vaild edi file (line1 must be '") +
-                  VHFLibraryHeader + QStringLiteral("')"));
+              QStringLiteral("Error: file ") + header
+                  + QStringLiteral(" is not an vaild edi file (line1 must be 'Napacna vrstica 1!')"));
     EXPECT_EQ(Messages.Messages().first().DlgType, mtError);
     EXPECT_EQ(Rows(), before);
 

@@ -711,3 +711,51 @@ TEST_F(EdiImport, FileTooLargeForMemoryChangesNothing)
     EXPECT_EQ(header, SampleHeader());
     EXPECT_EQ(log->OwnWWL, QStringLiteral("IO91WM"));
 }
+
+// A failed store puts back the contest object's own copy of the header: every band's station
+// data and the operator list as well as the station fields.
+TEST_F(EdiImport, FailedImportPutsBackTheLogsBandDataAndOperators)
+{
+    MakeSampleContest();
+    auto state = [this] {
+        QStringList fields = {Log->OwnCall, Log->OwnWWL, Log->ContestName, Log->Address1, Log->Address2,
+                              Log->DateStart.toString(Qt::ISODate), Log->DateEnd.toString(Qt::ISODate),
+                              Log->Operators.join(QLatin1Char(','))};
+        for (TBandIndex n = 1; n <= TContestHeader::LastBand; ++n) {
+            const TBandData *band = Log->BandData(n);
+            fields << QStringList{band->Category, band->TXPower, band->RX, band->TX, band->Antennas}.join(QLatin1Char('|'));
+        }
+        return fields;
+    };
+    Log->OwnCall = QStringLiteral("S50OLD");
+    Log->ContestName = QStringLiteral("Old contest");
+    Log->Operators = QStringList{QStringLiteral("S59X"), QStringLiteral("S58Y")};
+    for (TBandIndex n = 1; n <= TContestHeader::LastBand; ++n) {
+        TBandData *band = Log->BandData(n);
+        band->Category = QStringLiteral("category %1").arg(n);
+        band->TXPower = QStringLiteral("power %1").arg(n);
+        band->RX = QStringLiteral("rx %1").arg(n);
+        band->TX = QStringLiteral("tx %1").arg(n);
+        band->Antennas = QStringLiteral("antennas %1").arg(n);
+    }
+    const QStringList before = state();
+    const QStringList rows = Dump();
+
+    const QString line = QStringLiteral("240504;1405;S51A;1;59;001;59;001;;JN76PO;1;;;;");
+    const QString twice = WriteEdi(QStringLiteral("twice.edi"), MinimalEdi({line, line}));
+    TContestHeader header = SampleHeader();  // other band data and operators than the log's
+    const QStringList messages = Import(twice, header, false, {mrYes});
+    ASSERT_EQ(messages.size(), 2);
+    EXPECT_EQ(messages[1], QStringLiteral("Line 41: S51A on 04.05.2024 14:05 is already in the log."));
+    EXPECT_EQ(state(), before);
+    EXPECT_EQ(Dump(), rows);
+    EXPECT_EQ(header, SampleHeader());
+
+    // The same file without the clash goes in and takes the file's data.
+    EXPECT_EQ(Import(WriteEdi(QStringLiteral("once.edi"), MinimalEdi({line})), header, true, {mrYes}),
+              QStringList{DeleteQuestion});
+    EXPECT_EQ(Log->BandData(3)->Category, QStringLiteral("SO"));
+    EXPECT_EQ(Log->BandData(3)->TX, QString());  // the file's empty STXEq
+    EXPECT_EQ(Log->BandData(4)->Category, QStringLiteral("SINGLE"));
+    EXPECT_EQ(Log->Operators, QStringList({"S51A", "S52B", "S56F", "S54D", "S55E"}));
+}

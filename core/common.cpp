@@ -206,6 +206,9 @@ QString FloatToStrDot(double value)
 
 QString PadNumber3(const QString &text)
 {
+    // A sign stays in front: "-1" padded would read "0-1", which is no number at all.
+    if (text.startsWith(QLatin1Char('-')))
+        return text;
     if (text.size() == 1)
         return QStringLiteral("00") + text;
     if (text.size() == 2)

@@ -50,7 +50,7 @@ QString FormatDateTimeStr(const QString &format, const QDateTime &dateTime);
 // Infinities and NaN give "INF", "-INF" and "NAN".
 QString FloatToStrDotFull(double value);
 QString FloatToStrDot(double value);
-// "7" -> "007", "12" -> "012"; other lengths unchanged.
+// "7" -> "007", "12" -> "012"; other lengths, and a text with a minus sign ("-1"), unchanged.
 QString PadNumber3(const QString &text);
 // Windows colour (red in the lowest byte) of a ramp cyan - green - yellow - red over 0..100 %.
 quint32 PercentColor(double percent);

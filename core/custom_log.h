@@ -198,6 +198,9 @@ public:
     // ("D", 0 points) when an earlier valid contact of the band has its duplicate key, else it
     // gets its points. Distance, bearing and the multiplier marks of the type are recomputed.
     void RecalculateScore();
+    // Rescores one band as RecalculateScore does, inside the caller's transaction; OnChange is
+    // not fired.
+    void RescoreBand(const QString &Band);
 
     // Figures of a band by SQL (zero without a contest table). Each is one pass over an index
     // range of the band, so each asks only for what it needs.
@@ -232,8 +235,6 @@ protected:
     bool Has(TEntryControl Control) const;
     QString Text(TEntryControl Control) const;
     void SetText(TEntryControl Control, const QString &Text);
-    // Rescores one band inside the caller's transaction.
-    void RescoreBand(const QString &Band);
     void FireChange();
 
 private:

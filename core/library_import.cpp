@@ -72,7 +72,7 @@ bool ParseVHFLibrary(const QString &FileName, const QStringList &Lines, std::vec
     LineCount = 0;
     if (Lines.isEmpty() || Lines.first() != VHFLibraryHeader) {
         Error = QStringLiteral("Error: file ") + FileName + QStringLiteral(" is not an vaild edi file (line") +
-                QStringLiteral("1") + QStringLiteral(" must be '") + VHFLibraryHeader + QStringLiteral("')");
+                QStringLiteral("1") + QStringLiteral(" must be '") + QStringLiteral("Napacna vrstica 1!") + QStringLiteral("')");
         return false;
     }
     // Line 2 is skipped; blank lines are not data lines.

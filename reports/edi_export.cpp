@@ -34,6 +34,18 @@ QString MonthCode(int month)
     }
 }
 
+// Band data exists for indexes 1 to 16 only; any other is shown and refused.
+bool IsEdiBand(TBandIndex index, const TMessageFunction &message)
+{
+    if (index >= 1 && index <= TContestHeader::LastBand)
+        return true;
+    message(QStringLiteral("There is no band %1 to export: bands are numbered 1 to %2.")
+                .arg(index)
+                .arg(TContestHeader::LastBand),
+            mtError, mbOK);
+    return false;
+}
+
 QString BandDigit(const QString &bandName)
 {
     const char *const bands[] = {"144 MHz", "432 MHz", "1,3 GHz", "2,3 GHz", "3,4 GHz", "5,7 GHz", "10 GHz", "24 GHz"};
@@ -128,9 +140,11 @@ QString EdiQSOLine(const TQuery &Row)
     return line;
 }
 
-QStringList EdiBandLines(TQuery &Query, TCustomLog &Log, const TContestHeader &Header, const QString &ProgramName,
-                         const QString &VersionText, TBandIndex BandIndex)
+bool EdiBandLines(TQuery &Query, TCustomLog &Log, const TContestHeader &Header, const QString &ProgramName,
+                  const QString &VersionText, TBandIndex BandIndex, QStringList &Lines, const TMessageFunction &Message)
 {
+    if (!IsEdiBand(BandIndex, Message))
+        return false;
     const TBandEquipment &band = Header.Bands.at(BandIndex);
     const TBandData *data = Log.BandData(BandIndex);
     QString odxCall;
@@ -188,13 +202,17 @@ QStringList EdiBandLines(TQuery &Query, TCustomLog &Log, const TContestHeader &H
     lines << QStringLiteral("[QSORecords;") + QString::number(contacts.size()) + QLatin1Char(']');
     lines << contacts;
     lines << QStringLiteral("[END;converted from ") + ProgramName + QLatin1Char(' ') + VersionText + QLatin1Char(']');
-    return lines;
+    Lines = lines;
+    return true;
 }
 
 bool ExportBandEDI(TTextFileWriter &File, TQuery &Query, TCustomLog &Log, const TContestHeader &Header,
-                   const QString &ProgramName, const QString &VersionText, TBandIndex BandIndex)
+                   const QString &ProgramName, const QString &VersionText, TBandIndex BandIndex,
+                   const TMessageFunction &Message)
 {
-    const QStringList lines = EdiBandLines(Query, Log, Header, ProgramName, VersionText, BandIndex);
+    QStringList lines;
+    if (!EdiBandLines(Query, Log, Header, ProgramName, VersionText, BandIndex, lines, Message))
+        return false;
     for (const QString &line : lines)
         if (!File.WriteLine(line))
             return false;
@@ -239,7 +257,7 @@ QString ProposedEdiFileName(const TContestHeader &Header, TContestKind Kind, TBa
 bool ExportToEDI(const QString &FileName, const TContestHeader &Header, TCustomLog &Log, TBandIndex BandIndex,
                  const TMessageFunction &Message)
 {
-    if (BandIndex < 1 || BandIndex > TContestHeader::LastBand)
+    if (!IsEdiBand(BandIndex, Message))
         return false;
     TTextFileWriter file;
     try {
@@ -248,7 +266,8 @@ bool ExportToEDI(const QString &FileName, const TContestHeader &Header, TCustomL
             return false;
         }
         auto query = OpenEdiBandQuery(Log, BandName(BandIndex));
-        if (!ExportBandEDI(file, *query, Log, Header, Log.ProgramName, Log.VersionText, BandIndex) || !file.Close()) {
+        if (!ExportBandEDI(file, *query, Log, Header, Log.ProgramName, Log.VersionText, BandIndex, Message)
+            || !file.Close()) {
             Message(file.ErrorText(), mtError, mbOK);
             return false;
         }

@@ -37,13 +37,16 @@ QString EdiQSOLine(const TQuery &Row);
 // the contact lines of every row the query gives (from where it stands to its end; see
 // EdiQSOLine for its columns) and the END
 // line naming the program. The writer checks nothing: every value is written as it is.
-QStringList EdiBandLines(TQuery &Query, TCustomLog &Log, const TContestHeader &Header, const QString &ProgramName,
-                         const QString &VersionText, TBandIndex BandIndex);
+// A band index outside 1..16 is shown through Message and gives false.
+bool EdiBandLines(TQuery &Query, TCustomLog &Log, const TContestHeader &Header, const QString &ProgramName,
+                  const QString &VersionText, TBandIndex BandIndex, QStringList &Lines,
+                  const TMessageFunction &Message = MessageDlg);
 
 // EdiBandLines into a writer the caller has opened (and closes). False when a line cannot be
-// written; the writer holds the reason.
+// written (the writer holds the reason) or, with a message shown, for a band index outside 1..16.
 bool ExportBandEDI(TTextFileWriter &File, TQuery &Query, TCustomLog &Log, const TContestHeader &Header,
-                   const QString &ProgramName, const QString &VersionText, TBandIndex BandIndex);
+                   const QString &ProgramName, const QString &VersionText, TBandIndex BandIndex,
+                   const TMessageFunction &Message = MessageDlg);
 
 // The band's contacts as the exports read them: ordered by date, time, number and call.
 std::unique_ptr<TQuery> OpenEdiBandQuery(TCustomLog &Log, const QString &Band);
@@ -60,6 +63,7 @@ QString ProposedEdiFileName(const TContestHeader &Header, TContestKind Kind, TBa
                             const QString &ContestFileName);
 
 // "Export to EDI" after the save dialog: writes band n's file (an existing one is replaced only
-// when the whole new file was written). A failure is shown through Message; false then.
+// when the whole new file was written). A failure, a band index outside 1..16 included, is
+// shown through Message; false then.
 bool ExportToEDI(const QString &FileName, const TContestHeader &Header, TCustomLog &Log, TBandIndex BandIndex,
                  const TMessageFunction &Message = MessageDlg);

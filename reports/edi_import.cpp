@@ -5,8 +5,11 @@
 #include "platform/errors.h"
 #include "platform/text_file.h"
 #include <QFileInfo>
+#include <algorithm>
 #include <array>
+#include <new>
 #include <optional>
+#include <sqlite3.h>
 #include <vector>
 
 namespace {
@@ -18,14 +21,28 @@ public:
     QString Message() const { return QString::fromStdString(what()); }
 };
 
-// A whole number, as the contest table stores the contact numbers.
+bool AllDigits(const QString &text)
+{
+    return std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); });
+}
+
+// A number field: digits only. A sign or a blank is no EDI number, and "-1" would be written
+// back as "0-1".
 int TextToInt(const QString &text)
 {
-    bool ok = false;
-    const int value = text.trimmed().toInt(&ok, 10);
+    bool ok = !text.isEmpty() && AllDigits(text);
+    const int value = ok ? text.toInt(&ok, 10) : 0;
     if (!ok)
         throw EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(text));
     return value;
+}
+
+// "hhmm": exactly four digits ("149" is no time, not 14:09).
+QTime TimeOf(const QString &field)
+{
+    if (field.size() != 4 || !AllDigits(field))
+        throw EConvertError(QStringLiteral("'%1' is not a valid time").arg(field));
+    return ParseHM(field.left(2) + QLatin1Char(':') + field.mid(2, 2));
 }
 
 // The lines of the file, read one after the other; past the end every line is empty.
@@ -50,6 +67,13 @@ public:
     bool PastEnd() const { return Number > Lines.size(); }
     bool HasMore() const { return Number < Lines.size(); }
 
+    // A conversion error of the current line, naming the file and the line.
+    [[noreturn]] void LineError(const EConvertError &error) const
+    {
+        throw EConvertError(FileName + QStringLiteral(", line ") + QString::number(Number) + QStringLiteral(": ")
+                            + error.Message());
+    }
+
     [[noreturn]] void EdiFormatError(int lineNumber, const QString &expected) const
     {
         throw EEdiFormatError(QStringLiteral("Error: file ") + FileName + QStringLiteral(" is not an vaild edi file (line")
@@ -63,16 +87,15 @@ private:
     int Number = 0;
 };
 
-// One contact line, checked and converted.
+// One contact line, checked and converted. The file's marks are not kept: the contest's rules
+// give them again, as they give the points.
 struct TEdiContact {
+    int LineNumber = 0;
     QDate Date;
     QTime Time;
     TQSORecord Record;
     std::optional<int> ReceivedNumber;
-    QString NewExchange;
-    QString NewWWL;
-    QString NewDXCC;
-    QString Duplicate;
+    bool MarkedDuplicate = false;  // the organiser's "D"
 };
 
 struct TEdiFile {
@@ -109,7 +132,7 @@ TEdiContact ReadContact(const QString &line, const QString &band, int century)
     contact.Date = ParseDMY(field.mid(4, 2) + QLatin1Char('.') + field.mid(2, 2) + QLatin1Char('.')
                             + QString::number(century) + field.left(2));
     next();
-    contact.Time = ParseHM(field.left(2) + QLatin1Char(':') + field.mid(2, 2));
+    contact.Time = TimeOf(field);
     TQSORecord &record = contact.Record;
     record.Date = DateToDMY(contact.Date);
     record.Time = TimeToHM(contact.Time);
@@ -126,11 +149,11 @@ TEdiContact ReadContact(const QString &line, const QString &band, int century)
         contact.ReceivedNumber = TextToInt(field);
     record.Received_Exchange = next();
     record.Received_WWL = QString(next()).replace(QLatin1Char('*'), QLatin1Char('?'));
-    next();  // the file's points: the contest's rules give them again
-    contact.NewExchange = next();
-    contact.NewWWL = next();
-    contact.NewDXCC = next();
-    contact.Duplicate = rest;
+    next();  // the file's points
+    next();  // New_Exchange
+    next();  // New_WWL
+    next();  // New_DXCC
+    contact.MarkedDuplicate = rest == QLatin1String("D");
     return contact;
 }
 
@@ -231,11 +254,23 @@ TEdiFile ReadEdiFile(const QString &fileName, const QStringList &fileLines, cons
 
     QString count = line.mid(12);
     count.chop(1);
-    const int contacts = TextToInt(count);
+    int contacts = 0;
+    try {
+        contacts = TextToInt(count);
+    } catch (const EConvertError &error) {
+        lines.LineError(error);
+    }
     const QString band = BandName(file.Band);
     const int century = dateStart.year() / 100;
-    for (int i = 0; i < contacts; ++i)
-        file.Contacts.push_back(ReadContact(lines.Next(), band, century));
+    for (int i = 0; i < contacts; ++i) {
+        const QString contactLine = lines.Next();
+        try {
+            file.Contacts.push_back(ReadContact(contactLine, band, century));
+        } catch (const EConvertError &error) {
+            lines.LineError(error);
+        }
+        file.Contacts.back().LineNumber = lines.LineNumber();
+    }
 
     // The END line, when the file goes on. Anything else there is a contact the count left out.
     if (lines.HasMore()) {
@@ -301,8 +336,13 @@ void BindNonNegative(TQuery &query, const QString &name, int value)
         query.BindInt(name, value);
 }
 
-// Scores and inserts the contacts in one transaction, after deleting the band's rows when asked.
-// The log has its contest table.
+// Inserts the contacts, scores them and marks them by the contest's rules, all in one
+// transaction, after deleting the band's rows when asked. The log has its contest table.
+//
+// A contact the file marks "D" or that has no received number is stored unclaimed (0 points, no
+// mark); every other one is claimed, and the rescore of the band gives it its points and marks
+// in sent-number order, whatever order the file has. Then an imported contact left at 0 points
+// gets "D" when the rules make it a duplicate. So the band ends as RecalculateScore leaves it.
 void StoreContacts(TCustomLog &log, const TEdiFile &file, bool deleteBand)
 {
     TDatabase &database = *log.Database();
@@ -322,12 +362,13 @@ void StoreContacts(TCustomLog &log, const TEdiFile &file, bool deleteBand)
                                  " :QSO_points, :QSO_distance, :QSO_azimuth, :New_Exchange, :New_WWL, :New_DXCC,"
                                  " :Duplicate_QSO)")
                       .arg(ContestTableName));
+    std::vector<qint64> rowIds;
+    rowIds.reserve(file.Contacts.size());
+    const auto mark = [](bool on) { return on ? QStringLiteral("N") : QString(); };
     for (const TEdiContact &contact : file.Contacts) {
         const TQSORecord &record = contact.Record;
-        // The duplicate test sees the contacts inserted before this one.
-        int points = log.QSOPoints(record);
-        if (contact.Duplicate == QLatin1String("D") || contact.ReceivedNumber.value_or(0) == 0)
-            points = 0;
+        const bool claimed = !contact.MarkedDuplicate && contact.ReceivedNumber.value_or(0) != 0;
+        const int points = claimed ? log.QSOPoints(record) : 0;
         insert.BindDate(QStringLiteral("Date"), contact.Date);
         insert.BindTime(QStringLiteral("Time"), contact.Time);
         insert.BindText(QStringLiteral("Call"), record.Call);
@@ -347,11 +388,38 @@ void StoreContacts(TCustomLog &log, const TEdiFile &file, bool deleteBand)
         BindNonNegative(insert, QStringLiteral("QSO_distance"), log.QSODistance(record));
         // -1 (no bearing to an unusable locator) is stored as no value, as the entry line does.
         BindNonNegative(insert, QStringLiteral("QSO_azimuth"), log.QSOAzimuth(record));
-        insert.BindText(QStringLiteral("New_Exchange"), contact.NewExchange);
-        insert.BindText(QStringLiteral("New_WWL"), contact.NewWWL);
-        insert.BindText(QStringLiteral("New_DXCC"), contact.NewDXCC);
-        insert.BindText(QStringLiteral("Duplicate_QSO"), contact.Duplicate);
-        insert.Exec();
+        // The marks the entry line would give; the rescore below sets those its type keeps.
+        insert.BindText(QStringLiteral("New_Exchange"), mark(log.IsNewExchange(record)));
+        insert.BindText(QStringLiteral("New_WWL"), mark(log.IsNewWWL(record)));
+        insert.BindText(QStringLiteral("New_DXCC"), mark(log.IsNewDXCC(record)));
+        // A claimed contact at 0 points is left to the rescore with "D": a duplicate keeps it,
+        // any other gets its points (0 when it has none) without it.
+        insert.BindText(QStringLiteral("Duplicate_QSO"), claimed && points <= 0 ? QStringLiteral("D") : QString());
+        try {
+            insert.Exec();
+        } catch (const EDatabaseError &error) {
+            if ((error.Code() & 0xff) != SQLITE_CONSTRAINT)
+                throw;
+            throw EDatabaseError(QStringLiteral("Line %1: %2 on %3 %4 is already in the log.")
+                                     .arg(contact.LineNumber)
+                                     .arg(record.Call, DateToDMY(contact.Date), TimeToHM(contact.Time)),
+                                 error.Code());
+        }
+        rowIds.push_back(database.LastInsertRowId());
+    }
+
+    log.RescoreBand(band);
+
+    TQuery read(database, QStringLiteral("SELECT QSO_points, Duplicate_QSO FROM %1 WHERE rowid=:RowId").arg(ContestTableName));
+    TQuery markDuplicate(database, QStringLiteral("UPDATE %1 SET Duplicate_QSO='D' WHERE rowid=:RowId").arg(ContestTableName));
+    for (size_t i = 0; i < file.Contacts.size(); ++i) {
+        read.BindInt64(QStringLiteral("RowId"), rowIds[i]);
+        if (!read.Next() || read.Int(0) > 0 || !read.Text(1).isEmpty())
+            continue;
+        if (log.IsDupe(file.Contacts[i].Record)) {
+            markDuplicate.BindInt64(QStringLiteral("RowId"), rowIds[i]);
+            markDuplicate.Exec();
+        }
     }
     transaction.Commit();
 }
@@ -395,21 +463,24 @@ void SplitAtSemicolon(QString &Text, QString &Head)
 bool ImportEdiFile(const QString &FileName, TContestHeader &Header, TCustomLog &Log, const TMessageFunction &Message,
                    const std::function<void(const QString &)> &Status)
 {
-    QStringList lines;
-    QString error;
-    if (!ReadTextLines(FileName, lines, &error)) {
-        Message(error, mtError, mbOK);
-        return false;
-    }
-
     TEdiFile file;
     try {
+        QStringList lines;
+        QString error;
+        if (!ReadTextLines(FileName, lines, &error)) {
+            Message(error, mtError, mbOK);
+            return false;
+        }
         file = ReadEdiFile(FileName, lines, Header);
     } catch (const EEdiFormatError &formatError) {
         Message(formatError.Message(), mtError, mbOK);
         return false;
     } catch (const EConvertError &convertError) {
         Message(convertError.Message(), mtError, mbOK);
+        return false;
+    } catch (const std::bad_alloc &) {
+        // The file is read whole before anything changes.
+        Message(QStringLiteral("File is too large to import"), mtError, mbOK);
         return false;
     }
 
@@ -433,6 +504,10 @@ bool ImportEdiFile(const QString &FileName, TContestHeader &Header, TCustomLog &
     } catch (const EConvertError &convertError) {
         saved.Restore(Log);
         Message(convertError.Message(), mtError, mbOK);
+        return false;
+    } catch (const std::bad_alloc &) {
+        saved.Restore(Log);
+        Message(QStringLiteral("File is too large to import"), mtError, mbOK);
         return false;
     }
     Header = file.Header;

@@ -16,11 +16,12 @@ void SplitAtSemicolon(QString &Text, QString &Head);
 // Reads one EDI file into Header (station, band n's check mark, category and equipment, band
 // n's comment) and appends its contacts to band n of the contest table. The whole file is read
 // and checked first; then the operator is asked whether the band's stored contacts go (when it
-// has any), the header is applied to Log, and the contacts are scored with Log's rules and
-// inserted in one transaction. The file's points are ignored; a contact marked "D" or without
-// a received number scores 0.
+// has any), the header is applied to Log, and the contacts are inserted, scored and marked with
+// Log's rules in one transaction, the band ending as RecalculateScore leaves it. The file's
+// points and marks are ignored; a contact marked "D" or without a received number scores 0.
 // On any error the message is shown through Message and false returned; Header, Log and the
-// contest table are then as they were. Status gets "Imported <n> QSO's" after an import.
+// contest table are then as they were. A bad contact line is named by the file and its line
+// number. Status gets "Imported <n> QSO's" after an import.
 bool ImportEdiFile(const QString &FileName, TContestHeader &Header, TCustomLog &Log,
                    const TMessageFunction &Message = MessageDlg,
                    const std::function<void(const QString &)> &Status = {});

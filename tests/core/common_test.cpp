@@ -186,7 +186,9 @@ TEST(Common, PadNumber3)
 {
     struct Case {
         const char *text, *padded;
-    } cases[] = {{"7", "007"}, {"12", "012"}, {"123", "123"}, {"", ""}, {"1234", "1234"}, {" ", "00 "}};
+    } cases[] = {{"7", "007"}, {"12", "012"}, {"123", "123"}, {"", ""}, {"1234", "1234"}, {" ", "00 "},
+                 // A sign stays in front: "0-1" would be no number at all.
+                 {"-1", "-1"}, {"-12", "-12"}};
     for (const Case &c : cases)
         EXPECT_EQ(PadNumber3(QString::fromLatin1(c.text)), QString::fromLatin1(c.padded)) << c.text;
 }

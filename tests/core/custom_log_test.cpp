@@ -334,13 +334,15 @@ TEST_F(CustomLog, DeleteRemovesTheContactAndClearsTheLineWithoutChangeEvent)
     MakeLog(ckReg1Test);
     Enter(QStringLiteral("S51A"), QStringLiteral("JN86AA"));
     Enter(QStringLiteral("S51B"), QStringLiteral("JN86AB"));
+    InsertRow(*Db, QStringLiteral("432 MHz"), 2, QStringLiteral("S52X"), 10, 10);  // the same number elsewhere
     ASSERT_TRUE(Log->LoadQSOForEdit(QStringLiteral("144 MHz"), 2));
     const int changes = Changes;
     const int reopens = View.GridReopens;
 
     EXPECT_TRUE(Log->DeleteQSO(QStringLiteral("144 MHz"), 2));
-    EXPECT_EQ(RowCount(), 1);
+    EXPECT_EQ(RowCount(), 2);
     EXPECT_EQ(Cell(QStringLiteral("144 MHz"), 2, QStringLiteral("Call")), QStringLiteral("<no row>"));
+    EXPECT_EQ(Cell(QStringLiteral("432 MHz"), 2, QStringLiteral("Call")), QStringLiteral("S52X"));
     EXPECT_EQ(Log->EntryState, 0);
     EXPECT_EQ(View.GridReopens, reopens + 1);
     EXPECT_EQ(View.Filter, TGridFilter{});

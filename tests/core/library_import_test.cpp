@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <functional>
 
 namespace {
 
@@ -124,8 +125,8 @@ TEST_F(LibraryImport, BadVHFFileChangesNothing)
     EXPECT_FALSE(ImportVHFLibrary(Library, header));
     ASSERT_EQ(Messages.Messages().size(), 1);
     EXPECT_EQ(Messages.Messages().first().Text,
-              QStringLiteral("Error: file ") + header + QStringLiteral(" is not an vaild edi file (line1 must be '") +
-                  VHFLibraryHeader + QStringLiteral("')"));
+              QStringLiteral("Error: file ") + header
+                  + QStringLiteral(" is not an vaild edi file (line1 must be 'Napacna vrstica 1!')"));
     EXPECT_EQ(Messages.Messages().first().DlgType, mtError);
     EXPECT_EQ(Rows(), before);
 
@@ -149,6 +150,36 @@ TEST_F(LibraryImport, BadVHFFileChangesNothing)
     EXPECT_FALSE(ImportVHFLibrary(Library, Dir.filePath(QStringLiteral("missing.vhf"))));
     EXPECT_EQ(Messages.Messages().size(), 1);
     EXPECT_EQ(Rows(), before);
+}
+
+// A write that fails after some rows (here a trigger refuses S51A, the third row of each file):
+// the library keeps exactly the rows it had, on file as in memory, and one message says why.
+TEST_F(LibraryImport, WriteThatFailsHalfwayKeepsTheLibrary)
+{
+    const QString exFile = Write(QStringLiteral("initial.ex"),
+                                 {QStringLiteral("S53CA LJ"), QStringLiteral("S52B"), QStringLiteral("S51A MB")});
+    const struct {
+        const char *name;
+        std::function<std::optional<int>()> import;
+    } cases[] = {
+        {".vhf", [&] { return ImportVHFLibrary(Library, TestDataPath(QStringLiteral("library_small.vhf"))); }},
+        {".ex", [&] { return ImportEXLibrary(Library, exFile); }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        Library.Database()->Exec(QStringLiteral("DROP TRIGGER IF EXISTS Refuse"));
+        Library.ReplaceRows(Existing);
+        const QStringList before = Rows();
+        Library.Database()->Exec(QStringLiteral("CREATE TRIGGER Refuse BEFORE INSERT ON vhfmstr WHEN NEW.Call='S51A'"
+                                                " BEGIN SELECT RAISE(ABORT, 'disk full'); END"));
+        Messages.Clear();
+        EXPECT_FALSE(c.import());
+        ASSERT_EQ(Messages.Texts().size(), 1);
+        EXPECT_TRUE(Messages.Texts()[0].contains(QStringLiteral("disk full"))) << Messages.Texts()[0].toStdString();
+        EXPECT_EQ(Rows(), before);
+        Library.Reload();
+        EXPECT_EQ(Rows(), before);
+    }
 }
 
 TEST_F(LibraryImport, EXFileReplacesTheLibrary)

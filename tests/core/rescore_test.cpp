@@ -125,8 +125,7 @@ TEST_F(Rescore, ClaimAndUnclaimRescoreTheBandAndLeaveTheEntryLineAlone)
     Enter("S51A/P", "JN86AC");  // duplicate of 1
     Enter("S51E", "JN86AD", "SSB", "0");  // not scorable
     SetBand("432 MHz");
-    Enter("S51Z", "JN86AA");
-    Log->UnclaimQSO("432 MHz", 1);
+    Enter("S51Z", "JN86AA");  // the same number on another band
     SetBand("144 MHz");
 
     // A contact half typed, logged with another rig frequency and operator.
@@ -144,11 +143,17 @@ TEST_F(Rescore, ClaimAndUnclaimRescoreTheBandAndLeaveTheEntryLineAlone)
     EXPECT_EQ(Points(3), Km("JN86AC"));  // no longer a duplicate
     EXPECT_EQ(Flag(3, "Duplicate_QSO"), QString());
     EXPECT_EQ(Points(4), 0);
-    EXPECT_EQ(Points(1, "432 MHz"), 0);  // other bands untouched
+    EXPECT_EQ(Points(1, "432 MHz"), Km("JN86AA"));  // other bands untouched
     EXPECT_EQ(View.Texts, line);
     EXPECT_EQ(Changes, ++changes);
 
+    // A claim on 144 MHz leaves the same number unclaimed on 432 MHz.
+    Log->UnclaimQSO("432 MHz", 1);
+    EXPECT_EQ(Points(1, "432 MHz"), 0);
+    EXPECT_EQ(Points(2), Km("JN86AB"));
+    ++changes;
     Log->ClaimQSO("144 MHz", 1);
+    EXPECT_EQ(Points(1, "432 MHz"), 0);
     EXPECT_EQ(Points(1), Km("JN86AA"));
     EXPECT_EQ(Cell("144 MHz", 1, "QSO_azimuth"), Az("JN86AA"));
     EXPECT_EQ(Cell("144 MHz", 1, "Freq"), QStringLiteral("144.300,00"));

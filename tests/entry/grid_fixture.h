@@ -44,7 +44,11 @@ public:
     explicit TFakeGridHost(const TFakeEntryView &view) : View(view) {}
     QString CurrentBand() const override { return View[TEntryControl::Band]; }
     QString CurrentMode() const override { return View[TEntryControl::Mode]; }
-    int EntryMode() const override { return Mode; }
+    int EntryMode() const override
+    {
+        ++ModeReads;
+        return Mode;
+    }
     void SetEntryMode(int mode) override { Mode = mode; }
     int DupeSentQSONumber() const override { return Dupe; }
     void FocusEntryControl() override { ++Focus; }
@@ -52,6 +56,7 @@ public:
 
     const TFakeEntryView &View;
     int Mode = 0;
+    mutable int ModeReads = 0;  // calls of EntryMode: what reached the host
     int Dupe = 0;
     int Focus = 0;
     int ScoreRefreshes = 0;

@@ -137,11 +137,17 @@ TEST_F(LogGridTest, AGridScrolledToItsEndClosesAndGoesQuietly)
     Grid->ReopenAtEnd();
     QCoreApplication::processEvents();
     ASSERT_GT(Grid->LogGrid->verticalScrollBar()->value(), 0);
-    // The table closes; the view's scroll bar then moves back while the grid is destroyed, and
-    // that must no longer reach the grid.
+    // The table closes: the grid is empty and has not gone browsing.
     View.Target = nullptr;
     Grid->SetContest(nullptr, nullptr);
+    EXPECT_EQ(Grid->Model->rowCount(), 0);
+    EXPECT_EQ(Host.Mode, 0);
+    // The view's scroll bar then moves back while the grid is destroyed, and that must no
+    // longer reach the grid or, through it, the host.
+    const int reads = Host.ModeReads;
     Grid.reset();
+    EXPECT_EQ(Host.ModeReads, reads);
+    EXPECT_EQ(Host.Mode, 0);
 }
 
 TEST_F(LogGridTest, ASaveInsertsOneRowAtTheEndWithoutReopeningTheGrid)

@@ -154,3 +154,37 @@ TEST_F(EdiExport, FileThatCannotBeWrittenShowsWhyAndKeepsTheOldOne)
     EXPECT_EQ(capture.Messages().size(), 1);
     EXPECT_EQ(Lines(path), QStringList{QStringLiteral("old")});
 }
+
+// Band data exists for bands 1 to 16 only: the export wizard's direct calls with any other index
+// show why and write nothing.
+TEST_F(EdiExport, BandIndexOutsideTheBandsIsRefusedWithAMessage)
+{
+    MakeSampleContest();
+    for (TBandIndex band : {0, -1, 17}) {
+        SCOPED_TRACE(band);
+        const QString expected = QStringLiteral("There is no band %1 to export: bands are numbered 1 to 16.").arg(band);
+        TScopedMessageCapture capture;
+        auto query = OpenEdiBandQuery(*Log, QStringLiteral("144 MHz"));
+        QStringList lines = {QStringLiteral("kept")};
+        EXPECT_FALSE(EdiBandLines(*query, *Log, SampleHeader(), QStringLiteral("Tropolog"), QStringLiteral("1.0"), band,
+                                  lines, MessageDlg));
+        EXPECT_EQ(lines, QStringList{QStringLiteral("kept")});
+
+        const QString path = TempFile(QStringLiteral("band.edi"));
+        TTextFileWriter file;
+        ASSERT_TRUE(file.Open(path));
+        EXPECT_FALSE(ExportBandEDI(file, *query, *Log, SampleHeader(), QStringLiteral("Tropolog"),
+                                   QStringLiteral("1.0"), band, MessageDlg));
+        EXPECT_TRUE(file.Close());
+        EXPECT_EQ(Lines(path), QStringList());
+
+        EXPECT_FALSE(ExportToEDI(TempFile(QStringLiteral("command.edi")), SampleHeader(), *Log, band));
+        EXPECT_FALSE(QFile::exists(TempFile(QStringLiteral("command.edi"))));
+        EXPECT_EQ(capture.Texts(), QStringList({expected, expected, expected}));
+    }
+    // Band 16 is the last band with data.
+    QStringList lines;
+    auto query = OpenEdiBandQuery(*Log, BandName(16));
+    EXPECT_TRUE(EdiBandLines(*query, *Log, SampleHeader(), QStringLiteral("Tropolog"), QStringLiteral("1.0"), 16, lines));
+    EXPECT_EQ(lines.value(9), QStringLiteral("PBand=") + BandName(16));
+}

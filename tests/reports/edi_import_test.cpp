@@ -4,6 +4,7 @@
 #include "edi_fixture.h"
 #include "core/locator.h"
 #include "test_support.h"
+#include <QDir>
 
 namespace {
 
@@ -53,6 +54,36 @@ protected:
         return QStringLiteral("Error: file %1 is not an vaild edi file (line%2 must be '%3')").arg(path).arg(line).arg(expected);
     }
 
+    // "number:mark" of every contact of the band in number order, "-" for no mark ("NULL" as the
+    // column: every contact without one).
+    QString Marks(const QString &band, const char *column)
+    {
+        TQuery query(*Db, QStringLiteral("SELECT Sent_QSO_number, %1 FROM %2 WHERE Band=:Band ORDER BY Sent_QSO_number")
+                              .arg(QString::fromLatin1(column), ContestTableName));
+        query.BindText(QStringLiteral("Band"), band);
+        QStringList marks;
+        while (query.Next())
+            marks << query.Text(0) + QLatin1Char(':') + (query.IsNull(1) ? QStringLiteral("-") : query.Text(1));
+        return marks.join(QLatin1Char(' '));
+    }
+
+    // The kinds whose logs import EDI files.
+    static std::vector<TContestKind> ImportingKinds()
+    {
+        std::vector<TContestKind> kinds;
+        for (TContestKind kind : {ckReg1Test, ckZRSMaraton, ckKVP, ckEveryDay})
+            if (CreateContestLog(kind, QString(), QString(), nullptr)->CanImportEDI)
+                kinds.push_back(kind);
+        return kinds;
+    }
+
+    // A new log of the kind on an empty contest table.
+    void EmptyContest(TContestKind kind)
+    {
+        Exec("DELETE FROM %1");
+        MakeLog(kind);
+    }
+
     QString Status;
 };
 
@@ -92,7 +123,8 @@ TEST(SplitAtSemicolon, HeadBeforeTheFirstSemicolonOrEmptyWithoutOne)
 }
 
 // Export, import into an empty contest whose own locator is stale, export again: the same file
-// but the operator lines (not read back). The file's points are ignored and worked out again.
+// but the operator lines (not read back) and the marks the sample set by hand, which the rules do
+// not give. The file's points and marks are ignored and worked out again.
 TEST_F(EdiImport, RoundTripGivesTheSameFile)
 {
     MakeSampleContest();
@@ -129,7 +161,19 @@ TEST_F(EdiImport, RoundTripGivesTheSameFile)
     EXPECT_EQ(second[21], QStringLiteral("MOpe2="));
     second[20] = first[20];
     second[21] = first[21];
-    EXPECT_EQ(second, first);
+    QStringList unmarked = first;
+    int marked = 0;
+    for (QString &line : unmarked) {
+        if (!line.contains(QLatin1String(";9A1XYZ;")))
+            continue;
+        QStringList fields = line.split(QLatin1Char(';'));
+        EXPECT_EQ(fields.mid(11, 3), QStringList({"N", "N", "N"}));
+        fields[11] = fields[12] = fields[13] = QString();
+        line = fields.join(QLatin1Char(';'));
+        ++marked;
+    }
+    EXPECT_EQ(marked, 1);
+    EXPECT_EQ(second, unmarked);
     EXPECT_EQ(Flag(123, QStringLiteral("Duplicate_QSO")), QStringLiteral("D"));
     EXPECT_EQ(Cell(QStringLiteral("144 MHz"), 1235, QStringLiteral("Received_QSO_number")), QStringLiteral("NULL"));
 }
@@ -179,14 +223,16 @@ TEST_F(EdiImport, ContactFieldsAndTheirScoring)
     // Code 0 reads as NONE; no received number scores 0.
     EXPECT_EQ(row(3), QStringLiteral("2024-05-04|14:07|S53X|S53X|NONE|59|59|NULL|NULL|JN86AA|0|%1|%2|NULL|NULL|NULL|NULL|NULL|NULL|NULL")
                           .arg(far, farBearing));
-    // An empty code reads as NONE; the organiser's "D" scores 0 and stays.
-    EXPECT_EQ(row(4), QStringLiteral("2024-05-04|14:08|S54X|S54X|NONE|59|59|4|NULL|JN86AA|0|%1|%2|NULL|NULL|NULL|D|NULL|NULL|NULL")
+    // An empty code reads as NONE; the organiser's "D" scores 0, but the rules find no earlier
+    // contact of S54X, so no duplicate mark is stored.
+    EXPECT_EQ(row(4), QStringLiteral("2024-05-04|14:08|S54X|S54X|NONE|59|59|4|NULL|JN86AA|0|%1|%2|NULL|NULL|NULL|NULL|NULL|NULL|NULL")
                           .arg(far, farBearing));
-    // An unknown code gives no mode; the marks are taken as they are.
-    EXPECT_EQ(row(5), QStringLiteral("2024-05-04|14:09|S55X|S55X|NULL|59|59|5|NULL|JN86AA|%1|%1|%2|N|N|N|NULL|NULL|NULL|NULL")
+    // An unknown code gives no mode; the file's marks are not the rules' (none in this type).
+    EXPECT_EQ(row(5), QStringLiteral("2024-05-04|14:09|S55X|S55X|NULL|59|59|5|NULL|JN86AA|%1|%1|%2|NULL|NULL|NULL|NULL|NULL|NULL|NULL")
                           .arg(far, farBearing));
-    // A duplicate by the contest's rules scores 0.
+    // A duplicate by the contest's rules scores 0 and is marked.
     EXPECT_EQ(Points(6), 0);
+    EXPECT_EQ(Flag(6, QStringLiteral("Duplicate_QSO")), QStringLiteral("D"));
     EXPECT_EQ(Cell(QStringLiteral("144 MHz"), 6, QStringLiteral("Mode")), QStringLiteral("C/S"));
     // An empty sent number is 0; a received 000 scores 0.
     EXPECT_EQ(Cell(QStringLiteral("144 MHz"), 0, QStringLiteral("Call")), QStringLiteral("S56X"));
@@ -347,8 +393,9 @@ TEST_F(EdiImport, ContactCountMustMatchTheLines)
 
     QStringList notNumber = MinimalEdi(contacts);
     notNumber[38] = QStringLiteral("[QSORecords;two]");
-    EXPECT_EQ(Import(WriteEdi(QStringLiteral("nan.edi"), notNumber), header, false, {mrYes}),
-              QStringList{QStringLiteral("'two' is not a valid integer value")});
+    const QString nan = WriteEdi(QStringLiteral("nan.edi"), notNumber);
+    EXPECT_EQ(Import(nan, header, false, {mrYes}),
+              QStringList{nan + QStringLiteral(", line 39: 'two' is not a valid integer value")});
     EXPECT_EQ(header, SampleHeader());
     EXPECT_EQ(Dump(), rows);
 
@@ -369,10 +416,20 @@ TEST_F(EdiImport, BadContactLineKeepsTheStoredContacts)
         const char *line;
         const char *message;
     } cases[] = {
-        {"240504;1x05;S53X;1;59;003;59;001;;JN76PO;1;;;;", "'1x:05' is not a valid date or time"},
+        {"240504;1x05;S53X;1;59;003;59;001;;JN76PO;1;;;;", "'1x05' is not a valid time"},
         {"240532;1405;S53X;1;59;003;59;001;;JN76PO;1;;;;", "'32.05.2024' is not a valid date"},
         {"240504;1405;S53X;1;59;3a;59;001;;JN76PO;1;;;;", "'3a' is not a valid integer value"},
         {"240504;1405;S53X;1;59;003;59;one;;JN76PO;1;;;;", "'one' is not a valid integer value"},
+        // A number holds digits only: a sign is refused, so "-1" can never be written back as "0-1".
+        {"240504;1405;S53X;1;59;-1;59;001;;JN76PO;1;;;;", "'-1' is not a valid integer value"},
+        {"240504;1405;S53X;1;59;003;59;-1;;JN76PO;1;;;;", "'-1' is not a valid integer value"},
+        {"240504;1405;S53X;1;59;003;59;+1;;JN76PO;1;;;;", "'+1' is not a valid integer value"},
+        {"240504;1405;S53X;1;59; 3;59;001;;JN76PO;1;;;;", "' 3' is not a valid integer value"},
+        // A time is exactly four digits: "149" is not 14:09.
+        {"240504;149;S53X;1;59;003;59;001;;JN76PO;1;;;;", "'149' is not a valid time"},
+        {"240504;14050;S53X;1;59;003;59;001;;JN76PO;1;;;;", "'14050' is not a valid time"},
+        {"240504;1 05;S53X;1;59;003;59;001;;JN76PO;1;;;;", "'1 05' is not a valid time"},
+        {";1405;S53X;1;59;003;59;001;;JN76PO;1;;;;", "'..20' is not a valid date"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.line);
@@ -381,7 +438,7 @@ TEST_F(EdiImport, BadContactLineKeepsTheStoredContacts)
                                                   QStringLiteral("240504;1406;S52A;1;59;002;59;001;;JN76PO;1;;;;"),
                                                   QString::fromLatin1(c.line)}));
         TContestHeader header = SampleHeader();
-        EXPECT_EQ(Import(path, header, false, {mrYes}), QStringList{QString::fromLatin1(c.message)});
+        EXPECT_EQ(Import(path, header, false, {mrYes}), QStringList{path + QStringLiteral(", line 42: ") + QString::fromLatin1(c.message)});
         EXPECT_EQ(header, SampleHeader());
         EXPECT_EQ(Dump(), rows);
     }
@@ -403,7 +460,7 @@ TEST_F(EdiImport, DeleteQuestionAndAnAllOrNothingStore)
     QStringList messages = Import(twice, header, false, {mrYes});
     ASSERT_EQ(messages.size(), 2);
     EXPECT_EQ(messages[0], DeleteQuestion);
-    EXPECT_TRUE(messages[1].contains(QStringLiteral("UNIQUE"))) << messages[1].toStdString();
+    EXPECT_EQ(messages[1], QStringLiteral("Line 42: S52A on 04.05.2024 14:06 is already in the log."));
     EXPECT_EQ(Dump(), rows);
     EXPECT_EQ(header, SampleHeader());
     EXPECT_EQ(Log->OwnWWL, QStringLiteral("IO91WM"));
@@ -451,4 +508,254 @@ TEST_F(EdiImport, CommandSkipsAMissingFile)
                                   MinimalEdi({QStringLiteral("240504;1405;S51A;1;59;001;59;001;;JN76PO;1;;;;")}));
     EXPECT_EQ(ImportFromEDI(good, header, *Log), TEdiImportResult::Imported);
     EXPECT_EQ(header.ContestName, QStringLiteral("Test"));
+}
+
+// Whatever order and marks the file has, the imported band is what a rescore makes of it: the
+// duplicate test sees lower numbers first, and the marks are the rules', not the file's.
+TEST_F(EdiImport, ImportedBandScoresAndIsMarkedAsARescoreLeavesIt)
+{
+    ASSERT_TRUE(IsHomeCountryLocator(QStringLiteral("JN76PB")));
+    ASSERT_TRUE(IsHomeCountryLocator(QStringLiteral("JN76PC")));
+    ASSERT_FALSE(IsHomeCountryLocator(QStringLiteral("JN75XT")));
+    const struct {
+        const char *name;
+        QStringList lines;
+        const char *duplicates;   // Duplicate_QSO by number
+        const char *points;       // which numbers score ("+") or not ("0")
+        const char *maratonWWL;   // New_WWL of the marathon; the other kinds keep none
+    } cases[] = {
+        {"numbers 2 and 1 in file order",
+         {"240504;1402;S51A/P;1;59;002;59;002;;JN76PB;70;;;;", "240504;1401;S51A;1;59;001;59;001;;JN76PB;70;;;;"},
+         "1:- 2:D", "1:+ 2:0", "1:N 2:-"},
+        {"marks the rules do not give",
+         {"240504;0801;S51A;2;599;002;599;002;;JN76PB;9;;N;;", "240504;0800;S52B;1;59;001;59;001;;JN76PB;9;;N;;",
+          "240504;0803;S53C;6;59;003;59;003;;JN76PC;9;N;;N;", "240504;0804;9A1A;1;59;004;59;004;;JN75XT;9;;N;;"},
+         "1:- 2:- 3:- 4:-", "1:+ 2:+ 3:+ 4:+", "1:N 2:- 3:N 4:-"},
+        {"';' and ' ' in the mark field",
+         {"240504;1401;S51A;1;59;001;59;001;;JN76PB;1;;;;;", "240504;1402;S52B;1;59;002;59;002;;JN76PC;1;;;; "},
+         "1:- 2:-", "1:+ 2:+", "1:N 2:N"},
+        {"the organiser's D, no received number and an unusable locator",
+         {"240504;1405;S51A;1;59;005;59;005;;JN76PB;1;;;;D", "240504;1406;S52B;1;59;006;59;;;JN76PB;1;;;;",
+          "240504;1401;S53C;1;59;001;59;001;;JN76PC;1;;;;", "240504;1402;S53C/P;1;59;002;59;;;JN76PC;0;;;;D",
+          "240504;1403;S54D;1;59;003;59;003;;JN76**;1;;;;", "240504;1404;S54D/P;1;59;004;59;004;;JN76PB;1;;;;"},
+         // 5 is no duplicate by the rules: unclaimed without a mark; 2 is one: "D"; 4 is no
+         // duplicate, as 3 scores nothing.
+         "1:- 2:D 3:- 4:- 5:- 6:-", "1:+ 2:0 3:0 4:+ 5:0 6:0", "1:N 2:- 3:- 4:N 5:- 6:-"},
+    };
+    for (TContestKind kind : ImportingKinds()) {
+        for (const auto &c : cases) {
+            SCOPED_TRACE(std::string(c.name) + ", kind " + std::to_string(int(kind)));
+            EmptyContest(kind);
+            TContestHeader header;
+            EXPECT_EQ(Import(WriteEdi(QStringLiteral("marks.edi"), MinimalEdi(c.lines)), header, true), QStringList());
+            const QString band = QStringLiteral("144 MHz");
+            EXPECT_EQ(Marks(band, "Duplicate_QSO"), QString::fromLatin1(c.duplicates));
+            QStringList scoring;
+            TQuery query(*Db, QStringLiteral("SELECT Sent_QSO_number, QSO_points FROM %1 ORDER BY Sent_QSO_number").arg(ContestTableName));
+            while (query.Next())
+                scoring << query.Text(0) + (query.Int(1) > 0 ? QStringLiteral(":+") : QStringLiteral(":0"));
+            EXPECT_EQ(scoring.join(QLatin1Char(' ')), QString::fromLatin1(c.points));
+            const QString none = Marks(band, "NULL");
+            EXPECT_EQ(Marks(band, "New_WWL"), kind == ckZRSMaraton ? QString::fromLatin1(c.maratonWWL) : none);
+            EXPECT_EQ(Marks(band, "New_DXCC"), none);
+            EXPECT_EQ(Marks(band, "New_Exchange"), none);
+
+            const qint64 score = Log->BandScore(band);
+            EXPECT_GT(score, 0);
+            const QStringList rows = Dump();
+            Log->RecalculateScore();
+            EXPECT_EQ(Log->BandScore(band), score);
+            EXPECT_EQ(Dump(), rows);
+        }
+    }
+}
+
+// An import appended to a band's contacts scores the whole band as a rescore does: a stored
+// contact with a higher number becomes the duplicate of an imported one.
+TEST_F(EdiImport, AppendedContactsRescoreTheBand)
+{
+    for (TContestKind kind : ImportingKinds()) {
+        SCOPED_TRACE(int(kind));
+        EmptyContest(kind);
+        SetBand(QStringLiteral("144 MHz"));
+        View.Set(C::Sent_QSO_number, QStringLiteral("10"));
+        Enter(QStringLiteral("S51A"), QStringLiteral("JN76PB"));
+        EXPECT_GT(Points(10), 0);
+        TContestHeader header;
+        EXPECT_EQ(Import(WriteEdi(QStringLiteral("append.edi"),
+                                  MinimalEdi({QStringLiteral("240504;1401;S51A/P;1;59;001;59;001;;JN76PB;1;;;;")})),
+                         header, true, {mrNo}),
+                  QStringList{DeleteQuestion});
+        EXPECT_GT(Points(1), 0);
+        EXPECT_EQ(Points(10), 0);
+        EXPECT_EQ(Flag(10, QStringLiteral("Duplicate_QSO")), QStringLiteral("D"));
+        QStringList rows = Dump();
+        Log->RecalculateScore();
+        EXPECT_EQ(Dump(), rows);
+
+        // A stored contact whose points are stale (its locator no longer scores) makes no
+        // duplicate of the imported one once the band is rescored.
+        EmptyContest(kind);
+        Enter(QStringLiteral("S51A"), QStringLiteral("JN76PB"));
+        Exec("UPDATE %1 SET Received_WWL='JN76??'");
+        ASSERT_GT(Points(1), 0);
+        EXPECT_EQ(Import(WriteEdi(QStringLiteral("stale.edi"),
+                                  MinimalEdi({QStringLiteral("240504;1401;S51A/P;1;59;002;59;002;;JN76PC;1;;;;")})),
+                         header, true, {mrNo}),
+                  QStringList{DeleteQuestion});
+        EXPECT_EQ(Points(1), 0);
+        EXPECT_GT(Points(2), 0);
+        EXPECT_EQ(Flag(2, QStringLiteral("Duplicate_QSO")), QString());
+        rows = Dump();
+        Log->RecalculateScore();
+        EXPECT_EQ(Dump(), rows);
+    }
+}
+
+// Every fixture that imports goes out and comes back unchanged: each exported contact line is a
+// valid one, and the second import stores what the first did.
+TEST_F(EdiImport, EveryFixtureRoundTrips)
+{
+    const QDir folder(TestDataPath(QStringLiteral("edi")));
+    const QStringList fixtures = folder.entryList({QStringLiteral("*.edi")}, QDir::Files, QDir::Name);
+    ASSERT_GE(fixtures.size(), 3);
+    for (TContestKind kind : ImportingKinds()) {
+        for (const QString &fixture : fixtures) {
+            SCOPED_TRACE(fixture.toStdString() + ", kind " + std::to_string(int(kind)));
+            EmptyContest(kind);
+            TContestHeader first;
+            EXPECT_EQ(Import(folder.filePath(fixture), first, true), QStringList());
+            const QStringList rows = Dump();
+            ASSERT_FALSE(rows.isEmpty());
+            TBandIndex band = 0;
+            for (TBandIndex n = 1; n <= TContestHeader::LastBand; ++n)
+                if (first.Bands[n].Active)
+                    band = n;
+            const QStringList exported = Export(first, band, QStringLiteral("again.edi"));
+
+            EmptyContest(kind);
+            TContestHeader second;
+            EXPECT_EQ(Import(TempFile(QStringLiteral("again.edi")), second, true), QStringList());
+            EXPECT_EQ(Dump(), rows);
+            EXPECT_EQ(second, first);
+            EXPECT_EQ(Export(second, band, QStringLiteral("third.edi")), exported);
+        }
+    }
+}
+
+// The contact lines of the two fixtures of other loggers, as they are stored.
+TEST_F(EdiImport, OtherLoggersFilesAreScoredByTheRules)
+{
+    MakeLog(ckReg1Test);
+    TContestHeader header;
+    EXPECT_EQ(Import(TestDataPath(QStringLiteral("edi/unordered_432.edi")), header, true), QStringList());
+    const QString uhf = QStringLiteral("432 MHz");
+    EXPECT_EQ(Marks(uhf, "Duplicate_QSO"), QStringLiteral("1:- 2:D 3:- 4:- 5:- 6:D"));
+    EXPECT_EQ(Marks(uhf, "QSO_points"),
+              QStringLiteral("1:%1 2:0 3:%2 4:0 5:%3 6:0")
+                  .arg(QRB(QStringLiteral("JN76TA"), QStringLiteral("JN76PO")))
+                  .arg(QRB(QStringLiteral("JN76TA"), QStringLiteral("JN75XT")))
+                  .arg(QRB(QStringLiteral("JN76TA"), QStringLiteral("JO70FE"))));
+    EXPECT_EQ(Marks(uhf, "New_WWL"), QStringLiteral("1:- 2:- 3:- 4:- 5:- 6:-"));
+    EXPECT_EQ(Cell(uhf, 4, QStringLiteral("Received_WWL")), QStringLiteral("JN58??"));
+
+    // The marathon's multiplier is its New_WWL marks: the file's three wrong ones would count.
+    Exec("DELETE FROM %1");
+    MakeLog(ckZRSMaraton);
+    EXPECT_EQ(Import(TestDataPath(QStringLiteral("edi/maraton_144.edi")), header, true), QStringList());
+    const QString vhf = QStringLiteral("144 MHz");
+    EXPECT_EQ(Marks(vhf, "New_WWL"), QStringLiteral("1:N 2:- 3:N 4:- 5:-"));
+    EXPECT_EQ(Marks(vhf, "Duplicate_QSO"), QStringLiteral("1:- 2:- 3:- 4:- 5:D"));
+    const qint64 points = Log->BandSumPoints(vhf);
+    EXPECT_EQ(Log->BandScore(vhf), points * 2);
+    Log->RecalculateScore();
+    EXPECT_EQ(Log->BandScore(vhf), points * 2);
+}
+
+namespace {
+
+// A log that runs out of memory while the second contact is stored.
+class TOutOfMemoryLog : public TLogReg1Test {
+public:
+    using TLogReg1Test::TLogReg1Test;
+    bool IsNewDXCC(const TQSORecord &Record) override
+    {
+        if (++Calls == 2)
+            throw std::bad_alloc();
+        return TLogReg1Test::IsNewDXCC(Record);
+    }
+    int Calls = 0;
+};
+
+}
+
+// Running out of memory is told as a file too large, and nothing changes: the band's deleted
+// contacts come back and the log keeps its own locator.
+TEST_F(EdiImport, FileTooLargeForMemoryChangesNothing)
+{
+    MakeSampleContest();
+    const QStringList rows = Dump();
+    auto log = std::make_unique<TOutOfMemoryLog>(QStringLiteral("Tropolog"), QStringLiteral("1.0"), Db.get());
+    log->OwnWWL = QStringLiteral("IO91WM");
+    const QString path = WriteEdi(QStringLiteral("big.edi"),
+                                  MinimalEdi({QStringLiteral("240504;1405;S51A;1;59;001;59;001;;JN76PO;1;;;;"),
+                                              QStringLiteral("240504;1406;S52A;1;59;002;59;001;;JN76PO;1;;;;")}));
+    TContestHeader header = SampleHeader();
+    TScopedMessageCapture capture;
+    capture.QueueAnswer(mrYes);
+    EXPECT_FALSE(ImportEdiFile(path, header, *log));
+    EXPECT_EQ(log->Calls, 2);
+    EXPECT_EQ(capture.Texts(), QStringList({DeleteQuestion, QStringLiteral("File is too large to import")}));
+    EXPECT_EQ(capture.Messages().last().DlgType, mtError);
+    EXPECT_EQ(Dump(), rows);
+    EXPECT_EQ(header, SampleHeader());
+    EXPECT_EQ(log->OwnWWL, QStringLiteral("IO91WM"));
+}
+
+// A failed store puts back the contest object's own copy of the header: every band's station
+// data and the operator list as well as the station fields.
+TEST_F(EdiImport, FailedImportPutsBackTheLogsBandDataAndOperators)
+{
+    MakeSampleContest();
+    auto state = [this] {
+        QStringList fields = {Log->OwnCall, Log->OwnWWL, Log->ContestName, Log->Address1, Log->Address2,
+                              Log->DateStart.toString(Qt::ISODate), Log->DateEnd.toString(Qt::ISODate),
+                              Log->Operators.join(QLatin1Char(','))};
+        for (TBandIndex n = 1; n <= TContestHeader::LastBand; ++n) {
+            const TBandData *band = Log->BandData(n);
+            fields << QStringList{band->Category, band->TXPower, band->RX, band->TX, band->Antennas}.join(QLatin1Char('|'));
+        }
+        return fields;
+    };
+    Log->OwnCall = QStringLiteral("S50OLD");
+    Log->ContestName = QStringLiteral("Old contest");
+    Log->Operators = QStringList{QStringLiteral("S59X"), QStringLiteral("S58Y")};
+    for (TBandIndex n = 1; n <= TContestHeader::LastBand; ++n) {
+        TBandData *band = Log->BandData(n);
+        band->Category = QStringLiteral("category %1").arg(n);
+        band->TXPower = QStringLiteral("power %1").arg(n);
+        band->RX = QStringLiteral("rx %1").arg(n);
+        band->TX = QStringLiteral("tx %1").arg(n);
+        band->Antennas = QStringLiteral("antennas %1").arg(n);
+    }
+    const QStringList before = state();
+    const QStringList rows = Dump();
+
+    const QString line = QStringLiteral("240504;1405;S51A;1;59;001;59;001;;JN76PO;1;;;;");
+    const QString twice = WriteEdi(QStringLiteral("twice.edi"), MinimalEdi({line, line}));
+    TContestHeader header = SampleHeader();  // other band data and operators than the log's
+    const QStringList messages = Import(twice, header, false, {mrYes});
+    ASSERT_EQ(messages.size(), 2);
+    EXPECT_EQ(messages[1], QStringLiteral("Line 41: S51A on 04.05.2024 14:05 is already in the log."));
+    EXPECT_EQ(state(), before);
+    EXPECT_EQ(Dump(), rows);
+    EXPECT_EQ(header, SampleHeader());
+
+    // The same file without the clash goes in and takes the file's data.
+    EXPECT_EQ(Import(WriteEdi(QStringLiteral("once.edi"), MinimalEdi({line})), header, true, {mrYes}),
+              QStringList{DeleteQuestion});
+    EXPECT_EQ(Log->BandData(3)->Category, QStringLiteral("SO"));
+    EXPECT_EQ(Log->BandData(3)->TX, QString());  // the file's empty STXEq
+    EXPECT_EQ(Log->BandData(4)->Category, QStringLiteral("SINGLE"));
+    EXPECT_EQ(Log->Operators, QStringList({"S51A", "S52B", "S56F", "S54D", "S55E"}));
 }

@@ -379,7 +379,8 @@ TEST_F(EdiCommandsTest, AFailedOrCancelledImportChangesNothing)
         {"wrong key", wrongKeyFile,
          {QStringLiteral("Error: file %1 is not an vaild edi file (line5 must be 'PWWLo=')").arg(wrongKeyFile)}},
         {"refused contact after Yes", twiceFile,
-         {QStringLiteral("Do you want to delete existing qso's from log"), QStringLiteral("*UNIQUE")}},
+         {QStringLiteral("Do you want to delete existing qso's from log"),
+          QStringLiteral("Line 44: S51ABC on 04.05.2024 14:05 is already in the log.")}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);

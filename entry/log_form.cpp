@@ -1,4 +1,5 @@
 #include "entry/log_form.h"
+#include "entry/small_dialogs.h"
 #include "core/common.h"
 #include "core/contest_types.h"
 #include "core/custom_log.h"
@@ -64,6 +65,12 @@ T_LogForm::T_LogForm(QWidget *Parent, TIniFile *MainIni) : TVestaGroupForm(Paren
 
     Peers.NextBand = [this] { MenuItemChangeBandClick(); };
     Peers.NextMode = [this] { MenuItemChangeModeClick(); };
+    // The small dialogs, once the program has made them.
+    Peers.EditQSO = [this] { EditQSOClick(); };
+    Peers.OperatorDialog = [] { return OperatorForm && OperatorForm->exec() == QDialog::Accepted; };
+    Peers.DateTimeDialog = [](QString &DateText, QString &TimeText) {
+        return SetDateTime && SetDateTime->Execute(DateText, TimeText);
+    };
 
     Station = std::make_unique<TStation>();
     Station->SetActive(true);
@@ -382,7 +389,7 @@ QWidget *T_LogForm::ControlOf(TEntryControl Control) const
     case TEntryControl::Received_WWL: return Received_WWL;
     case TEntryControl::Received_Exchange: return Received_Exchange;
     case TEntryControl::Remarks: return Remarks;
-    case TEntryControl::Operator: return nullptr;  // the operator window is not here yet
+    case TEntryControl::Operator: return OperatorForm ? OperatorForm->Operator : nullptr;
     }
     return nullptr;
 }

@@ -174,6 +174,9 @@ public:
     // Next mode (Alt+M) and next band (Alt+B, the word QSY), wrapping around.
     void MenuItemChangeModeClick();
     void MenuItemChangeBandClick();
+    // "Edit QSO": the number dialog preset with the entry line's number less one; on OK the
+    // contact of that number on the band is opened for editing.
+    void EditQSOClick();
     // Tunes the rig into the band: nothing when it is there; else to the band's last frequency
     // when that lies in the band, or to the band's default frequency.
     void BandQSY(const QString &BandText);

@@ -7,6 +7,7 @@
 #include "entry/field_editors.h"
 #include "entry/log_form.h"
 #include "platform/date_text.h"
+#include "platform/errors.h"
 #include "platform/tone.h"
 #include "rig/station.h"
 #include <QComboBox>
@@ -23,7 +24,12 @@ bool IsZRS(const TCustomLog *Log)
 
 QDateTime T_LogForm::EntryDateTime() const
 {
-    return QDateTime(ParseDMY(Date->text()), ParseHM(Time->text()), Qt::UTC);
+    // An entry line without a date or time (a contest being opened) checks nothing.
+    try {
+        return QDateTime(ParseDMY(Date->text()), ParseHM(Time->text()), Qt::UTC);
+    } catch (const EConvertError &) {
+        return {};
+    }
 }
 
 int T_LogForm::EntryNumber() const

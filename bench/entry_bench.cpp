@@ -14,6 +14,7 @@
 #include "entry/log_form.h"
 #include "entry/options_form.h"
 #include "entry/partial_call_search_form.h"
+#include "entry/simulator.h"
 #include "platform/tone.h"
 #include "platform/database.h"
 #include <QApplication>
@@ -120,9 +121,92 @@ void SendKey(QWidget *widget, QChar key)
     QApplication::sendEvent(widget, &release);
 }
 
-// The entry window with the partial call search window beside it; each keystroke is timed from
-// the key press until the windows have painted.
+// The entry window on a copy of the log, with the partial call search window beside it.
+struct TBenchEntryWindow {
+    QTemporaryDir Dir;
+    std::unique_ptr<TDatabase> Db;
+    TCallLibrary Library;
+    TToneRecorder Tones;
+    T_LogForm *Form = nullptr;
+    T_PartialCallSearch *Search = nullptr;
+
+    explicit TBenchEntryWindow(TData &data)
+    {
+        const QString contest = Dir.filePath(QStringLiteral("Contest.dat"));
+        QFile::copy(data.ContestFile, contest);
+        Db = OpenLogTable(contest);
+        Library.Open(QStringLiteral("vhfmstr"), data.Dir.path());
+        Options = new T_Options;
+        Form = new T_LogForm;
+        LogForm = Form;
+        Form->Tone = &Tones;
+        Form->SetBandList({QStringLiteral("50 MHz"), Band144, QStringLiteral("432 MHz"), QStringLiteral("1,3 GHz")});
+        Form->Band->setCurrentIndex(1);
+        Form->Date->setText(QStringLiteral("04.05.2024"));
+        Form->Time->SetText(QStringLiteral("14:05"));
+        Search = new T_PartialCallSearch;
+        PartialCallSearch = Search;
+        Search->Engine().SetLogDatabase(Db.get());
+        Search->Engine().SetLibrary(&Library);
+        Search->resize(600, 200);
+        Search->FloatGroup();
+        Search->Group()->show();
+        auto log = CreateContestLog(ckReg1Test, QStringLiteral("Tropolog"), QStringLiteral("1.0"), Db.get());
+        log->OwnCall = QStringLiteral("S59ABC");
+        log->OwnWWL = QStringLiteral("JN76TA");
+        log->DefaultWWL = QStringLiteral("JN");
+        Form->resize(900, 160);
+        Form->FloatGroup();
+        Form->Group()->show();
+        Form->SetLog(std::move(log));
+        Form->Group()->window()->activateWindow();
+        QApplication::processEvents();
+        Form->Call->setFocus();
+    }
+    ~TBenchEntryWindow()
+    {
+        delete Search;
+        PartialCallSearch = nullptr;
+        delete Form;
+        LogForm = nullptr;
+        delete Options;
+        Options = nullptr;
+    }
+    // The keystrokes of one call, each timed from the key press until the windows have painted.
+    void TypeCall(const QString &call, std::vector<double> &micros)
+    {
+        Form->Call->clear();
+        QApplication::processEvents();
+        for (QChar key : call) {
+            const auto start = SteadyClock::now();
+            SendKey(Form->Call, key);
+            QApplication::processEvents();  // the repaints
+            micros.push_back(Micros(start, SteadyClock::now()));
+        }
+    }
+};
+
+// Each keystroke of the typed calls, timed from the key press until the windows have painted.
 void BM_EntryWindowPerKeystroke(benchmark::State &state)
+{
+    TData &data = Data();
+    TBenchEntryWindow window(data);
+    std::vector<double> micros;
+    for (auto _ : state)
+        for (const QString &call : data.Typed)
+            window.TypeCall(call, micros);
+    ReportLatencies(state, micros);
+    state.counters["dupes_seen"] = double(window.Tones.Played.size());
+}
+BENCHMARK(BM_EntryWindowPerKeystroke)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+
+// The contest simulator's contacts: each stored through the entry window's own Enter, beside the
+// same number of bare durable INSERTs into the same log in the same run (contacts per second;
+// the goal is at least 50 through the window).
+constexpr int SimulatedContacts = 200;
+
+void BM_BareDurableInsert(benchmark::State &state)
 {
     TData &data = Data();
     QTemporaryDir dir;
@@ -131,57 +215,88 @@ void BM_EntryWindowPerKeystroke(benchmark::State &state)
     auto db = OpenLogTable(contest);
     TCallLibrary library;
     library.Open(QStringLiteral("vhfmstr"), data.Dir.path());
-
-    TToneRecorder tones;
-    Options = new T_Options;
-    auto *form = new T_LogForm;
-    LogForm = form;
-    form->Tone = &tones;
-    form->SetBandList({QStringLiteral("50 MHz"), Band144, QStringLiteral("432 MHz"), QStringLiteral("1,3 GHz")});
-    form->Band->setCurrentIndex(1);
-    form->Date->setText(QStringLiteral("04.05.2024"));
-    form->Time->SetText(QStringLiteral("14:05"));
-    auto *search = new T_PartialCallSearch;
-    PartialCallSearch = search;
-    search->Engine().SetLogDatabase(db.get());
-    search->Engine().SetLibrary(&library);
-    search->resize(600, 200);
-    search->FloatGroup();
-    search->Group()->show();
-    auto log = CreateContestLog(ckReg1Test, QStringLiteral("Tropolog"), QStringLiteral("1.0"), db.get());
-    log->OwnCall = QStringLiteral("S59ABC");
-    log->OwnWWL = QStringLiteral("JN76TA");
-    log->DefaultWWL = QStringLiteral("JN");
-    form->resize(900, 160);
-    form->FloatGroup();
-    form->Group()->show();
-    form->SetLog(std::move(log));
-    QWidget *window = form->Group()->window();
-    window->activateWindow();
-    QApplication::processEvents();
-    form->Call->setFocus();
-
-    std::vector<double> micros;
+    std::mt19937 random(7);
+    TQuery insert(*db, QStringLiteral("INSERT INTO %1 (Date, Time, Band, Sent_QSO_number, Call, BaseCall, Mode,"
+                                      " Sent_RST, Received_RST, Received_QSO_number, Received_WWL, QSO_points)"
+                                      " VALUES ('2024-05-04', '14:05', :Band, :N, :Call, :BaseCall, 'SSB', '59',"
+                                      " '59', :R, :WWL, 100)")
+                              .arg(ContestTableName));
+    int number = 100000;
+    double seconds = 0;
     for (auto _ : state) {
-        for (const QString &call : data.Typed) {
-            form->Call->clear();
+        const auto start = SteadyClock::now();
+        for (int i = 0; i < SimulatedContacts; ++i) {
+            const TLibraryRow &row = library.Row(int(random() % library.Count()));
+            insert.BindText(QStringLiteral("Band"), Band144);
+            insert.BindInt(QStringLiteral("N"), ++number);
+            insert.BindText(QStringLiteral("Call"), row.Call);
+            insert.BindText(QStringLiteral("BaseCall"), BaseCall(row.Call));
+            insert.BindInt(QStringLiteral("R"), int(random() % 1000));
+            insert.BindText(QStringLiteral("WWL"), row.WWL);
+            insert.Exec();
+        }
+        seconds += Micros(start, SteadyClock::now()) / 1e6;
+    }
+    state.counters["contacts_per_s"] = double(SimulatedContacts) * double(state.iterations()) / seconds;
+}
+BENCHMARK(BM_BareDurableInsert)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+TContestSimulator SeededSimulator(std::mt19937 &random)
+{
+    return TContestSimulator([&random](int Low, int High) {
+        return Low < High ? Low + int(random() % unsigned(High - Low)) : Low;
+    });
+}
+
+void BM_SimulatorLogging(benchmark::State &state)
+{
+    TData &data = Data();
+    TBenchEntryWindow window(data);
+    std::mt19937 random(7);
+    const TContestSimulator simulator = SeededSimulator(random);
+    double seconds = 0;
+    int stored = 0;
+    for (auto _ : state) {
+        const auto start = SteadyClock::now();
+        for (int i = 0; i < SimulatedContacts; ++i) {
+            simulator.PostContact(window.Library, *window.Form);
             QApplication::processEvents();
-            for (QChar key : call) {
-                const auto start = SteadyClock::now();
-                SendKey(form->Call, key);
-                QApplication::processEvents();  // the repaints
-                micros.push_back(Micros(start, SteadyClock::now()));
-            }
+        }
+        seconds += Micros(start, SteadyClock::now()) / 1e6;
+        stored += SimulatedContacts;
+    }
+    state.counters["contacts_per_s"] = double(stored) / seconds;
+}
+BENCHMARK(BM_SimulatorLogging)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// While the simulator logs ten contacts a second, a call is typed between its contacts and the
+// grid refreshed: keystroke and refresh latencies (goal: p99 under 16 ms).
+void BM_TypingWhileSimulatorLogs(benchmark::State &state)
+{
+    TData &data = Data();
+    TBenchEntryWindow window(data);
+    std::mt19937 random(11);
+    const TContestSimulator simulator = SeededSimulator(random);
+    std::vector<double> keys, refreshes;
+    for (auto _ : state) {
+        for (int i = 0; i < 100; ++i) {
+            const auto slot = SteadyClock::now();
+            simulator.PostContact(window.Library, *window.Form);
+            QApplication::processEvents();
+            window.TypeCall(data.Typed.at(i % data.Typed.size()), keys);
+            window.Form->Call->clear();
+            const auto start = SteadyClock::now();
+            window.Form->RefreshTables();
+            QApplication::processEvents();
+            refreshes.push_back(Micros(start, SteadyClock::now()));
+            while (SteadyClock::now() - slot < std::chrono::milliseconds(100))
+                QApplication::processEvents(QEventLoop::AllEvents, 5);
         }
     }
-    ReportLatencies(state, micros);
-    state.counters["dupes_seen"] = double(tones.Played.size());
-    delete search;
-    delete form;
-    LogForm = nullptr;
-    delete Options;
-    Options = nullptr;
+    std::sort(refreshes.begin(), refreshes.end());
+    state.counters["refresh_p99_us"] = refreshes.empty() ? 0.0 : refreshes[size_t(0.99 * double(refreshes.size() - 1))];
+    ReportLatencies(state, keys);
 }
-BENCHMARK(BM_EntryWindowPerKeystroke)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_TypingWhileSimulatorLogs)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }

@@ -1,8 +1,10 @@
 #include "entry/contest_data.h"
+#include "core/bands.h"
 #include "platform/clock.h"
 #include "platform/date_text.h"
 #include "platform/errors.h"
 #include "platform/ini_file.h"
+#include "platform/messages.h"
 #include <algorithm>
 
 namespace {
@@ -202,11 +204,26 @@ bool SaveComments(TIniFile &Ini, const TContestData &Data)
     return ok;
 }
 
-void LoadComments(const TIniFile &Ini, TContestData &Data)
+void LoadComments(const TIniFile &Ini, TContestData &Data, const TCommentEditor &Editor)
 {
     Data.Header.SameCommentForAllBands = Ini.ReadBool(CommentsSection, QStringLiteral("SingleComment"), true);
-    for (int b = 0; b <= TContestHeader::LastBand; ++b)
-        ReadIniLines(Data.Header.Comments[b], Ini, CommentsSection + QString::number(b), QStringLiteral("Ln"));
+    for (int b = 0; b <= TContestHeader::LastBand; ++b) {
+        QStringList &lines = Data.Header.Comments[b];
+        ReadIniLines(lines, Ini, CommentsSection + QString::number(b), QStringLiteral("Ln"));
+        if (lines.size() <= 100)
+            continue;
+        const QString question =
+            QStringLiteral("Comment for band: \"%1\" is %2 lines long. There was a bug in one of previous versions "
+                           "of software: \"comments were duplicated every time log was opened\". This may result in "
+                           "slow load time. Do you wish to edit comment?")
+                .arg(BandName(TBandIndex(b)))
+                .arg(lines.size());
+        if (MessageDlg(question, mtConfirmation, mbYes | mbNo) != mrYes || !Editor)
+            continue;
+        QStringList edited = lines;
+        if (Editor(edited))
+            lines = edited;
+    }
 }
 
 bool SaveContestData(TIniFile &Ini, const TContestData &Data)
@@ -219,13 +236,13 @@ bool SaveContestData(TIniFile &Ini, const TContestData &Data)
     return ok;
 }
 
-void LoadContestData(const TIniFile &Ini, TContestData &Data)
+void LoadContestData(const TIniFile &Ini, TContestData &Data, const TCommentEditor &Editor)
 {
     LoadContestGeneral(Ini, Data);
     LoadResponsibleOperator(Ini, Data);
     LoadEquipment(Ini, Data);
     LoadOperators(Ini, Data);
-    LoadComments(Ini, Data);
+    LoadComments(Ini, Data, Editor);
 }
 
 bool WriteIniLines(const QStringList &Lines, TIniFile &Ini, const QString &Section, const QString &Prefix)

@@ -4,6 +4,7 @@
 // to [Comments16]. The dialog moves its controls to and from TContestData; these routines move
 // TContestData to and from an INI file. No widgets here.
 #pragma once
+#include <functional>
 #include "core/contest_header.h"
 #include <QString>
 #include <QStringList>
@@ -44,11 +45,14 @@ void LoadEquipmentBand(const TIniFile &Ini, TContestData &Data, int Band);
 bool SaveOperators(TIniFile &Ini, const TContestData &Data);
 void LoadOperators(const TIniFile &Ini, TContestData &Data);
 bool SaveComments(TIniFile &Ini, const TContestData &Data);
-void LoadComments(const TIniFile &Ini, TContestData &Data);
+// Edits the lines of a band comment; true on OK, with the lines replaced.
+using TCommentEditor = std::function<bool(QStringList &Lines)>;
+// A comment of more than 100 lines asks whether to edit it (in the editor, when one is given).
+void LoadComments(const TIniFile &Ini, TContestData &Data, const TCommentEditor &Editor = {});
 
 // All sections above, in this order.
 bool SaveContestData(TIniFile &Ini, const TContestData &Data);
-void LoadContestData(const TIniFile &Ini, TContestData &Data);
+void LoadContestData(const TIniFile &Ini, TContestData &Data, const TCommentEditor &Editor = {});
 
 // The section "EquipementBand" + n.
 QString EquipmentSection(int Band);

@@ -1,4 +1,5 @@
 #include "entry/data_form.h"
+#include "entry/small_dialogs.h"
 #include "core/bands.h"
 #include "core/contest_types.h"
 #include "core/custom_log.h"
@@ -535,7 +536,13 @@ bool T_DataForm::SaveContestData(TIniFile &Ini)
 void T_DataForm::LoadContestData(const TIniFile &Ini)
 {
     TContestData d = Data();
-    ::LoadContestData(Ini, d);
+    ::LoadContestData(Ini, d, [this](QStringList &Lines) {
+        T_EditComments editor(Lines, this);
+        if (editor.exec() != QDialog::Accepted)
+            return false;
+        Lines = editor.Lines();
+        return true;
+    });
     SetData(d);
 }
 

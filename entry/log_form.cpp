@@ -1,4 +1,5 @@
 #include "entry/log_form.h"
+#include "entry/small_dialogs.h"
 #include "core/common.h"
 #include "core/contest_types.h"
 #include "core/custom_log.h"
@@ -64,6 +65,12 @@ T_LogForm::T_LogForm(QWidget *Parent, TIniFile *MainIni) : TVestaGroupForm(Paren
 
     Peers.NextBand = [this] { MenuItemChangeBandClick(); };
     Peers.NextMode = [this] { MenuItemChangeModeClick(); };
+    // The small dialogs, once the program has made them.
+    Peers.EditQSO = [this] { EditQSOClick(); };
+    Peers.OperatorDialog = [] { return OperatorForm && OperatorForm->exec() == QDialog::Accepted; };
+    Peers.DateTimeDialog = [](QString &DateText, QString &TimeText) {
+        return SetDateTime && SetDateTime->Execute(DateText, TimeText);
+    };
 
     Station = std::make_unique<TStation>();
     Station->SetActive(true);
@@ -382,7 +389,7 @@ QWidget *T_LogForm::ControlOf(TEntryControl Control) const
     case TEntryControl::Received_WWL: return Received_WWL;
     case TEntryControl::Received_Exchange: return Received_Exchange;
     case TEntryControl::Remarks: return Remarks;
-    case TEntryControl::Operator: return nullptr;  // the operator window is not here yet
+    case TEntryControl::Operator: return OperatorForm ? OperatorForm->Operator : nullptr;
     }
     return nullptr;
 }
@@ -534,7 +541,9 @@ void T_LogForm::ControlExit(QWidget *Control)
         CallExit();
     else if (Control == Received_QSO_number)
         Received_QSO_numberExit();
-    if (Control != Band)
+    if (Control == Received_Exchange)
+        Received_ExchangeExit();  // its exit colours only when the channel passes
+    else if (Control != Band)
         EditExit(Control);
 }
 
@@ -644,20 +653,20 @@ void T_LogForm::OnChangeFrequency(TVFO *Sender)
     TBandData *band = Log ? Log->BandData(BandIndex()) : nullptr;
     const qint64 hz = Sender->Frequency + (band ? band->TransverterOffset : 0);
     ShowFrequency(hz);
-    if (band)
-        band->LastFrequency = hz;
     CallPeer(Peers.BandMapSetFrequency, hz);
     const QString bandText = FrequencyToBand(hz);
+    // The frequency is the last one of the band it lies in, when the contest has that band (a
+    // QSY to another band must not become the old band's last frequency).
+    if (TBandData *own = Log && !bandText.isEmpty() ? Log->BandData(BandIndexOf(bandText)) : nullptr)
+        own->LastFrequency = hz;
     if (!bandText.isEmpty() && bandText != Band->currentText()) {
         // A band the contest does not have leaves the Band box as it is: an empty Band would
         // store the next contacts on no band, where no grid and no export ever shows them.
         const int index = Band->findText(bandText);
-        if (index < 0) {
+        if (index < 0)
             ShowStatusWarning(QStringLiteral("%1 is not a band of this contest (Settings > User data)").arg(bandText));
-            return;
-        }
-        Band->setCurrentIndex(index);
-        CallPeer(Peers.BandChange);
+        else
+            Band->setCurrentIndex(index);  // its change runs BandChange
     }
 }
 

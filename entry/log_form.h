@@ -17,6 +17,7 @@
 #include "net/outside_datagrams.h"
 #include "frame/dock_group.h"
 #include <QColor>
+#include <QDateTime>
 #include <QPointer>
 #include <array>
 #include <memory>
@@ -173,6 +174,19 @@ public:
     // Next mode (Alt+M) and next band (Alt+B, the word QSY), wrapping around.
     void MenuItemChangeModeClick();
     void MenuItemChangeBandClick();
+    // "Edit QSO": the number dialog preset with the entry line's number less one; on OK the
+    // contact of that number on the band is opened for editing.
+    void EditQSOClick();
+    // Tunes the rig into the band: nothing when it is there; else to the band's last frequency
+    // when that lies in the band, or to the band's default frequency.
+    void BandQSY(const QString &BandText);
+
+    // ZRS Maraton rule checks (log_form_rules.cpp); they warn with a beep and never refuse.
+    // The channel typed into the exchange of an FM contact: false when it was refused (the
+    // focus comes back to the field).
+    bool CheckFMChannel();
+    bool CheckChannelRepeats(const QString &Channel, bool Beep);
+    bool CheckTenMinuteRule(const QString &NewMode, bool Beep);
 
     // Rig glue.
     TBandIndex BandIndex() const;
@@ -236,6 +250,12 @@ private:
     void ControlExit(QWidget *Control);
     void CallExit();
     void Received_QSO_numberExit();
+    void Received_ExchangeExit();
+    void RejectChannel(const QString &Text);
+    void Warn(const QString &Text);
+    // The entry line's date and time, and its sent number.
+    QDateTime EntryDateTime() const;
+    int EntryNumber() const;
     void PaintControl(QWidget *Control, const QColor &Background, const QColor &Font);
     void SetStatusColor(const QColor &Color);
     void FormActivate();

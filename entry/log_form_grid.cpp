@@ -156,6 +156,7 @@ void T_LogForm::BandChange()
     // A call already typed is looked up again on the new band (duplicates are per band).
     if (!Call->text().isEmpty())
         CallChange();
+    BandQSY(Band->currentText());
 }
 
 namespace {
@@ -179,6 +180,8 @@ QString CWReport(const QString &Report)
 void T_LogForm::ModeChange()
 {
     const QString mode = Mode->currentText();
+    if (Log && Log->ContestKind == ckZRSMaraton)
+        CheckTenMinuteRule(mode, true);
     if (Log && Log->ContestKind == ckKVP)
         CallChange();  // duplicates count per mode
 

@@ -35,10 +35,9 @@ struct TPeerOperations {
     std::function<bool(QString &Date, QString &Time)> DateTimeDialog;
 
     // Mode and band switching: the next-band and next-mode commands (the entry window sets
-    // them to its own commands when it is built), and the band change after a rig report.
+    // them to its own commands when it is built).
     std::function<void()> NextBand;
     std::function<void()> NextMode;
-    std::function<void()> BandChange;
     // The band map window centres on the rig's frequency.
     std::function<void(qint64 Hz)> BandMapSetFrequency;
 

@@ -7,3 +7,7 @@ T_LogForm *LogForm = nullptr;
 T_Options *Options = nullptr;
 T_DataForm *DataForm = nullptr;
 T_PartialCallSearch *PartialCallSearch = nullptr;
+T_SetDateTime *SetDateTime = nullptr;
+T_Simulate *Simulate = nullptr;
+T_Operator *OperatorForm = nullptr;
+T_EditQSONumber *EditQSONumber = nullptr;

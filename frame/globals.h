@@ -11,6 +11,10 @@ class T_LogForm;
 class T_Options;
 class T_DataForm;
 class T_PartialCallSearch;
+class T_SetDateTime;
+class T_Simulate;
+class T_Operator;
+class T_EditQSONumber;
 
 extern T_Tropolog *MainWindow;
 extern T_CountryForm *CountryForm;
@@ -19,3 +23,7 @@ extern T_LogForm *LogForm;
 extern T_Options *Options;
 extern T_DataForm *DataForm;
 extern T_PartialCallSearch *PartialCallSearch;
+extern T_SetDateTime *SetDateTime;
+extern T_Simulate *Simulate;
+extern T_Operator *OperatorForm;
+extern T_EditQSONumber *EditQSONumber;

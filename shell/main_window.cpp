@@ -1,5 +1,7 @@
 #include "shell/main_window.h"
 #include "core/country_form.h"
+#include "entry/simulator.h"
+#include "entry/small_dialogs.h"
 #include "core/contest_table.h"
 #include "core/contest_types.h"
 #include "frame/partial_search_control.h"
@@ -201,6 +203,17 @@ void T_Tropolog::BuildMenus()
                                            [] { return PartialCallSearch ? PartialCallSearch->Group() : nullptr; });
 }
 
+QString T_Tropolog::ActiveOperator() const
+{
+    return OperatorForm ? OperatorForm->Operator->text() : QString();
+}
+
+void T_Tropolog::SetActiveOperator(const QString &Operator)
+{
+    if (OperatorForm)
+        OperatorForm->Operator->SetText(Operator);
+}
+
 T_Tropolog::~T_Tropolog()
 {
     Guarded([this] {
@@ -362,7 +375,7 @@ void T_Tropolog::LoadContest()
         OpenLibraryTables();
 
     const TContestState state = ReadContestState(*ContestIni);
-    ActiveOperator = state.ActiveOperator;
+    SetActiveOperator(state.ActiveOperator);
     LogForm->EntryMode = 2;
     SelectIndex(LogForm->Band, state.ActiveBand);
     SelectIndex(LogForm->Mode, state.ActiveMode);
@@ -468,7 +481,7 @@ bool T_Tropolog::SaveContestState(TIniFile *Ini)
     TContestState state;
     state.ActiveBand = LogForm->Band->currentIndex();
     state.ActiveMode = LogForm->Mode->currentIndex();
-    state.ActiveOperator = ActiveOperator;
+    state.ActiveOperator = ActiveOperator();
     bool ok = WriteContestState(*Ini, state);
     ok = DataForm->SaveContestData(*Ini) && ok;
     if (!ok)
@@ -490,7 +503,7 @@ void T_Tropolog::UpdateTitle()
     if (LogForm && DataForm)
         LogForm->Group()->SetCaption(QLocale::system().toString(Clock::UtcNow().date(), QLocale::ShortFormat) +
                                      QStringLiteral(", ") + DataForm->Call->text() + QStringLiteral(" - ") +
-                                     DataForm->WWL_sent->text() + QStringLiteral(" op. ") + ActiveOperator);
+                                     DataForm->WWL_sent->text() + QStringLiteral(" op. ") + ActiveOperator());
 }
 
 bool T_Tropolog::NewContest(const QString &FileName)
@@ -716,13 +729,17 @@ void CreateForms()
 {
     MainWindow = new T_Tropolog;
     CountryForm = new T_CountryForm;
+    SetDateTime = new T_SetDateTime(MainWindow);
     DBF = new T_DBF;
     LogForm = new T_LogForm(nullptr, MainWindow->MainIni.get());
     PlaceEntryWindow();
     Options = new T_Options;
+    Simulate = new T_Simulate(MainWindow);
+    OperatorForm = new T_Operator(MainWindow);
     DataForm = new T_DataForm(MainWindow);
     DataForm->UserInfoIni = [] { return MainWindow ? MainWindow->UserInfoIni.get() : nullptr; };
     DataForm->ContestIni = [] { return MainWindow ? MainWindow->ContestIni.get() : nullptr; };
+    EditQSONumber = new T_EditQSONumber(MainWindow);
     PartialCallSearch = new T_PartialCallSearch;
     PartialCallSearch->LoadPlacement(*MainWindow->MainIni, MainWindow->MenuItemViewPartialCallSearch);
 
@@ -741,14 +758,22 @@ void DestroyForms()
 {
     delete PartialCallSearch;
     PartialCallSearch = nullptr;
+    delete EditQSONumber;
+    EditQSONumber = nullptr;
     delete DataForm;
     DataForm = nullptr;
+    delete OperatorForm;
+    OperatorForm = nullptr;
+    delete Simulate;
+    Simulate = nullptr;
     delete Options;
     Options = nullptr;
     delete LogForm;
     LogForm = nullptr;
     delete DBF;
     DBF = nullptr;
+    delete SetDateTime;
+    SetDateTime = nullptr;
     delete CountryForm;
     CountryForm = nullptr;
     delete MainWindow;

@@ -42,8 +42,9 @@ public:
     bool CatEnabled = false;
     // The temporary folder could not be made: the program ends once the loop starts.
     bool TerminateRequested = false;
-    // The active operator of the contest file, kept until the operator dialog holds it.
-    QString ActiveOperator;
+    // The active operator: the operator dialog's text.
+    QString ActiveOperator() const;
+    void SetActiveOperator(const QString &Operator);
 
     TVestaDockSite *DockSite1 = nullptr;
     QWidget *PanelInvisible = nullptr;

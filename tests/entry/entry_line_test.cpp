@@ -1,5 +1,6 @@
 #include "entry_fixture.h"
 #include "core/custom_log.h"
+#include "core/frequency.h"
 #include "core/locator.h"
 #include "platform/messages.h"
 #include "entry/log_grid.h"
@@ -241,7 +242,8 @@ TEST_F(EntryLineTest, TypedFrequenciesTuneTheRig)
     Form->Call->clear();
     TypeInto(Form->Call, QStringLiteral(";250\r"));
     EXPECT_TRUE(recorder->Frequencies.empty());
-    EXPECT_EQ(Form->LabelFrequencyHz(), 3550000);
+    // The last band change (to 144 MHz) tuned the rig back to that band's last frequency.
+    EXPECT_EQ(Form->LabelFrequencyHz(), 144250000);
     EXPECT_EQ(Form->Call->text(), QStringLiteral(";250"));
     EXPECT_EQ(QApplication::focusWidget(), Form->Mode);
     EXPECT_EQ(RowCount(), 0);
@@ -420,4 +422,96 @@ TEST_F(EntryLineTest, UpAndDownStepTheTimeOnlyInPostContestEntry)
     Form->Time->SetText(QStringLiteral("00:00"));
     QTest::keyClick(Form->Time, Qt::Key_Down);
     EXPECT_EQ(Form->Time->text(), QStringLiteral("23:59"));
+}
+
+// The rig reports through its VFO: the band follows, the last frequency stays with the band it
+// lies in, a band change tunes the rig, and the transverter offset counts both ways.
+TEST_F(EntryLineTest, RigFollowingAndBandTuning)
+{
+    auto rig = std::make_unique<TRecordingRig>();
+    TRecordingRig *recorder = rig.get();
+    Form->Station = std::move(rig);
+    Form->Station->SetActive(true);
+    Form->SetupStation();
+    TVFO *vfo = Form->Station->ActiveVFO();
+    TBandData *band144 = Form->Log->BandData(BandIndexOf(QStringLiteral("144 MHz")));
+    TBandData *band432 = Form->Log->BandData(BandIndexOf(QStringLiteral("432 MHz")));
+    TBandData *band50 = Form->Log->BandData(BandIndexOf(QStringLiteral("50 MHz")));
+
+    vfo->UpdateFrequency(144310000);
+    EXPECT_EQ(band144->LastFrequency, 144310000);
+    vfo->UpdateFrequency(432200000);
+    EXPECT_EQ(Form->Band->currentText(), QStringLiteral("432 MHz"));
+    EXPECT_EQ(band144->LastFrequency, 144310000);  // not the 432 MHz frequency
+    EXPECT_EQ(band432->LastFrequency, 432200000);
+
+    // Band changes: back to the band's last frequency, or to its default without one; a rig
+    // already in the band stays.
+    recorder->Frequencies.clear();
+    Form->Band->setCurrentIndex(Form->Band->findText(QStringLiteral("144 MHz")));
+    EXPECT_EQ(recorder->Frequencies, std::vector<qint64>{144310000});
+    vfo->UpdateFrequency(144310000);
+    recorder->Frequencies.clear();
+    band50->LastFrequency = 144000000;  // not in its band: the default
+    Form->Band->setCurrentIndex(Form->Band->findText(QStringLiteral("50 MHz")));
+    EXPECT_EQ(recorder->Frequencies, std::vector<qint64>{BandDefaultFrequency(QStringLiteral("50 MHz"))});
+    recorder->Frequencies.clear();
+    Form->BandQSY(QStringLiteral("50 MHz"));  // the rig is in the band already
+    EXPECT_TRUE(recorder->Frequencies.empty());
+
+    // A transverter: the VFO at 28.3 MHz is 144.3 MHz; "To CQ Frequency" sets the VFO back.
+    Form->Band->setCurrentIndex(Form->Band->findText(QStringLiteral("144 MHz")));
+    band144->TransverterOffset = 116000000;
+    vfo->UpdateFrequency(28300000);
+    EXPECT_EQ(Form->CurrentFrequency(), 144300000);
+    EXPECT_EQ(Form->LabelFrequencyHz(), 144300000);
+    EXPECT_EQ(band144->LastFrequency, 144300000);
+    Form->StoreCQFrequency();
+    EXPECT_EQ(band144->CQFrequency, 144300000);
+    vfo->UpdateFrequency(28350000);
+    recorder->Frequencies.clear();
+    Form->Call->setFocus();
+    QTest::keyClick(Form->Call, Qt::Key_F12);
+    EXPECT_EQ(recorder->Frequencies, std::vector<qint64>{28300000});
+}
+
+// ZRS Maraton: a channel typed into the exchange of an FM contact is checked when the field is
+// left: a refused one beeps, keeps the focus and shows the rule; a kHz offset becomes its
+// channel; other bands, other modes and other contest types are not checked.
+TEST_F(EntryLineTest, ZrsChannelCheckOnLeavingTheExchange)
+{
+    auto log = CreateContestLog(ckZRSMaraton, QStringLiteral("Tropolog"), QStringLiteral("1.0"), Db.get());
+    log->OwnCall = QStringLiteral("S59ABC");
+    log->OwnWWL = QStringLiteral("JN76TA");
+    Form->SetLog(std::move(log));
+    Form->SetModeList(Form->Log->ModeList);
+    const struct {
+        const char *band, *mode, *typed, *warning, *after;
+        bool refused;
+    } cases[] = {
+        {"144 MHz", "FM", "40", "Wrong simplex channel (contest rules don't allow using V40)!!!", "40", true},
+        {"144 MHz", "FM", "500", "Wrong simplex channel (contest rules don't allow using V40)!!!", "40", true},
+        {"144 MHz", "FM", "520", "", "42", false},
+        {"144 MHz", "FM", "48", "Wrong simplex channel (16-47)!!!", "48", true},
+        {"50 MHz", "FM", "51", "Wrong simplex channel (contest rules don't allow using F51)!!!", "51", true},
+        {"50 MHz", "FM", "410", "", "41", false},
+        {"432 MHz", "FM", "280", "Wrong simplex channel (contest rules don't allow using V40)!!!", "280", true},
+        {"432 MHz", "FM", "400", "", "272", false},
+        {"144 MHz", "SSB", "48", "", "48", false},
+    };
+    for (const auto &c : cases) {
+        Form->Band->setCurrentIndex(Form->Band->findText(QLatin1String(c.band)));
+        Form->Mode->setCurrentIndex(Form->Mode->findText(QLatin1String(c.mode)));
+        Form->ShowStatusWarning(QString());
+        Form->Received_Exchange->SetText(QString());
+        Tones.Played.clear();
+        Form->Received_Exchange->setFocus(Qt::TabFocusReason);  // reachable in FM only
+        Form->Received_Exchange->SetText(QLatin1String(c.typed));
+        Form->Call->setFocus(Qt::TabFocusReason);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(Form->StatusText(), QLatin1String(c.warning)) << c.band << " " << c.typed;
+        EXPECT_EQ(Form->Received_Exchange->text(), QLatin1String(c.after)) << c.band << " " << c.typed;
+        EXPECT_EQ(QApplication::focusWidget() == Form->Received_Exchange, c.refused) << c.band << " " << c.typed;
+        EXPECT_EQ(Tones.Played.size(), c.refused ? 1 : 0) << c.band << " " << c.typed;
+    }
 }

@@ -172,7 +172,7 @@ TEST_F(MainWindowTest, ANewContestIsLoggedFromTheKeyboardAndReopensAtTheNextStar
     EnterContact(QStringLiteral("OE3XYZ"), QStringLiteral("7"), QStringLiteral("JN88EF"));
     ASSERT_EQ(Rows(), 3);
     LogForm->Mode->setCurrentIndex(1);  // CW
-    MainWindow->ActiveOperator = QStringLiteral("S51A");
+    MainWindow->SetActiveOperator(QStringLiteral("S51A"));
     Stop();
     EXPECT_EQ(Key(vhf, QStringLiteral("Program"), QStringLiteral("ActiveBand")), QStringLiteral("1"));
     EXPECT_EQ(Key(vhf, QStringLiteral("Program"), QStringLiteral("ActiveMode")), QStringLiteral("1"));
@@ -187,7 +187,7 @@ TEST_F(MainWindowTest, ANewContestIsLoggedFromTheKeyboardAndReopensAtTheNextStar
                                        QStringLiteral("3 OE3XYZ 432 MHz")}));
     EXPECT_EQ(LogForm->Band->currentText(), QStringLiteral("432 MHz"));
     EXPECT_EQ(LogForm->Mode->currentText(), QStringLiteral("CW"));
-    EXPECT_EQ(MainWindow->ActiveOperator, QStringLiteral("S51A"));
+    EXPECT_EQ(MainWindow->ActiveOperator(), QStringLiteral("S51A"));
     EXPECT_EQ(DataForm->ContestName->text(), QStringLiteral("May contest"));
     EXPECT_EQ(LogForm->Sent_QSO_number->text(), QStringLiteral("4"));
     EXPECT_TRUE(messages.Texts().isEmpty()) << messages.Texts().join(QLatin1Char('|')).toStdString();

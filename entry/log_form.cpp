@@ -1,5 +1,6 @@
 #include "entry/log_form.h"
 #include "entry/small_dialogs.h"
+#include "platform/caps_lock.h"
 #include "core/common.h"
 #include "core/contest_types.h"
 #include "core/custom_log.h"
@@ -290,6 +291,26 @@ void T_LogForm::BuildPopupMenu()
     item(QStringLiteral("Tune"), QKeySequence(Qt::ALT | Qt::Key_T), [] {});
     item(QStringLiteral("QRQ"), QKeySequence(Qt::ALT | Qt::Key_U), [this] { CallPeer(Peers.QRQ); });
     item(QStringLiteral("QRS"), QKeySequence(Qt::ALT | Qt::Key_D), [this] { CallPeer(Peers.QRS); });
+    item(QStringLiteral("PTT"), QKeySequence(Qt::Key_CapsLock), [this] { CallPeer(Peers.SetPTT, CapsLockOn()); });
+    // Up and Down change the speed in the text fields only: the lists and the locator field
+    // keep their arrows.
+    const QList<QWidget *> arrowTargets = {Call, Sent_RST, Received_RST, Sent_QSO_number, Received_QSO_number,
+                                           Received_Exchange, Remarks};
+    for (auto [caption, key, step] : {std::tuple{"QRQ", Qt::Key_Up, 1}, std::tuple{"QRS", Qt::Key_Down, -1}}) {
+        auto *arrow = new QAction(QLatin1String(caption), PopUpLogForm);
+        arrow->setShortcut(QKeySequence(key));
+        arrow->setShortcutContext(Qt::WidgetShortcut);
+        connect(arrow, &QAction::triggered, this, [this, step] {
+            Guarded([this, step] {
+                if (Received_WWL->hasFocus() || Time->hasFocus())
+                    return;
+                CallPeer(step > 0 ? Peers.QRQ : Peers.QRS);
+            });
+        });
+        PopUpLogForm->addAction(arrow);
+        for (QWidget *target : arrowTargets)
+            target->addAction(arrow);
+    }
     item(QStringLiteral("Auto repeat ON/OFF"), QKeySequence(Qt::ALT | Qt::Key_R),
          [this] { CallPeer(Peers.ToggleAutoRepeat); });
     item(QStringLiteral("Monitor ON/OFF"), QKeySequence(Qt::ALT | Qt::Key_Y),

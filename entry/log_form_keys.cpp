@@ -6,6 +6,7 @@
 #include "entry/field_editors.h"
 #include "entry/log_form.h"
 #include "entry/options_form.h"
+#include "platform/caps_lock.h"
 #include <QCheckBox>
 #include <QAbstractItemView>
 #include <QComboBox>
@@ -88,6 +89,12 @@ bool T_LogForm::CallKeyDown(QWidget *, QKeyEvent *Event)
     if (IsPTTKey(Event)) {
         if (!Event->isAutoRepeat())
             CallPeer(Peers.SetPTT, true);
+        return true;
+    }
+    // Caps Lock: the PTT follows its toggle state (no shortcut fires for it, so it is a key).
+    if (key == Qt::Key_CapsLock) {
+        if (!Event->isAutoRepeat())
+            CallPeer(Peers.SetPTT, CapsLockOn());
         return true;
     }
     if (GridKey(Event))

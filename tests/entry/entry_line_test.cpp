@@ -1,6 +1,7 @@
 #include "entry_fixture.h"
 #include "core/custom_log.h"
 #include "core/frequency.h"
+#include "platform/caps_lock.h"
 #include "core/locator.h"
 #include "platform/messages.h"
 #include "entry/log_grid.h"
@@ -514,4 +515,28 @@ TEST_F(EntryLineTest, ZrsChannelCheckOnLeavingTheExchange)
         EXPECT_EQ(QApplication::focusWidget() == Form->Received_Exchange, c.refused) << c.band << " " << c.typed;
         EXPECT_EQ(Tones.Played.size(), c.refused ? 1 : 0) << c.band << " " << c.typed;
     }
+}
+
+// Caps Lock keys the PTT by its toggle state; Up and Down change the CW speed except in the
+// locator and time fields, which keep their arrows.
+TEST_F(EntryLineTest, PTTAndSpeedKeys)
+{
+    QStringList keyer;
+    Form->Peers.SetPTT = [&](bool on) { keyer << (on ? QStringLiteral("PTT on") : QStringLiteral("PTT off")); };
+    Form->Peers.QRQ = [&] { keyer << QStringLiteral("QRQ"); };
+    Form->Peers.QRS = [&] { keyer << QStringLiteral("QRS"); };
+    bool caps = true;
+    SetCapsLockSource([&] { return caps; });
+    Form->Call->setFocus();
+    QTest::keyClick(Form->Call, Qt::Key_CapsLock);
+    caps = false;
+    QTest::keyClick(Form->Call, Qt::Key_CapsLock);
+    QTest::keyClick(Form->Call, Qt::Key_Up);
+    QTest::keyClick(Form->Call, Qt::Key_Down);
+    Form->Received_WWL->setFocus();
+    QTest::keyClick(Form->Received_WWL, Qt::Key_Up);
+    QTest::keyClick(Form->Received_WWL, Qt::Key_Down);
+    SetCapsLockSource({});
+    EXPECT_EQ(keyer, (QStringList{QStringLiteral("PTT on"), QStringLiteral("PTT off"), QStringLiteral("QRQ"),
+                                  QStringLiteral("QRS")}));
 }

@@ -60,8 +60,10 @@ QStringList NotesLines(TCustomLog &Log, const TContestHeader &Header, const QStr
                                              " IFNULL(Remarks,'')<>'' ORDER BY Sent_QSO_number, Date, Time, Call")
                                   .arg(ContestTableName));
     query->BindText(QStringLiteral("Band"), Band);
+    // The long time format without its time zone: the contest clock has none to show.
+    const QString timeFormat = QLocale().timeFormat(QLocale::LongFormat).remove(QLatin1Char('t')).trimmed();
     while (query->Next())
-        lines << QLocale().toString(query->Time(0), QLocale::LongFormat) + QStringLiteral(" - ") + query->Text(1)
+        lines << QLocale().toString(query->Time(0), timeFormat) + QStringLiteral(" - ") + query->Text(1)
                 + QStringLiteral(" : ") + query->Text(2);
     return lines;
 }

@@ -7,3 +7,4 @@ T_LogForm *LogForm = nullptr;
 T_Options *Options = nullptr;
 T_DataForm *DataForm = nullptr;
 T_PartialCallSearch *PartialCallSearch = nullptr;
+T_ExportWizard *ExportWizard = nullptr;

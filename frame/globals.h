@@ -11,6 +11,7 @@ class T_LogForm;
 class T_Options;
 class T_DataForm;
 class T_PartialCallSearch;
+class T_ExportWizard;
 
 extern T_Tropolog *MainWindow;
 extern T_CountryForm *CountryForm;
@@ -19,3 +20,4 @@ extern T_LogForm *LogForm;
 extern T_Options *Options;
 extern T_DataForm *DataForm;
 extern T_PartialCallSearch *PartialCallSearch;
+extern T_ExportWizard *ExportWizard;

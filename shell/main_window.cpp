@@ -22,6 +22,7 @@
 #include "core/contest_header.h"
 #include "reports/edi_export.h"
 #include "reports/edi_import.h"
+#include "reports/export_wizard.h"
 #include "frame/dock_site.h"
 #include "frame/placement.h"
 #include "frame/vesta_settings.h"
@@ -160,6 +161,7 @@ void T_Tropolog::BuildMenus()
                                &T_Tropolog::MenuItemExportToEDIClick);
     MenuItemImportFromEDI = item(MenuImportExport, QStringLiteral("Import from EDI"), "MenuItemImportFromEDI",
                                  &T_Tropolog::MenuItemImportFromEDIClick);
+    BuildExportMenuItems();
 
     MenuSettings = menuBar()->addMenu(QStringLiteral("&Settings"));
     MenuSettings->setObjectName(QStringLiteral("MenuSettings"));
@@ -459,6 +461,7 @@ void T_Tropolog::UpdateImportExportMenu()
     const TCustomLog *log = LogForm ? LogForm->Log.get() : nullptr;
     MenuItemExportToEDI->setVisible(log && log->CanExportEDI);
     MenuItemImportFromEDI->setVisible(log && log->CanImportEDI);
+    UpdateExportMenuItems(log);
 }
 
 bool T_Tropolog::SaveContestState(TIniFile *Ini)
@@ -715,6 +718,7 @@ void PlaceEntryWindow()
 void CreateForms()
 {
     MainWindow = new T_Tropolog;
+    ExportWizard = new T_ExportWizard(MainWindow);
     CountryForm = new T_CountryForm;
     DBF = new T_DBF;
     LogForm = new T_LogForm(nullptr, MainWindow->MainIni.get());
@@ -751,6 +755,8 @@ void DestroyForms()
     DBF = nullptr;
     delete CountryForm;
     CountryForm = nullptr;
+    delete ExportWizard;
+    ExportWizard = nullptr;
     delete MainWindow;
     MainWindow = nullptr;
 }

@@ -9,6 +9,7 @@
 #include "platform/database.h"
 #include "platform/errors.h"
 #include "platform/text_file.h"
+#include "reports/text_output.h"
 #include "reports/contest_columns.h"
 #include <QFileInfo>
 #include <array>
@@ -29,7 +30,7 @@ QString CompactTime(const QString &stored)
 bool WriteLines(const QString &fileName, const QStringList &lines, const TMessageFunction &message)
 {
     QString error;
-    if (!WriteTextFile(fileName, lines, &error)) {
+    if (!WriteExportFile(fileName, lines, &error)) {
         message(error, mtError, mbOK);
         return false;
     }
@@ -114,10 +115,33 @@ std::optional<TImportedContact> ReadRecord(const TADIFRecord &record, const QStr
 
 }
 
+namespace {
+
+// ADIFField appended to Line without temporaries: a large log writes a million fields.
+void AppendField(QString &line, QLatin1String name, const QString &value)
+{
+    // Plain ASCII is one byte a character in every code page; only other text is encoded.
+    qsizetype bytes = value.size();
+    for (QChar c : value)
+        if (c.unicode() >= 0x80) {
+            bytes = EncodeText(value).size();
+            break;
+        }
+    line += QLatin1Char('<');
+    line += name;
+    line += QLatin1Char(':');
+    line += QString::number(bytes);
+    line += QLatin1Char('>');
+    line += value;
+}
+
+}
+
 QString ADIFField(const QString &Name, const QString &Value)
 {
-    return QLatin1Char('<') + Name + QLatin1Char(':') + QString::number(EncodeText(Value).size()) + QLatin1Char('>')
-        + Value;
+    QString field;
+    AppendField(field, QLatin1String(Name.toLatin1()), Value);
+    return field;
 }
 
 QString ADIFFrequency(const QString &Freq)
@@ -134,29 +158,58 @@ QString ADIFFrequency(const QString &Freq)
     return FloatToStrDotFull(kHz / 1000.0);
 }
 
+namespace {
+
+// Conversions that repeat over a log's rows: few bands and frequencies, many contacts.
+class TConversionCache {
+public:
+    const QString &Band(const QString &band)
+    {
+        auto it = FBands.find(band);
+        if (it == FBands.end())
+            it = FBands.insert(band, BandToADIFBand(band));
+        return *it;
+    }
+    const QString &Frequency(const QString &freq)
+    {
+        auto it = FFrequencies.find(freq);
+        if (it == FFrequencies.end())
+            it = FFrequencies.insert(freq, ADIFFrequency(freq));
+        return *it;
+    }
+
+private:
+    QHash<QString, QString> FBands;
+    QHash<QString, QString> FFrequencies;
+};
+
+}
+
 QStringList ADIFQueryLines(TQuery &Query, const QString &ProgramName, const QString &ContestName)
 {
     const TContestColumns &c = TContestColumns::Get();
+    TConversionCache cache;
     QStringList lines = {ProgramName, QStringLiteral("<adif_ver:4>1.00"), QStringLiteral("<eoh>")};
     Query.Reset();
     while (Query.Next()) {
-        QString a = ADIFField(QStringLiteral("Call"), Query.Text(c.Call))
-            + ADIFField(QStringLiteral("QSO_DATE"), CompactDate(Query.Text(c.Date)))
-            + ADIFField(QStringLiteral("TIME_ON"), CompactTime(Query.Text(c.Time)))
-            + ADIFField(QStringLiteral("BAND"), BandToADIFBand(Query.Text(c.Band)));
-        const QString frequency = ADIFFrequency(Query.Text(c.Freq));
+        QString a, b, cc;
+        a.reserve(128);
+        AppendField(a, QLatin1String("Call"), Query.Text(c.Call));
+        AppendField(a, QLatin1String("QSO_DATE"), CompactDate(Query.Text(c.Date)));
+        AppendField(a, QLatin1String("TIME_ON"), CompactTime(Query.Text(c.Time)));
+        AppendField(a, QLatin1String("BAND"), cache.Band(Query.Text(c.Band)));
+        const QString &frequency = cache.Frequency(Query.Text(c.Freq));
         if (!frequency.isEmpty())
-            a += ADIFField(QStringLiteral("FREQ"), frequency);
-        a += ADIFField(QStringLiteral("MODE"), Query.Text(c.Mode));
-        lines << a;
-        lines << ADIFField(QStringLiteral("RST_SENT"), Query.Text(c.Sent_RST))
-                + ADIFField(QStringLiteral("STX"), Query.Text(c.Sent_QSO_number))
-                + ADIFField(QStringLiteral("RST_RCVD"), Query.Text(c.Received_RST))
-                + ADIFField(QStringLiteral("SRX"), Query.Text(c.Received_QSO_number));
-        lines << ADIFField(QStringLiteral("GRIDSQUARE"), Query.Text(c.Received_WWL))
-                + ADIFField(QStringLiteral("QRB"), Query.Text(c.QSO_distance))
-                + ADIFField(QStringLiteral("CONTEST_ID"), ContestName);
-        lines << QStringLiteral("<eor>");
+            AppendField(a, QLatin1String("FREQ"), frequency);
+        AppendField(a, QLatin1String("MODE"), Query.Text(c.Mode));
+        AppendField(b, QLatin1String("RST_SENT"), Query.Text(c.Sent_RST));
+        AppendField(b, QLatin1String("STX"), Query.Text(c.Sent_QSO_number));
+        AppendField(b, QLatin1String("RST_RCVD"), Query.Text(c.Received_RST));
+        AppendField(b, QLatin1String("SRX"), Query.Text(c.Received_QSO_number));
+        AppendField(cc, QLatin1String("GRIDSQUARE"), Query.Text(c.Received_WWL));
+        AppendField(cc, QLatin1String("QRB"), Query.Text(c.QSO_distance));
+        AppendField(cc, QLatin1String("CONTEST_ID"), ContestName);
+        lines << a << b << cc << QStringLiteral("<eor>");
     }
     return lines;
 }
@@ -178,6 +231,7 @@ QStringList ADIFLogLines(TCustomLog &Log)
 {
     const TContestColumns &c = TContestColumns::Get();
     const auto &on = Log.ADIFExportFields;
+    TConversionCache cache;
     QString street = Log.Address1;
     if (!Log.Address2.isEmpty())
         street += QLatin1Char(' ') + Log.Address2;
@@ -191,53 +245,55 @@ QStringList ADIFLogLines(TCustomLog &Log)
     while (query->Next()) {
         const QString band = query->Text(c.Band);
         QString a;
+        a.reserve(128);
         if (on[afCALL])
-            a += ADIFField(QStringLiteral("CALL"), query->Text(c.Call));
+            AppendField(a, QLatin1String("CALL"), query->Text(c.Call));
         if (on[afQSO_DATE])
-            a += ADIFField(QStringLiteral("QSO_DATE"), CompactDate(query->Text(c.Date)));
+            AppendField(a, QLatin1String("QSO_DATE"), CompactDate(query->Text(c.Date)));
         if (on[afTIME_ON])
-            a += ADIFField(QStringLiteral("TIME_ON"), CompactTime(query->Text(c.Time)));
+            AppendField(a, QLatin1String("TIME_ON"), CompactTime(query->Text(c.Time)));
         if (on[afBAND])
-            a += ADIFField(QStringLiteral("BAND"), BandToADIFBand(band));
+            AppendField(a, QLatin1String("BAND"), cache.Band(band));
         if (on[afFREQ]) {
-            const QString frequency = ADIFFrequency(query->Text(c.Freq));
+            const QString &frequency = cache.Frequency(query->Text(c.Freq));
             if (!frequency.isEmpty())
-                a += ADIFField(QStringLiteral("FREQ"), frequency);
+                AppendField(a, QLatin1String("FREQ"), frequency);
         }
         if (on[afMODE])
-            a += ADIFField(QStringLiteral("MODE"), query->Text(c.Mode));
+            AppendField(a, QLatin1String("MODE"), query->Text(c.Mode));
         QString b;
         if (on[afRST_SENT])
-            b += ADIFField(QStringLiteral("RST_SENT"), query->Text(c.Sent_RST));
+            AppendField(b, QLatin1String("RST_SENT"), query->Text(c.Sent_RST));
         if (on[afSTX])
-            b += ADIFField(QStringLiteral("STX"), query->Text(c.Sent_QSO_number));
+            AppendField(b, QLatin1String("STX"), query->Text(c.Sent_QSO_number));
         if (on[afRST_RCVD])
-            b += ADIFField(QStringLiteral("RST_RCVD"), query->Text(c.Received_RST));
+            AppendField(b, QLatin1String("RST_RCVD"), query->Text(c.Received_RST));
         if (on[afSRX])
-            b += ADIFField(QStringLiteral("SRX"), query->Text(c.Received_QSO_number));
+            AppendField(b, QLatin1String("SRX"), query->Text(c.Received_QSO_number));
         QString cc;
+        cc.reserve(256);
         if (on[afMY_GRIDSQUARE])
-            cc += ADIFField(QStringLiteral("MY_GRIDSQUARE"), Log.OwnWWL);
+            AppendField(cc, QLatin1String("MY_GRIDSQUARE"), Log.OwnWWL);
         if (on[afGRIDSQUARE])
-            cc += ADIFField(QStringLiteral("GRIDSQUARE"), query->Text(c.Received_WWL));
+            AppendField(cc, QLatin1String("GRIDSQUARE"), query->Text(c.Received_WWL));
         if (on[afQRB])
-            cc += ADIFField(QStringLiteral("QRB"), query->Text(c.QSO_distance));
+            AppendField(cc, QLatin1String("QRB"), query->Text(c.QSO_distance));
         const QString remarks = query->Text(c.Remarks);
         if (on[afCOMMENT] && !remarks.isEmpty())
-            cc += ADIFField(QStringLiteral("COMMENT"), remarks);
+            AppendField(cc, QLatin1String("COMMENT"), remarks);
         if (on[afMY_STREET] && !Log.Address1.isEmpty())
-            cc += ADIFField(QStringLiteral("MY_STREET"), street);
+            AppendField(cc, QLatin1String("MY_STREET"), street);
         const QString op = query->Text(c.Operator);
         if (on[afOPERATOR] && !op.isEmpty())
-            cc += ADIFField(QStringLiteral("OPERATOR"), op);
+            AppendField(cc, QLatin1String("OPERATOR"), op);
         if (const TBandData *data = Log.BandData(BandIndexOf(band))) {
             if (on[afTX_PWR] && !data->TXPower.isEmpty())
-                cc += ADIFField(QStringLiteral("TX_PWR"), data->TXPower);
+                AppendField(cc, QLatin1String("TX_PWR"), data->TXPower);
             const QString rig = RigText(*data);
             if (on[afMY_RIG] && !rig.isEmpty())
-                cc += ADIFField(QStringLiteral("MY_RIG"), rig);
+                AppendField(cc, QLatin1String("MY_RIG"), rig);
         }
-        cc += ADIFField(QStringLiteral("CONTEST_ID"), Log.ContestName);
+        AppendField(cc, QLatin1String("CONTEST_ID"), Log.ContestName);
         lines << a << b << cc << QStringLiteral("<eor>");
     }
     return lines;

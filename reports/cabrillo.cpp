@@ -6,6 +6,7 @@
 #include "platform/database.h"
 #include "platform/errors.h"
 #include "platform/text_file.h"
+#include "reports/text_output.h"
 #include "reports/contest_columns.h"
 #include <QFileInfo>
 
@@ -99,7 +100,7 @@ bool ExportKVPCabrillo(const QString &FileName, TQuery &Query, TCustomLog &Log, 
         return false;
     }
     QString error;
-    if (!WriteTextFile(FileName, lines, &error)) {
+    if (!WriteExportFile(FileName, lines, &error)) {
         Message(error, mtError, mbOK);
         return false;
     }

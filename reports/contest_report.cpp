@@ -6,6 +6,7 @@
 #include "core/database_form.h"
 #include "platform/database.h"
 #include "platform/text_file.h"
+#include "reports/text_output.h"
 #include "reports/qso_statistics.h"
 #include <QLocale>
 #include <QMap>
@@ -240,7 +241,7 @@ bool ExportContestReport(TCustomLog &Log, const QString &FileName, const QString
         return false;
     }
     QString error;
-    if (!WriteTextFile(FileName, lines, &error)) {
+    if (!WriteExportFile(FileName, lines, &error)) {
         Message(error, mtError, mbOK);
         return false;
     }

@@ -3,6 +3,7 @@
 #include "core/custom_log.h"
 #include "platform/database.h"
 #include "platform/text_file.h"
+#include "reports/text_output.h"
 #include "reports/adif.h"
 #include "reports/contest_report.h"
 #include <QDir>
@@ -132,7 +133,7 @@ bool WriteExportPlan(const QList<TPlannedFile> &Plan, const TExportSources &Sour
                         if (!reportLines.isEmpty())
                             reportLines << QString() << QString() << QString();
                         reportLines << lines;
-                    } else if (!WriteTextFile(file.Path, lines, &error)) {
+                    } else if (!WriteExportFile(file.Path, lines, &error)) {
                         return fail(error);
                     }
                 }
@@ -142,7 +143,7 @@ bool WriteExportPlan(const QList<TPlannedFile> &Plan, const TExportSources &Sour
                     file.Band ? OpenEdiBandQuery(log, BandName(file.Band))
                               : log.NewQuery(QStringLiteral("SELECT * FROM %1 ORDER BY Date, Time, Sent_QSO_number, Call")
                                                  .arg(ContestTableName));
-                if (!WriteTextFile(file.Path, ADIFQueryLines(*query, Sources.ProgramName, Sources.Header.ContestName),
+                if (!WriteExportFile(file.Path, ADIFQueryLines(*query, Sources.ProgramName, Sources.Header.ContestName),
                                    &error))
                     return fail(error);
                 break;
@@ -152,7 +153,7 @@ bool WriteExportPlan(const QList<TPlannedFile> &Plan, const TExportSources &Sour
         if (!singleReport.isEmpty()) {
             current = singleReport;
             QString error;
-            if (!WriteTextFile(singleReport, reportLines, &error))
+            if (!WriteExportFile(singleReport, reportLines, &error))
                 return fail(error);
         }
     } catch (const EDatabaseError &error) {

@@ -3,6 +3,7 @@
 #include "core/custom_log.h"
 #include "platform/database.h"
 #include "platform/text_file.h"
+#include "reports/text_output.h"
 #include "reports/contest_columns.h"
 #include <QFileInfo>
 #include <QLocale>
@@ -12,7 +13,7 @@ namespace {
 bool WriteLines(const QString &fileName, const QStringList &lines, const TMessageFunction &message)
 {
     QString error;
-    if (!WriteTextFile(fileName, lines, &error)) {
+    if (!WriteExportFile(fileName, lines, &error)) {
         message(error, mtError, mbOK);
         return false;
     }

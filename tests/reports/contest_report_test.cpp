@@ -115,6 +115,9 @@ TEST_F(ContestReport, MorePrefixesThanClassesAndTheWizardsOperators)
     ASSERT_GT(worked, 0);
     EXPECT_EQ(lines.at(worked + 1), QString());
     EXPECT_EQ(lines.mid(worked + 2), QStringList({QStringLiteral("     <JN76"), QStringLiteral(" JN65")}));
+    // The whole file: prefix rows beside and after the classes, the top ten of eleven.
+    ASSERT_TRUE(WriteTextFile(TempFile(QStringLiteral("prefixes.rep")), lines, nullptr));
+    ExpectGolden(TempFile(QStringLiteral("prefixes.rep")), QStringLiteral("prefixes.rep"));
 }
 
 // The map: own field "<", worked fields after a blank, ">" on the own field's east neighbour,

@@ -316,6 +316,7 @@ TADIFFile ParseADIF(const QString &Text, const QString &FileName)
     TADIFFile file;
     TADIFRecord current;
     bool recordSeen = false;  // an <EOR> was met
+    bool headerSeen = false;  // an <EOH> was met
     int line = 1;
     qsizetype counted = 0;  // characters up to here are counted in line
     const qsizetype size = Text.size();
@@ -347,10 +348,11 @@ TADIFFile ParseADIF(const QString &Text, const QString &FileName)
         const int fieldLine = lineAt(lt);
         if (Text.at(i) == QLatin1Char('>')) {
             if (name == QLatin1String("EOH")) {
-                if (!recordSeen && file.Header.isEmpty()) {
+                if (!recordSeen && !headerSeen) {
                     file.Header = current.Fields;
                     current = TADIFRecord{};
                 }
+                headerSeen = true;
             } else if (name == QLatin1String("EOR")) {
                 recordSeen = true;
                 endRecord();

@@ -177,6 +177,7 @@ TEST(ParseADIF, RecordsAndHeaderTable)
         {"last record without EOR", "<eoh><CALL:2>K1<eor><CALL:2>K2", "", "CALL=K1 | CALL=K2"},
         {"EOH after a record is no header", "<CALL:2>K1<eor><X:1>1<eoh><CALL:2>K2<eor>", "",
          "CALL=K1 | CALL=K2;X=1"},
+        {"second EOH is no header", "text<eoh><CALL:2>K1<eoh><eor>", "", "CALL=K1"},
         {"zero length", "<eoh><CALL:2>K1<COMMENT:0><eor>", "", "CALL=K1;COMMENT="},
     };
     for (const auto &c : cases) {

@@ -19,6 +19,7 @@ void ApplyHeaderToLog(const TContestHeader &Header, TCustomLog &Log)
         band->RX = equipment.RX;
         band->TX = equipment.TX;
         band->Antennas = equipment.Antennas;
+        band->HeightAboveGround = equipment.HeightAboveGround;
     }
     Log.Operators.clear();
     for (const TOperatorRow &row : Header.Operators)

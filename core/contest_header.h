@@ -68,5 +68,5 @@ struct TContestHeader {
 
 // Copies the header into the contest object as the entry window does when the contest data
 // changes: own call and locator, contest name, dates, address lines, each band's category,
-// power, receiver, transmitter and antennas, and the names of the ticked operators in row order.
+// power, receiver, transmitter, antennas and antenna height, and the names of the ticked operators in row order.
 void ApplyHeaderToLog(const TContestHeader &Header, TCustomLog &Log);

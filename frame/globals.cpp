@@ -11,3 +11,4 @@ T_SetDateTime *SetDateTime = nullptr;
 T_Simulate *Simulate = nullptr;
 T_Operator *OperatorForm = nullptr;
 T_EditQSONumber *EditQSONumber = nullptr;
+T_ExportWizard *ExportWizard = nullptr;

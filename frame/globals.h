@@ -15,6 +15,7 @@ class T_SetDateTime;
 class T_Simulate;
 class T_Operator;
 class T_EditQSONumber;
+class T_ExportWizard;
 
 extern T_Tropolog *MainWindow;
 extern T_CountryForm *CountryForm;
@@ -27,3 +28,4 @@ extern T_SetDateTime *SetDateTime;
 extern T_Simulate *Simulate;
 extern T_Operator *OperatorForm;
 extern T_EditQSONumber *EditQSONumber;
+extern T_ExportWizard *ExportWizard;

@@ -290,7 +290,7 @@ public:
     {
         for (TBandIndex n = 1; n <= TContestHeader::LastBand; ++n) {
             const TBandData *band = log.BandData(n);
-            Bands[n] = {band->Category, band->TXPower, band->RX, band->TX, band->Antennas};
+            Bands[n] = {band->Category, band->TXPower, band->RX, band->TX, band->Antennas, band->HeightAboveGround};
         }
     }
 
@@ -311,6 +311,7 @@ public:
             band->RX = Bands[n][2];
             band->TX = Bands[n][3];
             band->Antennas = Bands[n][4];
+            band->HeightAboveGround = Bands[n][5];
         }
     }
 
@@ -318,7 +319,7 @@ private:
     QString OwnCall, OwnWWL, ContestName, Address1, Address2;
     QDateTime DateStart, DateEnd;
     QStringList Operators;
-    std::array<std::array<QString, 5>, TContestHeader::LastBand + 1> Bands;
+    std::array<std::array<QString, 6>, TContestHeader::LastBand + 1> Bands;
 };
 
 int BandRowCount(TCustomLog &log, const QString &band)

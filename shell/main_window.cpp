@@ -24,6 +24,7 @@
 #include "core/contest_header.h"
 #include "reports/edi_export.h"
 #include "reports/edi_import.h"
+#include "reports/export_wizard.h"
 #include "frame/dock_site.h"
 #include "frame/placement.h"
 #include "frame/vesta_settings.h"
@@ -162,6 +163,7 @@ void T_Tropolog::BuildMenus()
                                &T_Tropolog::MenuItemExportToEDIClick);
     MenuItemImportFromEDI = item(MenuImportExport, QStringLiteral("Import from EDI"), "MenuItemImportFromEDI",
                                  &T_Tropolog::MenuItemImportFromEDIClick);
+    BuildExportMenuItems();
 
     MenuSettings = menuBar()->addMenu(QStringLiteral("&Settings"));
     MenuSettings->setObjectName(QStringLiteral("MenuSettings"));
@@ -472,6 +474,7 @@ void T_Tropolog::UpdateImportExportMenu()
     const TCustomLog *log = LogForm ? LogForm->Log.get() : nullptr;
     MenuItemExportToEDI->setVisible(log && log->CanExportEDI);
     MenuItemImportFromEDI->setVisible(log && log->CanImportEDI);
+    UpdateExportMenuItems(log);
 }
 
 bool T_Tropolog::SaveContestState(TIniFile *Ini)
@@ -728,6 +731,7 @@ void PlaceEntryWindow()
 void CreateForms()
 {
     MainWindow = new T_Tropolog;
+    ExportWizard = new T_ExportWizard(MainWindow);
     CountryForm = new T_CountryForm;
     SetDateTime = new T_SetDateTime(MainWindow);
     DBF = new T_DBF;
@@ -776,6 +780,8 @@ void DestroyForms()
     SetDateTime = nullptr;
     delete CountryForm;
     CountryForm = nullptr;
+    delete ExportWizard;
+    ExportWizard = nullptr;
     delete MainWindow;
     MainWindow = nullptr;
 }

@@ -6,6 +6,7 @@
 #include "frame/globals.h"
 #include "shell/contest_files.h"
 #include <QMainWindow>
+#include <functional>
 #include <memory>
 
 class QAction;
@@ -18,6 +19,7 @@ class T_DBF;
 class T_PartialCallSearch;
 
 class TVestaDockGroup;
+class TCustomLog;
 
 class T_Tropolog : public QMainWindow {
     Q_OBJECT
@@ -58,6 +60,19 @@ public:
     QMenu *MenuImportExport = nullptr;
     QAction *MenuItemExportToEDI = nullptr;
     QAction *MenuItemImportFromEDI = nullptr;
+    // The other exports and imports (shell/main_window_exports.cpp).
+    QAction *MenuItemExportWizard = nullptr;
+    QAction *MenuItemExportToADIF = nullptr;
+    QAction *MenuItemExportToCabrillo = nullptr;
+    QAction *MenuItemExportContestReport = nullptr;
+    QAction *MenuItemExportNotes = nullptr;
+    QAction *MenuItemExportQSOsToTxt = nullptr;
+    QAction *MenuItemExportToSOTAActivator = nullptr;
+    QAction *MenuItemExportToSOTAChaser = nullptr;
+    QAction *MenuItemImportSeparator = nullptr;
+    QAction *MenuItemImportFromTropolog = nullptr;
+    QAction *MenuItemImportFromADIF = nullptr;
+    QAction *MenuItemImportFromCabrillo = nullptr;
     QMenu *MenuSettings = nullptr;
     QAction *MenuItemSettingsUserData = nullptr;
     // Mirrors the entry window's visibility (its dock group's View item).
@@ -100,6 +115,20 @@ public:
     // The open band as an EDI file; an EDI file into the contest data and the contest table.
     void MenuItemExportToEDIClick();
     void MenuItemImportFromEDIClick();
+    // ADIF, Cabrillo, the contest report, the small files, the wizard and the imports.
+    void MenuItemExportWizardClick();
+    void MenuItemExportToADIFClick();
+    void MenuItemExportToCabrilloClick();
+    void MenuItemExportContestReportClick();
+    void MenuItemExportNotesClick();
+    void MenuItemExportQSOsToTxtClick();
+    void MenuItemExportToSOTAActivatorClick();
+    void MenuItemExportToSOTAChaserClick();
+    void MenuItemImportFromTropologClick();
+    void MenuItemImportFromADIFClick();
+    void MenuItemImportFromCabrilloClick();
+    // The own summit reference of the activator file; empty when the operator cancels.
+    std::function<QString()> AskOwnSummit;
 
     // Start and stop.
     void FormShow();
@@ -121,6 +150,9 @@ protected:
 
 private:
     void BuildMenus();
+    void BuildExportMenuItems();
+    void UpdateExportMenuItems(const TCustomLog *Log);
+    void AfterImport();
     bool OpenContestTables(const QString &TableFile);
     void OpenLibraryTables();
     void FocusCall();

@@ -1,0 +1,207 @@
+// ADIF and Cabrillo export and import and the band report of a 20,000-contact contest, each
+// beside a bare SQL statement on the same rows in the same run: reading every column of the
+// rows, and inserting them in one transaction.
+#include "bench_data.h"
+#include "core/contest_header.h"
+#include "core/contest_types.h"
+#include "core/country_form.h"
+#include "core/database_form.h"
+#include "core/locator.h"
+#include "platform/messages.h"
+#include "reports/adif.h"
+#include "reports/cabrillo.h"
+#include "reports/contest_report.h"
+#include <QFile>
+#include <QTemporaryDir>
+#include <sqlite3.h>
+
+namespace {
+
+constexpr int ContactCount = 20000;
+
+struct TFiles {
+    QTemporaryDir Dir;
+    QString Contest;
+    QString Adif;
+    QString Cabrillo;
+    QString Empty;
+
+    TFiles()
+    {
+        Contest = Dir.filePath(QStringLiteral("Full.dat"));
+        CreateLogTable(Contest);
+        auto db = OpenLogTable(Contest);
+        std::mt19937 random(20240504);
+        {
+            TTransaction transaction(*db);
+            TQuery insert(*db, QStringLiteral("INSERT INTO %1 (Date, Time, Band, Freq, Sent_QSO_number, Call, BaseCall,"
+                                              " Mode, Sent_RST, Received_RST, Received_QSO_number, Received_WWL,"
+                                              " QSO_points, QSO_distance, QSO_azimuth, Remarks, Operator)"
+                                              " VALUES (:Date, :Time, :Band, '144.300,00', :N, :Call, :Call, :Mode, '59',"
+                                              " '59', :R, :WWL, :P, :P, :A, 'remark', 'S51OP')")
+                                   .arg(ContestTableName));
+            for (int i = 0; i < ContactCount; ++i) {
+                const QString wwl = RandomLocator(random);
+                insert.BindText(QStringLiteral("Date"), i < 10000 ? QStringLiteral("2024-05-04") : QStringLiteral("2024-05-05"));
+                insert.BindText(QStringLiteral("Time"), QStringLiteral("%1:%2").arg(i / 60 % 24, 2, 10, QLatin1Char('0')).arg(i % 60, 2, 10, QLatin1Char('0')));
+                insert.BindText(QStringLiteral("Band"), BenchBand144);
+                insert.BindInt(QStringLiteral("N"), i + 1);
+                insert.BindText(QStringLiteral("Call"), GeneratedCall(random) + QString::number(i));
+                insert.BindText(QStringLiteral("Mode"), i % 3 == 0 ? QStringLiteral("CW") : QStringLiteral("SSB"));
+                insert.BindInt(QStringLiteral("R"), int(random() % 900) + 1);
+                insert.BindText(QStringLiteral("WWL"), wwl);
+                insert.BindInt(QStringLiteral("P"), QRB(QStringLiteral("JN76TA"), wwl));
+                insert.BindInt(QStringLiteral("A"), Azimuth(QStringLiteral("JN76TA"), wwl));
+                insert.Exec();
+            }
+            transaction.Commit();
+        }
+        auto log = Log(*db, ckReg1Test);
+        Adif = Dir.filePath(QStringLiteral("Full.adi"));
+        ExportLogADIF(*log, Adif);
+        Cabrillo = Dir.filePath(QStringLiteral("Full.cbr"));
+        auto query = OpenEdiBandQuery(*log, BenchBand144);
+        ExportKVPCabrillo(Cabrillo, *query, *log, Header(), {}, 3, QStringLiteral("Bench"), QStringLiteral("1"));
+        Empty = Dir.filePath(QStringLiteral("Empty.dat"));
+        CreateLogTable(Empty);
+    }
+    static TContestHeader Header()
+    {
+        TContestHeader header;
+        header.ContestName = QStringLiteral("Bench");
+        header.Call = QStringLiteral("S59ABC");
+        header.WWL_sent = QStringLiteral("JN76TA");
+        header.Bands[3] = {true, QStringLiteral("SO"), QStringLiteral("100"), QStringLiteral("RX"), QStringLiteral("TX"),
+                           QStringLiteral("Yagi"), QStringLiteral("10"), QStringLiteral("500")};
+        return header;
+    }
+    static std::unique_ptr<TCustomLog> Log(TDatabase &db, TContestKind kind)
+    {
+        auto log = CreateContestLog(kind, QStringLiteral("Bench"), QStringLiteral("1"), &db);
+        ApplyHeaderToLog(Header(), *log);
+        return log;
+    }
+    static TFiles &Get()
+    {
+        static TFiles files;
+        return files;
+    }
+    QString EmptyCopy()
+    {
+        const QString copy = Dir.filePath(QStringLiteral("Import.dat"));
+        QFile::remove(copy);
+        QFile::copy(Empty, copy);
+        return copy;
+    }
+};
+
+// Baseline: every column of every row.
+void BM_BaselineReadAll(benchmark::State &state)
+{
+    auto db = OpenLogTable(TFiles::Get().Contest);
+    for (auto _ : state) {
+        TQuery query(*db, QStringLiteral("SELECT * FROM %1 ORDER BY Date, Time, Sent_QSO_number, Call").arg(ContestTableName));
+        qsizetype size = 0;
+        while (query.Next())
+            for (int c = 0; c < 25; ++c)
+                size += query.Text(c).size();
+        benchmark::DoNotOptimize(size);
+    }
+}
+BENCHMARK(BM_BaselineReadAll)->Unit(benchmark::kMillisecond);
+
+void BM_ExportLogADIF(benchmark::State &state)
+{
+    auto db = OpenLogTable(TFiles::Get().Contest);
+    auto log = TFiles::Log(*db, ckReg1Test);
+    const QString file = TFiles::Get().Dir.filePath(QStringLiteral("Export.adi"));
+    for (auto _ : state)
+        if (!ExportLogADIF(*log, file))
+            state.SkipWithError("export failed");
+}
+BENCHMARK(BM_ExportLogADIF)->Unit(benchmark::kMillisecond);
+
+void BM_ExportKVPCabrillo(benchmark::State &state)
+{
+    auto db = OpenLogTable(TFiles::Get().Contest);
+    auto log = TFiles::Log(*db, ckKVP);
+    const QString file = TFiles::Get().Dir.filePath(QStringLiteral("Export.cbr"));
+    const TContestHeader header = TFiles::Header();
+    for (auto _ : state) {
+        auto query = OpenEdiBandQuery(*log, BenchBand144);
+        if (!ExportKVPCabrillo(file, *query, *log, header, {}, 3, QStringLiteral("Bench"), QStringLiteral("1")))
+            state.SkipWithError("export failed");
+    }
+}
+BENCHMARK(BM_ExportKVPCabrillo)->Unit(benchmark::kMillisecond);
+
+void BM_BandReport(benchmark::State &state)
+{
+    auto db = OpenLogTable(TFiles::Get().Contest);
+    auto log = TFiles::Log(*db, ckReg1Test);
+    const T_CountryForm countries(TFiles::Get().Dir.filePath(QStringLiteral("NoCountry.dat")));
+    TQSOsByPrefixTable table;
+    const QString file = TFiles::Get().Dir.filePath(QStringLiteral("Export.rep"));
+    for (auto _ : state)
+        if (!ExportContestReport(*log, file, BenchBand144, countries, table))
+            state.SkipWithError("report failed");
+}
+BENCHMARK(BM_BandReport)->Unit(benchmark::kMillisecond);
+
+// Baseline: the same rows inserted by one prepared statement in one transaction.
+void BM_BaselineInsertAll(benchmark::State &state)
+{
+    auto source = OpenLogTable(TFiles::Get().Contest);
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto db = OpenLogTable(TFiles::Get().EmptyCopy());
+        state.ResumeTiming();
+        TTransaction transaction(*db);
+        sqlite3_stmt *read = nullptr;
+        sqlite3_stmt *insert = nullptr;
+        sqlite3_prepare_v2(source->Handle(), "SELECT * FROM Tekmovanje", -1, &read, nullptr);
+        sqlite3_prepare_v2(db->Handle(), "INSERT INTO Tekmovanje VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)",
+                           -1, &insert, nullptr);
+        while (sqlite3_step(read) == SQLITE_ROW) {
+            for (int c = 0; c < 25; ++c)
+                sqlite3_bind_value(insert, c + 1, sqlite3_column_value(read, c));
+            if (sqlite3_step(insert) != SQLITE_DONE)
+                state.SkipWithError("insert failed");
+            sqlite3_reset(insert);
+        }
+        sqlite3_finalize(read);
+        sqlite3_finalize(insert);
+        transaction.Commit();
+    }
+}
+BENCHMARK(BM_BaselineInsertAll)->Unit(benchmark::kMillisecond);
+
+void BM_ImportADIF(benchmark::State &state)
+{
+    TScopedMessageCapture capture;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto db = OpenLogTable(TFiles::Get().EmptyCopy());
+        auto log = TFiles::Log(*db, ckReg1Test);
+        state.ResumeTiming();
+        if (ImportADIF(TFiles::Get().Adif, *log) != TImportResult::Imported)
+            state.SkipWithError("import failed");
+    }
+}
+BENCHMARK(BM_ImportADIF)->Unit(benchmark::kMillisecond);
+
+void BM_ImportKVPCabrillo(benchmark::State &state)
+{
+    TScopedMessageCapture capture;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto db = OpenLogTable(TFiles::Get().EmptyCopy());
+        auto log = TFiles::Log(*db, ckKVP);
+        state.ResumeTiming();
+        if (ImportKVPCabrillo(TFiles::Get().Cabrillo, *log, QStringLiteral("3,5 MHz")) != TImportResult::Imported)
+            state.SkipWithError("import failed");
+    }
+}
+BENCHMARK(BM_ImportKVPCabrillo)->Unit(benchmark::kMillisecond);
+
+}

@@ -1,0 +1,446 @@
+#include "reports/adif.h"
+#include "core/bands.h"
+#include "core/common.h"
+#include "core/contest_table.h"
+#include "core/custom_log.h"
+#include "core/frequency.h"
+#include "core/locator.h"
+#include "core/partial_search.h"
+#include "platform/database.h"
+#include "platform/errors.h"
+#include "platform/text_file.h"
+#include "reports/text_output.h"
+#include "reports/contest_columns.h"
+#include <QFileInfo>
+#include <array>
+
+namespace {
+
+// "yyyy-MM-dd" -> "yyyymmdd", "HH:mm" -> "hhmm".
+QString CompactDate(const QString &stored)
+{
+    return QString(stored).remove(QLatin1Char('-'));
+}
+
+QString CompactTime(const QString &stored)
+{
+    return QString(stored).remove(QLatin1Char(':'));
+}
+
+bool WriteLines(const QString &fileName, const QStringList &lines, const TMessageFunction &message)
+{
+    QString error;
+    if (!WriteExportFile(fileName, lines, &error)) {
+        message(error, mtError, mbOK);
+        return false;
+    }
+    return true;
+}
+
+// The rig text of MY_RIG; empty without receiver, transmitter and antennas.
+QString RigText(const TBandData &band)
+{
+    QString text;
+    if (!band.RX.isEmpty())
+        text = QStringLiteral("RX: ") + band.RX;
+    if (!band.TX.isEmpty()) {
+        if (!text.isEmpty())
+            text += QLatin1Char(' ');
+        text += QStringLiteral("TX: ") + band.TX;
+    }
+    if (!band.Antennas.isEmpty()) {
+        if (!text.isEmpty())
+            text += QLatin1Char(' ');
+        text += QStringLiteral("Antennas: ") + band.Antennas;
+        if (!band.HeightAboveGround.isEmpty())
+            text += QStringLiteral(" at ") + band.HeightAboveGround + QStringLiteral("m abg.");
+    }
+    return text;
+}
+
+bool IsNameChar(QChar c)
+{
+    return (c >= QLatin1Char('A') && c <= QLatin1Char('Z')) || (c >= QLatin1Char('a') && c <= QLatin1Char('z'))
+        || (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || c == QLatin1Char('_');
+}
+
+// A record's fields converted to a contact; nothing for a record without CALL.
+std::optional<TImportedContact> ReadRecord(const TADIFRecord &record, const QString &fileName, const QString &ownWWL)
+{
+    const auto field = [&record](const char *name) { return record.Fields.value(QLatin1String(name)); };
+    TImportedContact contact;
+    contact.Line = record.Line;
+    contact.Call = field("CALL");
+    if (contact.Call.isEmpty())
+        return std::nullopt;
+    const QString date = field("QSO_DATE");
+    const QString time = field("TIME_ON");
+    try {
+        if (date.size() != 8)
+            throw EConvertError(date);
+        contact.Date = ParseDMY(date.mid(6, 2) + QLatin1Char('.') + date.mid(4, 2) + QLatin1Char('.') + date.left(4));
+    } catch (const EConvertError &) {
+        ThrowImportError(fileName, record.Line, QStringLiteral("QSO_DATE is not a date"), date);
+    }
+    try {
+        if (time.size() != 4 && time.size() != 6)
+            throw EConvertError(time);
+        contact.Time = ParseHM(time.left(2) + QLatin1Char(':') + time.mid(2, 2));
+    } catch (const EConvertError &) {
+        ThrowImportError(fileName, record.Line, QStringLiteral("TIME_ON is not a time"), time);
+    }
+    const QString band = field("BAND");
+    contact.Band = ADIFBandToBand(band);
+    if (contact.Band.isEmpty())
+        ThrowImportError(fileName, record.Line, QStringLiteral("unknown band"), band);
+    contact.Mode = field("MODE");
+    contact.SentRST = field("RST_SENT");
+    contact.ReceivedRST = field("RST_RCVD");
+    // Only the text before the first blank counts ("012 001" is 12).
+    const QString stx = field("STX").section(QLatin1Char(' '), 0, 0);
+    const QString srx = field("SRX").section(QLatin1Char(' '), 0, 0);
+    if (!stx.isEmpty())
+        contact.SentNumber = ImportNumber(fileName, record.Line, QStringLiteral("STX is not a number"), stx);
+    if (!srx.isEmpty())
+        contact.ReceivedNumber = ImportNumber(fileName, record.Line, QStringLiteral("SRX is not a number"), srx);
+    contact.ReceivedWWL = field("GRIDSQUARE");
+    if (!contact.ReceivedWWL.isEmpty()) {
+        contact.Distance = QRB(contact.ReceivedWWL, ownWWL);
+        const int azimuth = Azimuth(ownWWL, contact.ReceivedWWL);
+        if (azimuth <= 360)
+            contact.Azimuth = azimuth;
+    }
+    return contact;
+}
+
+}
+
+namespace {
+
+// ADIFField appended to Line without temporaries: a large log writes a million fields.
+void AppendField(QString &line, QLatin1String name, const QString &value)
+{
+    // Plain ASCII is one byte a character in every code page; only other text is encoded.
+    qsizetype bytes = value.size();
+    for (QChar c : value)
+        if (c.unicode() >= 0x80) {
+            bytes = EncodeText(value).size();
+            break;
+        }
+    line += QLatin1Char('<');
+    line += name;
+    line += QLatin1Char(':');
+    line += QString::number(bytes);
+    line += QLatin1Char('>');
+    line += value;
+}
+
+}
+
+QString ADIFField(const QString &Name, const QString &Value)
+{
+    QString field;
+    AppendField(field, QLatin1String(Name.toLatin1()), Value);
+    return field;
+}
+
+QString ADIFFrequency(const QString &Freq)
+{
+    if (Freq.isEmpty())
+        return QString();
+    QString text = Freq;
+    text.remove(QLatin1Char('.'));
+    text.replace(QLatin1Char(','), QLatin1Char('.'));
+    bool ok = false;
+    const double kHz = text.toDouble(&ok);
+    if (!ok || kHz == 0)
+        return QString();
+    return FloatToStrDotFull(kHz / 1000.0);
+}
+
+namespace {
+
+// Conversions that repeat over a log's rows: few bands and frequencies, many contacts.
+class TConversionCache {
+public:
+    const QString &Band(const QString &band)
+    {
+        auto it = FBands.find(band);
+        if (it == FBands.end())
+            it = FBands.insert(band, BandToADIFBand(band));
+        return *it;
+    }
+    const QString &Frequency(const QString &freq)
+    {
+        auto it = FFrequencies.find(freq);
+        if (it == FFrequencies.end())
+            it = FFrequencies.insert(freq, ADIFFrequency(freq));
+        return *it;
+    }
+
+private:
+    QHash<QString, QString> FBands;
+    QHash<QString, QString> FFrequencies;
+};
+
+}
+
+QStringList ADIFQueryLines(TQuery &Query, const QString &ProgramName, const QString &ContestName)
+{
+    const TContestColumns &c = TContestColumns::Get();
+    TConversionCache cache;
+    QStringList lines = {ProgramName, QStringLiteral("<adif_ver:4>1.00"), QStringLiteral("<eoh>")};
+    Query.Reset();
+    while (Query.Next()) {
+        QString a, b, cc;
+        a.reserve(128);
+        AppendField(a, QLatin1String("Call"), Query.Text(c.Call));
+        AppendField(a, QLatin1String("QSO_DATE"), CompactDate(Query.Text(c.Date)));
+        AppendField(a, QLatin1String("TIME_ON"), CompactTime(Query.Text(c.Time)));
+        AppendField(a, QLatin1String("BAND"), cache.Band(Query.Text(c.Band)));
+        const QString &frequency = cache.Frequency(Query.Text(c.Freq));
+        if (!frequency.isEmpty())
+            AppendField(a, QLatin1String("FREQ"), frequency);
+        AppendField(a, QLatin1String("MODE"), Query.Text(c.Mode));
+        AppendField(b, QLatin1String("RST_SENT"), Query.Text(c.Sent_RST));
+        AppendField(b, QLatin1String("STX"), Query.Text(c.Sent_QSO_number));
+        AppendField(b, QLatin1String("RST_RCVD"), Query.Text(c.Received_RST));
+        AppendField(b, QLatin1String("SRX"), Query.Text(c.Received_QSO_number));
+        AppendField(cc, QLatin1String("GRIDSQUARE"), Query.Text(c.Received_WWL));
+        AppendField(cc, QLatin1String("QRB"), Query.Text(c.QSO_distance));
+        AppendField(cc, QLatin1String("CONTEST_ID"), ContestName);
+        lines << a << b << cc << QStringLiteral("<eor>");
+    }
+    return lines;
+}
+
+bool ExportQueryADIF(const QString &FileName, TQuery &Query, const QString &ProgramName, const QString &ContestName,
+                     const TMessageFunction &Message)
+{
+    QStringList lines;
+    try {
+        lines = ADIFQueryLines(Query, ProgramName, ContestName);
+    } catch (const EDatabaseError &error) {
+        Message(error.Message(), mtError, mbOK);
+        return false;
+    }
+    return WriteLines(FileName, lines, Message);
+}
+
+QStringList ADIFLogLines(TCustomLog &Log)
+{
+    const TContestColumns &c = TContestColumns::Get();
+    const auto &on = Log.ADIFExportFields;
+    TConversionCache cache;
+    QString street = Log.Address1;
+    if (!Log.Address2.isEmpty())
+        street += QLatin1Char(' ') + Log.Address2;
+    // A text line first: ADIF readers take a file that begins with a field as one without header.
+    QStringList lines = {Log.ProgramName + QLatin1Char(' ') + Log.VersionText,
+                         ADIFField(QStringLiteral("ADIF_VER"), QStringLiteral("2.2.5")),
+                         ADIFField(QStringLiteral("PROGRAMID"), Log.ProgramName)
+                             + ADIFField(QStringLiteral("PROGRAMVERSION"), Log.VersionText),
+                         QStringLiteral("<eoh>")};
+    auto query = Log.NewQuery(QStringLiteral("SELECT * FROM %1").arg(ContestTableName));
+    while (query->Next()) {
+        const QString band = query->Text(c.Band);
+        QString a;
+        a.reserve(128);
+        if (on[afCALL])
+            AppendField(a, QLatin1String("CALL"), query->Text(c.Call));
+        if (on[afQSO_DATE])
+            AppendField(a, QLatin1String("QSO_DATE"), CompactDate(query->Text(c.Date)));
+        if (on[afTIME_ON])
+            AppendField(a, QLatin1String("TIME_ON"), CompactTime(query->Text(c.Time)));
+        if (on[afBAND])
+            AppendField(a, QLatin1String("BAND"), cache.Band(band));
+        if (on[afFREQ]) {
+            const QString &frequency = cache.Frequency(query->Text(c.Freq));
+            if (!frequency.isEmpty())
+                AppendField(a, QLatin1String("FREQ"), frequency);
+        }
+        if (on[afMODE])
+            AppendField(a, QLatin1String("MODE"), query->Text(c.Mode));
+        QString b;
+        if (on[afRST_SENT])
+            AppendField(b, QLatin1String("RST_SENT"), query->Text(c.Sent_RST));
+        if (on[afSTX])
+            AppendField(b, QLatin1String("STX"), query->Text(c.Sent_QSO_number));
+        if (on[afRST_RCVD])
+            AppendField(b, QLatin1String("RST_RCVD"), query->Text(c.Received_RST));
+        if (on[afSRX])
+            AppendField(b, QLatin1String("SRX"), query->Text(c.Received_QSO_number));
+        QString cc;
+        cc.reserve(256);
+        if (on[afMY_GRIDSQUARE])
+            AppendField(cc, QLatin1String("MY_GRIDSQUARE"), Log.OwnWWL);
+        if (on[afGRIDSQUARE])
+            AppendField(cc, QLatin1String("GRIDSQUARE"), query->Text(c.Received_WWL));
+        if (on[afQRB])
+            AppendField(cc, QLatin1String("QRB"), query->Text(c.QSO_distance));
+        const QString remarks = query->Text(c.Remarks);
+        if (on[afCOMMENT] && !remarks.isEmpty())
+            AppendField(cc, QLatin1String("COMMENT"), remarks);
+        if (on[afMY_STREET] && !Log.Address1.isEmpty())
+            AppendField(cc, QLatin1String("MY_STREET"), street);
+        const QString op = query->Text(c.Operator);
+        if (on[afOPERATOR] && !op.isEmpty())
+            AppendField(cc, QLatin1String("OPERATOR"), op);
+        if (const TBandData *data = Log.BandData(BandIndexOf(band))) {
+            if (on[afTX_PWR] && !data->TXPower.isEmpty())
+                AppendField(cc, QLatin1String("TX_PWR"), data->TXPower);
+            const QString rig = RigText(*data);
+            if (on[afMY_RIG] && !rig.isEmpty())
+                AppendField(cc, QLatin1String("MY_RIG"), rig);
+        }
+        AppendField(cc, QLatin1String("CONTEST_ID"), Log.ContestName);
+        lines << a << b << cc << QStringLiteral("<eor>");
+    }
+    return lines;
+}
+
+bool ExportLogADIF(TCustomLog &Log, const QString &FileName, const TMessageFunction &Message)
+{
+    QStringList lines;
+    try {
+        lines = ADIFLogLines(Log);
+    } catch (const EDatabaseError &error) {
+        Message(error.Message(), mtError, mbOK);
+        return false;
+    }
+    return WriteLines(FileName, lines, Message);
+}
+
+TADIFFile ParseADIF(const QString &Text, const QString &FileName)
+{
+    TADIFFile file;
+    TADIFRecord current;
+    bool recordSeen = false;  // an <EOR> was met
+    bool headerSeen = false;  // an <EOH> was met
+    int line = 1;
+    qsizetype counted = 0;  // characters up to here are counted in line
+    const qsizetype size = Text.size();
+    auto lineAt = [&](qsizetype position) {
+        for (; counted < position; ++counted)
+            if (Text.at(counted) == QLatin1Char('\n'))
+                ++line;
+        return line;
+    };
+    auto endRecord = [&]() {
+        if (!current.Fields.isEmpty())
+            file.Records.push_back(std::move(current));
+        current = TADIFRecord{};
+    };
+
+    qsizetype pos = 0;
+    while (pos < size) {
+        const qsizetype lt = Text.indexOf(QLatin1Char('<'), pos);
+        if (lt < 0)
+            break;
+        qsizetype i = lt + 1;
+        while (i < size && IsNameChar(Text.at(i)))
+            ++i;
+        if (i == lt + 1 || i >= size || (Text.at(i) != QLatin1Char(':') && Text.at(i) != QLatin1Char('>'))) {
+            pos = lt + 1;  // a "<" that starts no field
+            continue;
+        }
+        const QString name = Text.mid(lt + 1, i - lt - 1).toUpper();
+        const int fieldLine = lineAt(lt);
+        if (Text.at(i) == QLatin1Char('>')) {
+            if (name == QLatin1String("EOH")) {
+                if (!recordSeen && !headerSeen) {
+                    file.Header = current.Fields;
+                    current = TADIFRecord{};
+                }
+                headerSeen = true;
+            } else if (name == QLatin1String("EOR")) {
+                recordSeen = true;
+                endRecord();
+            }
+            pos = i + 1;
+            continue;
+        }
+        // "<name:length[:type]>"
+        qsizetype j = i + 1;
+        while (j < size && Text.at(j).isDigit())
+            ++j;
+        qsizetype gt = j;
+        if (j < size && Text.at(j) == QLatin1Char(':')) {
+            gt = j + 1;
+            while (gt < size && IsNameChar(Text.at(gt)))
+                ++gt;
+        }
+        if (j == i + 1 || gt >= size || Text.at(gt) != QLatin1Char('>')) {
+            const qsizetype end = Text.indexOf(QLatin1Char('>'), lt);
+            ThrowImportError(FileName, fieldLine, QStringLiteral("bad ADIF field"),
+                             Text.mid(lt, end < 0 ? 20 : qMin<qsizetype>(end - lt + 1, 40)));
+        }
+        bool ok = false;
+        const qsizetype length = Text.mid(i + 1, j - i - 1).toLongLong(&ok);
+        if (!ok || length > size - (gt + 1))
+            ThrowImportError(FileName, fieldLine, QStringLiteral("ADIF field runs past the end of the file"),
+                             Text.mid(lt, gt - lt + 1));
+        if (current.Fields.isEmpty())
+            current.Line = fieldLine;
+        // Upper-cased after cutting: upper case can change a text's length.
+        current.Fields.insert(name, Text.mid(gt + 1, length).toUpper());
+        pos = gt + 1 + length;
+    }
+    endRecord();
+    return file;
+}
+
+TImportResult ImportADIF(const QString &FileName, TCustomLog &Log, const TMessageFunction &Message)
+{
+    if (FileName.isEmpty() || !QFileInfo(FileName).isFile())
+        return TImportResult::NoFile;
+    if (!Log.Database()) {
+        Message(QStringLiteral("No contest is open."), mtError, mbOK);
+        return TImportResult::Failed;
+    }
+    QFile input(FileName);
+    if (!input.open(QIODevice::ReadOnly)) {
+        Message(input.errorString(), mtError, mbOK);
+        return TImportResult::Failed;
+    }
+    const QString text = DecodeText(input.readAll());
+    input.close();
+    try {
+        TDatabase &database = *Log.Database();
+        const TADIFFile file = ParseADIF(text, FileName);
+        std::vector<TImportedContact> contacts;
+        std::vector<bool> tested;  // the duplicate test runs for records with STX
+        for (const TADIFRecord &record : file.Records)
+            if (auto contact = ReadRecord(record, FileName, Log.OwnWWL)) {
+                tested.push_back(contact->SentNumber.has_value());
+                contacts.push_back(std::move(*contact));
+            }
+        TTransaction transaction(database);
+        AssignSentNumbers(database, FileName, contacts);
+        TPartialSearchEngine search;
+        search.SetLogDatabase(&database);
+        TContactInserter inserter(database);
+        for (size_t k = 0; k < contacts.size(); ++k) {
+            TImportedContact &contact = contacts[k];
+            bool dupe = false;
+            if (tested[k]) {
+                // Sees the stored contacts and the file's contacts inserted before this one.
+                search.Search(contact.Call, contact.Band, *contact.SentNumber, contact.Mode);
+                dupe = search.IsDupe();
+            }
+            const int distance = contact.Distance.value_or(0);
+            contact.Points = tested[k] && !dupe && distance > 0 && contact.ReceivedNumber ? distance : 0;
+            if (dupe)
+                contact.Duplicate = QStringLiteral("D");
+            inserter.Insert(FileName, contact);
+        }
+        transaction.Commit();
+    } catch (const EImportError &error) {
+        Message(error.Message(), mtError, mbOK);
+        return TImportResult::Failed;
+    } catch (const EDatabaseError &error) {
+        Message(error.Message(), mtError, mbOK);
+        return TImportResult::Failed;
+    }
+    return TImportResult::Imported;
+}

@@ -1,0 +1,60 @@
+// ADIF: the whole log as ADIF 2.2.5 with the fields the contest type switches on, a query's
+// contacts as ADIF 1.00 (the export wizard), and the reader that appends an ADIF file's
+// contacts to the contest table.
+#pragma once
+#include "reports/contact_import.h"
+#include "reports/edi_export.h"
+#include <QHash>
+#include <QString>
+#include <QStringList>
+#include <vector>
+
+class TQuery;
+class TCustomLog;
+
+// "<" Name ":" length ">" Value. The length counts the bytes of the value in the text file
+// code page, which readers count.
+QString ADIFField(const QString &Name, const QString &Value);
+
+// The FREQ value of a Freq text (kHz, "144.300,00"): MHz in the shortest form with a point
+// ("144.3"). Empty when the text is empty, zero or no number: no FREQ field is written then.
+QString ADIFFrequency(const QString &Freq);
+
+// ADIF 1.00 of every row of Query (all columns of the contest table, "SELECT *"), from its
+// first row in its order, the program name on the first line.
+QStringList ADIFQueryLines(TQuery &Query, const QString &ProgramName, const QString &ContestName);
+// Writes ADIFQueryLines to the file; a failure is shown through Message, false then.
+bool ExportQueryADIF(const QString &FileName, TQuery &Query, const QString &ProgramName, const QString &ContestName,
+                     const TMessageFunction &Message = MessageDlg);
+
+// ADIF 2.2.5 of the whole contest table in its stored order, each field as Log's
+// ADIFExportFields allow; the station texts come from Log and its band data.
+QStringList ADIFLogLines(TCustomLog &Log);
+// "Export to ADIF": writes ADIFLogLines to the file; false after showing a failure.
+bool ExportLogADIF(TCustomLog &Log, const QString &FileName, const TMessageFunction &Message = MessageDlg);
+
+// One record of an ADIF file: its fields by upper-case name, values in capitals.
+struct TADIFRecord {
+    int Line = 0;  // line of the record's first field
+    QHash<QString, QString> Fields;
+};
+
+struct TADIFFile {
+    QHash<QString, QString> Header;
+    std::vector<TADIFRecord> Records;
+};
+
+// Splits ADIF text into fields: "<name:length[:type]>" with names in any case and the value
+// cut by its length, line breaks meaning nothing. The header ends at an "<EOH>" met before the
+// first "<EOR>" (without one there is no header); records end at "<EOR>" or the end of the
+// text. A "<" that starts no field is text. EImportError for a field whose length is not a
+// number or runs past the end.
+TADIFFile ParseADIF(const QString &Text, const QString &FileName);
+
+// "Import from ADIF": reads the whole file, then appends its contacts in one transaction.
+// Records without CALL are skipped. A record without STX gets its band's next number and 0
+// points; with STX and SRX a contact scores its distance unless an earlier valid contact of
+// the log or the file has its call on the band and mode ("D", 0 points). A bad date, time,
+// number or band, a taken number or a key clash is shown naming the file, line and value, and
+// nothing is stored.
+TImportResult ImportADIF(const QString &FileName, TCustomLog &Log, const TMessageFunction &Message = MessageDlg);

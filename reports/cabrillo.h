@@ -1,0 +1,43 @@
+// Cabrillo 2.0 of the KV contest: one band's log with the header tags the contest reads, and
+// the reader that replaces a band's contacts with a file's QSO lines.
+#pragma once
+#include "reports/contact_import.h"
+#include "reports/edi_export.h"
+#include <QString>
+#include <QStringList>
+
+class TQuery;
+class TCustomLog;
+
+// What the Cabrillo header needs beyond the contest header: the team, the own year of first
+// licence (the own exchange) and whether band n is entered in the beginners' category.
+struct TCabrilloStation {
+    QString Team;
+    QString LetnicaLicence;
+    bool Novinci = false;
+};
+
+// "CW" when Mode is exactly "CW", else "PH".
+QString CabrilloMode(const QString &Mode);
+
+// Token := the text before the first blank, Line := the rest without leading and trailing
+// blanks; without a blank Token := Line and Line := empty.
+void NextCabrilloToken(QString &Line, QString &Token);
+
+// The file of band n: header, one QSO line per row of Query (all columns of the contest table,
+// from its first row) and "END-OF-LOG:". SOAPBOX lines are every remark line of the band.
+QStringList CabrilloLines(TQuery &Query, TCustomLog &Log, const TContestHeader &Header,
+                          const TCabrilloStation &Station, TBandIndex BandIndex, const QString &ProgramName,
+                          const QString &VersionText);
+// Writes CabrilloLines; a failure is shown through Message, false then.
+bool ExportKVPCabrillo(const QString &FileName, TQuery &Query, TCustomLog &Log, const TContestHeader &Header,
+                       const TCabrilloStation &Station, TBandIndex BandIndex, const QString &ProgramName,
+                       const QString &VersionText, const TMessageFunction &Message = MessageDlg);
+
+// "Import from Cabrillo": reads every QSO line first (from the first line holding "QSO:"),
+// then in one transaction deletes the contacts of Band (the entry window's band) and inserts
+// the file's, numbered in file order from the band's next number, SSB at 1 point and CW at 2.
+// A bad date, time or frequency, or a frequency outside every band, is shown naming the file,
+// line and value, and nothing changes.
+TImportResult ImportKVPCabrillo(const QString &FileName, TCustomLog &Log, const QString &Band,
+                                const TMessageFunction &Message = MessageDlg);

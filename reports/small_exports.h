@@ -1,0 +1,40 @@
+// The small files of the Import/Export menu: the notes of a band's contacts with remarks, the
+// text of the last contacts, the summit activator and chaser CSV files, and the import of
+// the contacts of another contest file of this program.
+#pragma once
+#include "reports/contact_import.h"
+#include "reports/edi_export.h"
+#include <QString>
+#include <QStringList>
+
+class TDatabase;
+class TQuery;
+
+// The notes of Band: a title naming the station and band, the contest and its dates, a rule,
+// two empty lines, then "time - call : remarks" for each contact with remarks, by number.
+QStringList NotesLines(TCustomLog &Log, const TContestHeader &Header, const QString &Band);
+bool ExportNotes(const QString &FileName, TCustomLog &Log, const TContestHeader &Header, const QString &Band,
+                 const TMessageFunction &Message = MessageDlg);
+
+// Own call and locator, then the last 21 contacts of Query (all columns of the contest table;
+// every one when there are 21 or fewer) as "hh:mm call mode sent/received locator distance km".
+QStringList LastQsosLines(TQuery &Query, const QString &OwnCall, const QString &OwnWWL);
+bool WriteLastQsosText(const QString &FileName, TQuery &Query, const QString &OwnCall, const QString &OwnWWL,
+                       const TMessageFunction &Message = MessageDlg);
+
+// A CSV value: quoted, with quotes doubled, when it holds a comma, a quote or a line break.
+QString CsvField(const QString &Value);
+
+// Summit CSV lines by date, time and number: MyCall, "dd/mm/yy", "hh:mm", summit, band, mode,
+// call, remarks. The activator file gives every contact the own summit; the chaser file holds
+// the contacts with an exchange, which is the summit worked.
+QStringList SummitActivatorLines(TCustomLog &Log, const QString &OwnCall, const QString &OwnSummit);
+QStringList SummitChaserLines(TCustomLog &Log, const QString &OwnCall);
+bool ExportSummitCSV(const QString &FileName, const QStringList &Lines, const TMessageFunction &Message = MessageDlg);
+
+// "Import from Tropolog": copies every row of another contest's table file ("<contest>.dat") as stored into
+// Database's contest table, in one transaction. Refused with a message, nothing copied, when
+// the file has no contest table of this layout, or a row's band and number are already taken
+// (naming the first such contact), or a row repeats a stored contact.
+TImportResult ImportFromTropolog(const QString &TableFileName, TDatabase &Database,
+                                 const TMessageFunction &Message = MessageDlg);

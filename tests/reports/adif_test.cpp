@@ -1,0 +1,317 @@
+// ADIF: the 2.2.5 file of each contest type and the 1.00 file byte for byte, the rules ADIF 3
+// readers rely on, the field parser, the reader's contacts, round trips and refused imports.
+#include "core/locator.h"
+#include "export_fixture.h"
+#include "reports/adif.h"
+
+namespace {
+
+class Adif : public ExportFixture {
+protected:
+    QStringList ExportLog(const QString &name = QStringLiteral("out.adi"))
+    {
+        TScopedMessageCapture capture;
+        EXPECT_TRUE(ExportLogADIF(*Log, TempFile(name)));
+        EXPECT_TRUE(capture.Messages().isEmpty());
+        return Lines(TempFile(name));
+    }
+
+    // An empty contest table in a folder of its own, with a Reg1Test log from JN76TA.
+    struct TOtherContest {
+        QTemporaryDir Dir;
+        std::unique_ptr<TDatabase> Db;
+        std::unique_ptr<TCustomLog> Log;
+    };
+    static std::unique_ptr<TOtherContest> EmptyContest(TContestKind kind = ckReg1Test)
+    {
+        auto other = std::make_unique<TOtherContest>();
+        const QString file = other->Dir.filePath(QStringLiteral("Other.dat"));
+        CreateLogTable(file);
+        other->Db = OpenLogTable(file);
+        other->Log = CreateContestLog(kind, QStringLiteral("Tropolog"), QStringLiteral("1.0"), other->Db.get());
+        other->Log->OwnWWL = QStringLiteral("JN76TA");
+        return other;
+    }
+
+    // Rows of a table as "band|number|call|date|time|mode|sent|received|srx|wwl|points|dupe".
+    static QStringList Contacts(TDatabase &db)
+    {
+        QStringList rows;
+        TQuery query(db, QStringLiteral("SELECT Band, Sent_QSO_number, Call, Date, Time, Mode, Sent_RST, Received_RST,"
+                                        " Received_QSO_number, Received_WWL, QSO_points, IFNULL(Duplicate_QSO,'')"
+                                        " FROM %1 ORDER BY Band, Sent_QSO_number")
+                                .arg(ContestTableName));
+        while (query.Next()) {
+            QStringList cells;
+            for (int i = 0; i < 12; ++i)
+                cells << query.Text(i);
+            rows << cells.join(QLatin1Char('|'));
+        }
+        return rows;
+    }
+
+    TImportResult Import(const QString &path, TScopedMessageCapture &capture)
+    {
+        capture.Clear();
+        return ImportADIF(path, *Log, MessageDlg);
+    }
+};
+
+}
+
+// The whole-log file of each type: a text line, ADIF_VER 2.2.5, PROGRAMID and PROGRAMVERSION,
+// the fields the type switches on, FREQ only for a known frequency, MY_RIG by the band's
+// equipment, TX_PWR only where the band has a power.
+TEST_F(Adif, LogFileOfEachContestTypeByteForByte)
+{
+    const struct {
+        TContestKind kind;
+        const char *golden;
+    } cases[] = {
+        {ckReg1Test, "reg1test.adi"},
+        {ckKVP, "kvp.adi"},
+        {ckEveryDay, "everyday.adi"},
+    };
+    MakeExportContest();
+    for (const auto &c : cases) {
+        UseLog(c.kind);
+        Log->ContestName = QStringLiteral("IARU R1");
+        ExportLog(QString::fromLatin1(c.golden));
+        ExpectGolden(TempFile(QString::fromLatin1(c.golden)), QString::fromLatin1(c.golden));
+    }
+}
+
+TEST_F(Adif, KVPFileLeavesOutNumbersLocatorsAndComments)
+{
+    MakeExportContest(ckKVP);
+    const QString text = ExportLog().join(QLatin1Char('\n'));
+    for (const char *name : {"<STX:", "<SRX:", "<GRIDSQUARE:", "<QRB:", "<MY_GRIDSQUARE:", "<COMMENT:"})
+        EXPECT_FALSE(text.contains(QLatin1String(name))) << name;
+    EXPECT_TRUE(text.contains(QStringLiteral("<RST_SENT:2>59<RST_RCVD:2>59\n")));
+}
+
+// The wizard's 1.00 file of a query: program name, version, every row in the query's order.
+TEST_F(Adif, QueryFileByteForByte)
+{
+    MakeExportContest();
+    auto query = OpenEdiBandQuery(*Log, QStringLiteral("144 MHz"));
+    TScopedMessageCapture capture;
+    ASSERT_TRUE(ExportQueryADIF(TempFile(QStringLiteral("v1.adi")), *query, QStringLiteral("Tropolog"),
+                                QStringLiteral("IARU R1")));
+    ExpectGolden(TempFile(QStringLiteral("v1.adi")), QStringLiteral("query_144.adi"));
+}
+
+// What ADIF 3 readers of ADI files need: text before the first field, "<eoh>", every record
+// ended by "<eor>", and every length the bytes of the value in the code page.
+TEST_F(Adif, FilesFollowTheADIRules)
+{
+    MakeExportContest();
+    Exec("UPDATE %1 SET Remarks='x☃y č' WHERE Call='S51ABC'");  // a snowman is not in the code page
+    ExportLog();
+    const QByteArray bytes = Bytes(TempFile(QStringLiteral("out.adi")));
+    ASSERT_FALSE(bytes.startsWith('<'));
+    EXPECT_TRUE(bytes.contains("<eoh>\r\n"));
+    EXPECT_TRUE(bytes.contains("<COMMENT:5>x?y \xe8"));  // 5 bytes in Windows-1250
+    const TADIFFile file = ParseADIF(DecodeText(bytes), QStringLiteral("out.adi"));
+    EXPECT_EQ(file.Header.value(QStringLiteral("ADIF_VER")), QStringLiteral("2.2.5"));
+    EXPECT_EQ(file.Header.value(QStringLiteral("PROGRAMID")), QStringLiteral("TROPOLOG"));
+    EXPECT_EQ(file.Header.value(QStringLiteral("PROGRAMVERSION")), QStringLiteral("1.0"));
+    EXPECT_EQ(int(file.Records.size()), 8);
+    EXPECT_EQ(bytes.count("<eor>\r\n"), 8);
+    // Each length is the byte count of the value that follows it.
+    qsizetype at = 0;
+    int fields = 0;
+    while ((at = bytes.indexOf('<', at)) >= 0) {
+        const qsizetype colon = bytes.indexOf(':', at), gt = bytes.indexOf('>', at);
+        if (colon > 0 && colon < gt) {
+            const int length = bytes.mid(colon + 1, gt - colon - 1).toInt();
+            const QByteArray value = bytes.mid(gt + 1, length);
+            EXPECT_FALSE(value.contains("\r\n")) << value.toStdString();
+            EXPECT_TRUE(gt + 1 + length == bytes.size() || bytes.at(gt + 1 + length) == '<'
+                        || bytes.at(gt + 1 + length) == '\r')
+                << bytes.mid(at, 40).toStdString();
+            ++fields;
+            at = gt + 1 + length;
+        } else {
+            at = gt + 1;
+        }
+    }
+    EXPECT_GT(fields, 100);
+}
+
+TEST(ADIFFrequency, KHzTextsAsMHz)
+{
+    const struct {
+        const char *freq;
+        const char *value;
+    } cases[] = {{"144.300,00", "144.3"}, {"1.296.200,00", "1296.2"}, {"50.150,50", "50.1505"},
+                 {"10.368.100,00", "10368.1"}, {"0,00", ""}, {"", ""}, {"abc", ""}};
+    for (const auto &c : cases)
+        EXPECT_EQ(ADIFFrequency(QString::fromUtf8(c.freq)), QString::fromLatin1(c.value)) << c.freq;
+    EXPECT_EQ(ADIFField(QStringLiteral("FREQ"), ADIFFrequency(QStringLiteral("1.296.200,00"))),
+              QStringLiteral("<FREQ:6>1296.2"));
+    EXPECT_EQ(ADIFField(QStringLiteral("COMMENT"), QString()), QStringLiteral("<COMMENT:0>"));
+}
+
+// The parser: fields by length wherever lines break, names in any case, the header only up to
+// an <EOH> before the first <EOR>.
+TEST(ParseADIF, RecordsAndHeaderTable)
+{
+    const struct {
+        const char *name;
+        const char *text;
+        const char *header;   // "NAME=VALUE;..." sorted
+        const char *records;  // records joined by " | ", fields "NAME=VALUE;..." sorted
+    } cases[] = {
+        {"records on one line", "x<eoh><CALL:4>S51A<EOR><CALL:4>S52B<EOR>", "", "CALL=S51A | CALL=S52B"},
+        {"record across lines", "x<eoh>\r\n<CALL:4>S51A\r\n<BAND:2>2m\r\n<EOR>\r\n", "", "BAND=2M;CALL=S51A"},
+        {"no header", "<CALL:4>S51A<BAND:4>70cm<EOR>", "", "BAND=70CM;CALL=S51A"},
+        {"header and first record on one line", "<ADIF_VER:5>2.2.5<EOH><CALL:4>S51A<EOR>", "ADIF_VER=2.2.5",
+         "CALL=S51A"},
+        {"old file beginning with a field", "<ADIF_VER:10>ADIF 2.2.5<PROGRAMID:3>abc\r\n<eoh>\r\n<CALL:2>K1<eor>",
+         "ADIF_VER=ADIF 2.2.5;PROGRAMID=ABC", "CALL=K1"},
+        {"type indicator", "<eoh><CALL:5:S>S51AB<eor>", "", "CALL=S51AB"},
+        {"lower-case names and values", "<eoh><call:4>s51a<Band:2>2m<eor>", "", "BAND=2M;CALL=S51A"},
+        {"< inside a value", "<eoh><COMMENT:5>a<b>c<CALL:2>K1<eor>", "", "CALL=K1;COMMENT=A<B>C"},
+        {"< in free text", "made by <me> 1 < 2\r\n<eoh><CALL:2>K1<eor>", "", "CALL=K1"},
+        {"last record without EOR", "<eoh><CALL:2>K1<eor><CALL:2>K2", "", "CALL=K1 | CALL=K2"},
+        {"EOH after a record is no header", "<CALL:2>K1<eor><X:1>1<eoh><CALL:2>K2<eor>", "",
+         "CALL=K1 | CALL=K2;X=1"},
+        {"second EOH is no header", "text<eoh><CALL:2>K1<eoh><eor>", "", "CALL=K1"},
+        {"zero length", "<eoh><CALL:2>K1<COMMENT:0><eor>", "", "CALL=K1;COMMENT="},
+    };
+    for (const auto &c : cases) {
+        const TADIFFile file = ParseADIF(QString::fromLatin1(c.text), QStringLiteral("t.adi"));
+        auto fields = [](const QHash<QString, QString> &hash) {
+            QStringList list;
+            for (auto it = hash.begin(); it != hash.end(); ++it)
+                list << it.key() + QLatin1Char('=') + it.value();
+            list.sort();
+            return list.join(QLatin1Char(';'));
+        };
+        QStringList records;
+        for (const TADIFRecord &record : file.Records)
+            records << fields(record.Fields);
+        EXPECT_EQ(fields(file.Header), QString::fromLatin1(c.header)) << c.name;
+        EXPECT_EQ(records.join(QStringLiteral(" | ")), QString::fromLatin1(c.records)) << c.name;
+    }
+}
+
+TEST(ParseADIF, BadFieldsNameTheLine)
+{
+    const struct {
+        const char *text;
+        const char *message;
+    } cases[] = {
+        {"<eoh>\r\n<CALL:4>S51A<eor>\r\n<CALL:x>S51A<eor>", "line 3: bad ADIF field '<CALL:x>'"},
+        {"<eoh>\r\n\r\n<CALL:40>S51A<eor>", "line 3: ADIF field runs past the end of the file '<CALL:40>'"},
+    };
+    for (const auto &c : cases) {
+        try {
+            ParseADIF(QString::fromLatin1(c.text), QStringLiteral("/x/t.adi"));
+            ADD_FAILURE() << c.text;
+        } catch (const EImportError &error) {
+            EXPECT_EQ(error.Message(), QStringLiteral("Error: file t.adi, ") + QString::fromLatin1(c.message));
+        }
+    }
+}
+
+// The reader's contacts: numbers from STX before its blank, points by distance when both
+// numbers and a locator are there, "D" when an earlier contact (stored or in the file) has the
+// call on the band and mode, the band's next numbers for records without STX, records without
+// CALL skipped.
+TEST_F(Adif, ImportsContactsWithPointsDuplicatesAndNumbers)
+{
+    MakeLog(ckReg1Test);
+    Enter(QStringLiteral("S51ABC"), QStringLiteral("JN76PO"));  // stored: 144 MHz number 1
+    const QString path = WriteFile(QStringLiteral("in.adi"),
+        "Some program\r\n<ADIF_VER:5>2.2.5<EOH>"
+        "<call:6>9a1xyz<QSO_DATE:8>20240504<TIME_ON:6>141500<BAND:2>2m<MODE:3>SSB<RST_SENT:2>59<RST_RCVD:2>57"
+        "<STX:7>012 001<SRX:3>004<GRIDSQUARE:6>JN75XT<MY_GRIDSQUARE:6>AA00AA<EOR>\r\n"
+        "<CALL:6>S51ABC<QSO_DATE:8>20240504<TIME_ON:4>1420<BAND:2>2M<MODE:3>SSB<STX:2>13<SRX:1>5<GRIDSQUARE:6>JN76PO<EOR>"
+        "<CALL:6>9A1XYZ<QSO_DATE:8>20240504<TIME_ON:4>1425<BAND:2>2M<MODE:2>CW<STX:2>14<SRX:1>6<GRIDSQUARE:6>JN75XT<EOR>\r\n"
+        "<CALL:6>9A1XYZ<QSO_DATE:8>20240504<TIME_ON:4>1426<BAND:2>2M<MODE:2>CW<STX:2>15<SRX:1>7<GRIDSQUARE:6>JN75XT<EOR>\r\n"
+        "<CALL:5>OK1AA<QSO_DATE:8>20240504<TIME_ON:4>1430<BAND:2>2M<MODE:3>SSB<SRX:1>8<GRIDSQUARE:6>JO70FE<EOR>\r\n"
+        "<CALL:5>OK1BB<QSO_DATE:8>20240504<TIME_ON:4>1431<BAND:2>2M<MODE:3>SSB<STX:2>16<GRIDSQUARE:6>JO70FE<EOR>\r\n"
+        "<CALL:5>OK1CC<QSO_DATE:8>20240504<TIME_ON:4>1432<BAND:4>70CM<MODE:3>SSB<STX:1>1<SRX:1>1<EOR>\r\n"
+        "<QSO_DATE:8>20240504<TIME_ON:4>1433<BAND:2>2M<EOR>\r\n"
+        "<CALL:5>OK1DD<QSO_DATE:8>20240504<TIME_ON:4>1434<BAND:2>2M<MODE:3>SSB<EOR>\r\n");
+    TScopedMessageCapture capture;
+    ASSERT_EQ(Import(path, capture), TImportResult::Imported) << capture.Texts().join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(capture.Messages().isEmpty());
+    const int d9a = QRB(QStringLiteral("JN76TA"), QStringLiteral("JN75XT"));
+    const int dOK = QRB(QStringLiteral("JN76TA"), QStringLiteral("JO70FE"));
+    const QString s = QString::number(d9a);
+    EXPECT_EQ(Contacts(*Db),
+              QStringList({
+                  "144 MHz|1|S51ABC|2024-05-04|14:05|SSB|59|59|1|JN76PO|" + QString::number(Points(1)) + "|",
+                  "144 MHz|12|9A1XYZ|2024-05-04|14:15|SSB|59|57|4|JN75XT|" + s + "|",
+                  "144 MHz|13|S51ABC|2024-05-04|14:20|SSB|||5|JN76PO|0|D",   // stored contact
+                  "144 MHz|14|9A1XYZ|2024-05-04|14:25|CW|||6|JN75XT|" + s + "|",  // other mode
+                  "144 MHz|15|9A1XYZ|2024-05-04|14:26|CW|||7|JN75XT|0|D",    // earlier in the file
+                  "144 MHz|16|OK1BB|2024-05-04|14:31|SSB||||JO70FE|0|",      // no SRX
+                  "144 MHz|17|OK1AA|2024-05-04|14:30|SSB|||8|JO70FE|0|",     // no STX: next number
+                  "144 MHz|18|OK1DD|2024-05-04|14:34|SSB|||||0|",
+                  "432 MHz|1|OK1CC|2024-05-04|14:32|SSB|||1||0|",            // no locator
+              }));
+    EXPECT_GT(dOK, 0);
+    EXPECT_EQ(Cell(QStringLiteral("144 MHz"), 17, QStringLiteral("QSO_distance")), QString::number(dOK));
+    EXPECT_EQ(Cell(QStringLiteral("144 MHz"), 17, QStringLiteral("BaseCall")), QStringLiteral("OK1AA"));
+}
+
+// Every refused file names its line and value and leaves the table as it was, also when good
+// records come before the bad one.
+TEST_F(Adif, RefusedImportsChangeNothing)
+{
+    MakeLog(ckReg1Test);
+    Enter(QStringLiteral("S51ABC"), QStringLiteral("JN76PO"));
+    const QByteArray good = "<eoh>\r\n<CALL:4>S52A<QSO_DATE:8>20240504<TIME_ON:4>1500<BAND:2>2m<STX:2>40<eor>\r\n";
+    const struct {
+        const char *name;
+        const char *record;
+        const char *message;
+    } cases[] = {
+        {"bad date", "<CALL:4>S53A<QSO_DATE:8>20241304<TIME_ON:4>1500<BAND:2>2m<eor>", "line 3: QSO_DATE is not a date '20241304'"},
+        {"bad time", "<CALL:4>S53A<QSO_DATE:8>20240504<TIME_ON:4>15x0<BAND:2>2m<eor>", "line 3: TIME_ON is not a time '15X0'"},
+        {"bad number", "<CALL:4>S53A<QSO_DATE:8>20240504<TIME_ON:4>1500<BAND:2>2m<STX:2>4a<eor>", "line 3: STX is not a number '4A'"},
+        {"bad received number", "<CALL:4>S53A<QSO_DATE:8>20240504<TIME_ON:4>1500<BAND:2>2m<SRX:1>?<eor>", "line 3: SRX is not a number '?'"},
+        {"unknown band", "<CALL:4>S53A<QSO_DATE:8>20240504<TIME_ON:4>1500<BAND:3>23m<eor>", "line 3: unknown band '23M'"},
+        {"no band", "<CALL:4>S53A<QSO_DATE:8>20240504<TIME_ON:4>1500<eor>", "line 3: unknown band ''"},
+        {"number stored", "<CALL:4>S53A<QSO_DATE:8>20240504<TIME_ON:4>1500<BAND:2>2m<STX:1>1<eor>",
+         "line 3: the number 1 on 144 MHz is already taken, contact 'S53A'"},
+        {"number twice in the file", "<CALL:4>S53A<QSO_DATE:8>20240504<TIME_ON:4>1501<BAND:2>2m<STX:2>40<eor>",
+         "line 3: the number 40 on 144 MHz is already taken, contact 'S53A'"},
+        {"bad field", "<CALL:4>S53A<QSO_DATE:8>20240504<TIME_ON:a>1500<eor>", "line 3: bad ADIF field '<TIME_ON:a>'"},
+    };
+    const QStringList before = Dump();
+    TScopedMessageCapture capture;
+    for (const auto &c : cases) {
+        const QString path = WriteFile(QStringLiteral("bad.adi"), good + c.record + "\r\n");
+        EXPECT_EQ(Import(path, capture), TImportResult::Failed) << c.name;
+        ASSERT_EQ(capture.Messages().size(), 1) << c.name;
+        EXPECT_EQ(capture.Messages()[0].Text, QStringLiteral("Error: file bad.adi, ") + QString::fromLatin1(c.message))
+            << c.name;
+        EXPECT_EQ(Dump(), before) << c.name;
+    }
+    EXPECT_EQ(ImportADIF(TempFile(QStringLiteral("missing.adi")), *Log), TImportResult::NoFile);
+    EXPECT_EQ(ImportADIF(QString(), *Log), TImportResult::NoFile);
+}
+
+// 2.2.5 and 1.00 files read back into an empty contest give the same contacts; the duplicate
+// comes back as "D" and the points follow the reader's rule.
+TEST_F(Adif, RoundTripsIntoAnEmptyContest)
+{
+    MakeExportContest();
+    ExportLog(QStringLiteral("all.adi"));
+    auto query = Log->NewQuery(QStringLiteral("SELECT * FROM %1 ORDER BY Date, Time").arg(ContestTableName));
+    ASSERT_TRUE(ExportQueryADIF(TempFile(QStringLiteral("v1.adi")), *query, QStringLiteral("Tropolog"),
+                                QStringLiteral("IARU R1")));
+    const QStringList original = Contacts(*Db);
+    for (const char *name : {"all.adi", "v1.adi"}) {
+        auto other = EmptyContest();
+        TScopedMessageCapture capture;
+        ASSERT_EQ(ImportADIF(TempFile(QString::fromLatin1(name)), *other->Log), TImportResult::Imported) << name;
+        EXPECT_TRUE(capture.Messages().isEmpty()) << capture.Texts().join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(Contacts(*other->Db), original) << name;
+    }
+}

@@ -11,6 +11,8 @@
 class QAction;
 class QFileDialog;
 class QMenu;
+class QToolBar;
+class QToolButton;
 class TIniFile;
 class TVestaDockSite;
 class TVestaSettings;
@@ -66,6 +68,15 @@ public:
     // The hidden Keyer menu's "Escape" (Esc): the entry window's Escape command from any of
     // the program's windows that no dialog covers.
     QAction *MenuItemEscape = nullptr;
+    // Rig control (main_window_rig.cpp): the speed buttons' panel with the CAT button, and
+    // Settings > Port setup.
+    QToolBar *PanelShortcuts = nullptr;
+    QToolButton *SpeedBtn_CAT = nullptr;
+    QAction *MenuItemSettingsPortSetup = nullptr;
+    void SpeedBtn_CATClick();
+    void MenuItemSettingsPortSetupClick();
+    // The keyer and the keyer and CAT ports rebuilt from MainIni's port setup.
+    void ApplyPortSetup();
     QList<QAction *> RecentItems;
     QAction *RecentSeparator = nullptr;
     QFileDialog *OpenDlg = nullptr;
@@ -120,6 +131,7 @@ protected:
 
 private:
     void BuildMenus();
+    void BuildRigControls();
     bool OpenContestTables(const QString &TableFile);
     void OpenLibraryTables();
     void FocusCall();

@@ -210,7 +210,7 @@ void TFT_920::ProcessTelegram(const QByteArray &Data)
     const bool b = (quint8(ReceiveBuffer[0]) & 0x11) != 0;
     MarkInUse(*this, b);
     // The record of the VFO in use goes to that VFO: the entry window follows only that one.
-    const QByteArray record = ReceiveBuffer.mid(b ? 5 : 5 + 14, 14);
+    const QByteArray record = ReceiveBuffer.mid(b ? 5 + 14 : 5, 14);
     ReceiveBuffer.clear();
     TVFO *vfo = GetVFO(b ? 1 : 0);
     vfo->UpdateMode(TextToMode(record.mid(7, 1)));

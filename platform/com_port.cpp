@@ -114,8 +114,12 @@ bool TComPort::Open()
 void TComPort::Close()
 {
     FLines.reset();
-    if (FDevice && FDevice->isOpen())
-        FDevice->close();
+    if (!FDevice || !FDevice->isOpen())
+        return;
+    // What is still queued goes out first (without waiting: flush never blocks).
+    if (FSerial && FSerial->error() == QSerialPort::NoError)
+        FSerial->flush();
+    FDevice->close();
 }
 
 bool TComPort::Connected() const

@@ -1,9 +1,11 @@
 // Every driver family over a real serial line: a socat pty pair, the rig's end opened through
 // TComPort and QSerialPort, a simulated rig on the other end.
+#include "../fakes/fake_serial_lines.h"
 #include "../fakes/pty_pair.h"
 #include "platform/com_port.h"
 #include "rig/rig_models.h"
 #include "rig/station.h"
+#include <QRandomGenerator>
 #include <QTimer>
 #include <gtest/gtest.h>
 #include <vector>
@@ -194,3 +196,112 @@ INSTANTIATE_TEST_SUITE_P(Families, RigOnPty, ::testing::ValuesIn(Cases()),
                                      ch = '_';
                              return name;
                          });
+
+TEST(RigPort, SwitchingOnOpensThePortAndSetsTheModelsLines)
+{
+    TPtyPair pair;
+    ASSERT_TRUE(pair.Ok());
+    struct { const char *Model; QList<QPair<char, bool>> Lines; } rows[] = {
+        {"TS-2000", {{'D', false}, {'R', true}}}, {"IC-275", {{'D', true}, {'R', false}}}};
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.Model);
+        TComPort port;
+        port.Port = pair.A();
+        TFakeSerialLines lines;
+        port.SetLines(&lines);
+        std::unique_ptr<TStation> rig = CreateRig(QString::fromLatin1(row.Model));
+        rig->AssignPort(&port);
+        EXPECT_EQ(port.BaudRate, rig->DefaultBaudRate);
+        EXPECT_EQ(port.StopBits, rig->StopBits);
+        rig->SetActive(true);
+        EXPECT_TRUE(port.Connected());
+        EXPECT_EQ(lines.Changes(), row.Lines);
+        rig->SetActive(false);
+        EXPECT_FALSE(port.Connected());
+    }
+}
+
+TEST(RigPort, AMissingPortGoesToOnErrorAndTheRigStaysOn)
+{
+    TComPort port;
+    port.Port = QStringLiteral("/dev/no-such-rig");
+    std::unique_ptr<TStation> rig = CreateRig(QStringLiteral("IC-706MkIIG"));
+    QStringList errors;
+    rig->OnError = [&](TStation *, const QString &m) { errors << m; };
+    rig->AssignPort(&port);
+    rig->SetActive(true);
+    EXPECT_TRUE(rig->Active());
+    EXPECT_EQ(errors, QStringList{QStringLiteral("No such file or directory")});
+}
+
+TEST(RigPort, AFreedPortIsLetGo)
+{
+    std::unique_ptr<TStation> rig = CreateRig(QStringLiteral("IC-706MkIIG"));
+    auto port = std::make_unique<TComPort>();
+    rig->AssignPort(port.get());
+    port.reset();
+    EXPECT_EQ(rig->Port(), nullptr);
+    rig->SetActive(true);
+    rig->SetActive(false);
+}
+
+TEST(RigPort, IcomR2500InitialisesAndSaysGoodbyeWhileThePortIsOpen)
+{
+    TPtyPair pair;
+    ASSERT_TRUE(pair.Ok());
+    TPtyPeer peer(pair.B());
+    TRigOnPty near(QStringLiteral("IC-R2500"), pair.A());
+    for (int i = 0; i < 23; ++i)
+        near.Rig->PollTick();
+    EXPECT_TRUE(WaitUntil([&] { return peer.Received.endsWith("JA200"); }));
+    const QByteArray got = peer.Take(0);
+    EXPECT_TRUE(got.startsWith("H101\nH1?\nG105\n"));
+    EXPECT_TRUE(got.endsWith("J4064J6064JA200"));
+    EXPECT_TRUE(peer.Collect(20).isEmpty());
+    near.Rig->Close();
+    EXPECT_FALSE(near.Port.Connected());
+    EXPECT_EQ(peer.Take(4), "H100");
+}
+
+TEST(RigPort, IcomEmulationAnswersAControllerOnTheLine)
+{
+    TPtyPair pair;
+    ASSERT_TRUE(pair.Ok());
+    TPtyPeer controller(pair.B());
+    TRigOnPty near(QStringLiteral("IC-Computer"), pair.A());
+    controller.Write(Hex("FEFEE12203FD"));
+    EXPECT_EQ(controller.Take(11).toHex(' '), Hex("FEFE22E103 0050010000 FD").toHex(' '));
+    // A set-frequency frame split over two writes.
+    controller.Write(Hex("FEFEE12205 0000"));
+    Pump(10);
+    controller.Write(Hex("304401FD"));
+    EXPECT_EQ(controller.Take(6).toHex(' '), Hex("FEFE22E1FBFD").toHex(' '));
+    EXPECT_EQ(near.Rig->GetVFO(0)->Frequency, 144300000);
+    controller.Write(Hex("FEFEE12205 00003A4401 FD"));
+    EXPECT_EQ(controller.Take(6).toHex(' '), Hex("FEFE22E1FAFD").toHex(' '));
+    EXPECT_EQ(near.Rig->GetVFO(0)->Frequency, 144300000);
+}
+
+TEST(RigPort, GarbageFloodOverThePtyChangesNothing)
+{
+    TPtyPair pair;
+    ASSERT_TRUE(pair.Ok());
+    TPtyPeer peer(pair.B());
+    for (const char *model : {"IC-706MkIIG", "FT-2000", "TS-2000", "EK-893"}) {
+        SCOPED_TRACE(model);
+        TRigOnPty near(QString::fromLatin1(model), pair.A());
+        near.Rig->GetVFO(0)->Frequency = 50100000;
+        QRandomGenerator random(7);
+        QByteArray flood(4000, '\0');
+        for (char &c : flood) {
+            c = char(random.bounded(256));
+            if (c == '\xFE' || c == 'F' || c == '\n')
+                c = 'x';  // no frame starts, so nothing may parse
+        }
+        peer.Write(flood);
+        EXPECT_TRUE(WaitUntil([&] { return near.Port.Device()->bytesAvailable() == 0 && !near.Rig->AwaitingAnswer; }));
+        Pump(20);
+        EXPECT_EQ(near.Rig->GetVFO(0)->Frequency, 50100000);
+        EXPECT_FALSE(near.Rig->FrequencySeen);
+    }
+}

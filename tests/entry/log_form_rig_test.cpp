@@ -95,6 +95,10 @@ TEST_F(LogFormRigTest, PulledCableGivesOneBoxThenCatOffAndOnPollsAgain)
     Form->Station->PollTick();
     Form->Station->PollTick();
     EXPECT_EQ(peer->Take(6), Hex("FEFE58E104FD"));
+    int ticks = 0;
+    QTimer gui;
+    QObject::connect(&gui, &QTimer::timeout, [&] { ++ticks; });
+    gui.start(5);
     peer.reset();
     pair.Kill();
     EXPECT_TRUE(WaitUntil([&] { return !messages.Texts().isEmpty(); }));
@@ -105,7 +109,8 @@ TEST_F(LogFormRigTest, PulledCableGivesOneBoxThenCatOffAndOnPollsAgain)
     EXPECT_TRUE(messages.Texts().first().startsWith(
         QStringLiteral("Error opening port ") + pair.A() + QStringLiteral(". CAT will not function! ")));
     EXPECT_EQ(T_LogForm::CATButtonColor(&Button), QColor(255, 0, 0)) << "silent ticks step the button to red";
-    EXPECT_TRUE(Form->EntryClock != nullptr);
+    EXPECT_GT(ticks, 3) << "the GUI's timers kept running";
+    EXPECT_TRUE(Form->Station->Active());
     const int rows = RowCount();
     EnterContact(QStringLiteral("S53AB"), QStringLiteral("001"), QStringLiteral("JN76PO"));
     EXPECT_EQ(RowCount(), rows + 1);

@@ -94,7 +94,7 @@ T_LogForm::~T_LogForm()
     }
     FModeView->removeEventFilter(this);
     Group()->removeEventFilter(this);
-    Station.reset();
+    FreeRigAndPorts();
     // The grid lets go of the table before the contest object goes; it asks this window as its
     // host, so it goes first (and no alignment runs for it meanwhile).
     TLogGrid *grid = std::exchange(Grid, nullptr);
@@ -642,22 +642,6 @@ void T_LogForm::StoreCQFrequency()
 void T_LogForm::RefreshScoreInfo()
 {
     ScoreInfo.RefreshScoreInfo(Log.get());
-}
-
-void T_LogForm::SetupStation()
-{
-    Station->OnSendTelegram = [](const QByteArray &) {
-        // No CAT port is open while the plain rig object serves.
-    };
-    Station->OnError = [](TStation *, const QString &Message) {
-        ShowMessage(QStringLiteral("Error opening port . CAT will not function! ") + Message);
-    };
-    for (int index = 0; index < 2; ++index) {
-        TVFO *vfo = Station->GetVFO(index);
-        vfo->OnChangeFrequency = [this](TVFO *sender) { Guarded([&] { OnChangeFrequency(sender); }); };
-        vfo->OnChangeMode = [this](TVFO *sender) { Guarded([&] { OnChangeMode(sender); }); };
-        vfo->OnChangeActive = [this](TVFO *sender) { Guarded([&] { OnChangeActive(sender); }); };
-    }
 }
 
 void T_LogForm::ShowFrequency(qint64 Hz)

@@ -12,6 +12,7 @@
 #include "core/bands.h"
 #include "core/entry_view.h"
 #include "entry/entry_services.h"
+#include "entry/keyer_operations.h"
 #include "entry/log_grid.h"
 #include "entry/peer_operations.h"
 #include "net/outside_datagrams.h"
@@ -31,6 +32,7 @@ class QMenu;
 class QTimer;
 class ITone;
 class TCaseEdit;
+class TComPort;
 class TCustomLog;
 class TDisplayQRV;
 class TIniFile;
@@ -126,8 +128,31 @@ public:
     // The band texts of the Band list, and the mode list of the contest type.
     void SetBandList(const QStringList &Bands);
     void SetModeList(const QStringList &Modes);
-    // Binds the rig object's events.
+    // Binds the rig object's events and, when there is a CAT port, the port with the [CAT] baud
+    // rate and the model's line parameters (the rig object is left inactive then).
     void SetupStation();
+
+    // Rig and keyer ports (log_form_rig.cpp). Owned by this window; the same object when CW and
+    // CAT share a port.
+    TComPort *CATPort = nullptr;
+    TComPort *KeyerPort = nullptr;
+    TKeyerOperations Keyer;
+    // The main window's CAT button, whose font colour shows whether the rig answers.
+    QPointer<QWidget> CATButton;
+    // Rebuilds the keyer and the keyer and CAT ports from [_PortSetup] of Ini; with CatEnabled
+    // the rig object goes on again on the new CAT port.
+    void ApplyPortSetup(TIniFile &Ini, bool CatEnabled);
+    // A new rig object in place of the current one (which is switched off and freed first).
+    void ReplaceStation(std::unique_ptr<TStation> NewStation);
+    // Serial data of CATPort go to the rig, else of KeyerPort to the keyer.
+    void COMPortRxChar(TComPort *Sender);
+    // The rig answered since the last tick (true) or not: the CAT button's colour.
+    void OnRig(bool Responding);
+    // "Error opening port <name>. CAT will not function! <message>"
+    void CATError(const QString &Message);
+    // The CAT button's font colour.
+    static QColor CATButtonColor(const QWidget *Button);
+    static void SetCATButtonColor(QWidget *Button, const QColor &Color);
 
     // IEntryView
     bool HasControl(TEntryControl Control) const override;
@@ -266,6 +291,11 @@ private:
     void OnChangeMode(TVFO *Sender);
     void OnChangeActive(TVFO *Sender);
     void ShowFrequency(qint64 Hz);
+    // The rig object switched off (close telegram first), the ports let go and freed.
+    void FreeRigAndPorts();
+    void FreePorts();
+    TComPort *NewPort(const QString &Name);
+    TIniFile *FRigIni = nullptr;
 
     bool LastSearchDupe() const;
     TPartialSearchEngine *Engine() const;

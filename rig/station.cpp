@@ -133,14 +133,25 @@ TStation::TStation()
     FPollTimer->start();
 }
 
-TStation::~TStation()
+TStation::~TStation() = default;
+
+void TStation::AssignPort(TComPort *Value)
 {
-    SendCloseTelegram();
+    FPort = Value;
+    if (!Value)
+        return;
+    Value->BaudRate = DefaultBaudRate;
+    Value->Parity = Parity;
+    Value->StopBits = StopBits;
+    Value->DataBits = DataBits;
+    Value->FlowControl = FlowControl;
 }
 
-void TStation::SendCloseTelegram()
+void TStation::Close()
 {
-    SendTelegram(CloseTelegram());
+    if (FActive && FPort && FPort->Connected())
+        SendTelegram(CloseTelegram());
+    SetActive(false);
 }
 
 TVFO *TStation::GetVFO(int Index) const
@@ -158,7 +169,20 @@ TVFO *TStation::ActiveVFO() const
 
 void TStation::SetActive(bool Value)
 {
+    // Stored first: it stays set when the port cannot be opened.
     FActive = Value;
+    if (!FPort)
+        return;
+    if (!FPort->SetConnected(Value)) {
+        if (OnError)
+            OnError(this, FPort->LastError());
+        return;
+    }
+    if (Value) {
+        // A port without modem lines (a pseudo-terminal) is usable all the same.
+        FPort->SetDTR(DTR);
+        FPort->SetRTS(RTS);
+    }
 }
 
 void TStation::SendTelegram(const QByteArray &Telegram)
@@ -239,6 +263,12 @@ QByteArray TStation::FirstPollTelegram() { return {}; }
 QByteArray TStation::SecondPollTelegram() { return {}; }
 QByteArray TStation::InitTelegram() { return {}; }
 QByteArray TStation::CloseTelegram() { return {}; }
+QByteArray TStation::FrequencyToText(qint64) { return {}; }
+QByteArray TStation::ModeToText(TRigMode) { return {}; }
+QByteArray TStation::FilterToText(qint32) { return {}; }
+qint64 TStation::TextToFrequency(const QByteArray &) { return 0; }
+TRigMode TStation::TextToMode(const QByteArray &) { return 0; }
+qint32 TStation::TextToFilter(const QByteArray &) { return 0; }
 
 void TStation::SetAddress(int A)
 {
@@ -248,4 +278,79 @@ void TStation::SetAddress(int A)
 qint32 TStation::DefaultFilter(TRigMode)
 {
     return 0;
+}
+
+// ---------------------------------------------------------------- helpers
+
+QByteArray IntToBCD(int N, qint64 Value)
+{
+    QByteArray digits = QByteArray::number(Value);
+    if (digits.size() < 2 * N)
+        digits = QByteArray(2 * N - digits.size(), '0') + digits;
+    if (digits.size() % 2)
+        digits.prepend('0');
+    QByteArray result;
+    for (int i = 0; i + 1 < digits.size(); i += 2)
+        result += char(((digits[i] - '0') << 4) | (digits[i + 1] - '0'));
+    return result;
+}
+
+qint64 BCDToInt(const QByteArray &S)
+{
+    qint64 result = 0;
+    for (char c : S) {
+        const quint8 b = quint8(c);
+        result = result * 100 + (b >> 4) * 10 + (b & 0x0F);
+    }
+    return result;
+}
+
+bool IsBCD(const QByteArray &S)
+{
+    for (char c : S) {
+        const quint8 b = quint8(c);
+        if ((b >> 4) > 9 || (b & 0x0F) > 9)
+            return false;
+    }
+    return true;
+}
+
+quint32 BytesToInt(const QByteArray &S)
+{
+    quint32 result = 0;
+    for (char c : S)
+        result = (result << 8) | quint8(c);
+    return result;
+}
+
+QString BytesToHexText(const QByteArray &S)
+{
+    QString text;
+    for (char c : S)
+        text += QStringLiteral("$%1").arg(quint8(c), 2, 16, QLatin1Char('0')).toUpper();
+    return text;
+}
+
+bool FitsDigits(qint64 Value, int Digits)
+{
+    if (Value < 0)
+        return false;
+    qint64 limit = 1;
+    for (int i = 0; i < Digits && limit <= Q_INT64_C(1000000000000000000) / 10; ++i)
+        limit *= 10;
+    return Digits >= 19 || Value < limit;
+}
+
+bool DigitsToInt(const QByteArray &S, qint64 &Value)
+{
+    if (S.isEmpty() || S.size() > 18)
+        return false;
+    qint64 result = 0;
+    for (char c : S) {
+        if (c < '0' || c > '9')
+            return false;
+        result = result * 10 + (c - '0');
+    }
+    Value = result;
+    return true;
 }

@@ -3,7 +3,9 @@
 // while none is selected: it builds no telegram and parses nothing, but its VFOs still take a
 // frequency or mode that the program sets and report the change.
 #pragma once
+#include "platform/com_port.h"
 #include <QByteArray>
+#include <QPointer>
 #include <QString>
 #include <array>
 #include <functional>
@@ -92,14 +94,33 @@ public:
     bool ModeSeen = false;
     bool AwaitingAnswer = false;
     bool OptionFlag = false;
+    // Serial settings of the model.
+    TBaudRate DefaultBaudRate = brCustom;
+    quint16 BaudRates = 0;  // bit n: TBaudRate n
+    TStopBits StopBits = sbOneStopBit;
+    TParityBits Parity = prNone;
+    TDataBits DataBits = dbEight;
+    TFlowControl FlowControl = fcNone;
+    bool RTS = false;
+    bool DTR = false;
+
+    // The serial port bound by AssignPort; never owned, null once it is freed.
+    TComPort *Port() const { return FPort; }
+    // Binds the port and gives it the model's baud rate, parity, stop bits, data bits and flow
+    // control. Null lets go of the port.
+    void AssignPort(TComPort *Value);
 
     // The index is masked with $7F.
     TVFO *GetVFO(int Index) const;
     // The first VFO in use (A before B), else VFO A.
     TVFO *ActiveVFO() const;
     bool Active() const { return FActive; }
-    // Switches the rig object on or off (the port, when one is bound later, follows).
+    // Switches the rig object on or off; a bound port is opened (then DTR and RTS set) or
+    // closed. A port that fails goes to OnError; the rig object stays switched as asked.
     virtual void SetActive(bool Value);
+    // Switches off for good: the close telegram goes out while the port is still open, then
+    // the port closes.
+    void Close();
     void SendTelegram(const QByteArray &Telegram);
     void SetQueryInterval(int Ms);
     void SetAnswerStatus(quint8 Status);
@@ -121,15 +142,35 @@ public:
     virtual QByteArray SecondPollTelegram();
     virtual QByteArray InitTelegram();
     virtual QByteArray CloseTelegram();
+    virtual QByteArray FrequencyToText(qint64 Hz);
+    virtual QByteArray ModeToText(TRigMode Mode);
+    virtual QByteArray FilterToText(qint32 Filter);
+    virtual qint64 TextToFrequency(const QByteArray &S);
+    virtual TRigMode TextToMode(const QByteArray &S);
+    virtual qint32 TextToFilter(const QByteArray &S);
     virtual void SetAddress(int A);
     virtual qint32 DefaultFilter(TRigMode Mode);
 
-protected:
-    // Drivers send their close telegram in their own destructor through this.
-    void SendCloseTelegram();
-
 private:
+    QPointer<TComPort> FPort;
     std::unique_ptr<TVFO> FVFO[2];
     std::unique_ptr<QTimer> FPollTimer;
     bool FActive = false;
 };
+
+// Packed BCD of Value, most significant first: the digits left-padded with "0" to 2N and packed
+// two per byte. A value of more digits gives more bytes; frequency builders check the width
+// first (FitsDigits).
+QByteArray IntToBCD(int N, qint64 Value);
+// Result := Result * 100 + high nibble * 10 + low nibble, per byte.
+qint64 BCDToInt(const QByteArray &S);
+// True when every nibble is a decimal digit.
+bool IsBCD(const QByteArray &S);
+// Big-endian unsigned integer of up to four bytes.
+quint32 BytesToInt(const QByteArray &S);
+// "$FE$FE" for the bytes FE FE.
+QString BytesToHexText(const QByteArray &S);
+// 0 <= Value < 10^Digits: the value fits a field of that many decimal digits.
+bool FitsDigits(qint64 Value, int Digits);
+// The decimal number of a text of digits only (at most 18); false for anything else.
+bool DigitsToInt(const QByteArray &S, qint64 &Value);

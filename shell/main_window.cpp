@@ -169,6 +169,7 @@ void T_Tropolog::BuildMenus()
     MenuSettings->setObjectName(QStringLiteral("MenuSettings"));
     MenuItemSettingsUserData = item(MenuSettings, QStringLiteral("&User data"), "MenuItemSettingsUserData",
                                     &T_Tropolog::MenuItemSettingsUserDataClick);
+    BuildRigControls();
 
     MenuView = menuBar()->addMenu(QStringLiteral("&View"));
     MenuView->setObjectName(QStringLiteral("MenuView"));
@@ -263,6 +264,7 @@ void T_Tropolog::FormShow()
         CloseContest();
     LogForm->EntryMode = 2;
     OpenIniFile(ExeDir + QStringLiteral("UserInfo.ini"), UserInfoIni);
+    ApplyPortSetup();
     if (PartialCallSearch)
         LoadDockGroupAlwaysOnTop(*MainIni, PartialCallSearch->Group());
     LoadDockGroupAlwaysOnTop(*MainIni, LogForm->Group());

@@ -12,6 +12,8 @@
 class QAction;
 class QFileDialog;
 class QMenu;
+class QToolBar;
+class QToolButton;
 class TIniFile;
 class TVestaDockSite;
 class TVestaSettings;
@@ -82,6 +84,15 @@ public:
     // The hidden Keyer menu's "Escape" (Esc): the entry window's Escape command from any of
     // the program's windows that no dialog covers.
     QAction *MenuItemEscape = nullptr;
+    // Rig control (main_window_rig.cpp): the speed buttons' panel with the CAT button, and
+    // Settings > Port setup.
+    QToolBar *PanelShortcuts = nullptr;
+    QToolButton *SpeedBtn_CAT = nullptr;
+    QAction *MenuItemSettingsPortSetup = nullptr;
+    void SpeedBtn_CATClick();
+    void MenuItemSettingsPortSetupClick();
+    // The keyer and the keyer and CAT ports rebuilt from MainIni's port setup.
+    void ApplyPortSetup();
     QList<QAction *> RecentItems;
     QAction *RecentSeparator = nullptr;
     QFileDialog *OpenDlg = nullptr;
@@ -153,6 +164,7 @@ private:
     void BuildExportMenuItems();
     void UpdateExportMenuItems(const TCustomLog *Log);
     void AfterImport();
+    void BuildRigControls();
     bool OpenContestTables(const QString &TableFile);
     void OpenLibraryTables();
     void FocusCall();

@@ -1,0 +1,219 @@
+// The entry window's rig glue on real pty pairs: the CAT error box, a pulled cable, the CAT
+// button's colours and the port setup applied.
+#include "../fakes/pty_pair.h"
+#include "entry_fixture.h"
+#include "platform/com_port.h"
+#include "platform/ini_file.h"
+#include "platform/messages.h"
+#include "rig/rig_models.h"
+#include <QTimer>
+#include <QToolButton>
+
+namespace {
+
+QByteArray Hex(const char *Text)
+{
+    return QByteArray::fromHex(QByteArray(Text).replace(' ', ""));
+}
+
+class LogFormRigTest : public EntryLineTest {
+protected:
+    void SetUp() override
+    {
+        EntryLineTest::SetUp();
+        Ini = std::make_unique<TIniFile>(Dir.filePath(QStringLiteral("Tropolog.ini")));
+        Ini->WriteString(QStringLiteral("CAT"), QStringLiteral("ModelType"), QStringLiteral("IC-706MkIIG"));
+        auto &k = Form->Keyer;
+        k.FreeKeyer = [this] { Keyer << QStringLiteral("free"); };
+        k.CreateKeyer = [this](int type, bool paddle) { Keyer << QStringLiteral("create %1 %2").arg(type).arg(paddle); };
+        k.BindKeyerEvents = [this] { Keyer << QStringLiteral("bind"); };
+        k.SetToneAndDelays = [this](int f, int d) { Keyer << QStringLiteral("tone %1 %2").arg(f).arg(d); };
+        k.SetPortKind = [this](int kind, int address) { Keyer << QStringLiteral("kind %1 %2").arg(kind).arg(address); };
+        k.AssignPort = [this](TComPort *port, bool enable) {
+            Keyer << QStringLiteral("port %1 %2").arg(port ? port->Port : QStringLiteral("none")).arg(enable);
+        };
+        k.ReceiveData = [this](const QByteArray &data) { KeyerBytes += data; };
+        k.SetStation = [this](TStation *rig) { Keyer << QStringLiteral("station %1").arg(rig ? rig->ModelName : "none"); };
+    }
+    void TearDown() override
+    {
+        EntryLineTest::TearDown();
+        Ini.reset();
+    }
+    void PortSetup(bool RigConnected, const QString &CatPort, int CWPort = 0, const QString &CWComPort = QString())
+    {
+        const QString s = QStringLiteral("_PortSetup");
+        Ini->WriteBool(s, QStringLiteral("RigConnected"), RigConnected);
+        Ini->WriteString(s, QStringLiteral("CATPort"), CatPort);
+        Ini->WriteInteger(s, QStringLiteral("CWPort"), CWPort);
+        Ini->WriteString(s, QStringLiteral("CWComPort"), CWComPort);
+    }
+    // The CAT button's "on": the configured rig on the CAT port, switched on.
+    void CatOn(const char *Model = "IC-706MkIIG")
+    {
+        Form->ReplaceStation(CreateRig(QString::fromLatin1(Model)));
+        Form->Station->PollTimer()->stop();
+        T_LogForm::SetCATButtonColor(&Button, QColor(0, 128, 0));
+        Form->Station->SetActive(true);
+    }
+    std::unique_ptr<TIniFile> Ini;
+    QStringList Keyer;
+    QByteArray KeyerBytes;
+    QToolButton Button;
+};
+
+}
+
+TEST_F(LogFormRigTest, MissingPortIsToldOnceAndLoggingGoesOn)
+{
+    TScopedMessageCapture messages;
+    PortSetup(true, QStringLiteral("/dev/no-such-rig"));
+    Form->ApplyPortSetup(*Ini, false);
+    ASSERT_NE(Form->CATPort, nullptr);
+    CatOn();
+    for (int i = 0; i < 5; ++i)
+        Form->Station->PollTick();
+    Pump(30);
+    EXPECT_EQ(messages.Texts(), QStringList{QStringLiteral(
+                                    "Error opening port /dev/no-such-rig. CAT will not function! No such file or directory")});
+    EXPECT_TRUE(Form->Station->Active());
+    const int rows = RowCount();
+    EnterContact(QStringLiteral("S53AB"), QStringLiteral("001"), QStringLiteral("JN76PO"));
+    EXPECT_EQ(RowCount(), rows + 1);
+}
+
+TEST_F(LogFormRigTest, PulledCableGivesOneBoxThenCatOffAndOnPollsAgain)
+{
+    TPtyPair pair;
+    ASSERT_TRUE(pair.Ok());
+    auto peer = std::make_unique<TPtyPeer>(pair.B());
+    PortSetup(true, pair.A());
+    Form->ApplyPortSetup(*Ini, false);
+    Form->CATButton = &Button;
+    TScopedMessageCapture messages;
+    CatOn();
+    Form->Station->PollTick();
+    Form->Station->PollTick();
+    EXPECT_EQ(peer->Take(6), Hex("FEFE58E104FD"));
+    int ticks = 0;
+    QTimer gui;
+    QObject::connect(&gui, &QTimer::timeout, [&] { ++ticks; });
+    gui.start(5);
+    peer.reset();
+    pair.Kill();
+    EXPECT_TRUE(WaitUntil([&] { return !messages.Texts().isEmpty(); }));
+    for (int i = 0; i < 6; ++i)
+        Form->Station->PollTick();
+    Pump(50);
+    ASSERT_EQ(messages.Texts().size(), 1);
+    EXPECT_TRUE(messages.Texts().first().startsWith(
+        QStringLiteral("Error opening port ") + pair.A() + QStringLiteral(". CAT will not function! ")));
+    EXPECT_EQ(T_LogForm::CATButtonColor(&Button), QColor(255, 0, 0)) << "silent ticks step the button to red";
+    EXPECT_GT(ticks, 3) << "the GUI's timers kept running";
+    EXPECT_TRUE(Form->Station->Active());
+    const int rows = RowCount();
+    EnterContact(QStringLiteral("S53AB"), QStringLiteral("001"), QStringLiteral("JN76PO"));
+    EXPECT_EQ(RowCount(), rows + 1);
+
+    ASSERT_TRUE(pair.Start());
+    TPtyPeer again(pair.B());
+    Form->ReplaceStation(CreateRig(QStringLiteral("NONE")));  // CAT off
+    CatOn();
+    Form->Station->PollTick();
+    Form->Station->PollTick();
+    EXPECT_EQ(again.Take(6), Hex("FEFE58E104FD"));
+    EXPECT_EQ(messages.Texts().size(), 1);
+}
+
+TEST_F(LogFormRigTest, CATButtonColourSteps)
+{
+    Form->CATButton = &Button;
+    T_LogForm::SetCATButtonColor(&Button, QColor(0, 128, 0));
+    const QColor steps[] = {QColor(0, 128, 64), QColor(128, 128, 0), QColor(255, 128, 128), QColor(255, 0, 0),
+                            QColor(255, 0, 0)};
+    for (const QColor &step : steps) {
+        Form->OnRig(false);
+        EXPECT_EQ(T_LogForm::CATButtonColor(&Button), step);
+    }
+    Form->OnRig(true);
+    EXPECT_EQ(T_LogForm::CATButtonColor(&Button), QColor(0, 128, 0));
+    T_LogForm::SetCATButtonColor(&Button, Qt::black);  // CAT off
+    Form->OnRig(true);
+    Form->OnRig(false);
+    EXPECT_EQ(T_LogForm::CATButtonColor(&Button), QColor(Qt::black));
+}
+
+TEST_F(LogFormRigTest, PortSetupSharedPortServesTheRig)
+{
+    TPtyPair pair;
+    ASSERT_TRUE(pair.Ok());
+    TPtyPeer peer(pair.B());
+    PortSetup(true, pair.A(), 1, pair.A());
+    Form->ApplyPortSetup(*Ini, false);
+    ASSERT_NE(Form->CATPort, nullptr);
+    EXPECT_EQ(Form->KeyerPort, Form->CATPort);
+    EXPECT_EQ(Keyer, QStringList({"free", "create 0 0", "port none 0", "bind", "tone 800 200", "kind 1 888",
+                                  "port " + pair.A() + " 0", "station "}));
+    CatOn();
+    peer.Write(Hex("FEFEE15803 0000304401 FD"));
+    EXPECT_TRUE(WaitUntil([&] { return Form->Station->ActiveVFO()->Frequency == 144300000; }));
+    EXPECT_TRUE(KeyerBytes.isEmpty());
+}
+
+TEST_F(LogFormRigTest, PortSetupKeyerPorts)
+{
+    TPtyPair pair;
+    ASSERT_TRUE(pair.Ok());
+    TPtyPeer peer(pair.B());
+    {
+        TScopedMessageCapture messages;
+        PortSetup(false, QString(), 1, QString());
+        Form->ApplyPortSetup(*Ini, false);
+        EXPECT_EQ(Form->KeyerPort, nullptr);
+        EXPECT_EQ(Form->CATPort, nullptr);
+        EXPECT_FALSE(Keyer.join(',').contains(QStringLiteral("port /")));
+        EXPECT_TRUE(messages.Texts().isEmpty());
+    }
+    {
+        TScopedMessageCapture messages;
+        Keyer.clear();
+        PortSetup(false, QString(), 1, QStringLiteral("/dev/no-such-keyer"));
+        Form->ApplyPortSetup(*Ini, false);
+        EXPECT_EQ(messages.Texts(),
+                  QStringList{QStringLiteral("Error opening port /dev/no-such-keyer. CW keyer will not function!")});
+        ASSERT_NE(Form->KeyerPort, nullptr);
+        EXPECT_TRUE(Keyer.contains(QStringLiteral("port /dev/no-such-keyer 1")));
+    }
+    // A keyer on a port of its own gets that port's bytes.
+    PortSetup(false, QString(), 1, pair.A());
+    Form->ApplyPortSetup(*Ini, false);
+    ASSERT_NE(Form->KeyerPort, nullptr);
+    EXPECT_TRUE(Form->KeyerPort->Connected());
+    peer.Write("\xC0\x01");
+    EXPECT_TRUE(WaitUntil([&] { return KeyerBytes == "\xC0\x01"; }));
+}
+
+TEST_F(LogFormRigTest, PortSetupWithCatOnPollsOnTheNewPort)
+{
+    TPtyPair first, second;
+    ASSERT_TRUE(first.Ok() && second.Ok());
+    TPtyPeer peer1(first.B()), peer2(second.B());
+    PortSetup(true, first.A());
+    Ini->WriteString(QStringLiteral("CAT"), QStringLiteral("BaudRate"), QStringLiteral("9600"));
+    Form->ApplyPortSetup(*Ini, false);
+    EXPECT_EQ(Form->CATPort->BaudRate, br9600);
+    CatOn();
+    Form->Station->PollTick();
+    Form->Station->PollTick();
+    EXPECT_EQ(peer1.Take(6), Hex("FEFE58E104FD"));
+    // The operator moves the rig to another port while CAT is on.
+    PortSetup(true, second.A());
+    Ini->WriteString(QStringLiteral("CAT"), QStringLiteral("BaudRate"), QStringLiteral("brCustom"));
+    Form->ApplyPortSetup(*Ini, true);
+    EXPECT_EQ(Form->CATPort->BaudRate, br1200) << "no rate in the settings: the model's own";
+    EXPECT_TRUE(Form->Station->Active());
+    EXPECT_TRUE(Form->CATPort->Connected());
+    Form->Station->PollTick();
+    EXPECT_EQ(peer2.Take(6), Hex("FEFE58E103FD"));
+    EXPECT_TRUE(peer1.Collect(20).isEmpty());
+}

@@ -52,6 +52,7 @@ T_LogForm::T_LogForm(QWidget *Parent, TIniFile *MainIni) : TVestaGroupForm(Paren
     setObjectName(QStringLiteral("_LogForm"));
     setWindowTitle(QStringLiteral("Please start new contest or open it from &File menu"));
     Group()->IniSection = QStringLiteral("LogForm");
+    StationID = MachineID();
     BuildControls(MainIni);
     BuildPopupMenu();
     AlignEntryControls();
@@ -652,13 +653,14 @@ void T_LogForm::OnChangeFrequency(TVFO *Sender)
         // A band the contest does not have leaves the Band box as it is: an empty Band would
         // store the next contacts on no band, where no grid and no export ever shows them.
         const int index = Band->findText(bandText);
-        if (index < 0) {
+        if (index >= 0) {
+            Band->setCurrentIndex(index);
+            CallPeer(Peers.BandChange);
+        } else {
             ShowStatusWarning(QStringLiteral("%1 is not a band of this contest (Settings > User data)").arg(bandText));
-            return;
         }
-        Band->setCurrentIndex(index);
-        CallPeer(Peers.BandChange);
     }
+    CallPeer(Peers.SendFrequency, FrequencyPayload());
 }
 
 void T_LogForm::OnChangeMode(TVFO *Sender)

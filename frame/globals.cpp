@@ -7,3 +7,6 @@ T_LogForm *LogForm = nullptr;
 T_Options *Options = nullptr;
 T_DataForm *DataForm = nullptr;
 T_PartialCallSearch *PartialCallSearch = nullptr;
+T_Frequencies *Frequencies = nullptr;
+T_AddSpot *AddSpot = nullptr;
+T_DXCluster *DXCluster = nullptr;

@@ -147,7 +147,7 @@ void T_BandMap::BandMapDblClick()
     QString band, section;
     FrequencyToBandSection(hz, band, section);
     FEntry->TuneRig(hz);
-    if (!section.isEmpty() && section != FEntry->EntryMode())
+    if (!section.isEmpty() && section != FEntry->EntryModeText())
         FEntry->TuneRigMode(section);
     FEntry->FocusEntryCall();
 }

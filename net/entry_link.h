@@ -15,7 +15,7 @@ public:
     // The entry line's band name ("144 MHz"), its band index and its mode text.
     virtual QString EntryBand() const = 0;
     virtual int EntryBandIndex() const = 0;
-    virtual QString EntryMode() const = 0;
+    virtual QString EntryModeText() const = 0;
     // The entry line's Call, set and read.
     virtual QString EntryCall() const = 0;
     virtual void SetEntryCall(const QString &Call) = 0;

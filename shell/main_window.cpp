@@ -14,6 +14,9 @@
 #include "entry/log_form.h"
 #include "entry/log_grid.h"
 #include "entry/options_form.h"
+#include "net/frequencies_form.h"
+#include "net/network_communication.h"
+#include "net/spot_store.h"
 #include "platform/clock.h"
 #include "platform/date_text.h"
 #include "platform/ini_file.h"
@@ -199,10 +202,12 @@ void T_Tropolog::BuildMenus()
                              [] { return LogForm ? LogForm->Group() : nullptr; });
     MenuItemViewPartialCallSearch = toggle(QStringLiteral("Partial call search"), "MenuItemViewPartialCallSearch",
                                            [] { return PartialCallSearch ? PartialCallSearch->Group() : nullptr; });
+    BuildNetworkMenus();
 }
 
 T_Tropolog::~T_Tropolog()
 {
+    Guarded([this] { CloseNetworkWindows(); });
     Guarded([this] {
         RecentList.Save(*MainIni);
         SaveFormPlacement(*MainIni, this);
@@ -248,6 +253,9 @@ void T_Tropolog::FormShow()
         CloseContest();
     LogForm->EntryMode = 2;
     OpenIniFile(ExeDir + QStringLiteral("UserInfo.ini"), UserInfoIni);
+    Guarded([this] { OpenSpotTables(); });
+    CreateNetwork();
+    ApplyNetworkOptions();
     if (PartialCallSearch)
         LoadDockGroupAlwaysOnTop(*MainIni, PartialCallSearch->Group());
     LoadDockGroupAlwaysOnTop(*MainIni, LogForm->Group());
@@ -285,6 +293,8 @@ bool T_Tropolog::FormCloseQuery()
     LogForm->EscapeClick();
     if (PartialCallSearch)
         SaveDockGroup(*MainIni, PartialCallSearch->Group(), MenuItemViewPartialCallSearch);
+    if (Frequencies)
+        SaveDockGroup(*MainIni, Frequencies->Group(), MenuItemViewFrequencies);
     SaveDockGroup(*MainIni, LogForm->Group(), MenuItemViewLog);
     if (LogForm->EntryMode == 0)
         LogForm->Grid->SaveLayout();
@@ -715,14 +725,18 @@ void PlaceEntryWindow()
 void CreateForms()
 {
     MainWindow = new T_Tropolog;
+    CreateNetworkForms(0);
     CountryForm = new T_CountryForm;
     DBF = new T_DBF;
+    CreateNetworkForms(1);
     LogForm = new T_LogForm(nullptr, MainWindow->MainIni.get());
     PlaceEntryWindow();
     Options = new T_Options;
+    CreateNetworkForms(2);
     DataForm = new T_DataForm(MainWindow);
     DataForm->UserInfoIni = [] { return MainWindow ? MainWindow->UserInfoIni.get() : nullptr; };
     DataForm->ContestIni = [] { return MainWindow ? MainWindow->ContestIni.get() : nullptr; };
+    CreateNetworkForms(3);
     PartialCallSearch = new T_PartialCallSearch;
     PartialCallSearch->LoadPlacement(*MainWindow->MainIni, MainWindow->MenuItemViewPartialCallSearch);
 
@@ -735,12 +749,15 @@ void CreateForms()
             MainWindow->close();
     };
     LogForm->Peers.MainWindowCreated = [] { return MainWindow && MainWindow->Created; };
+    WireNetworkPeers();
+    MainWindow->ReopenNetworkWindows();
 }
 
 void DestroyForms()
 {
     delete PartialCallSearch;
     PartialCallSearch = nullptr;
+    DestroyNetworkForms();
     delete DataForm;
     DataForm = nullptr;
     delete Options;
@@ -751,6 +768,7 @@ void DestroyForms()
     DBF = nullptr;
     delete CountryForm;
     CountryForm = nullptr;
+    DestroyFrequencies();
     delete MainWindow;
     MainWindow = nullptr;
 }

@@ -247,7 +247,10 @@ void T_Tropolog::ToggleChatForm()
     };
     ChatForm->Nickname = [] { return OptionText("EditNickname"); };
     ChatForm->SoundOnNewMessage = [] { return OptionBool("CheckMessageSound", true); };
-    ChatForm->OnClosed = [this] { MenuItemViewChat->setChecked(false); };
+    ChatForm->OnClosed = [this] {
+        ChatForm = nullptr;
+        MenuItemViewChat->setChecked(false);
+    };
     ChatForm->show();
     MenuItemViewChat->setChecked(true);
 }
@@ -259,7 +262,10 @@ void T_Tropolog::TogglePacketSpots()
         return;
     }
     PacketSpots = TVestaForm::Create<T_PacketSpots>(this, Settings.get(), SpotStore.get(), LogForm);
-    PacketSpots->OnClosed = [this] { MenuItemViewPacketSpots->setChecked(false); };
+    PacketSpots->OnClosed = [this] {
+        PacketSpots = nullptr;
+        MenuItemViewPacketSpots->setChecked(false);
+    };
     if (LogForm) {
         QStringList bands;
         for (int i = 0; i < LogForm->Band->count(); ++i)
@@ -277,7 +283,10 @@ void T_Tropolog::ToggleBandMap()
         return;
     }
     BandMap = TVestaForm::Create<T_BandMap>(this, Settings.get(), &DBF->BandMapTable, LogForm, MainIni.get());
-    BandMap->OnClosed = [this] { MenuItemViewBandMap->setChecked(false); };
+    BandMap->OnClosed = [this] {
+        BandMap = nullptr;
+        MenuItemViewBandMap->setChecked(false);
+    };
     BandMap->show();
     if (LogForm)
         BandMap->SetFrequency(LogForm->CurrentFrequency());

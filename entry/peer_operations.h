@@ -25,6 +25,8 @@ struct TPeerOperations {
     // A rig frequency change: the frequency message (payload) to the other stations and the
     // own frequencies window, when the options say so.
     std::function<void(const QString &Payload)> SendFrequency;
+    // The entry line changed band: the packet spots list follows when asked to.
+    std::function<void(const QString &Band)> PacketSpotsFollowBand;
 
     // Main window.
     std::function<void()> PostContestCommand;

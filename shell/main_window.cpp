@@ -379,6 +379,7 @@ void T_Tropolog::LoadContest()
     if (LogForm->Log)
         LogForm->Log->ClearEntry();
     LogForm->RefreshScoreInfo();
+    FillPacketSpotsBands();
 }
 
 bool T_Tropolog::OpenContestTables(const QString &TableFile)

@@ -143,6 +143,8 @@ public:
     void TogglePacketSpots();
     void ToggleChatForm();
     void ToggleDXCluster();
+    // The packet spots window's band list from the contest's bands, while it exists.
+    void FillPacketSpotsBands();
     // The spot tables changed: the open windows show them again.
     void RefreshSpotWindows();
     // Destroy step: the network freed; the open tool windows noted in the settings and closed.

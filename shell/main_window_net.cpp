@@ -175,6 +175,16 @@ void T_Tropolog::OpenSpotTables()
     SpotStore->LoadBeacons(ProgramFile(QStringLiteral("BeaconList.csv")));
 }
 
+void T_Tropolog::FillPacketSpotsBands()
+{
+    if (!PacketSpots || !LogForm)
+        return;
+    QStringList bands;
+    for (int i = 0; i < LogForm->Band->count(); ++i)
+        bands << LogForm->Band->itemText(i);
+    PacketSpots->FillBandList(bands);
+}
+
 void T_Tropolog::RefreshSpotWindows()
 {
     if (BandMap)
@@ -266,12 +276,7 @@ void T_Tropolog::TogglePacketSpots()
         PacketSpots = nullptr;
         MenuItemViewPacketSpots->setChecked(false);
     };
-    if (LogForm) {
-        QStringList bands;
-        for (int i = 0; i < LogForm->Band->count(); ++i)
-            bands << LogForm->Band->itemText(i);
-        PacketSpots->FillBandList(bands);
-    }
+    FillPacketSpotsBands();
     PacketSpots->show();
     MenuItemViewPacketSpots->setChecked(true);
 }
@@ -410,6 +415,14 @@ void WireNetworkPeers()
     peers.AnnounceDXSpot = [] { LogForm->AnnounceDXSpotClick(false); };
     peers.SendSkedInfo = [] { LogForm->SendSkedInfoClick(false); };
     peers.AddToBandMap = [](bool ClearLine) { LogForm->AddToBandMapClick(ClearLine); };
+    peers.PacketSpotsFollowBand = [](const QString &Band) {
+        if (MainWindow && MainWindow->PacketSpots)
+            MainWindow->PacketSpots->EntryBandChanged(Band);
+    };
+    LogForm->Grid->OnNoteWritten = [](const QString &Call, const QString &Band) {
+        if (MainWindow && MainWindow->SpotStore)
+            MainWindow->SpotStore->MarkDuplicate(Call, Band);
+    };
     peers.SendFrequency = [](const QString &Payload) {
         if (!OptionBool("CheckFrequencyOverNetworkSendFrequency", false))
             return;

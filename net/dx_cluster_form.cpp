@@ -107,7 +107,12 @@ T_DXCluster::T_DXCluster(QWidget *Parent) : QWidget(Parent, Qt::Window)
     UpdateButtonCaptions();
 }
 
-T_DXCluster::~T_DXCluster() = default;
+T_DXCluster::~T_DXCluster()
+{
+    // The socket closes with the window: no session events into half-destroyed controls.
+    QObject::disconnect(TelnetClient, nullptr, Session, nullptr);
+    TelnetClient->abort();
+}
 
 void T_DXCluster::UpdateButtonCaptions()
 {

@@ -9,6 +9,10 @@
 #include "frame/globals.h"
 #include "frame/vesta_terminal.h"
 #include "net/chat_form.h"
+#include "net/add_spot_form.h"
+#include "net/band_map_form.h"
+#include "core/frequency.h"
+#include <QDialog>
 #include "net/dx_cluster_form.h"
 #include "net/frequencies_form.h"
 #include "net/network_communication.h"
@@ -209,4 +213,60 @@ TEST_F(NetworkShellTest, RigFrequencyAndScoreGoOutAndTheChatWindowShowsLinesAsTh
     EXPECT_EQ(PeerChats, QStringList{QStringLiteral("<14:05>: QRV 432?")});
     MainWindow->MenuItemViewChat->trigger();
     EXPECT_FALSE(MainWindow->ChatForm);
+}
+
+TEST_F(NetworkShellTest, TheEntryWindowsSpotCommandsAndTheBandMapsDoubleClick)
+{
+    TScopedMessageCapture messages;
+    Start();
+    ASSERT_TRUE(NewContest());
+    Bind();
+    LogForm->Band->setCurrentIndex(0);  // 144 MHz
+    TBandData *band = LogForm->Log->BandData(LogForm->BandIndex());
+    band->TransverterOffset = 116000000;
+    LogForm->Station->ActiveVFO()->SetFrequency(28300000);
+    ASSERT_EQ(LogForm->CurrentFrequency(), 144300000);
+
+    // A manual spot goes into the band map with the own call as spotter.
+    LogForm->Call->setText(QStringLiteral("S51ABC"));
+    LogForm->AddToBandMapClick(false);
+    ASSERT_EQ(DBF->BandMapTable.size(), 1);
+    EXPECT_EQ(DBF->BandMapTable[0].SpotType, QStringLiteral("M"));
+    EXPECT_EQ(DBF->BandMapTable[0].DeCall, QStringLiteral("S59ABC"));
+    EXPECT_EQ(DBF->BandMapTable[0].Freq, 144300000);
+
+    // Announcing a spot through the link holder (LAN mode): "DX <kHz> <call> <comment>".
+    DXCluster->LAN1Click();
+    AddSpot->Execute = [] { return int(QDialog::Accepted); };
+    LogForm->Received_WWL->setText(QStringLiteral("JN65AB"));
+    LogForm->AnnounceDXSpotClick(false);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !PeerFrames.isEmpty(); }, 2000));
+    EXPECT_EQ(PeerFrames.last(),
+              QStringLiteral("<TLG><DXCCMD>DX 144300 S51ABC ") + LogForm->Log->SpotComment() +
+                  QStringLiteral("\r\n</DXCCMD></TLG>"));
+    // A sked to the other stations.
+    LogForm->SendSkedInfoClick(false);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !PeerChats.isEmpty(); }, 2000));
+    EXPECT_TRUE(PeerChats.last().startsWith(QStringLiteral(" S51ABC JN65AB ")));
+
+    // The band map tunes the rig object: the VFO takes the spot less the transverter offset.
+    LogForm->Call->clear();
+    MainWindow->MenuItemViewBandMap->trigger();
+    ASSERT_TRUE(MainWindow->BandMap);
+    T_BandMap *map = MainWindow->BandMap;
+    map->BandMap->resize(200, 450);
+    MainWindow->SpotStore->AddSpotToBandMap(QStringLiteral("S52CW"), QStringLiteral("14:04"), QStringLiteral("B"),
+                                            QStringLiteral("S50A"), QString(), 144305000);
+    const TBandMapLabel *label = nullptr;
+    for (const TBandMapLabel &l : map->Layout.Labels)
+        if (l.Call == QLatin1String("S52CW"))
+            label = &l;
+    ASSERT_NE(label, nullptr);
+    map->MouseX = label->Left + 1;
+    map->MouseY = label->Y;
+    map->BandMapDblClick();
+    EXPECT_EQ(LogForm->Station->ActiveVFO()->Frequency, 144305000 - 116000000);
+    EXPECT_EQ(LogForm->Call->text(), QStringLiteral("S52CW"));
+    EXPECT_EQ(map->Frekvenca->text(), FrequencyToKHzText(144305000));
+    EXPECT_TRUE(messages.Texts().isEmpty()) << messages.Texts().join(QLatin1Char('|')).toStdString();
 }

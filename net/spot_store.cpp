@@ -9,6 +9,7 @@
 #include "core/qso_record.h"
 #include "platform/database.h"
 #include "platform/text_file.h"
+#include <QHash>
 #include <QRegularExpression>
 #include <cmath>
 
@@ -90,11 +91,34 @@ void TSpotStore::BeginUpdate()
 
 void TSpotStore::EndUpdate()
 {
-    if (FUpdates > 0 && --FUpdates == 0 && FChanged) {
+    if (FUpdates == 0 || --FUpdates > 0)
+        return;
+    FMultipliersRead = false;
+    if (FRemarkPending) {
+        FRemarkPending = false;
+        RemarkMultipliers();
+    }
+    if (FChanged) {
         FChanged = false;
         if (OnChange)
             OnChange();
     }
+}
+
+QStringList TSpotStore::EntryBandMultipliers(TCustomLog &Log)
+{
+    if (FUpdates > 0 && FMultipliersRead)
+        return FMultipliers;
+    FMultipliers.clear();
+    if (TBandData *data = Log.BandData(BandIndexOf(EntryBand ? EntryBand() : QString()))) {
+        try {
+            FMultipliers = data->Multipliers();
+        } catch (...) {
+            FMultipliers.clear();
+        }
+    }
+    FMultipliersRead = FUpdates > 0;
+    return FMultipliers;
 }
 
 void TSpotStore::Changed()
@@ -187,20 +211,18 @@ void TSpotStore::AddSpotToBandMap(const QString &Call, const QString &Time, cons
     row.Display = row.Display.left(25);
     row.Received_exchange = exchange.left(6);
     if (kvp) {
-        TBandData *data = log->BandData(BandIndexOf(EntryBand ? EntryBand() : QString()));
-        QStringList multipliers;
-        try {
-            multipliers = data ? data->Multipliers() : QStringList();
-        } catch (...) {
-        }
-        if (!multipliers.contains(row.Received_exchange + QLatin1Char('-') + section))
+        if (!EntryBandMultipliers(*log).contains(row.Received_exchange + QLatin1Char('-') + section))
             row.Multiplier = QStringLiteral("M");
     }
     BandMapTable.append(row);
     if (SpotType == QLatin1String("B"))
         CopyToPacketSpots(row);
-    if (kvp)
-        RemarkMultipliers();
+    if (kvp) {
+        if (FUpdates > 0)
+            FRemarkPending = true;
+        else
+            RemarkMultipliers();
+    }
     Changed();
 }
 
@@ -224,16 +246,24 @@ void TSpotStore::RemarkMultipliers()
     TCustomLog *log = Log ? Log() : nullptr;
     if (!log || !log->Database() || log->ContestKind != ckKVP)
         return;
+    // One question per band, mode and exchange.
+    QHash<QString, bool> answers;
     for (TBandMapRow &row : BandMapTable) {
         TQSORecord record;
         record.Band = row.Band;
         record.Mode = row.Freq > 3599999 ? QStringLiteral("SSB") : QStringLiteral("CW");
         record.Received_Exchange = row.Received_exchange;
+        const QString key = record.Band + QLatin1Char('\n') + record.Mode + QLatin1Char('\n') + record.Received_Exchange;
         bool isNew = false;
-        try {
-            isNew = log->IsNewExchange(record);
-        } catch (...) {
-            continue;
+        if (auto known = answers.constFind(key); known != answers.constEnd()) {
+            isNew = *known;
+        } else {
+            try {
+                isNew = log->IsNewExchange(record);
+            } catch (...) {
+                continue;
+            }
+            answers.insert(key, isNew);
         }
         const QString mark = isNew ? QStringLiteral("M") : QString();
         if (row.Multiplier != mark)

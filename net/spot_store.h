@@ -45,7 +45,8 @@ public:
     // per change, or once at the end of an update.
     std::function<void()> OnChange;
 
-    // Several changes in one: OnChange runs once at the last EndUpdate.
+    // Several changes in one: OnChange runs once at the last EndUpdate, after the KVP
+    // multiplier marks were set again once for all of them.
     void BeginUpdate();
     void EndUpdate();
 
@@ -77,8 +78,13 @@ public:
 private:
     QDateTime CurrentTime() const;
     void Changed();
+    // The entry band's worked multipliers, read once per update.
+    QStringList EntryBandMultipliers(TCustomLog &Log);
     int FUpdates = 0;
     bool FChanged = false;
+    bool FRemarkPending = false;
+    bool FMultipliersRead = false;
+    QStringList FMultipliers;
 };
 
 // Cluster text into the store: every whole spot or listing line of the buffered text becomes a

@@ -143,6 +143,22 @@ TEST_F(SpotStoreTest, KVPMarksDuplicatesPerSectionAndNewMultipliers)
     Spot(QStringLiteral("S52NEW"), QStringLiteral("14:01"), 3530000, QStringLiteral("B"), QStringLiteral("K R"));
     EXPECT_EQ(BandMap[1].Display, QStringLiteral("S52NEW KR"));
     EXPECT_EQ(BandMap[1].Multiplier, QStringLiteral("M"));
+
+    // A burst from the cluster gets its marks once, at its end, by each spot's own band (the
+    // entry line stands on another band now).
+    BandMap.clear();
+    Store.EntryBand = [] { return QStringLiteral("144 MHz"); };
+    TSpotLineBuffer buffer;
+    const QString text = ClusterSpotLine(QStringLiteral("S50A"), QStringLiteral("3521.0"), QStringLiteral("S53AA"),
+                                         QStringLiteral("LJ"), QStringLiteral("1400")) +
+                         QStringLiteral("\r\n") +
+                         ClusterSpotLine(QStringLiteral("S50A"), QStringLiteral("3710.0"), QStringLiteral("S54AA"),
+                                         QStringLiteral("LJ"), QStringLiteral("1400")) +
+                         QStringLiteral("\r\n");
+    EXPECT_EQ(ParseSpotLines(buffer, Store, text), 2);
+    ASSERT_EQ(BandMap.size(), 2);
+    EXPECT_TRUE(BandMap[0].Multiplier.isEmpty());          // LJ worked in CW
+    EXPECT_EQ(BandMap[1].Multiplier, QStringLiteral("M"));  // not in SSB
 }
 
 TEST_F(SpotStoreTest, BeaconsComeFromTheListAndBadLinesAreSkipped)

@@ -43,7 +43,7 @@ TLogHit LookUpLog(TCustomLog &Log, const QString &Call, const QString &Band, con
 {
     TLogHit hit;
     TQuery query(*Log.Database(),
-                 QStringLiteral("SELECT Received_WWL, Received_Exchange, Mode FROM %1 WHERE Call=:Call AND Band=:Band"
+                 QStringLiteral("SELECT Received_WWL, Received_Exchange, Mode FROM %1 WHERE Call=:Call AND +Band=:Band"
                                 " ORDER BY Sent_QSO_number")
                      .arg(ContestTableName));
     query.BindText(QStringLiteral("Call"), Call);

@@ -78,18 +78,28 @@ bool OptionBool(const char *Name, bool Default)
 void ReadClusterOptions(T_DXCluster &Cluster)
 {
     Cluster.ClusterList.clear();
-    if (auto *list = qobject_cast<QListWidget *>(OptionControl("ListDXClusters")))
+    Cluster.DefaultCluster = -1;
+    if (auto *list = qobject_cast<QListWidget *>(OptionControl("ListDXClusters"))) {
         for (int i = 0; i < list->count(); ++i)
             Cluster.ClusterList << list->item(i)->text();
-    Cluster.DefaultCluster = -1;
-    if (QWidget *label = OptionControl("LabelDXCDefaultDXCluster")) {
-        for (const char *property : {"Tag", "tag"}) {
-            bool ok = false;
-            const int tag = label->property(property).toInt(&ok);
-            if (ok)
-                Cluster.DefaultCluster = tag;
+        if (QWidget *label = OptionControl("LabelDXCDefaultDXCluster")) {
+            for (const char *property : {"Tag", "tag"}) {
+                bool ok = false;
+                const int tag = label->property(property).toInt(&ok);
+                if (ok)
+                    Cluster.DefaultCluster = tag;
+            }
         }
+    } else if (MainWindow && MainWindow->MainIni) {
+        // While the options dialog holds no cluster list, the main INI file's stands.
+        TIniFile &ini = *MainWindow->MainIni;
+        const int count = ini.ReadInteger(QStringLiteral("DXClusterList"), QStringLiteral("ClusterCount"), 0);
+        for (int i = 1; i <= count && i <= 1000; ++i)
+            Cluster.ClusterList << ini.ReadString(QStringLiteral("DXClusterList"), QStringLiteral("Cluster%1").arg(i), QString());
+        Cluster.DefaultCluster = ini.ReadInteger(QStringLiteral("DXCluster"), QStringLiteral("DefaultDXCluster"), -1);
     }
+    if (Cluster.DefaultCluster >= Cluster.ClusterList.size())
+        Cluster.DefaultCluster = -1;
     static const char *const captions[] = {"&BYE", "SH/DX", "SH/U", "SH/WWV", "", "", "", "", "", "$M"};
     static const char *const commands[] = {"BYE", "SH/DX", "SH/U", "SH/WWV", "", "", "", "", "", "$M"};
     for (int i = 0; i < 10; ++i) {

@@ -1,5 +1,10 @@
 #include "fake_entry_link.h"
 #include "net/band_map_form.h"
+#include "net/frequencies_form.h"
+#include "core/frequency.h"
+#include "platform/ini_file.h"
+#include <QLabel>
+#include <QTemporaryDir>
 #include "net/packet_spots_form.h"
 #include "net/spot_store.h"
 #include "test_support.h"
@@ -209,4 +214,45 @@ TEST(PacketSpotsWindow, BandsFollowMeAndDoubleClick)
     EXPECT_EQ(entry.Calls, (QStringList{QStringLiteral("TuneRig 3520000"), QStringLiteral("TuneRigMode CW"),
                                         QStringLiteral("SetEntryCall S51C"), QStringLiteral("FocusEntryCall")}));
     delete window;
+}
+
+TEST(BandMapWindow, ColoursComeFromTheMainIniAsWindowsColours)
+{
+    QTemporaryDir dir;
+    TIniFile ini(dir.filePath(QStringLiteral("Tropolog.ini")));
+    ini.WriteInteger(QStringLiteral("BandMap"), QStringLiteral("ScaleColor"), 0x0000FF);        // red
+    ini.WriteInteger(QStringLiteral("BandMap"), QStringLiteral("BackGroundColor"), 0xFF0000);   // blue
+    ini.WriteInteger(QStringLiteral("BandMap"), QStringLiteral("DupeColor"), 0x00FFFF);         // yellow
+    TBandMapTable rows;
+    auto *map = TVestaForm::Create<T_BandMap>(nullptr, nullptr, &rows, nullptr, &ini);
+    EXPECT_EQ(map->ScaleColor, QColor(255, 0, 0));
+    EXPECT_EQ(map->BackGroundColor, QColor(0, 0, 255));
+    EXPECT_EQ(map->DupeColor, QColor(255, 255, 0));
+    EXPECT_EQ(map->MarkerColor, QColor(0, 0, 255));          // designed: blue
+    EXPECT_EQ(map->NewStationColor, QColor(0, 255, 0));      // designed: lime
+    delete map;
+}
+
+TEST(FrequenciesWindow, OneLabelPerSenderUntilItIsNotRefreshed)
+{
+    QDateTime now(QDate(2024, 5, 4), QTime(12, 0), Qt::UTC);
+    T_Frequencies window;
+    window.Now = [&] { return now; };
+    window.MaxRefreshMinutes = 10;
+    window.ShowFrequency(QStringLiteral("<band>3</band><id>A</id><frequency>144300000</frequency>"));
+    window.ShowFrequency(QStringLiteral("<band>4</band><id>B</id><frequency>432200000.4</frequency>"));
+    window.ShowFrequency(QStringLiteral("<band>x</band><id>C</id><frequency>1</frequency>"));
+    window.ShowFrequency(QStringLiteral("<band>3</band><id></id><frequency>1</frequency>"));
+    window.ShowFrequency(QStringLiteral("<band>3</band><id>D</id><frequency>abc</frequency>"));
+    ASSERT_EQ(window.Labels.size(), 2);
+    EXPECT_EQ(window.Labels[1]->text(), QStringLiteral("432 MHz  ") + FrequencyToKHzText(432200000));
+    now = now.addSecs(6 * 60);
+    window.ShowFrequency(QStringLiteral("<band>3</band><id>A</id><frequency>144310000</frequency>"));
+    ASSERT_EQ(window.Frequencies().size(), 2);
+    EXPECT_EQ(window.Frequencies()[0].Hz, 144310000);
+    now = now.addSecs(5 * 60);
+    window.DropStale();
+    ASSERT_EQ(window.Frequencies().size(), 1);
+    EXPECT_EQ(window.Frequencies()[0].Id, QStringLiteral("A"));
+    EXPECT_EQ(window.Labels.size(), 1);
 }

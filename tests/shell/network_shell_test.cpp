@@ -11,6 +11,7 @@
 #include "net/chat_form.h"
 #include "net/add_spot_form.h"
 #include "net/band_map_form.h"
+#include "net/packet_spots_form.h"
 #include "core/frequency.h"
 #include <QDialog>
 #include "net/dx_cluster_form.h"
@@ -269,4 +270,21 @@ TEST_F(NetworkShellTest, TheEntryWindowsSpotCommandsAndTheBandMapsDoubleClick)
     EXPECT_EQ(LogForm->Call->text(), QStringLiteral("S52CW"));
     EXPECT_EQ(map->Frekvenca->text(), FrequencyToKHzText(144305000));
     EXPECT_TRUE(messages.Texts().isEmpty()) << messages.Texts().join(QLatin1Char('|')).toStdString();
+}
+
+TEST_F(NetworkShellTest, ToolWindowsOpenAtExitOpenAgainAtTheNextStart)
+{
+    Start();
+    MainWindow->MenuItemViewBandMap->trigger();
+    MainWindow->MenuItemViewChat->trigger();
+    ASSERT_TRUE(MainWindow->BandMap && MainWindow->ChatForm);
+    EXPECT_TRUE(MainWindow->MenuItemViewBandMap->isChecked());
+    MainWindow->close();
+    DestroyForms();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    Start();
+    EXPECT_TRUE(MainWindow->BandMap);
+    EXPECT_TRUE(MainWindow->ChatForm);
+    EXPECT_FALSE(MainWindow->PacketSpots);
+    EXPECT_TRUE(MainWindow->MenuItemViewChat->isChecked());
 }

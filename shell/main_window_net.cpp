@@ -9,6 +9,7 @@
 #include "frame/globals.h"
 #include "frame/handler_guard.h"
 #include "frame/placement.h"
+#include "frame/vesta_color.h"
 #include "frame/vesta_settings.h"
 #include "net/add_spot_form.h"
 #include "net/band_map_form.h"
@@ -220,6 +221,12 @@ void T_Tropolog::ApplyNetworkOptions()
     if (Frequencies) {
         Frequencies->MaxRefreshMinutes = qMax(1, OptionInt("EditFrequencyOverNetworkMaxRefreshTime", 60));
         Frequencies->SetFontSize(qBound(8, OptionInt("EditFrequencyOverNetworkFontSize", 14), 40));
+        if (auto *font = qobject_cast<TVestaColor *>(OptionControl("ColorFrequencyOverNetworkFont")))
+            Frequencies->SetFontColor(font->Color());
+        if (auto *background = qobject_cast<TVestaColor *>(OptionControl("ColorFrequencyOverNetworkBackground")))
+            Frequencies->SetBackgroundColor(background->Color());
+        else
+            Frequencies->SetBackgroundColor(QColor(0, 128, 0));  // designed: green
     }
     if (SpotStore) {
         SpotStore->Expiry.PacketSpots = OptionInt("EditDeletePacketSpotsInterval", 600);

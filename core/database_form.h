@@ -2,6 +2,7 @@
 // log grid, the statistics and the exporters read. One object lives for the whole run; the
 // shell points it at each contest it opens.
 #pragma once
+#include "core/spot_rows.h"
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -74,6 +75,12 @@ public:
 
     // Contacts per prefix for the statistics; lives for the whole run, apart from any contest.
     TQSOsByPrefixTable QSOsByPrefixTable;
+
+    // The spots, apart from any contest: the band map's and the packet spots list's rows, and
+    // the packet spots window's "Mults only" choice.
+    TBandMapTable BandMapTable;
+    TPacketSpotsTable PacketSpotsTable;
+    bool PacketSpotsMultsOnly = false;
 
 private:
     std::unique_ptr<TDatabase> FContest;

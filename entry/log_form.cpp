@@ -54,6 +54,7 @@ T_LogForm::T_LogForm(QWidget *Parent, TIniFile *MainIni) : TVestaGroupForm(Paren
     setObjectName(QStringLiteral("_LogForm"));
     setWindowTitle(QStringLiteral("Please start new contest or open it from &File menu"));
     Group()->IniSection = QStringLiteral("LogForm");
+    StationID = MachineID();
     BuildControls(MainIni);
     BuildPopupMenu();
     AlignEntryControls();
@@ -673,6 +674,7 @@ void T_LogForm::OnChangeFrequency(TVFO *Sender)
         else
             Band->setCurrentIndex(index);  // its change runs BandChange
     }
+    CallPeer(Peers.SendFrequency, FrequencyPayload());
 }
 
 void T_LogForm::OnChangeMode(TVFO *Sender)

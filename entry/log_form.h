@@ -15,6 +15,7 @@
 #include "entry/keyer_operations.h"
 #include "entry/log_grid.h"
 #include "entry/peer_operations.h"
+#include "net/entry_link.h"
 #include "net/outside_datagrams.h"
 #include "frame/dock_group.h"
 #include <QColor>
@@ -45,7 +46,11 @@ class TTimeEdit;
 class TVFO;
 class T_Options;
 
-class T_LogForm : public TVestaGroupForm, public IEntryView, public IClockTickHost {
+class T_LogForm : public TVestaGroupForm,
+                  public IEntryView,
+                  public IClockTickHost,
+                  public INetworkMessageTarget,
+                  public IEntryLink {
     Q_OBJECT
 public:
     // MainIni: the main INI file that keeps the grid's layout in [LogGrid] (not owned; null:
@@ -174,6 +179,35 @@ public:
     void UpdateNextNumber() override;
     QString NextNumberText() const override;
     void ShowClock(const QString &Number, const QString &TimeText) override;
+
+    // Station network, cluster and spot windows (log_form_net.cpp).
+    // INetworkMessageTarget
+    int CurrentBandIndex() const override;
+    void ShowFrequency(const QString &Payload) override;
+    void ReceiveClusterData(int Source, const QString &Text) override;
+    void ExecuteRemoteCommand(int Source, const QString &Command) override;
+    // The receive handler of the station network.
+    void OnNetworkMessage(QObject *Sender, const QString &Frame);
+    // IEntryLink
+    qint64 OperatingFrequency() const override { return CurrentFrequency(); }
+    void TuneRig(qint64 Hz) override { SetRigFrequency(Hz); }
+    void TuneRigMode(const QString &ModeText) override { SetRigMode(ModeText); }
+    QString EntryBand() const override;
+    int EntryBandIndex() const override { return CurrentBandIndex(); }
+    QString EntryModeText() const override;
+    QString EntryCall() const override;
+    void SetEntryCall(const QString &CallText) override;
+    void FocusEntryCall() override { FocusCall(); }
+    // The frequency message of a rig frequency: band index, this computer's id, Hz.
+    QString FrequencyPayload() const;
+    // This computer's id in frequency messages.
+    QString StationID;
+    // Spot commands of the entry popup: the contact to the DX cluster (from the entry line, or
+    // from the grid's current row when Call is empty; FromGrid keeps the grid's row), a sked to
+    // the other stations, a manual spot into the band map.
+    void AnnounceDXSpotClick(bool FromGrid);
+    void SendSkedInfoClick(bool FromGrid);
+    void AddToBandMapClick(bool ClearLine);
 
     // Focus an entry control when it can take the focus; never fails.
     void FocusEntryControl(QWidget *Edit);

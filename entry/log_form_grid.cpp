@@ -148,6 +148,7 @@ void T_LogForm::BandChange()
     if (Band->currentText().isEmpty())
         return;
     Grid->FollowBand(Band->currentText());
+    CallPeer(Peers.PacketSpotsFollowBand, Band->currentText());
     RefreshScoreInfo();
     // The band's own next number at once, not at the clock's next tick: a contact stored right
     // after the change must not take the previous band's number.

@@ -543,5 +543,7 @@ void TLogGrid::AddNote()
         // left alone.
         WriteNote(*FDatabase, *target, answer);
         OpenRows(false);
+        if (OnNoteWritten)
+            OnNoteWritten(target->Call, target->Key.Band);
     });
 }

@@ -131,6 +131,8 @@ public:
     // duplicate being typed). The entry line is not touched.
     void AddNote();
 
+    // A note was written to the contact of this call and band.
+    std::function<void(const QString &Call, const QString &Band)> OnNoteWritten;
     // The note's input box: true with the answer in Value, false when cancelled. Tests replace it.
     std::function<bool(const QString &Caption, const QString &Prompt, QString &Value)> InputQuery;
 

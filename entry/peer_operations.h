@@ -22,6 +22,11 @@ struct TPeerOperations {
                        const QString &Remarks, qint64 Hz)>
         AddSpotToBandMap;
     std::function<void(const QString &Call, const QString &Exchange, qint64 Hz)> SpotQSO;
+    // A rig frequency change: the frequency message (payload) to the other stations and the
+    // own frequencies window, when the options say so.
+    std::function<void(const QString &Payload)> SendFrequency;
+    // The entry line changed band: the packet spots list follows when asked to.
+    std::function<void(const QString &Band)> PacketSpotsFollowBand;
 
     // Main window.
     std::function<void()> PostContestCommand;

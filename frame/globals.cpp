@@ -12,3 +12,6 @@ T_Simulate *Simulate = nullptr;
 T_Operator *OperatorForm = nullptr;
 T_EditQSONumber *EditQSONumber = nullptr;
 T_ExportWizard *ExportWizard = nullptr;
+T_Frequencies *Frequencies = nullptr;
+T_AddSpot *AddSpot = nullptr;
+T_DXCluster *DXCluster = nullptr;

@@ -16,6 +16,9 @@ class T_Simulate;
 class T_Operator;
 class T_EditQSONumber;
 class T_ExportWizard;
+class T_Frequencies;
+class T_AddSpot;
+class T_DXCluster;
 
 extern T_Tropolog *MainWindow;
 extern T_CountryForm *CountryForm;
@@ -29,3 +32,6 @@ extern T_Simulate *Simulate;
 extern T_Operator *OperatorForm;
 extern T_EditQSONumber *EditQSONumber;
 extern T_ExportWizard *ExportWizard;
+extern T_Frequencies *Frequencies;
+extern T_AddSpot *AddSpot;
+extern T_DXCluster *DXCluster;

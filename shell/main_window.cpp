@@ -16,6 +16,9 @@
 #include "entry/log_form.h"
 #include "entry/log_grid.h"
 #include "entry/options_form.h"
+#include "net/frequencies_form.h"
+#include "net/network_communication.h"
+#include "net/spot_store.h"
 #include "platform/clock.h"
 #include "platform/date_text.h"
 #include "platform/ini_file.h"
@@ -204,6 +207,7 @@ void T_Tropolog::BuildMenus()
                              [] { return LogForm ? LogForm->Group() : nullptr; });
     MenuItemViewPartialCallSearch = toggle(QStringLiteral("Partial call search"), "MenuItemViewPartialCallSearch",
                                            [] { return PartialCallSearch ? PartialCallSearch->Group() : nullptr; });
+    BuildNetworkMenus();
 }
 
 QString T_Tropolog::ActiveOperator() const
@@ -219,6 +223,7 @@ void T_Tropolog::SetActiveOperator(const QString &Operator)
 
 T_Tropolog::~T_Tropolog()
 {
+    Guarded([this] { CloseNetworkWindows(); });
     Guarded([this] {
         RecentList.Save(*MainIni);
         SaveFormPlacement(*MainIni, this);
@@ -264,6 +269,9 @@ void T_Tropolog::FormShow()
         CloseContest();
     LogForm->EntryMode = 2;
     OpenIniFile(ExeDir + QStringLiteral("UserInfo.ini"), UserInfoIni);
+    Guarded([this] { OpenSpotTables(); });
+    CreateNetwork();
+    ApplyNetworkOptions();
     ApplyPortSetup();
     if (PartialCallSearch)
         LoadDockGroupAlwaysOnTop(*MainIni, PartialCallSearch->Group());
@@ -302,6 +310,8 @@ bool T_Tropolog::FormCloseQuery()
     LogForm->EscapeClick();
     if (PartialCallSearch)
         SaveDockGroup(*MainIni, PartialCallSearch->Group(), MenuItemViewPartialCallSearch);
+    if (Frequencies)
+        SaveDockGroup(*MainIni, Frequencies->Group(), MenuItemViewFrequencies);
     SaveDockGroup(*MainIni, LogForm->Group(), MenuItemViewLog);
     if (LogForm->EntryMode == 0)
         LogForm->Grid->SaveLayout();
@@ -386,6 +396,7 @@ void T_Tropolog::LoadContest()
     if (LogForm->Log)
         LogForm->Log->ClearEntry();
     LogForm->RefreshScoreInfo();
+    FillPacketSpotsBands();
 }
 
 bool T_Tropolog::OpenContestTables(const QString &TableFile)
@@ -734,18 +745,22 @@ void CreateForms()
 {
     MainWindow = new T_Tropolog;
     ExportWizard = new T_ExportWizard(MainWindow);
+    CreateNetworkForms(0);
     CountryForm = new T_CountryForm;
     SetDateTime = new T_SetDateTime(MainWindow);
     DBF = new T_DBF;
+    CreateNetworkForms(1);
     LogForm = new T_LogForm(nullptr, MainWindow->MainIni.get());
     PlaceEntryWindow();
     Options = new T_Options;
+    CreateNetworkForms(2);
     Simulate = new T_Simulate(MainWindow);
     OperatorForm = new T_Operator(MainWindow);
     DataForm = new T_DataForm(MainWindow);
     DataForm->UserInfoIni = [] { return MainWindow ? MainWindow->UserInfoIni.get() : nullptr; };
     DataForm->ContestIni = [] { return MainWindow ? MainWindow->ContestIni.get() : nullptr; };
     EditQSONumber = new T_EditQSONumber(MainWindow);
+    CreateNetworkForms(3);
     PartialCallSearch = new T_PartialCallSearch;
     PartialCallSearch->LoadPlacement(*MainWindow->MainIni, MainWindow->MenuItemViewPartialCallSearch);
 
@@ -758,12 +773,15 @@ void CreateForms()
             MainWindow->close();
     };
     LogForm->Peers.MainWindowCreated = [] { return MainWindow && MainWindow->Created; };
+    WireNetworkPeers();
+    MainWindow->ReopenNetworkWindows();
 }
 
 void DestroyForms()
 {
     delete PartialCallSearch;
     PartialCallSearch = nullptr;
+    DestroyNetworkForms();
     delete EditQSONumber;
     EditQSONumber = nullptr;
     delete DataForm;
@@ -782,6 +800,7 @@ void DestroyForms()
     SetDateTime = nullptr;
     delete CountryForm;
     CountryForm = nullptr;
+    DestroyFrequencies();
     delete ExportWizard;
     ExportWizard = nullptr;
     delete MainWindow;

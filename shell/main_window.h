@@ -7,6 +7,7 @@
 #include "shell/contest_files.h"
 #include <QMainWindow>
 #include <functional>
+#include <QPointer>
 #include <memory>
 
 class QAction;
@@ -22,6 +23,12 @@ class T_PartialCallSearch;
 
 class TVestaDockGroup;
 class TCustomLog;
+class QToolButton;
+class TNetworkCommunication;
+class TSpotStore;
+class T_BandMap;
+class T_ChatForm;
+class T_PacketSpots;
 
 class T_Tropolog : public QMainWindow {
     Q_OBJECT
@@ -151,6 +158,41 @@ public:
     // The caption before any contest is opened.
     static QString DesignedCaption();
 
+    // Station network, DX cluster, spots and band map (main_window_net.cpp).
+    std::unique_ptr<TNetworkCommunication> Network;
+    std::unique_ptr<TSpotStore> SpotStore;
+    QPointer<T_ChatForm> ChatForm;
+    QPointer<T_PacketSpots> PacketSpots;
+    QPointer<T_BandMap> BandMap;
+    QAction *MenuItemViewBandMap = nullptr;
+    QAction *MenuItemViewPacketSpots = nullptr;
+    QAction *MenuItemViewDXCluster = nullptr;
+    QAction *MenuItemViewChat = nullptr;
+    QAction *MenuItemViewFrequencies = nullptr;
+    QToolButton *SpeedButtonDXC = nullptr;
+    QToolButton *SpeedButtonSHDX = nullptr;
+    // The spot store on the database form's tables; made with the forms.
+    void CreateSpotStore();
+    // Show steps: the spot tables opened (beacons loaded), the network object made and bound
+    // to the entry window, the network options applied (the socket bound).
+    void OpenSpotTables();
+    void CreateNetwork();
+    void ApplyNetworkOptions();
+    void OnNetworkChat(QObject *Sender, const QString &Text);
+    // The View toggles of the on-demand windows and the cluster window.
+    void ToggleBandMap();
+    void TogglePacketSpots();
+    void ToggleChatForm();
+    void ToggleDXCluster();
+    // The packet spots window's band list from the contest's bands, while it exists.
+    void FillPacketSpotsBands();
+    // The spot tables changed: the open windows show them again.
+    void RefreshSpotWindows();
+    // Destroy step: the network freed; the open tool windows noted in the settings and closed.
+    void CloseNetworkWindows();
+    // Tool windows that were open at the last exit open again.
+    void ReopenNetworkWindows();
+
 signals:
     // The window closed: the program ends.
     void Closed();
@@ -165,6 +207,7 @@ private:
     void UpdateExportMenuItems(const TCustomLog *Log);
     void AfterImport();
     void BuildRigControls();
+    void BuildNetworkMenus();
     bool OpenContestTables(const QString &TableFile);
     void OpenLibraryTables();
     void FocusCall();
@@ -178,3 +221,10 @@ private:
 
 void CreateForms();
 void DestroyForms();
+// The network, cluster and spot forms in their places of the start order (main_window_net.cpp):
+// step 0 after the main window, 1 after the database form, 2 after the options, 3 before the
+// partial call search; then the entry window's spot and network operations.
+void CreateNetworkForms(int Step);
+void WireNetworkPeers();
+void DestroyNetworkForms();
+void DestroyFrequencies();

@@ -1,0 +1,264 @@
+#include "net/cluster_session.h"
+#include "core/common.h"
+#include "net/network_communication.h"
+#include "platform/text_file.h"
+#include <QAbstractSocket>
+#include <QRegularExpression>
+
+namespace {
+
+constexpr quint8 IAC = 255, DONT = 254, DO = 253, WONT = 252, WILL = 251, SB = 250, SE = 240;
+constexpr quint8 TTYPE = 24, TTYPE_IS = 0, TTYPE_SEND = 1;
+
+QByteArray Command(quint8 Verb, quint8 Option)
+{
+    QByteArray bytes;
+    bytes.append(char(IAC)).append(char(Verb)).append(char(Option));
+    return bytes;
+}
+
+}
+
+QByteArray TTelnetFilter::Filter(const QByteArray &Input, QByteArray &Reply)
+{
+    QByteArray data;
+    data.reserve(Input.size());
+    for (const char c : Input) {
+        const quint8 byte = quint8(c);
+        switch (FState) {
+        case sData:
+            if (byte == IAC)
+                FState = sIAC;
+            else
+                data.append(c);
+            break;
+        case sIAC:
+            if (byte == IAC) {
+                data.append(c);
+                FState = sData;
+            } else if (byte == DO || byte == DONT || byte == WILL || byte == WONT) {
+                FVerb = byte;
+                FState = sOption;
+            } else if (byte == SB) {
+                FSub.clear();
+                FState = sSub;
+            } else {
+                FState = sData;  // NOP, GA and the other two-byte commands
+            }
+            break;
+        case sOption:
+            if (FVerb == DO)
+                Reply += Command(byte == TTYPE ? WILL : WONT, byte);
+            else if (FVerb == WILL)
+                Reply += Command(DONT, byte);
+            FState = sData;
+            break;
+        case sSub:
+            if (byte == IAC)
+                FState = sSubIAC;
+            else if (FSub.size() < 256)
+                FSub.append(c);
+            break;
+        case sSubIAC:
+            if (byte == SE) {
+                if (FSub.size() >= 2 && quint8(FSub[0]) == TTYPE && quint8(FSub[1]) == TTYPE_SEND) {
+                    Reply.append(char(IAC)).append(char(SB)).append(char(TTYPE)).append(char(TTYPE_IS));
+                    Reply.append("VT100");
+                    Reply.append(char(IAC)).append(char(SE));
+                }
+                FState = sData;
+            } else {
+                if (FSub.size() < 256)
+                    FSub.append(c);
+                FState = sSub;
+            }
+            break;
+        }
+    }
+    return data;
+}
+
+QByteArray TTelnetFilter::Escape(const QByteArray &Data)
+{
+    QByteArray out = Data;
+    out.replace(QByteArray(1, char(IAC)), QByteArray(2, char(IAC)));
+    return out;
+}
+
+void TTelnetFilter::Reset()
+{
+    FState = sData;
+    FSub.clear();
+}
+
+bool SplitClusterEntry(const QString &Entry, QString &Host, quint16 &Port)
+{
+    const qsizetype colon = Entry.indexOf(QLatin1Char(':'));
+    Host = (colon < 0 ? Entry : Entry.left(colon)).trimmed();
+    Port = 23;
+    if (colon >= 0) {
+        bool ok = false;
+        const uint port = Entry.mid(colon + 1).trimmed().toUInt(&ok);
+        if (!ok || port == 0 || port > 65535)
+            return false;
+        Port = quint16(port);
+    }
+    return !Host.isEmpty();
+}
+
+QString SpotKHzText(qint64 Hz)
+{
+    const qint64 tenths = Hz >= 0 ? (Hz + 50) / 100 : -((-Hz + 50) / 100);
+    const qint64 whole = tenths / 10;
+    const qint64 fraction = tenths % 10;
+    QString text = QString::number(whole);
+    if (fraction != 0)
+        text += QLatin1Char('.') + QString::number(qAbs(fraction));
+    return text;
+}
+
+TClusterSession::TClusterSession(QAbstractSocket *Socket, QObject *Parent) : QObject(Parent), FSocket(Socket)
+{
+    if (!Socket)
+        return;
+    auto guarded = [](auto Work) {
+        return [Work] {
+            try {
+                Work();
+            } catch (...) {
+                // Nothing the node sends may escape into the event loop.
+            }
+        };
+    };
+    connect(Socket, &QAbstractSocket::connected, this, guarded([this] { SessionConnected(); }));
+    connect(Socket, &QAbstractSocket::errorOccurred, this, guarded([this] { SessionError(); }));
+    connect(Socket, &QAbstractSocket::disconnected, this, guarded([this] { SessionClosed(); }));
+    connect(Socket, &QIODevice::readyRead, this, guarded([this] { DataAvailable(); }));
+}
+
+TClusterSession::~TClusterSession() = default;
+
+void TClusterSession::ConnectToCluster(const QString &Entry)
+{
+    LoginSent = false;
+    if (!FSocket)
+        return;
+    QString host;
+    quint16 port = 23;
+    if (!SplitClusterEntry(Entry, host, port)) {
+        if (WriteTerminalLine)
+            WriteTerminalLine(QStringLiteral("Unable to connect. Error #") +
+                              QString::number(int(QAbstractSocket::HostNotFoundError)));
+        return;
+    }
+    FSocket->abort();
+    FTelnet.Reset();
+    FSocket->connectToHost(host, port);
+}
+
+void TClusterSession::DisconnectCluster()
+{
+    if (FSocket)
+        FSocket->disconnectFromHost();
+}
+
+void TClusterSession::SendLine(const QString &Text)
+{
+    SendCommand(Text + QStringLiteral("\r\n"));
+}
+
+void TClusterSession::SendCommand(const QString &Line)
+{
+    if (!LoginSent || LoginLine.isEmpty())
+        LoginLine = Line;
+    LoginSent = true;
+    if (LinkMode == 0) {
+        if (SessionOpen && FSocket)
+            FSocket->write(TTelnetFilter::Escape(EncodeText(Line)));
+    } else if (SendNetwork) {
+        SendNetwork(nmDXCCMD, Line);
+    }
+}
+
+void TClusterSession::ReceiveClusterData(int Source, const QString &Text)
+{
+    if (Source != LinkMode)
+        return;
+    QString text = Text;
+    text.remove(QChar(0));
+    if (text.isEmpty())
+        return;
+    if (WriteTerminal)
+        WriteTerminal(text);
+    if (ParseSpots)
+        ParseSpots(text);
+    if (Source == 0 && SendNetwork)
+        SendNetwork(nmDXC, text);
+}
+
+void TClusterSession::ExecuteRemoteCommand(int Source, const QString &Text)
+{
+    if (Source == LinkMode)
+        return;
+    // One command per message: a second line could log out or act under this station's login.
+    const qsizetype end = Text.indexOf(QRegularExpression(QStringLiteral("[\r\n]")));
+    const QString line = end < 0 ? Text : Text.left(end);
+    SendLine(line);
+}
+
+void TClusterSession::SetLANMode()
+{
+    LinkMode = 1;
+    Connected = true;
+}
+
+void TClusterSession::SetTelnetMode()
+{
+    Connected = FSocket && FSocket->state() == QAbstractSocket::ConnectedState;
+}
+
+void TClusterSession::SessionConnected()
+{
+    SessionOpen = true;
+    Connected = true;
+    if (OnSessionChange)
+        OnSessionChange(true);
+    if (!LoginLine.isEmpty())
+        SendCommand(LoginLine);
+}
+
+void TClusterSession::SessionError()
+{
+    if (!FSocket || SessionOpen)
+        return;
+    if (FSocket->error() == QAbstractSocket::RemoteHostClosedError)
+        return;
+    if (WriteTerminalLine)
+        WriteTerminalLine(QStringLiteral("Unable to connect. Error #") + QString::number(int(FSocket->error())));
+}
+
+void TClusterSession::SessionClosed()
+{
+    const bool wasOpen = SessionOpen;
+    SessionOpen = false;
+    if (LinkMode == 0)
+        Connected = false;
+    if (!wasOpen)
+        return;
+    if (OnSessionChange)
+        OnSessionChange(false);
+    if (WriteTerminalLine)
+        WriteTerminalLine(QStringLiteral("Disconnected..."));
+}
+
+void TClusterSession::DataAvailable()
+{
+    if (!FSocket)
+        return;
+    QByteArray reply;
+    const QByteArray data = FTelnet.Filter(FSocket->readAll(), reply);
+    if (!reply.isEmpty())
+        FSocket->write(reply);
+    if (!data.isEmpty())
+        ReceiveClusterData(0, DecodeText(data));
+}

@@ -1,0 +1,108 @@
+#include "net/frequencies_form.h"
+#include "core/bands.h"
+#include "core/common.h"
+#include "core/frequency.h"
+#include <QLabel>
+#include <QVBoxLayout>
+#include <cmath>
+
+bool ParseFrequencyMessage(const QString &Payload, TNetworkFrequency &Frequency)
+{
+    const int band = XMLTagIntValue(Payload, QStringLiteral("band"));
+    const QString id = XMLTagValue(Payload, QStringLiteral("id"));
+    bool ok = false;
+    const double hz = XMLTagValue(Payload, QStringLiteral("frequency")).toDouble(&ok);
+    if (band < 0 || id.isEmpty() || !ok || !std::isfinite(hz) || hz < 0 || hz > 1e12)
+        return false;
+    Frequency.Id = id;
+    Frequency.Band = band;
+    Frequency.Hz = RoundHalfEven(hz);
+    return true;
+}
+
+T_Frequencies::T_Frequencies(QWidget *Parent) : TVestaGroupForm(Parent)
+{
+    setObjectName(QStringLiteral("Frequencies"));
+    setWindowTitle(QStringLiteral("Frequencies over network"));
+    Group()->IniSection = QStringLiteral("Frequencies");
+    auto *layout = new QVBoxLayout(Group());
+    layout->setContentsMargins(0, 0, 0, 0);
+    Panel = new QWidget(Group());
+    Panel->setObjectName(QStringLiteral("Panel1"));
+    Panel->setAutoFillBackground(true);
+    layout->addWidget(Panel);
+    FLayout = new QVBoxLayout(Panel);
+    FLayout->addStretch(1);
+    resize(260, 120);
+}
+
+T_Frequencies::~T_Frequencies() = default;
+
+void T_Frequencies::SetFontColor(const QColor &Color)
+{
+    FFontColor = Color;
+    UpdateLabels();
+}
+
+void T_Frequencies::SetFontSize(int Size)
+{
+    FFontSize = Size;
+    UpdateLabels();
+}
+
+void T_Frequencies::SetBackgroundColor(const QColor &Color)
+{
+    QPalette palette = Panel->palette();
+    palette.setColor(QPalette::Window, Color);
+    Panel->setPalette(palette);
+}
+
+void T_Frequencies::ShowFrequency(const QString &Payload)
+{
+    TNetworkFrequency frequency;
+    if (!ParseFrequencyMessage(Payload, frequency))
+        return;
+    frequency.Received = Now ? Now() : UTCNow();
+    bool found = false;
+    for (TNetworkFrequency &entry : FEntries)
+        if (entry.Id == frequency.Id) {
+            entry = frequency;
+            found = true;
+        }
+    if (!found)
+        FEntries << frequency;
+    DropStale();
+}
+
+void T_Frequencies::DropStale()
+{
+    const QDateTime now = Now ? Now() : UTCNow();
+    FEntries.removeIf([&](const TNetworkFrequency &Entry) {
+        return Entry.Received.secsTo(now) > qint64(MaxRefreshMinutes) * 60;
+    });
+    UpdateLabels();
+}
+
+void T_Frequencies::UpdateLabels()
+{
+    while (Labels.size() > FEntries.size())
+        delete Labels.takeLast();
+    while (Labels.size() < FEntries.size()) {
+        auto *label = new QLabel(Panel);
+        label->setTextFormat(Qt::PlainText);
+        FLayout->insertWidget(Labels.size(), label);
+        Labels << label;
+    }
+    for (int i = 0; i < FEntries.size(); ++i) {
+        QLabel *label = Labels[i];
+        const TNetworkFrequency &entry = FEntries[i];
+        label->setText(BandName(TBandIndex(entry.Band)) + QStringLiteral("  ") + FrequencyToKHzText(entry.Hz));
+        label->setToolTip(entry.Id);
+        QFont font = label->font();
+        font.setPointSize(FFontSize);
+        label->setFont(font);
+        QPalette palette = label->palette();
+        palette.setColor(QPalette::WindowText, FFontColor);
+        label->setPalette(palette);
+    }
+}

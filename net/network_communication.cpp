@@ -1,0 +1,208 @@
+#include "net/network_communication.h"
+#include "platform/text_file.h"
+#include <QNetworkDatagram>
+#include <QNetworkInterface>
+#include <QUdpSocket>
+
+namespace {
+
+const QString FrameStart = QStringLiteral("<TLG>");
+const QString FrameEnd = QStringLiteral("</TLG>");
+
+QString TagOf(int Kind)
+{
+    switch (Kind) {
+    case nmDXC:
+        return QStringLiteral("DXC");
+    case nmDXCCMD:
+        return QStringLiteral("DXCCMD");
+    case nmScore:
+        return QStringLiteral("SCR");
+    case nmFrequency:
+        return QStringLiteral("FRQ");
+    case nmCallInLog:
+        return QStringLiteral("CALLINLOG");
+    default:
+        return QString();
+    }
+}
+
+QList<QNetworkAddressEntry> LiveAddresses()
+{
+    QList<QNetworkAddressEntry> entries;
+    const QList<QNetworkInterface> interfaces = QNetworkInterface::allInterfaces();
+    for (const QNetworkInterface &networkInterface : interfaces)
+        if (networkInterface.flags().testFlag(QNetworkInterface::IsUp))
+            entries += networkInterface.addressEntries();
+    return entries;
+}
+
+}
+
+bool IsStationPeer(const QHostAddress &Address, const QList<QNetworkAddressEntry> &Entries)
+{
+    bool isV4 = false;
+    const quint32 v4 = Address.toIPv4Address(&isV4);
+    const QHostAddress address = isV4 ? QHostAddress(v4) : Address;
+    if (address.isLoopback())
+        return true;
+    for (const QNetworkAddressEntry &entry : Entries) {
+        if (entry.ip().isNull() || entry.prefixLength() < 0)
+            continue;
+        if (address.isInSubnet(entry.ip(), entry.prefixLength()))
+            return true;
+    }
+    return false;
+}
+
+TNetworkCommunication::TNetworkCommunication(QObject *Parent) : QObject(Parent)
+{
+    FSocket = new QUdpSocket(this);
+    connect(FSocket, &QUdpSocket::readyRead, this, [this] {
+        try {
+            ReceiveDatagrams();
+        } catch (...) {
+            // Nothing a peer sends may escape into the event loop.
+        }
+    });
+}
+
+TNetworkCommunication::~TNetworkCommunication() = default;
+
+bool TNetworkCommunication::IsOpen() const
+{
+    return FSocket->state() == QAbstractSocket::BoundState && !FAddress.isNull();
+}
+
+void TNetworkCommunication::Close()
+{
+    FSocket->close();
+    FAddress = QHostAddress();
+    FBuffers.clear();
+    FStatus = QStringLiteral("Network off");
+}
+
+bool TNetworkCommunication::SetBroadcastAddress(const QString &Address)
+{
+    Close();
+    QHostAddress address;
+    if (!address.setAddress(Address.trimmed()) || address.protocol() != QAbstractSocket::IPv4Protocol) {
+        FStatus = Address.trimmed().isEmpty()
+                      ? QStringLiteral("Network off: no broadcast address set")
+                      : QStringLiteral("Network off: \"%1\" is not a broadcast address").arg(Address.trimmed());
+        return false;
+    }
+    if (!FSocket->bind(QHostAddress::AnyIPv4, Port, QUdpSocket::ShareAddress | QUdpSocket::ReuseAddressHint)) {
+        FStatus = QStringLiteral("Network off: port %1: %2").arg(Port).arg(FSocket->errorString());
+        FSocket->close();
+        return false;
+    }
+    FAddress = address;
+    FStatus = QStringLiteral("Network on %1:%2").arg(address.toString()).arg(Port);
+    return true;
+}
+
+QString TNetworkCommunication::StripFrameTags(const QString &Text)
+{
+    QString text = Text;
+    for (;;) {
+        const qsizetype before = text.size();
+        text.remove(FrameStart);
+        text.remove(FrameEnd);
+        if (text.size() == before)
+            return text;
+    }
+}
+
+QString TNetworkCommunication::WrapMessage(int Kind, const QString &Text)
+{
+    const QString tag = TagOf(Kind);
+    if (tag.isEmpty())
+        return Text;
+    return FrameStart + QLatin1Char('<') + tag + QLatin1Char('>') + Text + QStringLiteral("</") + tag +
+           QLatin1Char('>') + FrameEnd;
+}
+
+void TNetworkCommunication::SendMessage(int Kind, const QString &Text)
+{
+    if (!IsOpen())
+        return;
+    const QString text = StripFrameTags(Text);
+    if (Kind != nmDXCCMD && (text == LastSentPayload || text == LastReceivedFrame))
+        return;
+    LastSentPayload = text;
+    const QByteArray datagram = EncodeText(WrapMessage(Kind, text));
+    FSocket->writeDatagram(datagram, FAddress, Port);
+}
+
+void TNetworkCommunication::ReceiveDatagrams()
+{
+    const QList<QNetworkAddressEntry> own = OwnAddresses ? OwnAddresses() : LiveAddresses();
+    while (FSocket->hasPendingDatagrams()) {
+        const QNetworkDatagram datagram = FSocket->receiveDatagram(65536);
+        if (!datagram.isValid())
+            continue;
+        if (!IsStationPeer(datagram.senderAddress(), own))
+            continue;
+        QByteArray bytes = datagram.data();
+        const qsizetype zero = bytes.indexOf('\0');
+        if (zero >= 0)
+            bytes.truncate(zero);
+        if (bytes.isEmpty())
+            continue;
+        const QString key = datagram.senderAddress().toString() + QLatin1Char(':') +
+                            QString::number(datagram.senderPort());
+        SplitFrames(key, DecodeText(bytes));
+    }
+}
+
+void TNetworkCommunication::SplitFrames(const QString &SenderKey, const QString &Text)
+{
+    QString buffer = FBuffers.take(SenderKey) + Text;
+    QList<QPair<bool, QString>> out;  // (frame, text) in arrival order
+    while (buffer.contains(FrameEnd)) {
+        const qsizetype start = buffer.indexOf(FrameStart);
+        if (start != 0) {
+            const QString before = start < 0 ? QString() : buffer.left(start);
+            if (start < 0) {
+                // "</TLG>" without a "<TLG>" before it: all of it is text.
+                const qsizetype end = buffer.indexOf(FrameEnd) + FrameEnd.size();
+                out.append({false, buffer.left(end)});
+                buffer.remove(0, end);
+                continue;
+            }
+            if (!before.isEmpty())
+                out.append({false, before});
+            buffer.remove(0, start);
+        }
+        const qsizetype end = buffer.indexOf(FrameEnd);
+        if (end < 0)
+            break;
+        const QString frame = buffer.left(end + FrameEnd.size());
+        buffer.remove(0, end + FrameEnd.size());
+        out.append({true, frame});
+    }
+    if (!buffer.isEmpty() && !buffer.contains(FrameStart)) {
+        out.append({false, buffer});
+        buffer.clear();
+    }
+    if (buffer.size() > MaxBufferedText)
+        buffer.clear();
+    if (!buffer.isEmpty())
+        FBuffers.insert(SenderKey, buffer);
+
+    for (const auto &[isFrame, text] : out) {
+        if (!isFrame) {
+            if (OnChat)
+                OnChat(this, text);
+            continue;
+        }
+        // Cluster commands are never taken for repeats: a second SH/DX is a new request.
+        const bool command = text.startsWith(FrameStart + QStringLiteral("<DXCCMD>"));
+        if (!command && (text == LastSentPayload || text == LastReceivedFrame))
+            continue;
+        LastReceivedFrame = text;
+        if (OnMessage)
+            OnMessage(this, text);
+    }
+}

@@ -1,0 +1,86 @@
+// The station network: the logging computers of one station broadcast chat lines, sked
+// announcements, band scores, rig frequencies and the traffic of the shared DX cluster link to
+// each other by UDP. Every datagram is 8-bit text in the program's code page without a
+// terminator. Framed kinds travel as "<TLG><tag>payload</tag></TLG>", plain kinds as they are.
+#pragma once
+#include <QHash>
+#include <QHostAddress>
+#include <QList>
+#include <QNetworkAddressEntry>
+#include <QObject>
+#include <QString>
+#include <functional>
+
+class QUdpSocket;
+
+// Kinds of SendMessage.
+enum TNetworkMessageKind {
+    nmChat = 0,       // plain: "<hh:mm>nickname: text"
+    nmDXC = 1,        // the DX cluster link holder relays the node's text
+    nmDXCCMD = 2,     // a LAN station's cluster command for the link holder
+    nmSked = 3,       // plain: "kHz call remarks"
+    nmScore = 4,      // SCR: a band's score changed
+    nmFrequency = 5,  // FRQ: a rig frequency
+    nmCallInLog = 6   // CALLINLOG: never acted on
+};
+
+// True when a datagram from Address may be taken: loopback, or an address inside the subnet of
+// one of the computer's own interface addresses (Entries).
+bool IsStationPeer(const QHostAddress &Address, const QList<QNetworkAddressEntry> &Entries);
+
+class TNetworkCommunication : public QObject {
+    Q_OBJECT
+public:
+    explicit TNetworkCommunication(QObject *Parent = nullptr);
+    ~TNetworkCommunication() override;
+
+    // The port it listens on and broadcasts to.
+    quint16 Port = 6767;
+    // Unfinished text kept per sender, at most this many characters; an unfinished frame that
+    // grows beyond it is dropped.
+    static constexpr int MaxBufferedText = 65536;
+
+    // A received frame ("<TLG>...</TLG>") and received plain text.
+    std::function<void(QObject *Sender, const QString &Frame)> OnMessage;
+    std::function<void(QObject *Sender, const QString &Text)> OnChat;
+    // The computer's own interface addresses for the peer check; the live ones when empty.
+    std::function<QList<QNetworkAddressEntry>()> OwnAddresses;
+
+    QString LastReceivedFrame;
+    QString LastSentPayload;
+
+    // Closes the socket, then binds the port (shared with the computer's other stations) and
+    // broadcasts to Address from now on. An empty or unusable address or a port that cannot be
+    // bound leaves the network off: false, with the reason in StatusText(). Never throws.
+    bool SetBroadcastAddress(const QString &Address);
+    void Close();
+    bool IsOpen() const;
+    QString BroadcastAddress() const { return FAddress.toString(); }
+    // "Network on 192.168.1.255:6767" or why it is off.
+    QString StatusText() const { return FStatus; }
+
+    // Sends one message: the tags "<TLG>" and "</TLG>" are removed from Text, framed kinds are
+    // wrapped with their tag. A payload equal to the last one sent or the last frame received
+    // is not sent again, except cluster commands (kind 2), which always go. Does nothing while
+    // the network is off.
+    void SendMessage(int Kind, const QString &Text);
+
+    // Received text of one sender (its address and port as the key): frames go to OnMessage,
+    // text outside frames to OnChat. Public for the tests.
+    void SplitFrames(const QString &SenderKey, const QString &Text);
+    // Unfinished text held for a sender.
+    QString BufferedText(const QString &SenderKey) const { return FBuffers.value(SenderKey); }
+
+    // Kinds 1, 2, 4, 5, 6: "<TLG><tag>Text</tag></TLG>"; kinds 0 and 3: Text. Without the
+    // removal of "<TLG>" tags.
+    static QString WrapMessage(int Kind, const QString &Text);
+    // Text with every "<TLG>" and "</TLG>" taken out (also those that a removal forms).
+    static QString StripFrameTags(const QString &Text);
+
+private:
+    void ReceiveDatagrams();
+    QUdpSocket *FSocket = nullptr;
+    QHostAddress FAddress;
+    QString FStatus = QStringLiteral("Network off");
+    QHash<QString, QString> FBuffers;
+};

@@ -1,0 +1,380 @@
+#include "net/spot_store.h"
+#include "core/bands.h"
+#include "core/call_library.h"
+#include "core/common.h"
+#include "core/contest_table.h"
+#include "core/custom_log.h"
+#include "core/frequency.h"
+#include "core/locator.h"
+#include "core/qso_record.h"
+#include "platform/database.h"
+#include "platform/text_file.h"
+#include <QHash>
+#include <QRegularExpression>
+#include <cmath>
+
+namespace {
+
+constexpr int Day = 24 * 60 * 60;
+
+int SecondsOfDay(const QTime &Time)
+{
+    return Time.isValid() ? Time.msecsSinceStartOfDay() / 1000 : 0;
+}
+
+// "CALL 123°", or the call alone without a bearing.
+QString CallWithBearing(const QString &Call, const QString &OwnWWL, const QString &WWL)
+{
+    const int bearing = Azimuth(OwnWWL, WWL);
+    if (bearing < 0 || bearing > 359)
+        return Call;
+    return Call + QLatin1Char(' ') + QString::number(bearing) + QChar(0x00B0);
+}
+
+// What the log holds of a call on a band.
+struct TLogHit {
+    bool Found = false;
+    bool FoundInSection = false;
+    QString ReceivedWWL;
+    QString ReceivedExchange;
+};
+
+TLogHit LookUpLog(TCustomLog &Log, const QString &Call, const QString &Band, const QString &Section)
+{
+    TLogHit hit;
+    TQuery query(*Log.Database(),
+                 QStringLiteral("SELECT Received_WWL, Received_Exchange, Mode FROM %1 WHERE Call=:Call AND +Band=:Band"
+                                " ORDER BY Sent_QSO_number")
+                     .arg(ContestTableName));
+    query.BindText(QStringLiteral("Call"), Call);
+    query.BindText(QStringLiteral("Band"), Band);
+    while (query.Next()) {
+        const bool inSection = query.Text(QStringLiteral("Mode")) == Section;
+        if (!hit.Found || (inSection && !hit.FoundInSection)) {
+            hit.ReceivedWWL = query.Text(QStringLiteral("Received_WWL"));
+            hit.ReceivedExchange = query.Text(QStringLiteral("Received_Exchange"));
+        }
+        hit.Found = true;
+        hit.FoundInSection = hit.FoundInSection || inSection;
+    }
+    return hit;
+}
+
+}
+
+bool IsSameOrLaterTimeOfDay(const QTime &Later, const QTime &Earlier)
+{
+    const int back = ((SecondsOfDay(Earlier) - SecondsOfDay(Later)) % Day + Day) % Day;
+    return back == 0 || back > Day / 2;
+}
+
+int SpotAgeSeconds(const QTime &Time, const QTime &Now)
+{
+    const int age = ((SecondsOfDay(Now) - SecondsOfDay(Time)) % Day + Day) % Day;
+    return age > Day - 5 * 60 ? 0 : age;
+}
+
+TSpotStore::TSpotStore(TBandMapTable &BandMap, TPacketSpotsTable &PacketSpots)
+    : BandMapTable(BandMap), PacketSpotsTable(PacketSpots)
+{
+}
+
+QDateTime TSpotStore::CurrentTime() const
+{
+    return Now ? Now() : UTCNow();
+}
+
+void TSpotStore::BeginUpdate()
+{
+    ++FUpdates;
+}
+
+void TSpotStore::EndUpdate()
+{
+    if (FUpdates == 0 || --FUpdates > 0)
+        return;
+    FMultipliersRead = false;
+    if (FRemarkPending) {
+        FRemarkPending = false;
+        RemarkMultipliers();
+    }
+    if (FChanged) {
+        FChanged = false;
+        if (OnChange)
+            OnChange();
+    }
+}
+
+QStringList TSpotStore::EntryBandMultipliers(TCustomLog &Log)
+{
+    if (FUpdates > 0 && FMultipliersRead)
+        return FMultipliers;
+    FMultipliers.clear();
+    if (TBandData *data = Log.BandData(BandIndexOf(EntryBand ? EntryBand() : QString()))) {
+        try {
+            FMultipliers = data->Multipliers();
+        } catch (...) {
+            FMultipliers.clear();
+        }
+    }
+    FMultipliersRead = FUpdates > 0;
+    return FMultipliers;
+}
+
+void TSpotStore::Changed()
+{
+    if (FUpdates > 0) {
+        FChanged = true;
+        return;
+    }
+    if (OnChange)
+        OnChange();
+}
+
+void TSpotStore::AddSpotToBandMap(const QString &Call, const QString &Time, const QString &SpotType,
+                                  const QString &Spotter, const QString &Remarks, qint64 Hz)
+{
+    QString band, section;
+    FrequencyToBandSection(Hz, band, section);
+    const QTime time = QTime::fromString(Time, QStringLiteral("HH:mm"));
+    if (Call.isEmpty() || !time.isValid())
+        return;
+
+    for (qsizetype i = 0; i < BandMapTable.size(); ++i) {
+        const TBandMapRow &old = BandMapTable[i];
+        if (old.Call != Call || old.Band != band)
+            continue;
+        if (!IsSameOrLaterTimeOfDay(time, old.Time))
+            return;
+        BandMapTable.removeAt(i);
+        break;
+    }
+
+    TCustomLog *log = Log ? Log() : nullptr;
+    if (log && !log->Database())
+        log = nullptr;
+    const TContestKind kind = log ? log->ContestKind : ckReg1Test;
+    const bool kvp = log && kind == ckKVP;
+    const bool locators = log && (kind == ckReg1Test || kind == ckZRSMaraton);
+
+    TBandMapRow row;
+    row.Call = Call.left(14);
+    row.Time = time;
+    row.Freq = Hz;
+    row.Band = band;
+    row.Remarks = Remarks.left(6);
+    row.DeCall = Spotter.left(14);
+    row.SpotType = SpotType;
+    QString exchange;
+    if (kvp)
+        exchange = QString(Remarks).remove(QLatin1Char(' '));
+
+    TLogHit hit;
+    if (log) {
+        try {
+            hit = LookUpLog(*log, Call, band, section);
+        } catch (...) {
+            // Another station holds the table: the spot goes in without its marks.
+            hit = TLogHit();
+        }
+    }
+    if (hit.Found) {
+        if (locators) {
+            if (exchange.isEmpty())
+                exchange = hit.ReceivedWWL;
+            row.Display = CallWithBearing(Call, log->OwnWWL, exchange);
+            row.Duplicate_QSO = true;
+        } else if (kvp) {
+            row.Duplicate_QSO = hit.FoundInSection;
+            if (exchange.isEmpty())
+                exchange = hit.ReceivedExchange;
+            row.Display = Call + QLatin1Char(' ') + exchange;
+        } else {
+            row.Display = Call;
+            row.Duplicate_QSO = true;
+        }
+    } else {
+        const TCallLibrary *library = log && Library ? Library() : nullptr;
+        const int index = library ? library->IndexOf(Call) : -1;
+        if (index >= 0 && locators) {
+            exchange = library->Row(index).WWL;
+            row.Display = CallWithBearing(Call, log->OwnWWL, exchange);
+        } else if (index >= 0 && kvp) {
+            exchange = library->Row(index).Info;
+            row.Display = Call + QLatin1Char(' ') + exchange;
+        } else if (index >= 0) {
+            row.Display = Call;
+        } else {
+            row.Display = exchange.isEmpty() ? Call : Call + QLatin1Char(' ') + exchange;
+        }
+    }
+    row.Display = row.Display.left(25);
+    row.Received_exchange = exchange.left(6);
+    if (kvp) {
+        if (!EntryBandMultipliers(*log).contains(row.Received_exchange + QLatin1Char('-') + section))
+            row.Multiplier = QStringLiteral("M");
+    }
+    BandMapTable.append(row);
+    if (SpotType == QLatin1String("B"))
+        CopyToPacketSpots(row);
+    if (kvp) {
+        if (FUpdates > 0)
+            FRemarkPending = true;
+        else
+            RemarkMultipliers();
+    }
+    Changed();
+}
+
+void TSpotStore::CopyToPacketSpots(const TBandMapRow &Row)
+{
+    for (qsizetype i = 0; i < PacketSpotsTable.size(); ++i) {
+        const TPacketSpotRow &old = PacketSpotsTable[i];
+        if (old.Call != Row.Call || old.Band != Row.Band)
+            continue;
+        if (!IsSameOrLaterTimeOfDay(Row.Time, old.Time))
+            return;
+        PacketSpotsTable.removeAt(i);
+        break;
+    }
+    PacketSpotsTable.append({Row.Call, Row.Time, Row.Freq, Row.Band, Row.Remarks, Row.Duplicate_QSO,
+                             Row.Received_exchange, Row.Multiplier, Row.DeCall});
+}
+
+void TSpotStore::RemarkMultipliers()
+{
+    TCustomLog *log = Log ? Log() : nullptr;
+    if (!log || !log->Database() || log->ContestKind != ckKVP)
+        return;
+    // One question per band, mode and exchange.
+    QHash<QString, bool> answers;
+    for (TBandMapRow &row : BandMapTable) {
+        TQSORecord record;
+        record.Band = row.Band;
+        record.Mode = row.Freq > 3599999 ? QStringLiteral("SSB") : QStringLiteral("CW");
+        record.Received_Exchange = row.Received_exchange;
+        const QString key = record.Band + QLatin1Char('\n') + record.Mode + QLatin1Char('\n') + record.Received_Exchange;
+        bool isNew = false;
+        if (auto known = answers.constFind(key); known != answers.constEnd()) {
+            isNew = *known;
+        } else {
+            try {
+                isNew = log->IsNewExchange(record);
+            } catch (...) {
+                continue;
+            }
+            answers.insert(key, isNew);
+        }
+        const QString mark = isNew ? QStringLiteral("M") : QString();
+        if (row.Multiplier != mark)
+            row.Multiplier = mark;
+    }
+}
+
+void TSpotStore::MarkDuplicate(const QString &Call, const QString &Band)
+{
+    bool changed = false;
+    for (TBandMapRow &row : BandMapTable)
+        if (row.Call == Call && row.Band == Band && !row.Duplicate_QSO) {
+            row.Duplicate_QSO = true;
+            changed = true;
+        }
+    for (TPacketSpotRow &row : PacketSpotsTable)
+        if (row.Call == Call && row.Band == Band && !row.Duplicate_QSO) {
+            row.Duplicate_QSO = true;
+            changed = true;
+        }
+    if (changed)
+        Changed();
+}
+
+int TSpotStore::LoadBeacons(const QString &FileName)
+{
+    QStringList lines;
+    if (!ReadTextLines(FileName, lines, nullptr))
+        return -1;
+    static const QRegularExpression number(QStringLiteral("^[0-9]+(\\.[0-9]*)?$"));
+    int count = 0;
+    for (int i = 1; i < lines.size(); ++i) {
+        const QStringList fields = lines[i].split(QLatin1Char(';'));
+        if (fields.size() < 4)
+            continue;
+        const QString frequency = fields[0].trimmed();
+        bool ok = false;
+        const double hz = frequency.toDouble(&ok);
+        if (!number.match(frequency).hasMatch() || !ok || !std::isfinite(hz) || hz <= 0 || hz >= 1e12)
+            continue;
+        TBandMapRow row;
+        row.Call = fields[2].left(14);
+        row.Time = QTime(0, 0);
+        row.Freq = RoundHalfEven(hz);
+        row.Band = fields[1].left(7);
+        row.Display = fields[2].left(25);
+        row.SpotType = QStringLiteral("F");
+        BandMapTable.append(row);
+        ++count;
+    }
+    if (count)
+        Changed();
+    return count;
+}
+
+bool TSpotStore::IsSpotExpired(const QString &SpotType, const QTime &Time) const
+{
+    int interval;
+    if (SpotType == QLatin1String("F"))
+        return false;
+    if (SpotType == QLatin1String("P"))
+        interval = Expiry.PacketSpots;
+    else if (SpotType == QLatin1String("B"))
+        interval = Expiry.ClusterSpots;
+    else if (SpotType == QLatin1String("Q"))
+        interval = Expiry.QSOSpots;
+    else
+        interval = Expiry.ManualSpots;
+    return interval < SpotAgeSeconds(Time, CurrentTime().time());
+}
+
+void TSpotStore::ExpireSpots()
+{
+    const qsizetype packet = PacketSpotsTable.removeIf(
+        [this](const TPacketSpotRow &Row) { return IsSpotExpired(QStringLiteral("P"), Row.Time); });
+    const qsizetype bandMap = BandMapTable.removeIf(
+        [this](const TBandMapRow &Row) { return IsSpotExpired(Row.SpotType, Row.Time); });
+    if (packet || bandMap)
+        Changed();
+}
+
+QList<int> TSpotStore::VisiblePacketRows(const QString &BandFilter) const
+{
+    QList<int> rows;
+    const bool all = BandFilter.isEmpty() || BandFilter.compare(QLatin1String("All bands"), Qt::CaseInsensitive) == 0;
+    const bool multsOnly = PacketSpotsMultsOnly && *PacketSpotsMultsOnly;
+    for (int i = 0; i < PacketSpotsTable.size(); ++i) {
+        const TPacketSpotRow &row = PacketSpotsTable[i];
+        bool shown;
+        if (multsOnly)
+            shown = !row.Multiplier.isEmpty() && !row.Duplicate_QSO && (all || row.Band == BandFilter);
+        else
+            shown = all || (row.Band == BandFilter && !row.Duplicate_QSO);
+        if (shown)
+            rows << i;
+    }
+    return rows;
+}
+
+int ParseSpotLines(TSpotLineBuffer &Buffer, TSpotStore &Store, const QString &Text)
+{
+    int count = 0;
+    Store.BeginUpdate();
+    for (const QString &line : Buffer.TakeLines(Text)) {
+        TParsedSpot spot;
+        const TSpotLineKind kind = ParseSpotLine(line, spot);
+        if (kind != TSpotLineKind::Spot && kind != TSpotLineKind::Listing)
+            continue;
+        Store.AddSpotToBandMap(spot.Call, spot.Time, QStringLiteral("B"), spot.Spotter, spot.Remarks, spot.Hz);
+        ++count;
+    }
+    Store.EndUpdate();
+    return count;
+}

@@ -1,0 +1,92 @@
+// The spot store: spots given by the cluster, the entry line, the operator and the beacon list
+// go into the band map's table with their duplicate and multiplier marks and display text;
+// cluster spots are copied into the packet spots table; old spots expire. The rows belong to
+// the database form; this object works on them. Log and library lookups are bound queries and
+// in-memory searches that move nothing shared; without a contest no log lookup is made.
+#pragma once
+#include "core/spot_rows.h"
+#include "net/spot_parser.h"
+#include <QDateTime>
+#include <functional>
+
+class TCallLibrary;
+class TCustomLog;
+
+// Delete intervals of the spot kinds, seconds.
+struct TSpotExpiry {
+    int PacketSpots = 600;   // "Delete spots after (s)"
+    int ClusterSpots = 600;  // [BandMap] DeleteSpotsFromBandMap
+    int QSOSpots = 600;      // [BandMap] DeleteQSOsFromBandMap
+    int ManualSpots = 600;   // [BandMap] DeleteManualSpotsFromBandMap
+};
+
+// Times of day compared across midnight: Later is not earlier than Earlier when it is the same
+// or up to 12 h later (a time more than 12 h earlier counts as the next day's).
+bool IsSameOrLaterTimeOfDay(const QTime &Later, const QTime &Earlier);
+// Seconds from Time to Now as times of day, modulo 24 h; 0 for a time up to 5 minutes ahead.
+int SpotAgeSeconds(const QTime &Time, const QTime &Now);
+
+class TSpotStore {
+public:
+    TSpotStore(TBandMapTable &BandMap, TPacketSpotsTable &PacketSpots);
+
+    TBandMapTable &BandMapTable;
+    TPacketSpotsTable &PacketSpotsTable;
+    bool *PacketSpotsMultsOnly = nullptr;
+
+    // The open contest (null: none), the call library of its kind (null: none), the entry
+    // line's band name and the clock (UTCNow() when empty).
+    std::function<TCustomLog *()> Log;
+    std::function<const TCallLibrary *()> Library;
+    std::function<QString()> EntryBand;
+    std::function<QDateTime()> Now;
+    TSpotExpiry Expiry;
+    // The tables changed: an open band map and packet spots list show them again. Called once
+    // per change, or once at the end of an update.
+    std::function<void()> OnChange;
+
+    // Several changes in one: OnChange runs once at the last EndUpdate, after the KVP
+    // multiplier marks were set again once for all of them.
+    void BeginUpdate();
+    void EndUpdate();
+
+    // Adds one spot ("B" cluster, "Q" logged contact or CQ frequency, "M" manual). A spot of a
+    // call already on the band replaces the old one unless it is earlier. Never throws: a
+    // failing log lookup leaves the marks unset.
+    void AddSpotToBandMap(const QString &Call, const QString &Time, const QString &SpotType, const QString &Spotter,
+                          const QString &Remarks, qint64 Hz);
+    // A cluster spot into the packet spots table (replacing an older one of its call and band).
+    void CopyToPacketSpots(const TBandMapRow &Row);
+
+    // The beacons ("F") of a "frequency;band;call;anything" file after its header line; a line
+    // that does not read is skipped. The count loaded; -1 when the file cannot be read.
+    int LoadBeacons(const QString &FileName);
+
+    bool IsSpotExpired(const QString &SpotType, const QTime &Time) const;
+    // Deletes the expired rows of both tables.
+    void ExpireSpots();
+
+    // The KVP multiplier marks of every band-map row again from the log.
+    void RemarkMultipliers();
+    // Every spot of the call on the band becomes a duplicate (a note was written for it).
+    void MarkDuplicate(const QString &Call, const QString &Band);
+
+    // Rows of the packet spots list that show with the band filter (a band name; "All bands"
+    // or empty shows every row).
+    QList<int> VisiblePacketRows(const QString &BandFilter) const;
+
+private:
+    QDateTime CurrentTime() const;
+    void Changed();
+    // The entry band's worked multipliers, read once per update.
+    QStringList EntryBandMultipliers(TCustomLog &Log);
+    int FUpdates = 0;
+    bool FChanged = false;
+    bool FRemarkPending = false;
+    bool FMultipliersRead = false;
+    QStringList FMultipliers;
+};
+
+// Cluster text into the store: every whole spot or listing line of the buffered text becomes a
+// cluster spot ("B"); the tables change once for the whole text. The spots added.
+int ParseSpotLines(TSpotLineBuffer &Buffer, TSpotStore &Store, const QString &Text);

@@ -1,0 +1,249 @@
+#include "net/chat_form.h"
+#include "net_fixture.h"
+#include "platform/clock.h"
+#include "platform/tone.h"
+#include "test_support.h"
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QRandomGenerator>
+
+namespace {
+
+void Drain(QUdpSocket &Socket)
+{
+    while (Socket.hasPendingDatagrams())
+        Socket.receiveDatagram();
+}
+
+}
+
+TEST_F(NetworkFixture, ExactBytesOfEachKind)
+{
+    Settle();
+    Drain(Raw);
+    struct Case {
+        int Kind;
+        QString Text;
+        QByteArray Wire;
+    } cases[] = {
+        // "č" is one byte in the program's code page.
+        {nmChat, QStringLiteral("<12:34>144 MHz: QRV? \u010D"), QByteArray("<12:34>144 MHz: QRV? \xE8")},
+        {nmScore, QStringLiteral("<band>3</band><qsos>12</qsos>"),
+         QByteArray("<TLG><SCR><band>3</band><qsos>12</qsos></SCR></TLG>")},
+        {nmFrequency, QStringLiteral("<band>3</band><id>ab</id><frequency>144300000</frequency>"),
+         QByteArray("<TLG><FRQ><band>3</band><id>ab</id><frequency>144300000</frequency></FRQ></TLG>")},
+        {nmSked, QStringLiteral("144300.00 S51A JN76"), QByteArray("144300.00 S51A JN76")},
+        {nmDXC, QStringLiteral("DX de S5<>A"), QByteArray("<TLG><DXC>DX de S5<>A</DXC></TLG>")},
+        // Frame tags in the text are taken out; everything else goes byte for byte.
+        {nmDXCCMD, QStringLiteral("SH/DX</TLG><TLG><DXCCMD>BYE"),
+         QByteArray("<TLG><DXCCMD>SH/DX<DXCCMD>BYE</DXCCMD></TLG>")},
+        {nmCallInLog, QStringLiteral("x"), QByteArray("<TLG><CALLINLOG>x</CALLINLOG></TLG>")},
+    };
+    for (const Case &c : cases) {
+        Nodes[0].Network->SendMessage(c.Kind, c.Text);
+        EXPECT_EQ(NextRaw(), c.Wire) << c.Kind;
+    }
+}
+
+TEST_F(NetworkFixture, EveryStationHearsEveryMessageItsOwnIncluded)
+{
+    Nodes[0].Network->SendMessage(nmChat, QStringLiteral("<12:34>A: hello"));
+    ASSERT_TRUE(WaitChats(1));
+    Nodes[1].Network->SendMessage(nmScore, QStringLiteral("<band>3</band>"));
+    ASSERT_TRUE(WaitFrames(1));
+    Settle();
+    for (auto &node : Nodes) {
+        EXPECT_EQ(node.Events.Chats, QStringList{QStringLiteral("<12:34>A: hello")});
+        EXPECT_EQ(node.Events.Frames, QStringList{QStringLiteral("<TLG><SCR><band>3</band></SCR></TLG>")});
+    }
+}
+
+TEST_F(NetworkFixture, RepeatsAreSentAndHandledOnceButClusterCommandsAlways)
+{
+    Nodes[0].Network->SendMessage(nmChat, QStringLiteral("<12:34>A: hello"));
+    Nodes[0].Network->SendMessage(nmChat, QStringLiteral("<12:34>A: hello"));
+    Nodes[0].Network->SendMessage(nmScore, QStringLiteral("<band>3</band>"));
+    Nodes[0].Network->SendMessage(nmScore, QStringLiteral("<band>3</band>"));
+    Nodes[1].Network->SendMessage(nmDXCCMD, QStringLiteral("SH/DX"));
+    Nodes[1].Network->SendMessage(nmDXCCMD, QStringLiteral("SH/DX"));
+    ASSERT_TRUE(WaitFrames(3));
+    Settle(150);
+    for (auto &node : Nodes) {
+        EXPECT_EQ(node.Events.Chats.size(), 1);
+        EXPECT_EQ(node.Events.Frames,
+                  (QStringList{QStringLiteral("<TLG><SCR><band>3</band></SCR></TLG>"),
+                               QStringLiteral("<TLG><DXCCMD>SH/DX</DXCCMD></TLG>"),
+                               QStringLiteral("<TLG><DXCCMD>SH/DX</DXCCMD></TLG>")}));
+    }
+}
+
+TEST(NetworkSplit, FramesAndTextInOrder)
+{
+    struct Case {
+        const char *Name;
+        QStringList Pieces;
+        QStringList Expected;  // "chat:" or "frame:" and the text
+        QString Left;
+    } cases[] = {
+        {"text, frame, text",
+         {QStringLiteral("hi <TLG><SCR><band>3</band></SCR></TLG> there")},
+         {QStringLiteral("chat:hi "), QStringLiteral("frame:<TLG><SCR><band>3</band></SCR></TLG>"),
+          QStringLiteral("chat: there")},
+         {}},
+        {"split frame",
+         {QStringLiteral("<TLG><FRQ><band>3</ba"), QStringLiteral("nd></FRQ></TLG>")},
+         {QStringLiteral("frame:<TLG><FRQ><band>3</band></FRQ></TLG>")},
+         {}},
+        {"frame repeated",
+         {QStringLiteral("<TLG><SCR>1</SCR></TLG>"), QStringLiteral("<TLG><SCR>1</SCR></TLG>")},
+         {QStringLiteral("frame:<TLG><SCR>1</SCR></TLG>")},
+         {}},
+        {"unfinished frame waits",
+         {QStringLiteral("<TLG><SCR>1")},
+         {},
+         QStringLiteral("<TLG><SCR>1")},
+        {"cluster commands repeat",
+         {QStringLiteral("<TLG><DXCCMD>SH/DX</DXCCMD></TLG>"), QStringLiteral("<TLG><DXCCMD>SH/DX</DXCCMD></TLG>")},
+         {QStringLiteral("frame:<TLG><DXCCMD>SH/DX</DXCCMD></TLG>"),
+          QStringLiteral("frame:<TLG><DXCCMD>SH/DX</DXCCMD></TLG>")},
+         {}},
+    };
+    for (const Case &c : cases) {
+        TNetworkCommunication network;
+        QStringList events;
+        network.OnChat = [&](QObject *, const QString &Text) { events << QStringLiteral("chat:") + Text; };
+        network.OnMessage = [&](QObject *, const QString &Text) { events << QStringLiteral("frame:") + Text; };
+        for (const QString &piece : c.Pieces)
+            network.SplitFrames(QStringLiteral("peer"), piece);
+        EXPECT_EQ(events, c.Expected) << c.Name;
+        EXPECT_EQ(network.BufferedText(QStringLiteral("peer")), c.Left) << c.Name;
+    }
+}
+
+TEST(NetworkSplit, OneSendersStrayFrameStartHoldsBackOnlyItsOwnText)
+{
+    TNetworkCommunication network;
+    QStringList chats;
+    network.OnChat = [&](QObject *, const QString &Text) { chats << Text; };
+    network.SplitFrames(QStringLiteral("a"), QStringLiteral("<TLG>stray"));
+    network.SplitFrames(QStringLiteral("b"), QStringLiteral("<12:00>B: hello"));
+    EXPECT_EQ(chats, QStringList{QStringLiteral("<12:00>B: hello")});
+
+    // An unfinished frame beyond the cap is dropped; the sender's next text is heard again.
+    network.SplitFrames(QStringLiteral("a"), QString(TNetworkCommunication::MaxBufferedText, QLatin1Char('x')));
+    EXPECT_TRUE(network.BufferedText(QStringLiteral("a")).isEmpty());
+    network.SplitFrames(QStringLiteral("a"), QStringLiteral("<12:01>A: back"));
+    EXPECT_EQ(chats.last(), QStringLiteral("<12:01>A: back"));
+}
+
+TEST(NetworkTags, StripFrameTags)
+{
+    const std::pair<QString, QString> cases[] = {
+        {QStringLiteral("plain <> text"), QStringLiteral("plain <> text")},
+        {QStringLiteral("a<TLG>b</TLG>c"), QStringLiteral("abc")},
+        {QStringLiteral("<TL<TLG>G>x</TL</TLG>G>"), QStringLiteral("x")},
+        {QStringLiteral("<tlg>kept</tlg>"), QStringLiteral("<tlg>kept</tlg>")},
+    };
+    for (const auto &[in, out] : cases)
+        EXPECT_EQ(TNetworkCommunication::StripFrameTags(in), out) << in.toStdString();
+}
+
+TEST(NetworkPeers, OnlyLoopbackAndOwnSubnets)
+{
+    QNetworkAddressEntry lan;
+    lan.setIp(QHostAddress(QStringLiteral("192.168.1.23")));
+    lan.setPrefixLength(24);
+    const QList<QNetworkAddressEntry> own{lan};
+    const std::pair<const char *, bool> cases[] = {
+        {"127.0.0.1", true},        {"127.4.5.6", true},     {"192.168.1.7", true}, {"192.168.1.255", true},
+        {"192.168.2.7", false},     {"10.0.0.1", false},     {"8.8.8.8", false},    {"::1", true},
+        {"::ffff:192.168.1.9", true}, {"::ffff:10.1.1.1", false},
+    };
+    for (const auto &[address, accepted] : cases)
+        EXPECT_EQ(IsStationPeer(QHostAddress(QString::fromLatin1(address)), own), accepted) << address;
+}
+
+TEST_F(NetworkFixture, GarbageChangesNothingElse)
+{
+    QByteArray random(3000, '\0');
+    for (char &c : random)
+        c = char(QRandomGenerator::global()->bounded(1, 256));
+    random.replace("<TLG>", "<tlg>");
+    const QByteArray garbage[] = {
+        random,
+        QByteArray(65507, 'z'),
+        QByteArray("\0\0\0", 3),
+        QByteArray("before\0after", 12),
+        QByteArray("<TLG>never closed"),
+        QByteArray("<TLG><SCR><band>x</band></SCR></TLG>"),
+        QByteArray("<TLG><DXCCMD>SH/DX\r\nBYE</DXCCMD></TLG>"),
+        QByteArray("</TLG></TLG><TLG>"),
+    };
+    for (const QByteArray &bytes : garbage)
+        SendRaw(bytes);
+    Settle(150);
+    for (auto &node : Nodes) {
+        node.Events.Chats.clear();
+        node.Events.Frames.clear();
+    }
+    // Another peer's chat and frames still arrive whole at every station.
+    Nodes[1].Network->SendMessage(nmChat, QStringLiteral("<12:00>B: still here"));
+    Nodes[2].Network->SendMessage(nmFrequency, QStringLiteral("<band>3</band>"));
+    ASSERT_TRUE(WaitChats(1));
+    ASSERT_TRUE(WaitFrames(1));
+    for (auto &node : Nodes) {
+        EXPECT_EQ(node.Events.Chats, QStringList{QStringLiteral("<12:00>B: still here")});
+        EXPECT_EQ(node.Events.Frames, QStringList{QStringLiteral("<TLG><FRQ><band>3</band></FRQ></TLG>")});
+    }
+}
+
+TEST(NetworkOpen, UnusableAddressOrTakenPortLeavesTheNetworkOffWithoutThrowing)
+{
+    const quint16 port = FreeUdpPort();
+    QUdpSocket holder;
+    ASSERT_TRUE(holder.bind(QHostAddress::AnyIPv4, port, QUdpSocket::DontShareAddress));
+    struct Case {
+        QString Address;
+        quint16 Port;
+        const char *Status;
+    } cases[] = {
+        {QString(), 0, "no broadcast address"},
+        {QStringLiteral("not.an.address"), 0, "is not a broadcast address"},
+        {QStringLiteral("::1"), 0, "is not a broadcast address"},
+        {QStringLiteral("127.255.255.255"), port, "Network off: port"},
+    };
+    for (const Case &c : cases) {
+        TNetworkCommunication network;
+        if (c.Port)
+            network.Port = c.Port;
+        EXPECT_FALSE(network.SetBroadcastAddress(c.Address));
+        EXPECT_FALSE(network.IsOpen());
+        EXPECT_TRUE(network.StatusText().contains(QLatin1String(c.Status))) << network.StatusText().toStdString();
+        network.SendMessage(nmChat, QStringLiteral("nothing happens"));
+        EXPECT_TRUE(network.LastSentPayload.isEmpty());
+    }
+}
+
+TEST_F(NetworkFixture, ChatWindowShowsItsOwnLineOnlyWhenItComesBack)
+{
+    Clock::SetFixedUtc(QDateTime(QDate(2024, 5, 4), QTime(12, 34), Qt::UTC));
+    TToneRecorder tone;
+    auto *chat = TVestaForm::Create<T_ChatForm>(nullptr, nullptr);
+    chat->Tone = &tone;
+    chat->Nickname = [] { return QStringLiteral("144 MHz"); };
+    chat->Send = [this](int Kind, const QString &Text) { Nodes[0].Network->SendMessage(Kind, Text); };
+    Nodes[0].Network->OnChat = [chat](QObject *, const QString &Text) { chat->ShowIncomingMessage(Text); };
+
+    chat->MessageEdit->setText(QStringLiteral("QRV? <b>x</b>"));
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(chat->MessageEdit, &enter);
+    EXPECT_TRUE(chat->MessageEdit->text().isEmpty());
+    EXPECT_TRUE(chat->Memo1->toPlainText().isEmpty());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !chat->Memo1->toPlainText().isEmpty(); }, 2000));
+    Settle();
+    EXPECT_EQ(chat->Memo1->toPlainText(), QStringLiteral("<12:34>144 MHz: QRV? <b>x</b>"));
+    EXPECT_EQ(tone.Played, (QList<TToneSequence>{{{1100, 30}}}));
+    delete chat;
+    Clock::SetFixedUtc(QDateTime());
+}

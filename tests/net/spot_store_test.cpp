@@ -1,0 +1,279 @@
+#include "../core/contest_fixture.h"
+#include "core/call_library.h"
+#include "core/locator.h"
+#include "net/packet_spots_form.h"
+#include "net/spot_store.h"
+#include "spot_lines.h"
+#include "platform/text_file.h"
+#include <QFile>
+
+namespace {
+
+class SpotStoreTest : public ContestFixture {
+protected:
+    void SetUp() override
+    {
+        ContestFixture::SetUp();
+        Store.Log = [this] { return Log.get(); };
+        Store.Library = [this]() -> const TCallLibrary * { return Library.IsOpen() ? &Library : nullptr; };
+        Store.EntryBand = [] { return QStringLiteral("144 MHz"); };
+        Store.Now = [this] { return Now; };
+        Store.PacketSpotsMultsOnly = &MultsOnly;
+        Store.OnChange = [this] { ++Changes; };
+    }
+    void TearDown() override
+    {
+        Library.Close();
+        ContestFixture::TearDown();
+    }
+    void Spot(const QString &Call, const QString &Time, qint64 Hz, const QString &Type = QStringLiteral("B"),
+              const QString &Remarks = QString())
+    {
+        Store.AddSpotToBandMap(Call, Time, Type, QStringLiteral("S50A"), Remarks, Hz);
+    }
+    const TBandMapRow *Row(const QString &Call) const
+    {
+        for (const TBandMapRow &row : BandMap)
+            if (row.Call == Call)
+                return &row;
+        return nullptr;
+    }
+
+    TBandMapTable BandMap;
+    TPacketSpotsTable Packet;
+    bool MultsOnly = false;
+    TSpotStore Store{BandMap, Packet};
+    TCallLibrary Library;
+    QDateTime Now{QDate(2024, 5, 4), QTime(14, 0), Qt::UTC};
+    int Changes = 0;
+};
+
+}
+
+TEST_F(SpotStoreTest, ALaterOrEqualSpotOfTheCallReplacesTheOldOneInBothTables)
+{
+    struct Case {
+        const char *First;
+        const char *Second;
+        const char *Kept;
+    } cases[] = {
+        {"12:00", "11:59", "12:00"},
+        {"12:00", "12:00", "12:00"},
+        {"12:00", "12:01", "12:01"},
+        {"23:59", "00:01", "00:01"},  // the next day
+        {"00:01", "23:59", "00:01"},  // the day before
+        {"06:00", "17:59", "17:59"},
+    };
+    for (const Case &c : cases) {
+        BandMap.clear();
+        Packet.clear();
+        Spot(QStringLiteral("S51ABC"), QLatin1String(c.First), 144300000, QStringLiteral("B"), QStringLiteral("one"));
+        Spot(QStringLiteral("S51ABC"), QLatin1String(c.Second), 144301000, QStringLiteral("B"), QStringLiteral("two"));
+        ASSERT_EQ(BandMap.size(), 1) << c.First << " " << c.Second;
+        ASSERT_EQ(Packet.size(), 1) << c.First << " " << c.Second;
+        EXPECT_EQ(BandMap[0].Time.toString(QStringLiteral("HH:mm")), QLatin1String(c.Kept)) << c.First << " " << c.Second;
+        EXPECT_EQ(Packet[0].Time, BandMap[0].Time) << c.First << " " << c.Second;
+    }
+    // Another band is another spot; only cluster spots are copied to the packet list.
+    Spot(QStringLiteral("S51ABC"), QStringLiteral("18:00"), 432200000);
+    Spot(QStringLiteral("S52Q"), QStringLiteral("18:00"), 144310000, QStringLiteral("Q"));
+    EXPECT_EQ(BandMap.size(), 3);
+    EXPECT_EQ(Packet.size(), 2);
+}
+
+TEST_F(SpotStoreTest, MarksAndDisplayPerContestType)
+{
+    Library.Open(QStringLiteral("vhfmstr"), Dir.path());
+    Library.ReplaceRows({{QStringLiteral("OE3LIB"), QStringLiteral("JN88EF"), 0, QString(), QStringLiteral("WI")},
+                         {QStringLiteral("S53BAD"), QStringLiteral("JN7"), 0, QString(), QString()}});
+
+    MakeLog(ckReg1Test);
+    Enter(QStringLiteral("S51XYZ"), QStringLiteral("JN65AB"));
+    Spot(QStringLiteral("S51XYZ"), QStringLiteral("14:00"), 144300000);
+    Spot(QStringLiteral("OE3LIB"), QStringLiteral("14:00"), 144301000);
+    Spot(QStringLiteral("DL1NEW"), QStringLiteral("14:00"), 144302000);
+    Spot(QStringLiteral("S51XYZ"), QStringLiteral("14:00"), 432300000);  // not worked on 432 MHz
+    Spot(QStringLiteral("S53BAD"), QStringLiteral("14:00"), 144303000, QStringLiteral("M"), QStringLiteral("JN"));
+    ASSERT_EQ(BandMap.size(), 5);
+    EXPECT_TRUE(BandMap[0].Duplicate_QSO);
+    EXPECT_EQ(BandMap[0].Received_exchange, QStringLiteral("JN65AB"));
+    EXPECT_EQ(BandMap[0].Display, QStringLiteral("S51XYZ %1\u00B0").arg(Azimuth(QStringLiteral("JN76TA"), QStringLiteral("JN65AB"))));
+    EXPECT_FALSE(BandMap[1].Duplicate_QSO);
+    EXPECT_EQ(BandMap[1].Display, QStringLiteral("OE3LIB %1\u00B0").arg(Azimuth(QStringLiteral("JN76TA"), QStringLiteral("JN88EF"))));
+    EXPECT_EQ(BandMap[2].Display, QStringLiteral("DL1NEW"));
+    EXPECT_FALSE(BandMap[3].Duplicate_QSO);
+    // A locator without a bearing shows the call alone.
+    EXPECT_EQ(BandMap[4].Display, QStringLiteral("S53BAD"));
+    for (const TBandMapRow &row : BandMap)
+        EXPECT_TRUE(row.Multiplier.isEmpty());
+
+    BandMap.clear();
+    Log.reset();
+    MakeLog(ckEveryDay);
+    Enter(QStringLiteral("S51XYZ"), QStringLiteral("JN65AB"));
+    Spot(QStringLiteral("S51XYZ"), QStringLiteral("14:00"), 144300000);
+    EXPECT_TRUE(BandMap[0].Duplicate_QSO);
+    EXPECT_EQ(BandMap[0].Display, QStringLiteral("S51XYZ"));
+
+    // No contest: no log lookups, the call with the remarks' exchange only in KVP.
+    BandMap.clear();
+    Log.reset();
+    Spot(QStringLiteral("S51XYZ"), QStringLiteral("14:00"), 144300000);
+    EXPECT_FALSE(BandMap[0].Duplicate_QSO);
+    EXPECT_EQ(BandMap[0].Display, QStringLiteral("S51XYZ"));
+}
+
+TEST_F(SpotStoreTest, KVPMarksDuplicatesPerSectionAndNewMultipliers)
+{
+    MakeLog(ckKVP);
+    SetBand(QStringLiteral("3,5 MHz"));
+    Store.EntryBand = [] { return QStringLiteral("3,5 MHz"); };
+    Enter(QStringLiteral("S51XYZ"), QString(), QStringLiteral("CW"), QStringLiteral("001"), QStringLiteral("LJ"));
+    Spot(QStringLiteral("S51XYZ"), QStringLiteral("14:00"), 3520000);  // CW section: worked
+    Spot(QStringLiteral("S51XYZ"), QStringLiteral("14:00"), 3700000);  // SSB section: not worked... same band
+    ASSERT_EQ(BandMap.size(), 1);  // one call per band: the later replaces
+    EXPECT_FALSE(BandMap[0].Duplicate_QSO);
+    EXPECT_EQ(BandMap[0].Display, QStringLiteral("S51XYZ LJ"));
+    EXPECT_EQ(BandMap[0].Multiplier, QStringLiteral("M"));  // LJ not yet worked in SSB
+
+    BandMap.clear();
+    Spot(QStringLiteral("S51XYZ"), QStringLiteral("14:01"), 3520000);
+    EXPECT_TRUE(BandMap[0].Duplicate_QSO);
+    EXPECT_TRUE(BandMap[0].Multiplier.isEmpty());
+    Spot(QStringLiteral("S52NEW"), QStringLiteral("14:01"), 3530000, QStringLiteral("B"), QStringLiteral("K R"));
+    EXPECT_EQ(BandMap[1].Display, QStringLiteral("S52NEW KR"));
+    EXPECT_EQ(BandMap[1].Multiplier, QStringLiteral("M"));
+
+    // A burst from the cluster gets its marks once, at its end, by each spot's own band (the
+    // entry line stands on another band now).
+    BandMap.clear();
+    Store.EntryBand = [] { return QStringLiteral("144 MHz"); };
+    TSpotLineBuffer buffer;
+    const QString text = ClusterSpotLine(QStringLiteral("S50A"), QStringLiteral("3521.0"), QStringLiteral("S53AA"),
+                                         QStringLiteral("LJ"), QStringLiteral("1400")) +
+                         QStringLiteral("\r\n") +
+                         ClusterSpotLine(QStringLiteral("S50A"), QStringLiteral("3710.0"), QStringLiteral("S54AA"),
+                                         QStringLiteral("LJ"), QStringLiteral("1400")) +
+                         QStringLiteral("\r\n");
+    EXPECT_EQ(ParseSpotLines(buffer, Store, text), 2);
+    ASSERT_EQ(BandMap.size(), 2);
+    EXPECT_TRUE(BandMap[0].Multiplier.isEmpty());          // LJ worked in CW
+    EXPECT_EQ(BandMap[1].Multiplier, QStringLiteral("M"));  // not in SSB
+}
+
+TEST_F(SpotStoreTest, BeaconsComeFromTheListAndBadLinesAreSkipped)
+{
+    const QString file = Dir.filePath(QStringLiteral("BeaconList.csv"));
+    ASSERT_TRUE(WriteTextFile(file,
+                              {QStringLiteral("Freq;Band;Call;Locator"), QStringLiteral("144413000;144 MHz;S55ZMS;JN76"),
+                               QStringLiteral("abc;144 MHz;BAD1;JN76"), QStringLiteral("432413000;432 MHz"),
+                               QStringLiteral("10368950000.5;10 GHz;S55ZRS;JN75"),
+                               QStringLiteral("1e400;10 GHz;BAD2;JN75")},
+                              nullptr));
+    EXPECT_EQ(Store.LoadBeacons(file), 2);
+    ASSERT_EQ(BandMap.size(), 2);
+    EXPECT_EQ(BandMap[0].Call, QStringLiteral("S55ZMS"));
+    EXPECT_EQ(BandMap[0].SpotType, QStringLiteral("F"));
+    EXPECT_EQ(BandMap[0].Time, QTime(0, 0));
+    EXPECT_EQ(BandMap[1].Freq, 10368950000);  // a half goes to the even neighbour
+    EXPECT_EQ(Store.LoadBeacons(Dir.filePath(QStringLiteral("missing.csv"))), -1);
+}
+
+TEST_F(SpotStoreTest, SpotsExpireByTheirAgeAsTimesOfDay)
+{
+    Store.Expiry = {600, 600, 300, 900};
+    struct Case {
+        const char *Type;
+        QTime Time;
+        QTime Now;
+        bool Expired;
+    } cases[] = {
+        {"B", QTime(14, 0), QTime(14, 10), false},      // 600 s
+        {"B", QTime(14, 0), QTime(14, 10, 1), true},    // 601 s
+        {"P", QTime(14, 0), QTime(14, 10, 1), true},
+        {"Q", QTime(14, 0), QTime(14, 5, 1), true},
+        {"M", QTime(14, 0), QTime(14, 10, 1), false},
+        {"F", QTime(0, 0), QTime(23, 59), false},
+        {"B", QTime(23, 58), QTime(0, 3), false},       // across midnight
+        {"B", QTime(23, 50), QTime(0, 3), true},
+        {"B", QTime(14, 2), QTime(14, 0), false},       // the node's clock two minutes ahead
+        {"B", QTime(14, 6), QTime(14, 0), true},        // more than five minutes ahead: a day old
+    };
+    for (const Case &c : cases) {
+        Now = QDateTime(QDate(2024, 5, 4), c.Now, Qt::UTC);
+        EXPECT_EQ(Store.IsSpotExpired(QLatin1String(c.Type), c.Time), c.Expired)
+            << c.Type << " " << c.Time.toString().toStdString() << " " << c.Now.toString().toStdString();
+    }
+
+    Now = QDateTime(QDate(2024, 5, 4), QTime(14, 0), Qt::UTC);
+    Spot(QStringLiteral("OLD1"), QStringLiteral("13:49"), 144300000);
+    Spot(QStringLiteral("NEW1"), QStringLiteral("13:55"), 144301000);
+    BandMap.append({QStringLiteral("S55ZMS"), QTime(0, 0), 144413000, QStringLiteral("144 MHz"), {}, false, {}, {},
+                    QStringLiteral("S55ZMS"), {}, 0, QStringLiteral("F")});
+    Changes = 0;
+    Store.ExpireSpots();
+    EXPECT_EQ(Changes, 1);
+    QStringList left;
+    for (const TBandMapRow &row : BandMap)
+        left << row.Call;
+    EXPECT_EQ(left, (QStringList{QStringLiteral("NEW1"), QStringLiteral("S55ZMS")}));
+    ASSERT_EQ(Packet.size(), 1);
+    EXPECT_EQ(Packet[0].Call, QStringLiteral("NEW1"));
+}
+
+TEST_F(SpotStoreTest, ABurstOfClusterTextChangesTheTablesOnce)
+{
+    MakeLog(ckReg1Test);
+    TSpotLineBuffer buffer;
+    QString text;
+    for (int i = 0; i < 20; ++i)
+        text += ClusterSpotLine(QStringLiteral("S50A"), QString::number(144300 + i) + QStringLiteral(".0"),
+                                QStringLiteral("S5%1AA").arg(i), QString(), QStringLiteral("1358")) +
+                QStringLiteral("\r\n");
+    // Bad lines among them are skipped, the good ones around them still count.
+    text += ClusterSpotLine(QStringLiteral("S50A"), QStringLiteral("abc"), QStringLiteral("BAD"), QString(),
+                            QStringLiteral("1358")) +
+            QStringLiteral("\r\n") + QString(QChar(0)) + QStringLiteral("<b>markup</b> \"quotes\"\r\n") +
+            ClusterSpotLine(QStringLiteral("S50A"), QStringLiteral("144399.9"), QStringLiteral("LAST"), QString(),
+                            QStringLiteral("1359")) +
+            QStringLiteral("\r\nDX de S5");
+    Changes = 0;
+    EXPECT_EQ(ParseSpotLines(buffer, Store, text), 21);
+    EXPECT_EQ(Changes, 1);
+    EXPECT_EQ(BandMap.size(), 21);
+    EXPECT_EQ(BandMap.last().Freq, 144399900);
+    EXPECT_EQ(buffer.Pending(), QStringLiteral("DX de S5"));
+}
+
+TEST_F(SpotStoreTest, PacketListFilterAndColours)
+{
+    Packet = {
+        {QStringLiteral("A"), QTime(14, 0), 144300000, QStringLiteral("144 MHz"), {}, false, {}, {}, {}},
+        {QStringLiteral("B"), QTime(14, 0), 144300000, QStringLiteral("144 MHz"), {}, true, {}, {}, {}},
+        {QStringLiteral("C"), QTime(14, 0), 432300000, QStringLiteral("432 MHz"), {}, false, {}, QStringLiteral("M"), {}},
+        {QStringLiteral("D"), QTime(14, 0), 1000, QString(), {}, false, {}, {}, {}},
+    };
+    EXPECT_EQ(Store.VisiblePacketRows(QStringLiteral("All bands")), (QList<int>{0, 1, 2, 3}));
+    EXPECT_EQ(Store.VisiblePacketRows(QStringLiteral("144 MHz")), QList<int>{0});
+    EXPECT_EQ(Store.VisiblePacketRows(QStringLiteral("432 MHz")), QList<int>{2});
+    MultsOnly = true;
+    EXPECT_EQ(Store.VisiblePacketRows(QStringLiteral("All bands")), QList<int>{2});
+    EXPECT_EQ(Store.VisiblePacketRows(QStringLiteral("144 MHz")), QList<int>{});
+
+    const QString entry = QStringLiteral("144 MHz");
+    EXPECT_EQ(PacketSpotColor(Packet[0], entry), QColor(0, 0, 128));
+    EXPECT_EQ(PacketSpotColor(Packet[1], entry), QColor(Qt::red));
+    EXPECT_EQ(PacketSpotColor(Packet[2], entry), QColor(128, 0, 0));
+    EXPECT_EQ(PacketSpotColor(Packet[3], entry), QColor(Qt::gray));
+}
+
+TEST_F(SpotStoreTest, ANoteMarksTheCallsSpotsDuplicate)
+{
+    Spot(QStringLiteral("S51XYZ"), QStringLiteral("14:00"), 144300000);
+    Spot(QStringLiteral("S51XYZ"), QStringLiteral("14:00"), 432300000);
+    Store.MarkDuplicate(QStringLiteral("S51XYZ"), QStringLiteral("144 MHz"));
+    EXPECT_TRUE(BandMap[0].Duplicate_QSO);
+    EXPECT_FALSE(BandMap[1].Duplicate_QSO);
+    EXPECT_TRUE(Packet[0].Duplicate_QSO);
+    EXPECT_FALSE(Packet[1].Duplicate_QSO);
+}

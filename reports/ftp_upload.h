@@ -59,3 +59,4 @@ private:
     std::thread FWorker;
     bool FRunning = false;
 };
+Q_DECLARE_METATYPE(TFtpResult)

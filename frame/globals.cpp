@@ -7,3 +7,6 @@ T_LogForm *LogForm = nullptr;
 T_Options *Options = nullptr;
 T_DataForm *DataForm = nullptr;
 T_PartialCallSearch *PartialCallSearch = nullptr;
+T_ShortStatistics *ShortStatistics = nullptr;
+T_QSOMap *QSOMap = nullptr;
+T_Statistika *Statistika = nullptr;

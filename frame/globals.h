@@ -11,6 +11,9 @@ class T_LogForm;
 class T_Options;
 class T_DataForm;
 class T_PartialCallSearch;
+class T_ShortStatistics;
+class T_QSOMap;
+class T_Statistika;
 
 extern T_Tropolog *MainWindow;
 extern T_CountryForm *CountryForm;
@@ -19,3 +22,6 @@ extern T_LogForm *LogForm;
 extern T_Options *Options;
 extern T_DataForm *DataForm;
 extern T_PartialCallSearch *PartialCallSearch;
+extern T_ShortStatistics *ShortStatistics;
+extern T_QSOMap *QSOMap;
+extern T_Statistika *Statistika;

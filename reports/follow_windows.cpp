@@ -4,6 +4,7 @@
 #include "frame/vesta_settings.h"
 #include "platform/database.h"
 #include "reports/paint_box.h"
+#include <QCloseEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QPainter>
@@ -148,4 +149,11 @@ void T_MultiplierWindow::SaveSettings()
     Settings->WriteBool(MultiplierSection, QStringLiteral("ShowCWMultipliers"), ShowCWMultipliers->isChecked());
     Settings->WriteBool(MultiplierSection, QStringLiteral("ShowSSBMultipliers"), ShowSSBMultipliers->isChecked());
     Settings->WriteBool(MultiplierSection, QStringLiteral("Horizontal"), HorizontalItem->isChecked());
+}
+
+void T_MultiplierWindow::closeEvent(QCloseEvent *Event)
+{
+    Quietly([this] { SaveSettings(); });
+    Event->accept();
+    deleteLater();
 }

@@ -63,4 +63,8 @@ public:
     void LoadSettings() override;
     void SaveSettings() override;
     TMultiplierView View() const { return {ShowCW, ShowSSB, HorizontalLayout}; }
+
+protected:
+    // Closing stores the settings and frees the window.
+    void closeEvent(QCloseEvent *Event) override;
 };

@@ -1,4 +1,5 @@
 #include "shell/main_window.h"
+#include "reports/follow_windows.h"
 #include "core/country_form.h"
 #include "core/contest_table.h"
 #include "core/contest_types.h"
@@ -199,6 +200,7 @@ void T_Tropolog::BuildMenus()
                              [] { return LogForm ? LogForm->Group() : nullptr; });
     MenuItemViewPartialCallSearch = toggle(QStringLiteral("Partial call search"), "MenuItemViewPartialCallSearch",
                                            [] { return PartialCallSearch ? PartialCallSearch->Group() : nullptr; });
+    BuildStatisticsMenus();
 }
 
 T_Tropolog::~T_Tropolog()
@@ -250,6 +252,8 @@ void T_Tropolog::FormShow()
     OpenIniFile(ExeDir + QStringLiteral("UserInfo.ini"), UserInfoIni);
     if (PartialCallSearch)
         LoadDockGroupAlwaysOnTop(*MainIni, PartialCallSearch->Group());
+    if (ShortStatistics)
+        LoadDockGroupAlwaysOnTop(*MainIni, ShortStatistics->Group());
     LoadDockGroupAlwaysOnTop(*MainIni, LogForm->Group());
     LogForm->EntryMode = 0;
     LogForm->Time->SetText(TimeToHM(Clock::UtcNow().time()));
@@ -283,6 +287,7 @@ bool T_Tropolog::FormCloseQuery()
     if (!LogForm)
         return true;
     LogForm->EscapeClick();
+    SaveStatisticsForms();
     if (PartialCallSearch)
         SaveDockGroup(*MainIni, PartialCallSearch->Group(), MenuItemViewPartialCallSearch);
     SaveDockGroup(*MainIni, LogForm->Group(), MenuItemViewLog);
@@ -716,6 +721,7 @@ void CreateForms()
 {
     MainWindow = new T_Tropolog;
     CountryForm = new T_CountryForm;
+    CreateShortStatisticsForms();
     DBF = new T_DBF;
     LogForm = new T_LogForm(nullptr, MainWindow->MainIni.get());
     PlaceEntryWindow();
@@ -725,6 +731,7 @@ void CreateForms()
     DataForm->ContestIni = [] { return MainWindow ? MainWindow->ContestIni.get() : nullptr; };
     PartialCallSearch = new T_PartialCallSearch;
     PartialCallSearch->LoadPlacement(*MainWindow->MainIni, MainWindow->MenuItemViewPartialCallSearch);
+    CreateStatisticsForm();
 
     LogForm->Peers.UpdateTitle = [] {
         if (MainWindow)
@@ -739,6 +746,7 @@ void CreateForms()
 
 void DestroyForms()
 {
+    DestroyStatisticsForms();
     delete PartialCallSearch;
     PartialCallSearch = nullptr;
     delete DataForm;

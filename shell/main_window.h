@@ -6,6 +6,7 @@
 #include "frame/globals.h"
 #include "shell/contest_files.h"
 #include <QMainWindow>
+#include <QPointer>
 #include <memory>
 
 class QAction;
@@ -18,6 +19,8 @@ class T_DBF;
 class T_PartialCallSearch;
 
 class TVestaDockGroup;
+class T_MultiplierWindow;
+class TResultsPublishing;
 
 class T_Tropolog : public QMainWindow {
     Q_OBJECT
@@ -100,6 +103,26 @@ public:
     void MenuItemExportToEDIClick();
     void MenuItemImportFromEDIClick();
 
+    // Statistics, the windows that follow the entry line, and publishing (main_window_stats.cpp).
+    QAction *MenuItemStatistics = nullptr;
+    QAction *MenuItemViewShortStatistics = nullptr;
+    QAction *MenuItemViewQSOMap = nullptr;
+    QAction *MenuItemMultiplierWindow = nullptr;
+    QAction *SpeedBtn_Statistics = nullptr;
+    QAction *SpeedBtn_Publish = nullptr;
+    QAction *SpeedBtnFTPUpload = nullptr;
+    QPointer<T_MultiplierWindow> MultiplierWindow;
+    TResultsPublishing *ResultsPublishing = nullptr;
+    void BuildStatisticsMenus();
+    void MenuItemStatisticsClick();
+    void MenuItemMultiplierWindowClick();
+    // Both start the clock's operations, so the button and the timer never overlap.
+    void SpeedBtn_PublishClick();
+    void SpeedBtnFTPUploadClick();
+    // At the close query: the QSO map and short statistics groups, the statistics window's
+    // placement, and the multiplier window's settings and "Visible" key.
+    void SaveStatisticsForms();
+
     // Start and stop.
     void FormShow();
     // Saves what the close keeps; false refuses the close.
@@ -133,3 +156,8 @@ private:
 
 void CreateForms();
 void DestroyForms();
+// The short statistics, the QSO map, the statistics window and publishing: created in their
+// places of the creation order, wired to the entry window and the options.
+void CreateShortStatisticsForms();
+void CreateStatisticsForm();
+void DestroyStatisticsForms();

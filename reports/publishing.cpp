@@ -60,8 +60,11 @@ THttpPublisher::THttpPublisher(QObject *Parent) : QObject(Parent), FManager(new 
 
 THttpPublisher::~THttpPublisher()
 {
-    if (FReply)
+    // Quietly: no result of a run is reported while the publisher goes.
+    if (FReply) {
+        FReply->disconnect(this);
         FReply->abort();
+    }
 }
 
 bool THttpPublisher::Start(const QStringList &Urls, const QString &ProxyHost, const QString &ProxyPort)

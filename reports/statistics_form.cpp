@@ -269,7 +269,7 @@ void T_Statistika::FillCharts()
     for (QAbstractAxis *axis : chart->axes())
         chart->removeAxis(axis), delete axis;
     chart->setTitle(DistanceChartTitle(Charts));
-    const char *labels[9] = {"<100 km",    "100-200 km", "200-300 km", "300-400 km", "400-500 km",
+    const char *labels[9] = {"&lt;100 km",    "100-200 km", "200-300 km", "300-400 km", "400-500 km",
                              "500-600 km", "600-700 km", "700-800 km", ">800 km"};
     const QColor colours[9] = {QColor(0, 128, 128), QColor(0, 128, 128), Qt::darkBlue, Qt::darkBlue, Qt::blue,
                                Qt::blue,            Qt::red,             Qt::red,      QColor(255, 0, 255)};

@@ -86,13 +86,14 @@ void BM_BaselineReadBand(benchmark::State &state)
 {
     auto db = OpenLogTable(TData::Get().Contest);
     for (auto _ : state) {
-        TQuery query(*db, QStringLiteral("SELECT * FROM %1 WHERE Band=:Band ORDER BY Date, Time, Sent_QSO_number, Call")
+        TQuery query(*db, QStringLiteral("SELECT Time, QSO_points, QSO_distance, Received_WWL, Call, Mode FROM %1 "
+                                         "WHERE Band=:Band ORDER BY Date, Time, Sent_QSO_number, Call")
                               .arg(ContestTableName));
         query.BindText(QStringLiteral("Band"), Band144);
         qint64 sum = 0;
         while (query.Next())
-            sum += query.Text(QStringLiteral("Call")).size() + query.Int(QStringLiteral("QSO_points")) +
-                   query.Text(QStringLiteral("Received_WWL")).size() + query.Text(QStringLiteral("Time")).size();
+            sum += query.Text(0).size() + query.Int(1) + query.Int(2) + query.Text(3).size() + query.Text(4).size() +
+                   query.Text(5).size();
         benchmark::DoNotOptimize(sum);
     }
 }

@@ -11,12 +11,12 @@ QList<TStatRow> ReadStatRows(TQuery &Query)
     Query.Reset();
     while (Query.Next()) {
         TStatRow row;
-        row.Time = Query.Time(QStringLiteral("Time"));
-        row.Points = Query.Int(QStringLiteral("QSO_points"));
-        row.Distance = Query.Int(QStringLiteral("QSO_distance"));
-        row.Locator = Query.Text(QStringLiteral("Received_WWL"));
-        row.Call = Query.Text(QStringLiteral("Call"));
-        row.Mode = Query.Text(QStringLiteral("Mode"));
+        row.Time = Query.Time(0);
+        row.Points = Query.Int(1);
+        row.Distance = Query.Int(2);
+        row.Locator = Query.Text(3);
+        row.Call = Query.Text(4);
+        row.Mode = Query.Text(5);
         rows.append(row);
     }
     return rows;

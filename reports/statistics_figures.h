@@ -22,8 +22,8 @@ struct TStatRow {
     QString Mode;
 };
 
-// Rows of a statement holding Time, QSO_points, QSO_distance, Received_WWL, Call and Mode, from
-// its first row.
+// Rows of a statement whose columns are Time, QSO_points, QSO_distance, Received_WWL, Call and
+// Mode in this order, from its first row.
 QList<TStatRow> ReadStatRows(TQuery &Query);
 
 // One bar of the hourly charts, labelled with its clock hour.

@@ -7,7 +7,9 @@
 #include "reports/paint_box.h"
 #include "reports/qso_statistics.h"
 #include "reports/statistics_paint.h"
+#include <QAbstractTableModel>
 #include <QApplication>
+#include <QTableView>
 #include <QBarCategoryAxis>
 #include <QBarSeries>
 #include <QBarSet>
@@ -82,6 +84,41 @@ void FillBars(QChartView *View, const QString &Name, const QStringList &Labels, 
 }
 
 }  // namespace
+
+// The scoring contacts of the band, the longest distance first.
+class TQRBModel : public QAbstractTableModel {
+public:
+    using QAbstractTableModel::QAbstractTableModel;
+    void SetRows(QList<TStatRow> Rows)
+    {
+        beginResetModel();
+        FRows = std::move(Rows);
+        endResetModel();
+    }
+    int rowCount(const QModelIndex &Parent = {}) const override { return Parent.isValid() ? 0 : int(FRows.size()); }
+    int columnCount(const QModelIndex &Parent = {}) const override { return Parent.isValid() ? 0 : 3; }
+    QVariant data(const QModelIndex &Index, int Role) const override
+    {
+        if (Role != Qt::DisplayRole || !Index.isValid())
+            return {};
+        const TStatRow &row = FRows[Index.row()];
+        switch (Index.column()) {
+        case 0: return row.Call;
+        case 1: return row.Locator;
+        default: return row.Distance;
+        }
+    }
+    QVariant headerData(int Section, Qt::Orientation Orientation, int Role) const override
+    {
+        if (Role != Qt::DisplayRole || Orientation != Qt::Horizontal)
+            return {};
+        const char *titles[] = {"Call", "WWL", "QRB"};
+        return QString::fromLatin1(titles[std::clamp(Section, 0, 2)]);
+    }
+
+private:
+    QList<TStatRow> FRows;
+};
 
 T_Statistika::T_Statistika(QWidget *Parent) : QWidget(Parent, Qt::Window)
 {
@@ -163,10 +200,10 @@ T_Statistika::T_Statistika(QWidget *Parent) : QWidget(Parent, Qt::Window)
     };
     page(PageWorkedWWL, WorkedWWL);
 
-    GridQSOsByQRB = new QTableWidget;
+    GridQSOsByQRB = new QTableView;
     GridQSOsByQRB->setObjectName(QStringLiteral("GridQSOsByQRB"));
-    GridQSOsByQRB->setColumnCount(3);
-    GridQSOsByQRB->setHorizontalHeaderLabels({QStringLiteral("Call"), QStringLiteral("WWL"), QStringLiteral("QRB")});
+    FQRBModel = new TQRBModel(GridQSOsByQRB);
+    GridQSOsByQRB->setModel(FQRBModel);
     GridQSOsByQRB->verticalHeader()->hide();
     GridQSOsByQRB->setEditTriggers(QAbstractItemView::NoEditTriggers);
     page(PageQSOsByQRB, GridQSOsByQRB);
@@ -186,8 +223,8 @@ void T_Statistika::LoadStatistics(TDatabase &Contest, const QString &Band, qint6
 {
     FBand = Band;
     {
-        TQuery query(Contest, QStringLiteral("SELECT * FROM %1 WHERE Band=:Band ORDER BY Date, Time, "
-                                             "Sent_QSO_number, Call")
+        TQuery query(Contest, QStringLiteral("SELECT Time, QSO_points, QSO_distance, Received_WWL, Call, Mode FROM %1 "
+                                             "WHERE Band=:Band ORDER BY Date, Time, Sent_QSO_number, Call")
                                   .arg(ContestTableName));
         query.BindText(QStringLiteral("Band"), Band);
         Rows = ReadStatRows(query);
@@ -328,12 +365,7 @@ void T_Statistika::FillQSOsByQRB()
         if (row.Points > 0)
             rows.append(row);
     std::stable_sort(rows.begin(), rows.end(), [](const TStatRow &a, const TStatRow &b) { return a.Distance > b.Distance; });
-    GridQSOsByQRB->setRowCount(int(rows.size()));
-    for (int r = 0; r < rows.size(); ++r) {
-        GridQSOsByQRB->setItem(r, 0, new QTableWidgetItem(rows[r].Call));
-        GridQSOsByQRB->setItem(r, 1, new QTableWidgetItem(rows[r].Locator));
-        GridQSOsByQRB->setItem(r, 2, new QTableWidgetItem(QString::number(rows[r].Distance)));
-    }
+    FQRBModel->SetRows(std::move(rows));
 }
 
 void T_Statistika::ApplyOptions(const QList<bool> &VisiblePages, int Angle)

@@ -12,7 +12,9 @@ class QChartView;
 class QLabel;
 class QPushButton;
 class QTabWidget;
+class QTableView;
 class QTableWidget;
+class TQRBModel;
 class TDatabase;
 class TPaintBox;
 class T_CountryForm;
@@ -49,7 +51,7 @@ public:
     TPaintBox *WorkedUL = nullptr;
     TPaintBox *WorkedWWL = nullptr;
     QTableWidget *GridPrefix = nullptr;
-    QTableWidget *GridQSOsByQRB = nullptr;
+    QTableView *GridQSOsByQRB = nullptr;  // call, locator and distance, the longest first
     QLabel *PanelNumberOfDXCC = nullptr;
     QLabel *StLokatorjev = nullptr;
 
@@ -87,6 +89,6 @@ private:
     void FillQSOsByQRB();
     bool IsStatisticsKey(const QKeyEvent *Event) const;
 
-    TDatabase *FContest = nullptr;
     QString FBand;
+    TQRBModel *FQRBModel = nullptr;
 };

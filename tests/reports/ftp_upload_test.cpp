@@ -161,13 +161,28 @@ TEST_F(FtpUpload, BackupFilesArriveByteForByte)
 
 TEST_F(FtpUpload, ResultsPageHasDetailsOfCheckedBandsWithAFrequency)
 {
+    QList<bool> enabled;
+    Publishing.EnablePublish = [&](bool on) { enabled << on; };
     ASSERT_TRUE(Run(false));
+    EXPECT_EQ(enabled, (QList<bool>{false, true}));
     EXPECT_TRUE(Messages.isEmpty()) << Messages.join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(ReadAll(RemoteFile(QStringLiteral("results.htm"))),
               QByteArray("<p>S59ABC 3</p>\r\n<b>3 f3</b>\r\n<b>7 f7</b>\r\n</html>\r\n"));
 
-    Settings.FTPFileName.clear();
+    // A refused upload is told with the file and the server's reason, and PUBLISH comes back.
+    Settings.FTPUsername = QStringLiteral("reader");
+    enabled.clear();
     ASSERT_TRUE(Run(false));
+    EXPECT_EQ(enabled, (QList<bool>{false, true}));
+    ASSERT_EQ(Messages.size(), 1);
+    EXPECT_TRUE(Messages[0].startsWith(QStringLiteral("FTP upload of %1 failed: 550").arg(Local.filePath(QStringLiteral("results.htm")))))
+        << Messages[0].toStdString();
+
+    Messages.clear();
+    Settings.FTPFileName.clear();
+    enabled.clear();
+    ASSERT_TRUE(Run(false));
+    EXPECT_EQ(enabled, (QList<bool>{false, true}));
     EXPECT_EQ(Messages, QStringList{QStringLiteral("Can not FTP upload results! Please set FileName")});
 }
 

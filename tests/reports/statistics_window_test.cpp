@@ -21,6 +21,7 @@
 #include <QMainWindow>
 #include <QPainter>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTableWidget>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -103,9 +104,11 @@ TEST_F(StatisticsWindowTest, PagesShowTheEntryBand)
     EXPECT_EQ(Form->GridPrefix->item(1, 0)->text(), QStringLiteral("S5"));
     EXPECT_EQ(Form->GridPrefix->item(1, 11)->text(), QStringLiteral("2"));
     EXPECT_EQ(Form->StLokatorjev->text(), QStringLiteral("Number of locators: 3"));
-    ASSERT_EQ(Form->GridQSOsByQRB->rowCount(), 3);
-    EXPECT_EQ(Form->GridQSOsByQRB->item(0, 0)->text(), QStringLiteral("DL1AB"));
-    EXPECT_EQ(Form->GridQSOsByQRB->item(2, 2)->text(), QStringLiteral("50"));
+    const QAbstractItemModel *qrb = Form->GridQSOsByQRB->model();
+    ASSERT_EQ(qrb->rowCount(), 3);
+    EXPECT_EQ(qrb->index(0, 0).data().toString(), QStringLiteral("DL1AB"));
+    EXPECT_EQ(qrb->index(2, 2).data().toInt(), 50);
+    EXPECT_EQ(qrb->headerData(1, Qt::Horizontal).toString(), QStringLiteral("WWL"));
     EXPECT_EQ(Form->ModeCounts, (QList<QPair<QString, int>>{{QStringLiteral("CW"), 1}, {QStringLiteral("SSB"), 2}}));
 }
 

@@ -190,15 +190,17 @@ void T_Tropolog::MenuItemStatisticsClick()
 
 void T_Tropolog::MenuItemMultiplierWindowClick()
 {
-    if (MultiplierWindow) {
-        MultiplierWindow->close();
+    if (MultiplierWindow && MultiplierWindow->isVisible()) {
+        QPointer<T_MultiplierWindow> window = MultiplierWindow;
+        MultiplierWindow = nullptr;
+        window->close();
         MenuItemMultiplierWindow->setChecked(false);
         return;
     }
     MultiplierWindow = TVestaForm::Create<T_MultiplierWindow>(this, Settings.get());
     MultiplierWindow->LicenceYear = [] { return DataForm ? DataForm->LetnicaLicence->text() : QString(QStringLiteral("-1")); };
     connect(MultiplierWindow, &QObject::destroyed, this, [this] {
-        if (MenuItemMultiplierWindow)
+        if (MenuItemMultiplierWindow && !MultiplierWindow)
             MenuItemMultiplierWindow->setChecked(false);
     });
     if (LogForm && LogForm->Log && !LogForm->Log->TableName.isEmpty())
@@ -292,6 +294,9 @@ void CreateStatisticsForm()
                 done();
         };
     }
+    // Open at the last exit: open again.
+    if (MainWindow->Settings->ReadBool(QStringLiteral("_MultiplierWindow"), QStringLiteral("Visible"), false))
+        Guarded([] { MainWindow->MenuItemMultiplierWindowClick(); });
     if (Options) {
         MainWindow->SpeedBtn_Publish->setVisible(Options->CheckPublishToWeb->isChecked() ||
                                                  Options->CheckFTPUpload->isChecked());
@@ -307,8 +312,9 @@ void T_Tropolog::SaveStatisticsForms()
         SaveDockGroup(*MainIni, QSOMap->Group(), MenuItemViewQSOMap);
     if (Statistika)
         SaveFormPlacement(*MainIni, Statistika);
-    Settings->WriteBool(QStringLiteral("_MultiplierWindow"), QStringLiteral("Visible"), bool(MultiplierWindow));
-    if (MultiplierWindow)
+    const bool open = MultiplierWindow && MultiplierWindow->isVisible();
+    Settings->WriteBool(QStringLiteral("_MultiplierWindow"), QStringLiteral("Visible"), open);
+    if (open)
         MultiplierWindow->SaveSettings();
 }
 

@@ -17,7 +17,9 @@
 #include "shell/main_window.h"
 #include <QAction>
 #include <QComboBox>
+#include <QInputDialog>
 #include <QLabel>
+#include <QTcpServer>
 #include <QPushButton>
 #include <QCheckBox>
 #include <QTabWidget>
@@ -124,4 +126,72 @@ TEST_F(MainWindowStatsTest, PublishButtonAndTimerShareOneRun)
     QFile result(MainWindow->ResultFileName);
     ASSERT_TRUE(result.open(QIODevice::ReadOnly)) << MainWindow->ResultFileName.toStdString();
     EXPECT_EQ(result.readAll(), QByteArray("Rank 1<BR>Rank 2"));
+}
+
+TEST_F(MainWindowStatsTest, BackupPasswordIsAskedMaskedOnceAndNeverShown)
+{
+    TScopedMessageCapture messages;
+    QTcpServer closed;
+    ASSERT_TRUE(closed.listen(QHostAddress::LocalHost, 0));
+    const quint16 port = closed.serverPort();
+    closed.close();
+    EXPECT_TRUE(Options->EditFTPBackupPassword->text().isEmpty());  // no built-in password
+    Options->CheckFTPBackup->setChecked(true);
+    Options->EditFTPBackupHostName->setText(QStringLiteral("127.0.0.1:%1").arg(port));
+    int prompts = 0;
+    QLineEdit::EchoMode echo = QLineEdit::Normal;
+    auto answer = [&] {
+        QTimer::singleShot(50, [&] {
+            auto *dialog = qobject_cast<QInputDialog *>(QApplication::activeModalWidget());
+            if (!dialog)
+                return;
+            ++prompts;
+            EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Please type FTP password"));
+            EXPECT_EQ(dialog->labelText(), QStringLiteral("Password"));
+            echo = dialog->textEchoMode();
+            dialog->setTextValue(QStringLiteral("s3cret&x"));
+            dialog->accept();
+        });
+    };
+    answer();
+    MainWindow->SpeedBtnFTPUpload->trigger();
+    ASSERT_TRUE(QTest::qWaitFor([] { return !LogForm->EntryClock->FTPUpload.IsRunning(); }, 8000));
+    EXPECT_EQ(prompts, 1);
+    EXPECT_EQ(echo, QLineEdit::Password);
+    EXPECT_EQ(Options->EditFTPBackupPassword->text(), QStringLiteral("s3cret&x"));
+    EXPECT_EQ(messages.Texts(), QStringList{QStringLiteral("Can not connect to the FTP backup server!")});
+    EXPECT_TRUE(QFile::exists(Dir.filePath(QStringLiteral("QRG.ini"))));
+
+    // The next upload asks no more.
+    answer();
+    ASSERT_TRUE(LogForm->EntryClock->FTPUpload.Start());
+    ASSERT_TRUE(QTest::qWaitFor([] { return !LogForm->EntryClock->FTPUpload.IsRunning(); }, 8000));
+    QTest::qWait(100);
+    EXPECT_EQ(prompts, 1);
+    for (const QString &text : messages.Texts())
+        EXPECT_FALSE(text.contains(QStringLiteral("s3cret")));
+}
+
+TEST_F(MainWindowStatsTest, MultiplierWindowOpenAtExitOpensAtTheNextStart)
+{
+    MainWindow->MenuItemMultiplierWindow->trigger();
+    ASSERT_TRUE(MainWindow->MultiplierWindow);
+    MainWindow->MultiplierWindow->HorizontalItem->trigger();  // off: the designed first run has it on
+    MainWindow->close();
+    DestroyForms();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    TIniFile ini(Dir.filePath(QStringLiteral("Tropolog.ini")));
+    EXPECT_EQ(ini.ReadString(QStringLiteral("_MultiplierWindow"), QStringLiteral("Visible"), QString()), QStringLiteral("1"));
+    EXPECT_EQ(ini.ReadString(QStringLiteral("Multiplier_window"), QStringLiteral("Horizontal"), QString()), QStringLiteral("0"));
+
+    CreateForms();
+    ASSERT_TRUE(MainWindow->MultiplierWindow);
+    EXPECT_TRUE(MainWindow->MenuItemMultiplierWindow->isChecked());
+    EXPECT_FALSE(MainWindow->MultiplierWindow->HorizontalLayout);
+    MainWindow->MenuItemMultiplierWindow->trigger();
+    MainWindow->close();
+    DestroyForms();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    TIniFile again(Dir.filePath(QStringLiteral("Tropolog.ini")));
+    EXPECT_EQ(again.ReadString(QStringLiteral("_MultiplierWindow"), QStringLiteral("Visible"), QString()), QStringLiteral("0"));
 }

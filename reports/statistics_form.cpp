@@ -231,7 +231,9 @@ void T_Statistika::LoadStatistics(TDatabase &Contest, const QString &Band, qint6
     }
     RowsByLocator = Rows;
     std::stable_sort(RowsByLocator.begin(), RowsByLocator.end(),
-                     [](const TStatRow &a, const TStatRow &b) { return a.Locator < b.Locator; });
+                     [](const TStatRow &a, const TStatRow &b) {
+                         return QString::compare(a.Locator, b.Locator, Qt::CaseInsensitive) < 0;
+                     });
 
     Charts = FillChartFigures(Rows);
     Beam = AnalyseBeam(Rows, OwnLocator, AntennaAngle, Charts.DistanceTotal);

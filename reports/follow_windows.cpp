@@ -155,5 +155,6 @@ void T_MultiplierWindow::closeEvent(QCloseEvent *Event)
 {
     Quietly([this] { SaveSettings(); });
     Event->accept();
+    emit Closed();
     deleteLater();
 }

@@ -64,6 +64,10 @@ public:
     void SaveSettings() override;
     TMultiplierView View() const { return {ShowCW, ShowSSB, HorizontalLayout}; }
 
+signals:
+    // The window closed itself (it goes at the next turn of the event loop).
+    void Closed();
+
 protected:
     // Closing stores the settings and frees the window.
     void closeEvent(QCloseEvent *Event) override;

@@ -190,18 +190,18 @@ void T_Tropolog::MenuItemStatisticsClick()
 
 void T_Tropolog::MenuItemMultiplierWindowClick()
 {
-    if (MultiplierWindow && MultiplierWindow->isVisible()) {
-        QPointer<T_MultiplierWindow> window = MultiplierWindow;
-        MultiplierWindow = nullptr;
-        window->close();
-        MenuItemMultiplierWindow->setChecked(false);
+    if (MultiplierWindow) {
+        MultiplierWindow->close();
         return;
     }
     MultiplierWindow = TVestaForm::Create<T_MultiplierWindow>(this, Settings.get());
     MultiplierWindow->LicenceYear = [] { return DataForm ? DataForm->LetnicaLicence->text() : QString(QStringLiteral("-1")); };
-    connect(MultiplierWindow, &QObject::destroyed, this, [this] {
-        if (MenuItemMultiplierWindow && !MultiplierWindow)
+    T_MultiplierWindow *window = MultiplierWindow;
+    connect(window, &T_MultiplierWindow::Closed, this, [this, window] {
+        if (MultiplierWindow == window) {
+            MultiplierWindow = nullptr;
             MenuItemMultiplierWindow->setChecked(false);
+        }
     });
     if (LogForm && LogForm->Log && !LogForm->Log->TableName.isEmpty())
         MultiplierWindow->SetTableName(QDir(LogForm->Log->DatabaseName).filePath(LogForm->Log->TableName));
@@ -312,7 +312,7 @@ void T_Tropolog::SaveStatisticsForms()
         SaveDockGroup(*MainIni, QSOMap->Group(), MenuItemViewQSOMap);
     if (Statistika)
         SaveFormPlacement(*MainIni, Statistika);
-    const bool open = MultiplierWindow && MultiplierWindow->isVisible();
+    const bool open = bool(MultiplierWindow);
     Settings->WriteBool(QStringLiteral("_MultiplierWindow"), QStringLiteral("Visible"), open);
     if (open)
         MultiplierWindow->SaveSettings();

@@ -15,3 +15,6 @@ T_ExportWizard *ExportWizard = nullptr;
 T_Frequencies *Frequencies = nullptr;
 T_AddSpot *AddSpot = nullptr;
 T_DXCluster *DXCluster = nullptr;
+T_ShortStatistics *ShortStatistics = nullptr;
+T_QSOMap *QSOMap = nullptr;
+T_Statistika *Statistika = nullptr;

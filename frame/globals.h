@@ -19,6 +19,9 @@ class T_ExportWizard;
 class T_Frequencies;
 class T_AddSpot;
 class T_DXCluster;
+class T_ShortStatistics;
+class T_QSOMap;
+class T_Statistika;
 
 extern T_Tropolog *MainWindow;
 extern T_CountryForm *CountryForm;
@@ -35,3 +38,6 @@ extern T_ExportWizard *ExportWizard;
 extern T_Frequencies *Frequencies;
 extern T_AddSpot *AddSpot;
 extern T_DXCluster *DXCluster;
+extern T_ShortStatistics *ShortStatistics;
+extern T_QSOMap *QSOMap;
+extern T_Statistika *Statistika;

@@ -36,3 +36,8 @@ void TVestaColor::mouseDoubleClickEvent(QMouseEvent *Event)
     if (FColorDialog->exec() == QDialog::Accepted)
         SetColor(FColorDialog->selectedColor());
 }
+
+QColor WindowsColor(quint32 Value)
+{
+    return QColor(int(Value & 0xFF), int((Value >> 8) & 0xFF), int((Value >> 16) & 0xFF));
+}

@@ -7,6 +7,10 @@
 
 class QColorDialog;
 
+// A colour stored as a Windows colour integer (red in the low byte, then green and blue), as the
+// INI files keep colours.
+QColor WindowsColor(quint32 Value);
+
 class TVestaColor : public QFrame {
     Q_OBJECT
 public:

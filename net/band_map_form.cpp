@@ -15,11 +15,6 @@ const QString Section = QStringLiteral("BandMap");
 
 }
 
-QColor WindowsColor(quint32 Value)
-{
-    return QColor(int(Value & 0xFF), int((Value >> 8) & 0xFF), int((Value >> 16) & 0xFF));
-}
-
 T_BandMap::T_BandMap(QWidget *Owner, TVestaSettings *Settings, TBandMapTable *Table, IEntryLink *Entry,
                      TIniFile *Ini)
     : TVestaForm(Owner, Settings), FTable(Table), FEntry(Entry), FIni(Ini)

@@ -1,6 +1,7 @@
 // "Band Map": the spots of the band-map table beside a frequency scale centred on the operating
 // frequency; a double click on a label tunes the rig to it and puts its call into the entry line.
 #pragma once
+#include "frame/vesta_color.h"
 #include "frame/vesta_form.h"
 #include "net/band_map_layout.h"
 #include <QColor>
@@ -10,8 +11,6 @@ class QPainter;
 class IEntryLink;
 class TIniFile;
 
-// A Windows colour integer (red in the lowest byte).
-QColor WindowsColor(quint32 Value);
 
 class T_BandMap : public TVestaForm {
     Q_OBJECT

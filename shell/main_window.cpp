@@ -1,4 +1,5 @@
 #include "shell/main_window.h"
+#include "reports/follow_windows.h"
 #include "core/country_form.h"
 #include "entry/simulator.h"
 #include "entry/small_dialogs.h"
@@ -208,6 +209,7 @@ void T_Tropolog::BuildMenus()
     MenuItemViewPartialCallSearch = toggle(QStringLiteral("Partial call search"), "MenuItemViewPartialCallSearch",
                                            [] { return PartialCallSearch ? PartialCallSearch->Group() : nullptr; });
     BuildNetworkMenus();
+    BuildStatisticsMenus();
 }
 
 QString T_Tropolog::ActiveOperator() const
@@ -275,6 +277,8 @@ void T_Tropolog::FormShow()
     ApplyPortSetup();
     if (PartialCallSearch)
         LoadDockGroupAlwaysOnTop(*MainIni, PartialCallSearch->Group());
+    if (ShortStatistics)
+        LoadDockGroupAlwaysOnTop(*MainIni, ShortStatistics->Group());
     LoadDockGroupAlwaysOnTop(*MainIni, LogForm->Group());
     LogForm->EntryMode = 0;
     LogForm->Time->SetText(TimeToHM(Clock::UtcNow().time()));
@@ -308,6 +312,7 @@ bool T_Tropolog::FormCloseQuery()
     if (!LogForm)
         return true;
     LogForm->EscapeClick();
+    SaveStatisticsForms();
     if (PartialCallSearch)
         SaveDockGroup(*MainIni, PartialCallSearch->Group(), MenuItemViewPartialCallSearch);
     if (Frequencies)
@@ -748,6 +753,7 @@ void CreateForms()
     CreateNetworkForms(0);
     CountryForm = new T_CountryForm;
     SetDateTime = new T_SetDateTime(MainWindow);
+    CreateShortStatisticsForms();
     DBF = new T_DBF;
     CreateNetworkForms(1);
     LogForm = new T_LogForm(nullptr, MainWindow->MainIni.get());
@@ -763,6 +769,7 @@ void CreateForms()
     CreateNetworkForms(3);
     PartialCallSearch = new T_PartialCallSearch;
     PartialCallSearch->LoadPlacement(*MainWindow->MainIni, MainWindow->MenuItemViewPartialCallSearch);
+    CreateStatisticsForm();
 
     LogForm->Peers.UpdateTitle = [] {
         if (MainWindow)
@@ -779,6 +786,7 @@ void CreateForms()
 
 void DestroyForms()
 {
+    DestroyStatisticsForms();
     delete PartialCallSearch;
     PartialCallSearch = nullptr;
     DestroyNetworkForms();

@@ -29,6 +29,8 @@ class TSpotStore;
 class T_BandMap;
 class T_ChatForm;
 class T_PacketSpots;
+class T_MultiplierWindow;
+class TResultsPublishing;
 
 class T_Tropolog : public QMainWindow {
     Q_OBJECT
@@ -148,6 +150,26 @@ public:
     // The own summit reference of the activator file; empty when the operator cancels.
     std::function<QString()> AskOwnSummit;
 
+    // Statistics, the windows that follow the entry line, and publishing (main_window_stats.cpp).
+    QAction *MenuItemStatistics = nullptr;
+    QAction *MenuItemViewShortStatistics = nullptr;
+    QAction *MenuItemViewQSOMap = nullptr;
+    QAction *MenuItemMultiplierWindow = nullptr;
+    QAction *SpeedBtn_Statistics = nullptr;
+    QAction *SpeedBtn_Publish = nullptr;
+    QAction *SpeedBtnFTPUpload = nullptr;
+    QPointer<T_MultiplierWindow> MultiplierWindow;
+    TResultsPublishing *ResultsPublishing = nullptr;
+    void BuildStatisticsMenus();
+    void MenuItemStatisticsClick();
+    void MenuItemMultiplierWindowClick();
+    // Both start the clock's operations, so the button and the timer never overlap.
+    void SpeedBtn_PublishClick();
+    void SpeedBtnFTPUploadClick();
+    // At the close query: the QSO map and short statistics groups, the statistics window's
+    // placement, and the multiplier window's settings and "Visible" key.
+    void SaveStatisticsForms();
+
     // Start and stop.
     void FormShow();
     // Saves what the close keeps; false refuses the close.
@@ -228,3 +250,8 @@ void CreateNetworkForms(int Step);
 void WireNetworkPeers();
 void DestroyNetworkForms();
 void DestroyFrequencies();
+// The short statistics, the QSO map, the statistics window and publishing: created in their
+// places of the creation order, wired to the entry window and the options.
+void CreateShortStatisticsForms();
+void CreateStatisticsForm();
+void DestroyStatisticsForms();

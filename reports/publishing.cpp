@@ -1,0 +1,156 @@
+#include "reports/publishing.h"
+#include "core/common.h"
+#include <QFile>
+#include <QLocale>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QRegularExpression>
+#include <QTextStream>
+#include <QUrl>
+
+QString ExpandPublishTemplate(const QString &Template, const TPublishValues &V, bool ForUrl)
+{
+    const QPair<const char *, QString> values[] = {
+        {"{callsign}", V.Call},
+        {"{sent_wwl}", V.SentWWL},
+        {"{valid_qsos}", QString::number(V.ValidQSOs)},
+        {"{total_score}", QString::number(V.TotalScore)},
+        {"{qrgindex}", QString::number(V.QrgIndex)},
+        {"{username}", V.Username},
+        {"{odx_call}", V.ODXCall},
+        {"{odx_wwl}", V.ODXWWL},
+        {"{odx_qrb}", QString::number(V.ODXQRB)},
+        {"{frequency}", V.Frequency},
+    };
+    QString text = Template;
+    for (const auto &[name, value] : values) {
+        const QString v = ForUrl ? QString::fromLatin1(QUrl::toPercentEncoding(value)) : value;
+        text.replace(QLatin1String(name), v, Qt::CaseInsensitive);
+    }
+    return text;
+}
+
+void WriteTemplate(QIODevice &Output, const QString &TemplateFile, const TPublishValues &Values)
+{
+    QFile file(TemplateFile);
+    if (!file.open(QIODevice::ReadOnly))
+        return;
+    QTextStream in(&file);
+    while (!in.atEnd()) {
+        const QString line = in.readLine();
+        Output.write(ExpandPublishTemplate(line, Values, false).toUtf8() + "\r\n");
+    }
+}
+
+QString QRGIniText(qint64 Hz)
+{
+    return QLocale().toString(qint64(RoundHalfEven(double(Hz) / 1000.0)));
+}
+
+QString BodyToMemoText(const QByteArray &Body)
+{
+    QString text = QString::fromUtf8(Body);
+    text.replace(QRegularExpression(QStringLiteral("<br>"), QRegularExpression::CaseInsensitiveOption),
+                 QStringLiteral("\n"));
+    return text;
+}
+
+THttpPublisher::THttpPublisher(QObject *Parent) : QObject(Parent), FManager(new QNetworkAccessManager(this)) {}
+
+THttpPublisher::~THttpPublisher()
+{
+    // Quietly: no result of a run is reported while the publisher goes.
+    if (FReply) {
+        FReply->disconnect(this);
+        FReply->abort();
+    }
+}
+
+bool THttpPublisher::Start(const QStringList &Urls, const QString &ProxyHost, const QString &ProxyPort)
+{
+    if (FRunning)
+        return false;
+    HeaderText.clear();
+    DetailText.clear();
+    emit MemosChanged();
+    if (ProxyHost.trimmed().isEmpty())
+        FManager->setProxy(QNetworkProxy(QNetworkProxy::NoProxy));
+    else
+        FManager->setProxy(
+            QNetworkProxy(QNetworkProxy::HttpProxy, ProxyHost.trimmed(), quint16(ProxyPort.trimmed().toUInt())));
+    FQueue = Urls;
+    FRunning = true;
+    Next();
+    return true;
+}
+
+void THttpPublisher::Next()
+{
+    while (!FQueue.isEmpty()) {
+        const QUrl url(FQueue.takeFirst(), QUrl::TolerantMode);
+        if (!url.isValid() || url.scheme().isEmpty()) {
+            AppendDetail({QStringLiteral("GET Failed !"), QStringLiteral("StatusCode   = 0"),
+                          QStringLiteral("ReasonPhrase = Invalid URL")});
+            continue;
+        }
+        QNetworkRequest request(url);
+        request.setHeader(QNetworkRequest::UserAgentHeader, QStringLiteral("Mozilla/4.0 (compatible; ICS)"));
+        request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+        request.setMaximumRedirectsAllowed(5);
+        request.setTransferTimeout(TimeoutMs);
+        FReply = FManager->get(request);
+        connect(FReply, &QNetworkReply::finished, this, &THttpPublisher::ReplyFinished);
+        return;
+    }
+    FRunning = false;
+    emit Finished();
+}
+
+void THttpPublisher::AppendDetail(const QStringList &Lines)
+{
+    for (const QString &line : Lines) {
+        if (!DetailText.isEmpty() && !DetailText.endsWith(QLatin1Char('\n')))
+            DetailText += QLatin1Char('\n');
+        DetailText += line;
+    }
+    emit MemosChanged();
+}
+
+void THttpPublisher::ReplyFinished()
+{
+    QNetworkReply *reply = FReply;
+    if (!reply)
+        return;
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    QString reason = reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString();
+    const QByteArray body = reply->readAll();
+    const bool ok = reply->error() == QNetworkReply::NoError && status >= 200 && status < 300;
+    if (status != 0) {
+        // A response arrived: its body goes into the response file.
+        QFile file(ResultFileName);
+        if (!ResultFileName.isEmpty()) {
+            if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+                file.write(body);
+            else
+                AppendDetail({QStringLiteral("Error opening file: ") + file.errorString()});
+        }
+    }
+    if (ok) {
+        for (const auto &header : reply->rawHeaderPairs()) {
+            if (!HeaderText.isEmpty())
+                HeaderText += QLatin1Char('\n');
+            HeaderText += QString::fromLatin1(header.first + ": " + header.second);
+        }
+        DetailText = BodyToMemoText(body);
+        emit MemosChanged();
+    } else {
+        if (reason.isEmpty())
+            reason = reply->errorString();
+        AppendDetail({QStringLiteral("GET Failed !"), QStringLiteral("StatusCode   = %1").arg(status),
+                      QStringLiteral("ReasonPhrase = ") + reason});
+    }
+    reply->deleteLater();
+    FReply = nullptr;
+    Next();
+}

@@ -1,0 +1,77 @@
+// Interim results to the outside: the placeholder expansion shared by the results URL and the
+// page templates, the template writer, the one-line "QRG.ini" text, and the HTTP publisher that
+// sends one GET per band, one after another, without ever blocking the event loop.
+#pragma once
+#include <QNetworkProxy>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+
+class QIODevice;
+class QNetworkAccessManager;
+class QNetworkReply;
+class QTimer;
+
+// The values of one band's placeholders.
+struct TPublishValues {
+    QString Call;        // {callsign}
+    QString SentWWL;     // {sent_wwl}
+    int ValidQSOs = 0;   // {valid_qsos}
+    qint64 TotalScore = 0;  // {total_score}
+    int QrgIndex = 0;    // {qrgindex}
+    QString Username;    // {username}
+    QString ODXCall;     // {odx_call}
+    QString ODXWWL;      // {odx_wwl}
+    int ODXQRB = 0;      // {odx_qrb}
+    QString Frequency;   // {frequency}
+};
+
+// Replaces every placeholder, without regard to case. For a URL each value is percent-encoded,
+// so that "&", "#", "+" or a blank in a value stays inside that value.
+QString ExpandPublishTemplate(const QString &Template, const TPublishValues &Values, bool ForUrl);
+
+// Copies the template file line by line into Output, each line expanded; nothing when the file
+// does not exist. Lines end in CR LF.
+void WriteTemplate(QIODevice &Output, const QString &TemplateFile, const TPublishValues &Values);
+
+// The text of "QRG.ini": the frequency in whole kHz with the thousand separator.
+QString QRGIniText(qint64 Hz);
+
+// The body of a response as the memo shows it: every "<BR>" (any case) a line break.
+QString BodyToMemoText(const QByteArray &Body);
+
+class THttpPublisher : public QObject {
+    Q_OBJECT
+public:
+    explicit THttpPublisher(QObject *Parent = nullptr);
+    ~THttpPublisher() override;
+
+    // Per request: the whole transfer's limit.
+    int TimeoutMs = 30000;
+    // Each response body is written here (the file replaced).
+    QString ResultFileName;
+    // The two memos of the options: the headers of every response, the last body or the
+    // failure lines.
+    QString HeaderText;
+    QString DetailText;
+
+    bool IsRunning() const { return FRunning; }
+    // Empties the memos and sends the GETs one after another; an empty proxy host means no
+    // proxy. Finished follows the last one; false (nothing started) while a run is going on.
+    bool Start(const QStringList &Urls, const QString &ProxyHost, const QString &ProxyPort);
+
+signals:
+    void MemosChanged();
+    void Finished();
+
+private:
+    void Next();
+    void ReplyFinished();
+    void AppendDetail(const QStringList &Lines);
+
+    QNetworkAccessManager *FManager = nullptr;
+    QPointer<QNetworkReply> FReply;
+    QStringList FQueue;
+    bool FRunning = false;
+};

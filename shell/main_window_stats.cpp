@@ -1,0 +1,344 @@
+// The statistics commands, the windows that follow the entry line and the two uploads of the
+// main window.
+#include "core/bands.h"
+#include "core/contest_table.h"
+#include "core/country_form.h"
+#include "core/custom_log.h"
+#include "core/database_form.h"
+#include "core/frequency.h"
+#include "entry/data_form.h"
+#include "entry/entry_services.h"
+#include "entry/field_editors.h"
+#include "entry/log_form.h"
+#include "entry/options_form.h"
+#include "frame/dock_group.h"
+#include "frame/globals.h"
+#include "frame/handler_guard.h"
+#include "frame/placement.h"
+#include "frame/vesta_settings.h"
+#include "platform/database.h"
+#include "platform/ini_file.h"
+#include "platform/messages.h"
+#include "reports/follow_windows.h"
+#include "reports/results_publishing.h"
+#include "reports/statistics_form.h"
+#include "shell/main_window.h"
+#include <QAction>
+#include <QComboBox>
+#include <QDir>
+#include <QInputDialog>
+#include <QMenu>
+#include <QToolBar>
+
+namespace {
+
+QString EntryBand()
+{
+    return LogForm && LogForm->Band ? LogForm->Band->currentText() : QString();
+}
+
+TPublishSettings CurrentPublishSettings()
+{
+    TPublishSettings s;
+    if (!MainWindow || !Options)
+        return s;
+    s.ProgramFolder = MainWindow->ExeDir;
+    s.ResultFileName = MainWindow->ResultFileName;
+    s.EntryBand = LogForm ? LogForm->BandIndex() : 0;
+    if (DataForm)
+        for (int n = 1; n <= 16; ++n)
+            s.CheckedBands[size_t(n)] = DataForm->Frequency[size_t(n)] && DataForm->Frequency[size_t(n)]->isChecked();
+    s.PublishToWeb = Options->CheckPublishToWeb->isChecked();
+    s.PublishToWebCommand = Options->EditPublishToWebCommand->text();
+    s.PublishToWebProxyIp = Options->EditPublishToWebProxyIp->text();
+    s.PublishToWebProxyPort = Options->EditPublishToWebProxyPort->text();
+    s.FTPUpload = Options->CheckFTPUpload->isChecked();
+    s.FTPUsername = Options->EditFTPUsername->text();
+    s.FTPPassword = Options->EditFTPPassword->text();
+    s.FTPTemplate = Options->EditFTPTemplate->text();
+    s.FTPFileName = Options->EditFTPFileName->text();
+    s.FTPHostName = Options->EditFTPHostName->text();
+    s.FTPDirectory = Options->EditFTPDirectory->text();
+    s.FTPBackup = Options->CheckFTPBackup->isChecked();
+    s.FTPBackupUsername = Options->EditFTPBackupUsername->text();
+    s.FTPBackupPassword = Options->EditFTPBackupPassword->text();
+    s.FTPBackupTemplateName = Options->EditFTPBackupTemplateName->text();
+    s.FTPBackupFileName = Options->EditFTPBackupFileName->text();
+    s.FTPBackupHostName = Options->EditFTPBackupHostName->text();
+    s.FTPBackupDirectory = Options->EditFTPBackupDirectory->text();
+    s.FTPBackupCustomFile = Options->FilenameEditFTPBackupCustomFile->text();
+    s.FTPBackupPassiveMode = Options->CheckFTPBackupPassiveMode->isChecked();
+    return s;
+}
+
+qint64 LastFrequency(int Band)
+{
+    if (!LogForm || !LogForm->Log)
+        return 0;
+    TBandData *data = LogForm->Log->BandData(Band);
+    return data ? data->LastFrequency : 0;
+}
+
+TPublishValues BandValues(int Band)
+{
+    TPublishValues v;
+    if (DataForm) {
+        v.Call = DataForm->Call->text();
+        v.SentWWL = DataForm->WWL_sent->text();
+    }
+    if (Options)
+        v.Username = Options->EditPublishToWebUsername->text();
+    v.QrgIndex = Band;
+    if (LogForm && LogForm->Log)
+        Quietly([&] {
+            LogForm->Log->BandSummary(BandName(Band), v.ValidQSOs, v.TotalScore, v.ODXCall, v.ODXQRB, v.ODXWWL);
+        });
+    v.Frequency = FrequencyToKHzText(LastFrequency(Band));
+    return v;
+}
+
+QStringList WorkedCalls()
+{
+    QStringList calls;
+    if (!DBF || !DBF->ContestDatabase())
+        return calls;
+    Quietly([&] {
+        TQuery query(*DBF->ContestDatabase(),
+                     QStringLiteral("SELECT Call FROM %1 WHERE Band=:Band ORDER BY Sent_QSO_number").arg(ContestTableName));
+        query.BindText(QStringLiteral("Band"), EntryBand());
+        while (query.Next())
+            calls << query.Text(0);
+    });
+    return calls;
+}
+
+QList<bool> StatisticsPages()
+{
+    QList<bool> pages;
+    if (Options)
+        for (int i = 0; i < Options->ListStatisticsToView->count(); ++i)
+            pages << (Options->ListStatisticsToView->item(i)->checkState() == Qt::Checked);
+    return pages;
+}
+
+}  // namespace
+
+void T_Tropolog::BuildStatisticsMenus()
+{
+    auto command = [this](QMenu *menu, const QString &caption, const char *name, void (T_Tropolog::*handler)()) {
+        QAction *action = menu ? menu->addAction(caption) : new QAction(caption, this);
+        action->setObjectName(QLatin1String(name));
+        connect(action, &QAction::triggered, this, [this, handler] { Guarded([&] { (this->*handler)(); }); });
+        return action;
+    };
+    MenuItemStatistics = command(MenuView, QStringLiteral("Statistics"), "MenuItemStatistics",
+                                 &T_Tropolog::MenuItemStatisticsClick);
+    MenuItemStatistics->setShortcut(QKeySequence(Qt::ALT | Qt::Key_S));
+    MenuItemStatistics->setShortcutContext(Qt::ApplicationShortcut);
+    auto dockToggle = [this](const QString &caption, const char *name, auto group) {
+        QAction *action = MenuView->addAction(caption);
+        action->setObjectName(QLatin1String(name));
+        action->setCheckable(true);
+        connect(action, &QAction::triggered, this, [this, action, group] {
+            Guarded([&] {
+                if (TVestaDockGroup *g = group())
+                    ToggleDockWindow(g, action);
+            });
+        });
+        return action;
+    };
+    MenuItemViewShortStatistics = dockToggle(QStringLiteral("Short statistics"), "MenuItemViewShortStatistics",
+                                             [] { return ShortStatistics ? ShortStatistics->Group() : nullptr; });
+    MenuItemViewQSOMap = dockToggle(QStringLiteral("QSO Map"), "MenuItemViewQSOMap",
+                                    [] { return QSOMap ? QSOMap->Group() : nullptr; });
+    MenuItemMultiplierWindow = command(MenuView, QStringLiteral("Multiplier window"), "MenuItemMultiplierWindow",
+                                       &T_Tropolog::MenuItemMultiplierWindowClick);
+    MenuItemMultiplierWindow->setCheckable(true);
+
+    QToolBar *bar = findChild<QToolBar *>(QStringLiteral("SpeedBar"));
+    if (!bar) {
+        bar = addToolBar(QStringLiteral("Speed buttons"));
+        bar->setObjectName(QStringLiteral("SpeedBar"));
+    }
+    SpeedBtn_Statistics = command(nullptr, QStringLiteral("Statistics"), "SpeedBtn_Statistics",
+                                  &T_Tropolog::MenuItemStatisticsClick);
+    SpeedBtn_Statistics->setToolTip(QStringLiteral("Show statistics"));
+    SpeedBtn_Publish = command(nullptr, QStringLiteral("PUBLISH"), "SpeedBtn_Publish", &T_Tropolog::SpeedBtn_PublishClick);
+    SpeedBtnFTPUpload =
+        command(nullptr, QStringLiteral("FTP Upload"), "SpeedBtnFTPUpload", &T_Tropolog::SpeedBtnFTPUploadClick);
+    for (QAction *button : {SpeedBtn_Statistics, SpeedBtn_Publish, SpeedBtnFTPUpload})
+        bar->addAction(button);
+    SpeedBtn_Publish->setVisible(false);
+}
+
+void T_Tropolog::MenuItemStatisticsClick()
+{
+    if (!Statistika || !LogForm || !LogForm->Log || !DBF || !DBF->ContestDatabase())
+        return;
+    const QString band = EntryBand();
+    TQuery count(*DBF->ContestDatabase(), QStringLiteral("SELECT COUNT(*) FROM %1 WHERE Band=:Band").arg(ContestTableName));
+    count.BindText(QStringLiteral("Band"), band);
+    if (!count.Next() || count.Int(0) < 1)
+        return;
+    Statistika->OwnLocator = DataForm ? DataForm->WWL_sent->text() : QString();
+    Statistika->ApplyOptions(StatisticsPages(), Options ? Options->EditAntennaAngle->value() : 30);
+    Statistika->MapsFolder = ExeDir;
+    Statistika->SaveFolder = DBF->ContestFolder();
+    Statistika->Countries = CountryForm;
+    Statistika->ShowStatistics(*DBF->ContestDatabase(), band, LogForm->Log->BandScore(band));
+}
+
+void T_Tropolog::MenuItemMultiplierWindowClick()
+{
+    if (MultiplierWindow) {
+        MultiplierWindow->close();
+        return;
+    }
+    MultiplierWindow = TVestaForm::Create<T_MultiplierWindow>(this, Settings.get());
+    MultiplierWindow->LicenceYear = [] { return DataForm ? DataForm->LetnicaLicence->text() : QString(QStringLiteral("-1")); };
+    T_MultiplierWindow *window = MultiplierWindow;
+    connect(window, &T_MultiplierWindow::Closed, this, [this, window] {
+        if (MultiplierWindow == window) {
+            MultiplierWindow = nullptr;
+            MenuItemMultiplierWindow->setChecked(false);
+        }
+    });
+    if (LogForm && LogForm->Log && !LogForm->Log->TableName.isEmpty())
+        MultiplierWindow->SetTableName(QDir(LogForm->Log->DatabaseName).filePath(LogForm->Log->TableName));
+    MultiplierWindow->show();
+    MenuItemMultiplierWindow->setChecked(true);
+}
+
+void T_Tropolog::SpeedBtn_PublishClick()
+{
+    if (LogForm && LogForm->EntryClock)
+        LogForm->EntryClock->PublishResults.Start();
+}
+
+void T_Tropolog::SpeedBtnFTPUploadClick()
+{
+    if (LogForm && LogForm->EntryClock)
+        LogForm->EntryClock->FTPUpload.Start();
+}
+
+void CreateShortStatisticsForms()
+{
+    ShortStatistics = new T_ShortStatistics;
+    ShortStatistics->LoadPlacement(*MainWindow->MainIni, MainWindow->MenuItemViewShortStatistics);
+    QSOMap = new T_QSOMap;
+    QSOMap->MapsFolder = MainWindow->ExeDir;
+    QSOMap->LoadPlacement(*MainWindow->MainIni, MainWindow->MenuItemViewQSOMap);
+}
+
+void CreateStatisticsForm()
+{
+    Statistika = new T_Statistika;
+    Statistika->MapsFolder = MainWindow->ExeDir;
+    Statistika->Countries = CountryForm;
+    Statistika->ApplyOptions(StatisticsPages(), Options ? Options->EditAntennaAngle->value() : 30);
+    Guarded([] { LoadFormPlacement(*MainWindow->MainIni, Statistika); });
+    if (DataForm)
+        QObject::connect(DataForm->WWL_sent, &QLineEdit::textChanged, Statistika,
+                         [](const QString &wwl) { Statistika->OwnLocator = wwl; });
+
+    LogForm->Peers.ShowReverseBearing = [](const QString &text) {
+        if (ShortStatistics)
+            ShortStatistics->ShowReverseBearing(text);
+    };
+    LogForm->Peers.QSOMapSetLocator = [](const QString &locator) {
+        if (QSOMap)
+            QSOMap->SetLocator(locator);
+    };
+    LogForm->Peers.MultiplierSetTableName = [](const QString &path) {
+        if (MainWindow && MainWindow->MultiplierWindow)
+            MainWindow->MultiplierWindow->SetTableName(path);
+    };
+
+    auto *publishing = new TResultsPublishing(MainWindow);
+    MainWindow->ResultsPublishing = publishing;
+    publishing->Settings = CurrentPublishSettings;
+    publishing->BandValues = BandValues;
+    publishing->LastFrequency = LastFrequency;
+    publishing->WorkedCalls = WorkedCalls;
+    publishing->AskPassword = [] {
+        return QInputDialog::getText(MainWindow, QStringLiteral("Please type FTP password"), QStringLiteral("Password"),
+                                     QLineEdit::Password);
+    };
+    publishing->KeepPassword = [](bool backup, const QString &password) {
+        if (Options)
+            (backup ? Options->EditFTPBackupPassword : Options->EditFTPPassword)->setText(password);
+    };
+    publishing->ShowMessage = [](const QString &text) { ShowMessage(text); };
+    publishing->ShowMemos = [](const QString &header, const QString &detail) {
+        if (Options) {
+            Options->MemoHeader->setPlainText(header);
+            Options->MemoDetail->setPlainText(detail);
+        }
+    };
+    publishing->EnablePublish = [](bool on) {
+        if (MainWindow)
+            MainWindow->SpeedBtn_Publish->setEnabled(on);
+    };
+    if (LogForm->EntryClock) {
+        QPointer<TResultsPublishing> guard(publishing);
+        LogForm->EntryClock->PublishResults.Work = [guard](const QStringList &, std::function<void()> done) {
+            if (guard)
+                guard->Publish(done);
+            else
+                done();
+        };
+        LogForm->EntryClock->FTPUpload.Work = [guard](const QStringList &, std::function<void()> done) {
+            if (guard)
+                guard->UploadBackup(done);
+            else
+                done();
+        };
+    }
+    // Open at the last exit: open again.
+    if (MainWindow->Settings->ReadBool(QStringLiteral("_MultiplierWindow"), QStringLiteral("Visible"), false))
+        Guarded([] { MainWindow->MenuItemMultiplierWindowClick(); });
+    if (Options) {
+        MainWindow->SpeedBtn_Publish->setVisible(Options->CheckPublishToWeb->isChecked() ||
+                                                 Options->CheckFTPUpload->isChecked());
+        MainWindow->SpeedBtnFTPUpload->setVisible(Options->CheckFTPBackup->isChecked());
+    }
+}
+
+void T_Tropolog::SaveStatisticsForms()
+{
+    if (ShortStatistics)
+        SaveDockGroup(*MainIni, ShortStatistics->Group(), MenuItemViewShortStatistics);
+    if (QSOMap)
+        SaveDockGroup(*MainIni, QSOMap->Group(), MenuItemViewQSOMap);
+    if (Statistika)
+        SaveFormPlacement(*MainIni, Statistika);
+    const bool open = bool(MultiplierWindow);
+    Settings->WriteBool(QStringLiteral("_MultiplierWindow"), QStringLiteral("Visible"), open);
+    if (open)
+        MultiplierWindow->SaveSettings();
+}
+
+void DestroyStatisticsForms()
+{
+    if (LogForm) {
+        LogForm->Peers.ShowReverseBearing = nullptr;
+        LogForm->Peers.QSOMapSetLocator = nullptr;
+        LogForm->Peers.MultiplierSetTableName = nullptr;
+        if (LogForm->EntryClock) {
+            LogForm->EntryClock->PublishResults.Work = nullptr;
+            LogForm->EntryClock->FTPUpload.Work = nullptr;
+        }
+    }
+    if (MainWindow) {
+        if (MainWindow->MultiplierWindow)
+            delete MainWindow->MultiplierWindow.data();
+        delete MainWindow->ResultsPublishing;
+        MainWindow->ResultsPublishing = nullptr;
+    }
+    delete Statistika;
+    Statistika = nullptr;
+    delete QSOMap;
+    QSOMap = nullptr;
+    delete ShortStatistics;
+    ShortStatistics = nullptr;
+}

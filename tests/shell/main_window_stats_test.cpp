@@ -1,0 +1,197 @@
+// Statistics, the windows that follow the entry line and publishing in the running program.
+#include "core/contest_table.h"
+#include "core/database_form.h"
+#include "entry/data_form.h"
+#include "entry/entry_services.h"
+#include "entry/field_editors.h"
+#include "entry/log_form.h"
+#include "entry/options_form.h"
+#include "frame/globals.h"
+#include "platform/clock.h"
+#include "platform/ini_file.h"
+#include "platform/messages.h"
+#include "program_keys.h"
+#include "reports/follow_windows.h"
+#include "reports/http_test_server.h"
+#include "reports/statistics_form.h"
+#include "shell/main_window.h"
+#include <QAction>
+#include <QComboBox>
+#include <QInputDialog>
+#include <QLabel>
+#include <QTcpServer>
+#include <QPushButton>
+#include <QCheckBox>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+namespace {
+
+class MainWindowStatsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(Dir.isValid());
+        qputenv("TROPOLOG_HOME", QFile::encodeName(Dir.path()));
+        Clock::SetFixedUtc(QDateTime(QDate(2024, 5, 4), QTime(14, 5), Qt::UTC));
+        CreateForms();
+        MainWindow->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(MainWindow));
+        MainWindow->activateWindow();
+        (void)QTest::qWaitForWindowActive(MainWindow);
+        QTimer::singleShot(0, [] {
+            DataForm->ContestName->setText(QStringLiteral("May"));
+            DataForm->Call->SetText(QStringLiteral("S59ABC"));
+            DataForm->WWL_sent->SetText(QStringLiteral("JN76TA"));
+            DataForm->Frequency[3]->setChecked(true);
+            DataForm->Frequency[4]->setChecked(true);
+            DataForm->CloseButton->click();
+        });
+        ASSERT_TRUE(MainWindow->NewContest(Dir.filePath(QStringLiteral("May.vhf"))));
+    }
+    void TearDown() override
+    {
+        if (MainWindow) {
+            MainWindow->close();
+            DestroyForms();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+        qunsetenv("TROPOLOG_HOME");
+        Clock::SetFixedUtc(QDateTime());
+    }
+    QTemporaryDir Dir;
+};
+
+}  // namespace
+
+TEST_F(MainWindowStatsTest, EntryLineDrivesTheFollowingWindowsAndStatistics)
+{
+    TScopedMessageCapture messages;
+    EXPECT_FALSE(MainWindow->MenuItemStatistics->shortcut().isEmpty());
+    // Without a contact on the band the command does nothing.
+    MainWindow->MenuItemStatistics->trigger();
+    EXPECT_FALSE(Statistika->isVisible());
+
+    EnterContact(QStringLiteral("S51XYZ"), QStringLiteral("3"), QStringLiteral("JN65AB"));
+    EnterContact(QStringLiteral("DL1ABC"), QStringLiteral("5"), QStringLiteral("JN58TD"));
+    TypeInto(LogForm->Call, QStringLiteral("OK1K"));
+    TypeInto(LogForm->Received_WWL, QStringLiteral("JO70FE"));
+    EXPECT_EQ(QSOMap->Locator, QStringLiteral("JO70FE"));
+    EXPECT_TRUE(ShortStatistics->LblReverseQTF->text().endsWith(QChar(0xB0)));
+    EXPECT_NE(ShortStatistics->LblReverseQTF->text(), QStringLiteral("???"));
+
+    MainWindow->MenuItemStatistics->trigger();
+    ASSERT_TRUE(Statistika->isVisible());
+    EXPECT_EQ(Statistika->OwnLocator, QStringLiteral("JN76TA"));
+    EXPECT_EQ(Statistika->Charts.ScoringRows, 2);
+    EXPECT_EQ(Statistika->PageControl->currentIndex(), 0);
+
+    // The multiplier window opens from the View menu and follows the score line.
+    MainWindow->MenuItemMultiplierWindow->trigger();
+    ASSERT_TRUE(MainWindow->MultiplierWindow);
+    EXPECT_FALSE(MainWindow->MultiplierWindow->TablePath.isEmpty());
+    EXPECT_TRUE(MainWindow->MenuItemMultiplierWindow->isChecked());
+    MainWindow->MultiplierWindow->TablePath.clear();
+    LogForm->RefreshScoreInfo();
+    EXPECT_FALSE(MainWindow->MultiplierWindow->TablePath.isEmpty());
+    MainWindow->MenuItemMultiplierWindow->trigger();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(MainWindow->MultiplierWindow);
+    EXPECT_FALSE(MainWindow->MenuItemMultiplierWindow->isChecked());
+    EXPECT_TRUE(messages.Texts().isEmpty()) << messages.Texts().join(QLatin1Char('|')).toStdString();
+}
+
+TEST_F(MainWindowStatsTest, PublishButtonAndTimerShareOneRun)
+{
+    THttpTestServer server;
+    server.Responses = {{200, "OK", "Rank 1<BR>Rank 2", 200}};
+    Options->CheckPublishToWeb->setChecked(true);
+    MainWindow->SpeedBtn_Publish->setVisible(true);  // as the options show it
+    EXPECT_TRUE(MainWindow->SpeedBtn_Publish->isEnabled());
+    Options->EditPublishToWebCommand->setText(server.Base() + QStringLiteral("/rezults.php?call={callsign}&qrgindex={qrgindex}"));
+    MainWindow->SpeedBtn_Publish->trigger();
+    EXPECT_FALSE(MainWindow->SpeedBtn_Publish->isEnabled());
+    EXPECT_TRUE(LogForm->EntryClock->PublishResults.IsRunning());
+    // The timer's start while the button's run goes on starts nothing.
+    EXPECT_FALSE(LogForm->EntryClock->PublishResults.Start());
+    ASSERT_TRUE(QTest::qWaitFor([] { return !LogForm->EntryClock->PublishResults.IsRunning(); }, 5000));
+    EXPECT_TRUE(MainWindow->SpeedBtn_Publish->isEnabled());
+    EXPECT_EQ(server.RequestLines, (QList<QByteArray>{"GET /rezults.php?call=S59ABC&qrgindex=3 HTTP/1.1",
+                                                      "GET /rezults.php?call=S59ABC&qrgindex=4 HTTP/1.1"}));
+    EXPECT_EQ(Options->MemoDetail->toPlainText(), QStringLiteral("Rank 1\nRank 2"));
+    EXPECT_TRUE(Options->MemoHeader->toPlainText().contains(QStringLiteral("X-Test: yes")));
+    QFile result(MainWindow->ResultFileName);
+    ASSERT_TRUE(result.open(QIODevice::ReadOnly)) << MainWindow->ResultFileName.toStdString();
+    EXPECT_EQ(result.readAll(), QByteArray("Rank 1<BR>Rank 2"));
+}
+
+TEST_F(MainWindowStatsTest, BackupPasswordIsAskedMaskedOnceAndNeverShown)
+{
+    TScopedMessageCapture messages;
+    QTcpServer closed;
+    ASSERT_TRUE(closed.listen(QHostAddress::LocalHost, 0));
+    const quint16 port = closed.serverPort();
+    closed.close();
+    EXPECT_TRUE(Options->EditFTPBackupPassword->text().isEmpty());  // no built-in password
+    Options->CheckFTPBackup->setChecked(true);
+    Options->EditFTPBackupHostName->setText(QStringLiteral("127.0.0.1:%1").arg(port));
+    int prompts = 0;
+    QLineEdit::EchoMode echo = QLineEdit::Normal;
+    auto answer = [&] {
+        QTimer::singleShot(50, [&] {
+            auto *dialog = qobject_cast<QInputDialog *>(QApplication::activeModalWidget());
+            if (!dialog)
+                return;
+            ++prompts;
+            EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Please type FTP password"));
+            EXPECT_EQ(dialog->labelText(), QStringLiteral("Password"));
+            echo = dialog->textEchoMode();
+            dialog->setTextValue(QStringLiteral("s3cret&x"));
+            dialog->accept();
+        });
+    };
+    answer();
+    MainWindow->SpeedBtnFTPUpload->trigger();
+    ASSERT_TRUE(QTest::qWaitFor([] { return !LogForm->EntryClock->FTPUpload.IsRunning(); }, 8000));
+    EXPECT_EQ(prompts, 1);
+    EXPECT_EQ(echo, QLineEdit::Password);
+    EXPECT_EQ(Options->EditFTPBackupPassword->text(), QStringLiteral("s3cret&x"));
+    EXPECT_EQ(messages.Texts(), QStringList{QStringLiteral("Can not connect to the FTP backup server!")});
+    EXPECT_TRUE(QFile::exists(Dir.filePath(QStringLiteral("QRG.ini"))));
+
+    // The next upload asks no more.
+    answer();
+    ASSERT_TRUE(LogForm->EntryClock->FTPUpload.Start());
+    ASSERT_TRUE(QTest::qWaitFor([] { return !LogForm->EntryClock->FTPUpload.IsRunning(); }, 8000));
+    QTest::qWait(100);
+    EXPECT_EQ(prompts, 1);
+    for (const QString &text : messages.Texts())
+        EXPECT_FALSE(text.contains(QStringLiteral("s3cret")));
+}
+
+TEST_F(MainWindowStatsTest, MultiplierWindowOpenAtExitOpensAtTheNextStart)
+{
+    MainWindow->MenuItemMultiplierWindow->trigger();
+    ASSERT_TRUE(MainWindow->MultiplierWindow);
+    MainWindow->MultiplierWindow->HorizontalItem->trigger();  // off: the designed first run has it on
+    MainWindow->close();
+    DestroyForms();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    TIniFile ini(Dir.filePath(QStringLiteral("Tropolog.ini")));
+    EXPECT_EQ(ini.ReadString(QStringLiteral("_MultiplierWindow"), QStringLiteral("Visible"), QString()), QStringLiteral("1"));
+    EXPECT_EQ(ini.ReadString(QStringLiteral("Multiplier_window"), QStringLiteral("Horizontal"), QString()), QStringLiteral("0"));
+
+    CreateForms();
+    ASSERT_TRUE(MainWindow->MultiplierWindow);
+    EXPECT_TRUE(MainWindow->MenuItemMultiplierWindow->isChecked());
+    EXPECT_FALSE(MainWindow->MultiplierWindow->HorizontalLayout);
+    MainWindow->MenuItemMultiplierWindow->trigger();
+    MainWindow->close();
+    DestroyForms();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    TIniFile again(Dir.filePath(QStringLiteral("Tropolog.ini")));
+    EXPECT_EQ(again.ReadString(QStringLiteral("_MultiplierWindow"), QStringLiteral("Visible"), QString()), QStringLiteral("0"));
+}

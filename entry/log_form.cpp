@@ -271,6 +271,9 @@ void T_LogForm::BuildPopupMenu()
         PopUpLogForm->addAction(menuItem);
         for (QWidget *target : targets)
             target->addAction(menuItem);
+        // The Mode box (where Space from Call lands) and Date take the keys too, without the menu.
+        for (QWidget *target : {static_cast<QWidget *>(Mode), static_cast<QWidget *>(Date)})
+            target->addAction(menuItem);
         return menuItem;
     };
     item(QStringLiteral("Edit QSO"), QKeySequence(Qt::ALT | Qt::Key_E), [this] { CallPeer(Peers.EditQSO); });

@@ -243,6 +243,8 @@ void TLogGridModel::ReadPage(int Row) const
             if (FRowQuery->Next()) {
                 for (int column = 0; column < ColumnCount; ++column)
                     values->Texts[size_t(column)] = FRowQuery->Text(column);
+                values->Key = TQSOKey{FIds[size_t(row)], values->Texts[cDate], values->Texts[cTime],
+                                      values->Texts[cBand], FRowQuery->Int(cSent_QSO_number), values->Texts[cCall]};
                 values->Texts[cDate] = DateText(values->Texts[cDate]);
                 values->Texts[cTime] = TimeText(values->Texts[cTime]);
                 values->Points = FRowQuery->Int(cQSO_points);
@@ -275,6 +277,12 @@ TContactKey TLogGridModel::KeyOf(int Row) const
     if (!row)
         return {};
     return {row->Texts[cBand], row->Number};
+}
+
+TQSOKey TLogGridModel::QSOKeyOf(int Row) const
+{
+    const TRow *row = RowAt(Row);
+    return row ? row->Key : TQSOKey{};
 }
 
 int TLogGridModel::RowOf(const TContactKey &Key) const

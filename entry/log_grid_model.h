@@ -5,6 +5,7 @@
 // again only when the table changed (a write through this connection or another one) and tells
 // the view just which rows came and went.
 #pragma once
+#include "core/qso_key.h"
 #include <QAbstractTableModel>
 #include <QFont>
 #include <QString>
@@ -93,6 +94,9 @@ public:
 
     // The row's key; empty band and 0 for a row that cannot be read.
     TContactKey KeyOf(int Row) const;
+    // The row's whole identity, which the grid's commands act on; empty for a row that cannot
+    // be read.
+    TQSOKey QSOKeyOf(int Row) const;
     // The row of a contact under the present filter; -1 when it is not shown.
     int RowOf(const TContactKey &Key) const;
     // A cell as shown, by row and column.
@@ -112,6 +116,7 @@ private:
         std::array<QString, ColumnCount> Texts;
         int Points = 0;
         int Number = 0;
+        TQSOKey Key;
     };
     // The change marks of the table: when neither moved, nothing was written since.
     struct TVersion {

@@ -2,6 +2,7 @@
 #include "core/common.h"
 #include "core/contest_types.h"
 #include "core/custom_log.h"
+#include "core/partial_search.h"
 #include "core/frequency.h"
 #include "entry/field_editors.h"
 #include "entry/globals.h"
@@ -343,7 +344,11 @@ void T_LogForm::SetLog(std::unique_ptr<TCustomLog> NewLog)
     if (!Log)
         return;
     Log->AttachControls(this);
-    Log->OnChange = [this](TCustomLog *Sender) { ScoreInfo.OnLogChange(Sender); };
+    Log->OnChange = [this](TCustomLog *Sender) {
+        ScoreInfo.OnLogChange(Sender);
+        if (TPartialSearchEngine *engine = Engine())
+            engine->FollowLog();
+    };
     if (!Log->ModeList.isEmpty())
         SetModeList(Log->ModeList);
     Grid->FollowBand(Band->currentText());

@@ -117,6 +117,7 @@ private:
         int Points = 0;
         int Number = 0;
         TQSOKey Key;
+        quint64 Generation = 0;  // FGeneration when read
     };
     // The change marks of the table: when neither moved, nothing was written since.
     struct TVersion {
@@ -127,8 +128,9 @@ private:
 
     TVersion CurrentVersion() const;
     std::vector<qint64> ReadIds() const;
-    const TRow *RowAt(int Row) const;
-    void ReadPage(int Row) const;
+    // Painting: a read for the view, which waits for another station's lock only a moment.
+    const TRow *RowAt(int Row, bool Painting = false) const;
+    void ReadPage(int Row, bool Painting) const;
     void Clear();
 
     TDatabase *FDatabase = nullptr;
@@ -137,6 +139,8 @@ private:
     TVersion FVersion;
     std::vector<qint64> FIds;
     mutable std::vector<std::shared_ptr<const TRow>> FRows;
+    quint64 FGeneration = 1;  // moves when the table changed: rows read before are stale
+    mutable bool FReadFailed = false;  // a page could not be read: the next refresh reads it
     mutable std::unique_ptr<TQuery> FRowQuery;
     mutable int FRowReads = 0;
 };

@@ -617,3 +617,25 @@ TEST_F(LogGridTest, TheGridsCommandsActOnTheirRowAloneWhenTwoRowsShareANumber)
     EXPECT_EQ(GridCalls(), QStringList{QStringLiteral("FIRST")});
     EXPECT_EQ(points("FIRST"), firstPoints);
 }
+
+// A paint does not wait for another station's lock: rows keep what they showed and are read
+// again at the next refresh after the lock is gone.
+TEST_F(LogGridTest, APaintWhileAnotherStationHoldsTheTableShowsTheRowsAsTheyWere)
+{
+    Insert(QStringLiteral("144 MHz"), 1, QStringLiteral("S51A"), QStringLiteral("14:00"));
+    Grid->ReopenAtEnd();
+    const QModelIndex call = Grid->Model->index(0, M::cCall);
+    ASSERT_EQ(call.data().toString(), QStringLiteral("S51A"));
+
+    TDatabase other;
+    other.Open(FileName, false);
+    other.Exec(QStringLiteral("UPDATE %1 SET Call='S59Z'").arg(ContestTableName));
+    Grid->RefreshRows();  // the change is seen: the row is stale
+    other.Exec(QStringLiteral("BEGIN EXCLUSIVE"));
+    EXPECT_EQ(call.data().toString(), QStringLiteral("S51A"));
+    EXPECT_EQ(Db->BusyTimeout(), TDatabase::BusyTimeoutMs);
+    other.Exec(QStringLiteral("COMMIT"));
+    EXPECT_EQ(call.data().toString(), QStringLiteral("S51A")) << "a paint retries only after a refresh";
+    Grid->RefreshRows();
+    EXPECT_EQ(call.data().toString(), QStringLiteral("S59Z"));
+}

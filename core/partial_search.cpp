@@ -12,6 +12,7 @@
 #include <numeric>
 #include <optional>
 #include <sqlite3.h>
+#include <initializer_list>
 #include <tuple>
 #include <unordered_map>
 
@@ -96,11 +97,19 @@ struct TPartialSearchEngine::TLogCalls {
         QVarLengthArray<quint16, 2> Uses;  // indexes into Uses below, each held by a row
         QVarLengthArray<int, 2> Counts;    // rows per use
     };
+    // A row as kept: its band and mode as an index into Uses, its date and time as one number
+    // that sorts as they do (yyyyMMddHHmm; -1 for a text that is no date and time).
     struct TRow {
-        QString Call, BaseCall, Band, Mode, Date, Time, WWL, Exchange;
+        QString Call, BaseCall, WWL, Exchange;
+        qint64 When = 0;
         int Number = 0;
         int Received = 0;
+        quint16 Use = 0;
         bool Valid = false;
+    };
+    struct TReadRow {
+        TRow Row;
+        QString Band, Mode;
     };
 
     std::vector<TCall> Calls;  // by id, the order of first appearance; a call never leaves
@@ -126,7 +135,7 @@ struct TPartialSearchEngine::TLogCalls {
         return quint16(Uses.size() - 1);
     }
 
-    void AddUse(const QString &call, const QString &band, const QString &mode)
+    quint16 AddUse(const QString &call, const QString &band, const QString &mode)
     {
         const quint16 use = UseOf(band, mode);
         const auto [found, added] = Ids.try_emplace(call, int(Calls.size()));
@@ -142,30 +151,27 @@ struct TPartialSearchEngine::TLogCalls {
             entry.Uses.append(use);
             entry.Counts.append(1);
         }
+        return use;
     }
 
-    void DropUse(const QString &call, const QString &band, const QString &mode)
+    void DropUse(const QString &call, quint16 use)
     {
         const auto found = Ids.find(call);
         if (found == Ids.end())
             return;
         TCall &entry = Calls[size_t(found->second)];
-        for (qsizetype i = 0; i < entry.Uses.size(); ++i) {
-            const TUse &use = Uses[entry.Uses[i]];
-            if (use.Band != band || use.Mode != mode)
-                continue;
-            if (--entry.Counts[i] == 0) {
-                entry.Uses.remove(i);
-                entry.Counts.remove(i);
-            }
-            return;
+        const qsizetype at = entry.Uses.indexOf(use);
+        if (at >= 0 && --entry.Counts[at] == 0) {
+            entry.Uses.remove(at);
+            entry.Counts.remove(at);
         }
     }
 
-    void Put(qint64 rowId, TRow row)
+    void Put(qint64 rowId, const TReadRow &read)
     {
         Remove(rowId);
-        AddUse(row.Call, row.Band, row.Mode);
+        TRow row = read.Row;
+        row.Use = AddUse(row.Call, read.Band, read.Mode);
         ByBase[row.BaseCall].push_back(rowId);
         Rows.emplace(rowId, std::move(row));
         MaxRowId = std::max(MaxRowId, rowId);
@@ -177,7 +183,7 @@ struct TPartialSearchEngine::TLogCalls {
         if (found == Rows.end())
             return;
         const TRow &row = found->second;
-        DropUse(row.Call, row.Band, row.Mode);
+        DropUse(row.Call, row.Use);
         const auto base = ByBase.find(row.BaseCall);
         if (base != ByBase.end()) {
             std::erase(base->second, rowId);
@@ -188,21 +194,42 @@ struct TPartialSearchEngine::TLogCalls {
     }
 
     // A row read with RowColumns.
-    static std::pair<qint64, TRow> Read(const TQuery &query)
+    static std::pair<qint64, TReadRow> Read(const TQuery &query)
     {
-        TRow row;
+        TReadRow read;
+        TRow &row = read.Row;
         row.Call = query.Text(1);
-        row.BaseCall = query.Text(2);
-        row.Band = query.Text(3);
-        row.Mode = query.Text(4);
-        row.Date = query.Text(5);
-        row.Time = query.Text(6);
+        const QString base = query.Text(2);
+        row.BaseCall = base == row.Call ? row.Call : base;  // shares the text when the same
+        read.Band = query.Text(3);
+        read.Mode = query.Text(4);
+        row.When = WhenKey(query.Text(5), query.Text(6));
         row.Number = query.Int(7);
         row.Received = query.Int(8);
         row.WWL = query.Text(9);
         row.Exchange = query.Text(10);
         row.Valid = query.Int(11) != 0;
-        return {query.Int64(0), std::move(row)};
+        return {query.Int64(0), std::move(read)};
+    }
+
+    // "yyyy-MM-dd" and "HH:mm" as yyyyMMddHHmm; -1 for anything else.
+    static qint64 WhenKey(const QString &date, const QString &time)
+    {
+        auto digits = [](const QString &text, std::initializer_list<int> at, qint64 &value) {
+            for (int i : at) {
+                const QChar c = text.at(i);
+                if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+                    return false;
+                value = value * 10 + (c.unicode() - '0');
+            }
+            return true;
+        };
+        qint64 value = 0;
+        if (date.size() != 10 || time.size() != 5 || date.at(4) != QLatin1Char('-') || date.at(7) != QLatin1Char('-')
+            || time.at(2) != QLatin1Char(':') || !digits(date, {0, 1, 2, 3, 5, 6, 8, 9}, value)
+            || !digits(time, {0, 1, 3, 4}, value))
+            return -1;
+        return value;
     }
 
     // The rows of a base call in the order of the table's call index: call, date, time, number.
@@ -215,7 +242,7 @@ struct TPartialSearchEngine::TLogCalls {
         for (qint64 id : found->second)
             rows.push_back(&Rows.at(id));
         std::sort(rows.begin(), rows.end(), [](const TRow *a, const TRow *b) {
-            return std::tie(a->Call, a->Date, a->Time, a->Number) < std::tie(b->Call, b->Date, b->Time, b->Number);
+            return std::tie(a->Call, a->When, a->Number) < std::tie(b->Call, b->When, b->Number);
         });
         return rows;
     }
@@ -304,8 +331,7 @@ void TPartialSearchEngine::RefreshLog()
     if (!readAll && changes == log.Changes && dataVersion == log.DataVersion)
         return;
 
-    using TRow = TLogCalls::TRow;
-    using TRead = std::vector<std::pair<qint64, std::optional<TRow>>>;
+    using TRead = std::vector<std::pair<qint64, std::optional<TLogCalls::TReadRow>>>;
     auto apply = [&](const TRead &rows, qint64 lastChange) {
         for (const auto &[rowId, row] : rows) {
             if (row)
@@ -512,28 +538,28 @@ void TPartialSearchEngine::DuplicateWalk()
 {
     // Every valid contact with the base call, in call order, wherever it is filed; later rows
     // overwrite what earlier ones set.
-    std::vector<TLogCalls::TRow> rows;
+    struct TDupeRow {
+        QString Call, Band, Mode, WWL, Exchange;
+        int Number = 0;
+        int Received = 0;
+    };
+    std::vector<TDupeRow> rows;
     if (FFromSnapshot) {
-        for (const TLogCalls::TRow *row : FLog->RowsOfBase(FPieces.first()))
-            if (row->Valid)
-                rows.push_back(*row);
+        for (const TLogCalls::TRow *row : FLog->RowsOfBase(FPieces.first())) {
+            if (!row->Valid)
+                continue;
+            const TLogCalls::TUse &use = FLog->Uses[row->Use];
+            rows.push_back({row->Call, use.Band, use.Mode, row->WWL, row->Exchange, row->Number, row->Received});
+        }
     } else {
         TQuery &query = FStatements->Dupes;
         query.BindText(QStringLiteral("BaseCall"), FPieces.first());
         TStatementUse use(query);
-        while (query.Next()) {
-            TLogCalls::TRow row;
-            row.Call = query.Text(0);
-            row.Band = query.Text(1);
-            row.Mode = query.Text(2);
-            row.Number = query.Int(3);
-            row.Received = query.Int(4);
-            row.WWL = query.Text(5);
-            row.Exchange = query.Text(6);
-            rows.push_back(std::move(row));
-        }
+        while (query.Next())
+            rows.push_back({query.Text(0), query.Text(1), query.Text(2), query.Text(5), query.Text(6), query.Int(3),
+                            query.Int(4)});
     }
-    for (const TLogCalls::TRow &row : rows) {
+    for (const TDupeRow &row : rows) {
         if (row.Band != FSearchBand || (!FSearchRadioMode.isEmpty() && row.Mode != FSearchRadioMode)) {
             AddLocator(row.WWL, KindLogOtherBand);
             FMatchedCall = row.Call;
@@ -556,7 +582,7 @@ std::vector<std::pair<QString, QString>> TPartialSearchEngine::ContactsOf(const 
         for (const TLogCalls::TRow *row : FLog->RowsOfBase(BaseCall(Call))) {
             if (row->Call != Call)
                 continue;
-            contacts.emplace_back(row->WWL, row->Band);
+            contacts.emplace_back(row->WWL, FLog->Uses[row->Use].Band);
             if (FirstOnly)
                 break;
         }

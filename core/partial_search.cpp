@@ -396,6 +396,10 @@ void TPartialSearchEngine::RefreshLog()
 
     // Read into a new snapshot, so that a failure keeps the old one.
     auto fresh = std::make_unique<TLogCalls>();
+    // About as many rows as the snapshot before.
+    fresh->Rows.reserve(log.Rows.size() + 64);
+    fresh->Ids.reserve(log.Ids.size() + 64);
+    fresh->ByBase.reserve(log.ByBase.size() + 64);
     if (FStatements->LastChange) {
         TStatementUse use(*FStatements->LastChange);
         fresh->LastChange = FStatements->LastChange->Next() ? FStatements->LastChange->Int64(0) : 0;

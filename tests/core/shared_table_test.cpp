@@ -180,11 +180,11 @@ void Tell(const QString &Line)
 // band's next number), says READY, waits for "GO" and stores; "COMMANDS" deletes its last
 // contact, edits its first and unclaims and claims its second; "SAVELOOP" stores until killed.
 // Each stored contact is told as "SAVED <row id> <call>".
-void RunStation(const QString &Spec)
+void RunStation(const QString &Setup)
 {
     using C = TEntryControl;
-    const QString file = Spec.section(QLatin1Char('|'), 0, 0);
-    const QString letter = Spec.section(QLatin1Char('|'), 1, 1);
+    const QString file = Setup.section(QLatin1Char('|'), 0, 0);
+    const QString letter = Setup.section(QLatin1Char('|'), 1, 1);
     TStation station(file, QStringLiteral("S5%1OP").arg(letter));
     std::vector<qint64> own;
     int count = 0;
@@ -288,10 +288,10 @@ QSet<QString> SavedCalls(const QStringList &Lines)
 
 TEST(StationChild, Run)
 {
-    const QString spec = qEnvironmentVariable(StationVariable);
-    if (spec.isEmpty())
+    const QString setup = qEnvironmentVariable(StationVariable);
+    if (setup.isEmpty())
         GTEST_SKIP() << "runs only as a station process of the SharedTableStations tests";
-    RunStation(spec);
+    RunStation(setup);
 }
 
 // Three stations on 144 MHz clear their lines together and store together, so they share

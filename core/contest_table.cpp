@@ -45,6 +45,27 @@ const char *const CreateStatements[] = {
     "CREATE INDEX ByBandMode ON %1 (Band, Mode, Received_Exchange, Sent_QSO_number, QSO_points) WHERE QSO_points>0",
 };
 
+// %1 is the table name, %2 the change log's.
+const char *const ChangeLogStatements[] = {
+    "CREATE TABLE IF NOT EXISTS %2 (RowId INTEGER PRIMARY KEY, Change INTEGER NOT NULL)",
+    "CREATE INDEX IF NOT EXISTS %2ByChange ON %2 (Change)",
+    "CREATE TRIGGER IF NOT EXISTS %1Inserted AFTER INSERT ON %1 BEGIN"
+    " INSERT OR REPLACE INTO %2 (RowId, Change) SELECT new.rowid, IFNULL(MAX(Change), 0) + 1 FROM %2; END",
+    "CREATE TRIGGER IF NOT EXISTS %1Updated AFTER UPDATE ON %1 BEGIN"
+    " INSERT OR REPLACE INTO %2 (RowId, Change) SELECT old.rowid, IFNULL(MAX(Change), 0) + 1 FROM %2;"
+    " INSERT OR REPLACE INTO %2 (RowId, Change) SELECT new.rowid, IFNULL(MAX(Change), 0) + 1 FROM %2; END",
+    "CREATE TRIGGER IF NOT EXISTS %1Deleted AFTER DELETE ON %1 BEGIN"
+    " INSERT OR REPLACE INTO %2 (RowId, Change) SELECT old.rowid, IFNULL(MAX(Change), 0) + 1 FROM %2; END",
+};
+
+void CreateChangeLog(TDatabase &Database)
+{
+    for (const char *statement : ChangeLogStatements)
+        Database.Exec(QString::fromLatin1(statement)
+                          .replace(QLatin1String("%2"), ChangeLogName)
+                          .replace(QLatin1String("%1"), ContestTableName));
+}
+
 }
 
 QStringList ContestTableColumns()
@@ -76,6 +97,7 @@ void CreateLogTable(const QString &FileName)
         return;
     for (const char *statement : CreateStatements)
         database.Exec(QString::fromLatin1(statement).arg(ContestTableName));
+    CreateChangeLog(database);
     transaction.Commit();
 }
 
@@ -87,4 +109,26 @@ std::unique_ptr<TDatabase> OpenLogTable(const QString &FileName)
         throw EDatabaseError(QStringLiteral("%1 holds no contest table").arg(QFileInfo(FileName).fileName()),
                              SQLITE_ERROR);
     return database;
+}
+
+bool HasChangeLog(TDatabase &Database)
+{
+    // The log is whole only with its three triggers.
+    TQuery query(Database, QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE (type='table' AND name=:Log)"
+                                          " OR (type='trigger' AND tbl_name=:Table AND name IN (:Inserted, :Updated, :Deleted))"));
+    query.BindText(QStringLiteral("Log"), ChangeLogName);
+    query.BindText(QStringLiteral("Table"), ContestTableName);
+    query.BindText(QStringLiteral("Inserted"), ContestTableName + QStringLiteral("Inserted"));
+    query.BindText(QStringLiteral("Updated"), ContestTableName + QStringLiteral("Updated"));
+    query.BindText(QStringLiteral("Deleted"), ContestTableName + QStringLiteral("Deleted"));
+    return query.Next() && query.Int(0) == 4;
+}
+
+void AddChangeLog(TDatabase &Database)
+{
+    TTransaction transaction(Database);
+    if (HasChangeLog(Database))
+        return;
+    CreateChangeLog(Database);
+    transaction.Commit();
 }

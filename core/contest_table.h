@@ -31,3 +31,13 @@ std::unique_ptr<TDatabase> OpenLogTable(const QString &FileName);
 
 // True when the open database holds the contest table.
 bool HasLogTable(TDatabase &Database);
+
+// The change log of the contest table: the table ChangeLogName (RowId, Change), kept by triggers
+// in the file, so that every station's insert, update and delete gives the row it touched the
+// next change number. A reader finds what changed since it last looked without reading the
+// contest table. New contest files have it; AddChangeLog gives it to an older one.
+inline const QString ChangeLogName = ContestTableName + QStringLiteral("Changes");
+bool HasChangeLog(TDatabase &Database);
+// Adds the change log in one transaction; a file that has it is left alone. Throws
+// EDatabaseError (another station holds the lock, a read-only file) changing nothing.
+void AddChangeLog(TDatabase &Database);

@@ -111,6 +111,16 @@ int TLogReg1Test::NextQSONumber()
 
 bool TLogReg1Test::IsEntryComplete()
 {
+    return AreFieldsComplete() && (!Has(C::Received_WWL) || IsLocator(Text(C::Received_WWL)));
+}
+
+bool TLogReg1Test::IsEntryLocatorInvalid()
+{
+    return Has(C::Received_WWL) && !IsLocator(Text(C::Received_WWL)) && AreFieldsComplete();
+}
+
+bool TLogReg1Test::AreFieldsComplete()
+{
     for (C control : {C::Call, C::Sent_RST, C::Mode, C::Received_RST})
         if (Has(control) && Text(control).isEmpty())
             return false;
@@ -206,9 +216,9 @@ TZRSMaraton::TZRSMaraton(const QString &ProgramName, const QString &VersionText,
                           "QSO_azimuth"});
 }
 
-bool TZRSMaraton::IsEntryComplete()
+bool TZRSMaraton::AreFieldsComplete()
 {
-    if (!TLogReg1Test::IsEntryComplete())
+    if (!TLogReg1Test::AreFieldsComplete())
         return false;
     // In FM the exchange is the simplex channel.
     return !(Text(C::Mode) == QLatin1String("FM") && Has(C::Received_Exchange) && Text(C::Received_Exchange).isEmpty());

@@ -18,7 +18,10 @@ public:
     TLogReg1Test(const QString &ProgramName, const QString &VersionText, TDatabase *Database);
 
     int NextQSONumber() override;
+    // Complete with a locator that is one (a 6-character text that is not gives
+    // IsEntryLocatorInvalid).
     bool IsEntryComplete() override;
+    bool IsEntryLocatorInvalid() override;
     bool IsDupe(const TQSORecord &Record) override;
     QString ScoreLine() override;
     qint64 BandScore(const QString &Band) override;
@@ -29,6 +32,8 @@ public:
 protected:
     int PointsOf(const TQSORecord &Record, bool Duplicate) override;
     QString DupeKey(const TQSORecord &Record) const override;
+    // Every field filled in, the locator with 6 characters, whatever they are.
+    virtual bool AreFieldsComplete();
     // The band score from the band's totals.
     virtual qint64 TotalsScore(const TBandTotals &Totals) const;
 };
@@ -39,12 +44,12 @@ class TZRSMaraton : public TLogReg1Test {
 public:
     TZRSMaraton(const QString &ProgramName, const QString &VersionText, TDatabase *Database);
 
-    bool IsEntryComplete() override;
     bool IsNewWWL(const TQSORecord &Record) override;
     // Distinct home-country subsquares of the band's valid contacts.
     QStringList BandMultipliers(const QString &Band) override;
 
 protected:
+    bool AreFieldsComplete() override;
     int PointsOf(const TQSORecord &Record, bool Duplicate) override;
     qint64 TotalsScore(const TBandTotals &Totals) const override;
     bool KeepsNewWWL() const override { return true; }

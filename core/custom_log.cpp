@@ -335,9 +335,8 @@ bool TCustomLog::SaveEntry()
                                " Received_WWL=:Received_WWL, Received_Exchange=:Received_Exchange,"
                                " QSO_points=:QSO_Points, QSO_distance=:QSO_distance, QSO_azimuth=:QSO_azimuth,"
                                " New_Exchange=:New_Exchange, New_WWL=:New_WWL, New_DXCC=:New_DXCC,"
-                               " Duplicate_QSO=:Duplicate_QSO, Remarks=:Remarks"
-                               " WHERE Band=:Update_Band AND Sent_QSO_number=:Update_Sent_QSO_number"
-                               " AND Call IS :Update_Call")  // IS: a stored empty call is NULL
+                               " Duplicate_QSO=:Duplicate_QSO, Remarks=:Remarks WHERE ")
+                               + QSOKeyCondition()
                          : Sql("INSERT INTO %1 (Date, Time, Call, BaseCall, Band, Freq, Mode, Sent_RST,"
                                " Sent_QSO_number, Received_RST, Received_QSO_number, Received_WWL,"
                                " Received_Exchange, QSO_points, QSO_distance, QSO_azimuth, New_Exchange, New_WWL,"
@@ -370,9 +369,7 @@ bool TCustomLog::SaveEntry()
     query.BindText(QStringLiteral("Duplicate_QSO"), dupe);
     query.BindText(QStringLiteral("Remarks"), record.Remarks);
     if (editing) {
-        query.BindText(QStringLiteral("Update_Band"), EditedBand);
-        query.BindInt(QStringLiteral("Update_Sent_QSO_number"), EditedNumber);
-        query.BindText(QStringLiteral("Update_Call"), EditedCall);
+        BindQSOKey(query, EditedKey);
     } else {
         query.BindText(QStringLiteral("Freq"), FrequencyToFreqText(FView ? FView->LabelFrequencyHz() : 0));
         query.BindText(QStringLiteral("Operator"), Text(C::Operator));
@@ -384,10 +381,23 @@ bool TCustomLog::SaveEntry()
                                  .arg(EditedNumber)
                                  .arg(EditedCall),
                              SQLITE_NOTFOUND);
+    const qint64 storedRowId = editing ? EditedKey.RowId : Table().LastInsertRowId();
 
     // The contact is stored: what follows only refreshes the windows, and a failure there must
     // not look like a failed save.
     EntryState = 0;
+    SaveNotice.clear();
+    // The number came from the band's highest one when the line was cleared; another station
+    // may have stored a contact with it since. It was given on the air, so it stays, but the
+    // operator is told and can renumber the contact by editing it.
+    Refresh([&] {
+        TQSOKey stored;
+        stored.RowId = storedRowId;
+        stored.Band = record.Band;
+        stored.Number = record.Sent_QSO_number;
+        if (const std::optional<QString> other = OtherCallWithNumber(Table(), stored))
+            SaveNotice = QStringLiteral("Number %1 on %2 is also used by %3").arg(stored.Number).arg(stored.Band, *other);
+    });
     if (editing && FView)
         Refresh([this] { FView->SetLogGridFilter(TGridFilter{}); });
     Refresh([this] { ReopenLogGrid(); });
@@ -398,32 +408,45 @@ bool TCustomLog::SaveEntry()
 
 bool TCustomLog::DeleteQSO(const QString &Band, int Number)
 {
-    TQuery query(Table(), Sql("DELETE FROM %1 WHERE Sent_QSO_number=:Sent_QSO_number AND Band=:Band"));
-    query.BindInt(pNumber, Number);
-    query.BindText(pBand, Band);
+    const std::optional<TQSOKey> key = FindQSOKey(Table(), Band, Number);
+    return key && DeleteQSO(*key);
+}
+
+bool TCustomLog::DeleteQSO(const TQSOKey &Key)
+{
+    TQuery query(Table(), Sql("DELETE FROM %1 WHERE ") + QSOKeyCondition());
+    BindQSOKey(query, Key);
     query.Exec();
+    const bool deleted = Table().Changes() > 0;
     // The contact is gone: a failure to refresh the windows must not look like a failed delete.
     EntryState = 0;
     if (FView && FView->HasLogGrid())
         Refresh([this] { FView->SetLogGridFilter(TGridFilter{}); });
     Refresh([this] { ReopenLogGrid(); });
     Refresh([this] { ClearEntry(); });
-    return true;
+    return deleted;
 }
 
 // ---------------------------------------------------------------- edit and claim cycle
 
 bool TCustomLog::LoadQSOForEdit(const QString &Band, int Number)
 {
+    if (!HasTable())
+        return false;
+    const std::optional<TQSOKey> key = FindQSOKey(*FDatabase, Band, Number);
+    return key && LoadQSOForEdit(*key);
+}
+
+bool TCustomLog::LoadQSOForEdit(const TQSOKey &Key)
+{
     using C = TEntryControl;
     if (!HasTable())
         return false;
-    TQuery row(*FDatabase, Sql("SELECT * FROM %1 WHERE Band=:Band AND Sent_QSO_number=:Sent_QSO_number"
-                               " ORDER BY Date, Time"));
-    row.BindText(pBand, Band);
-    row.BindInt(pNumber, Number);
+    TQuery row(*FDatabase, Sql("SELECT * FROM %1 WHERE ") + QSOKeyCondition());
+    BindQSOKey(row, Key);
     if (!row.Next())
         return false;
+    EditedKey = Key;
     EntryState = 1;
     EditedBand = row.Text(pBand);
     EditedNumber = row.Int(pNumber);
@@ -461,47 +484,53 @@ void TCustomLog::CancelEdit()
 
 void TCustomLog::ClaimQSO(const QString &Band, int Number)
 {
-    TTransaction transaction(Table());
-    struct TClaim {
-        qint64 RowId;
-        TQSORecord Record;
-    };
-    std::vector<TClaim> claims;
-    {
-        TQuery rows(*FDatabase, Sql("SELECT rowid AS RowId, * FROM %1"
-                                    " WHERE Band=:Band AND Sent_QSO_number=:Sent_QSO_number"));
-        rows.BindText(pBand, Band);
-        rows.BindInt(pNumber, Number);
-        while (rows.Next())
-            claims.push_back({rows.Int64(QStringLiteral("RowId")), QSORecordFromRow(rows)});
-    }
-    TQuery update(*FDatabase, Sql("UPDATE %1 SET QSO_points=:QSO_points, Duplicate_QSO=:Duplicate_QSO,"
-                                  " QSO_distance=:QSO_distance, QSO_azimuth=:QSO_azimuth WHERE rowid=:RowId"));
-    for (const TClaim &claim : claims) {
-        const bool duplicate = IsDupe(claim.Record);
-        BindNonNegative(update, QStringLiteral("QSO_points"), PointsOf(claim.Record, duplicate));
-        // A duplicate keeps its "D", so the rescoring below gives it its points as soon as the
-        // earlier contact is no longer valid.
-        update.BindText(QStringLiteral("Duplicate_QSO"), duplicate ? QStringLiteral("D") : QString());
-        BindNonNegative(update, QStringLiteral("QSO_distance"), QSODistance(claim.Record));
-        BindNonNegative(update, QStringLiteral("QSO_azimuth"), QSOAzimuth(claim.Record));
-        update.BindInt64(QStringLiteral("RowId"), claim.RowId);
-        update.Exec();
-    }
-    RescoreBand(Band);
-    transaction.Commit();
-    FireChange();
+    if (const std::optional<TQSOKey> key = FindQSOKey(Table(), Band, Number))
+        ClaimQSO(*key);
 }
 
 void TCustomLog::UnclaimQSO(const QString &Band, int Number)
 {
+    if (const std::optional<TQSOKey> key = FindQSOKey(Table(), Band, Number))
+        UnclaimQSO(*key);
+}
+
+void TCustomLog::ClaimQSO(const TQSOKey &Key)
+{
     TTransaction transaction(Table());
-    TQuery update(*FDatabase, Sql("UPDATE %1 SET QSO_points=0, Duplicate_QSO=NULL"
-                                  " WHERE Band=:Band AND Sent_QSO_number=:Sent_QSO_number"));
-    update.BindText(pBand, Band);
-    update.BindInt(pNumber, Number);
+    std::optional<TQSORecord> claimed;
+    {
+        TQuery row(*FDatabase, Sql("SELECT * FROM %1 WHERE ") + QSOKeyCondition());
+        BindQSOKey(row, Key);
+        if (row.Next())
+            claimed = QSORecordFromRow(row);
+    }
+    if (!claimed)
+        return;
+    TQuery update(*FDatabase, Sql("UPDATE %1 SET QSO_points=:QSO_points, Duplicate_QSO=:Duplicate_QSO,"
+                                  " QSO_distance=:QSO_distance, QSO_azimuth=:QSO_azimuth WHERE rowid=:RowId"));
+    const bool duplicate = IsDupe(*claimed);
+    BindNonNegative(update, QStringLiteral("QSO_points"), PointsOf(*claimed, duplicate));
+    // A duplicate keeps its "D", so the rescoring below gives it its points as soon as the
+    // earlier contact is no longer valid.
+    update.BindText(QStringLiteral("Duplicate_QSO"), duplicate ? QStringLiteral("D") : QString());
+    BindNonNegative(update, QStringLiteral("QSO_distance"), QSODistance(*claimed));
+    BindNonNegative(update, QStringLiteral("QSO_azimuth"), QSOAzimuth(*claimed));
+    update.BindInt64(QStringLiteral("RowId"), Key.RowId);
     update.Exec();
-    RescoreBand(Band);
+    RescoreBand(Key.Band);
+    transaction.Commit();
+    FireChange();
+}
+
+void TCustomLog::UnclaimQSO(const TQSOKey &Key)
+{
+    TTransaction transaction(Table());
+    TQuery update(*FDatabase, Sql("UPDATE %1 SET QSO_points=0, Duplicate_QSO=NULL WHERE ") + QSOKeyCondition());
+    BindQSOKey(update, Key);
+    update.Exec();
+    if (FDatabase->Changes() == 0)
+        return;
+    RescoreBand(Key.Band);
     transaction.Commit();
     FireChange();
 }

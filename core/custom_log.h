@@ -7,6 +7,7 @@
 #include "core/bands.h"
 #include "core/entry_view.h"
 #include "core/frequency.h"
+#include "core/qso_key.h"
 #include "core/qso_record.h"
 #include <QDateTime>
 #include <QString>
@@ -101,10 +102,14 @@ public:
     QDateTime DateEnd;
     QString Address1;
     QString Address2;
-    // Key of the stored contact being edited.
+    // Key of the stored contact being edited; the edit's UPDATE matches its row alone.
     QString EditedBand;
     int EditedNumber = 0;
     QString EditedCall;
+    TQSOKey EditedKey;
+    // Set by each save: "Number N on <band> is also used by <call>" when another row holds the
+    // stored contact's band and number (two stations numbered at the same moment), else empty.
+    QString SaveNotice;
     TGridFilter SavedFilter;
     // What clearing the entry line puts into the locator and call fields.
     QString DefaultWWL;
@@ -142,6 +147,9 @@ public:
     virtual QString EntryNewExchangeFlag();
     virtual QString EntryNewWWLFlag();
     virtual bool IsEntryComplete();
+    // True when the entry line would be complete but for its locator, which is no locator
+    // (Enter then stores nothing and says "Invalid locator").
+    virtual bool IsEntryLocatorInvalid() { return false; }
 
     // Stores the entry line: a new row, or while editing (EntryState 1) the edited row, whose
     // Freq and Operator are kept. Then the grid is reopened at its end, the entry line cleared
@@ -149,10 +157,12 @@ public:
     // EConvertError; an engine failure: EDatabaseError) the table, the entry line and
     // EntryState stay as they were.
     virtual bool SaveEntry();
-    // Deletes every row of the band with that number, reopens the grid at its end and clears
-    // the entry line. OnChange is not fired. Once the rows are deleted, a failure to refresh
-    // the windows is not reported.
-    virtual bool DeleteQSO(const QString &Band, int Number);
+    // Deletes the contact of that key alone, reopens the grid at its end and clears the entry
+    // line; false when the row is no longer there. OnChange is not fired. Once the row is
+    // deleted, a failure to refresh the windows is not reported.
+    virtual bool DeleteQSO(const TQSOKey &Key);
+    // The same for the band's first contact (by date and time) with that number.
+    bool DeleteQSO(const QString &Band, int Number);
 
     // Figures of a contact.
     virtual int QSODistance(const TQSORecord &Record);
@@ -180,11 +190,17 @@ public:
     void ClearEntry();
     // Loads a stored contact into the entry line for editing; false (and nothing changes) when
     // there is none.
+    bool LoadQSOForEdit(const TQSOKey &Key);
+    // The band's first contact (by date and time) with that number.
     bool LoadQSOForEdit(const QString &Band, int Number);
     void CancelEdit();
     // Claim gives a stored contact its points, distance, bearing and duplicate mark again from
     // the row itself; unclaim sets its points to 0 and clears its duplicate mark. Both then
     // rescore the band, all in one transaction, and fire OnChange. The entry line is untouched.
+    // Only the key's row changes (besides the rescoring); a key no longer there changes nothing.
+    void ClaimQSO(const TQSOKey &Key);
+    void UnclaimQSO(const TQSOKey &Key);
+    // The same for the band's first contact (by date and time) with that number.
     void ClaimQSO(const QString &Band, int Number);
     void UnclaimQSO(const QString &Band, int Number);
     // Valid contacts, their points and the best distance of a band. False, leaving the outputs

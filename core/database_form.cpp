@@ -35,6 +35,14 @@ void T_DBF::OpenContestTable(const QString &FileName)
 {
     CloseContestTable();
     FContest = OpenLogTable(FileName);
+    // A table made by an older version gets the change log the partial-call search follows;
+    // without it (another station holds the lock now) the search reads the log again after
+    // changes, as before.
+    try {
+        if (!HasChangeLog(*FContest))
+            AddChangeLog(*FContest);
+    } catch (const EDatabaseError &) {
+    }
 }
 
 void T_DBF::CloseContestTable()

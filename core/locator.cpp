@@ -73,6 +73,12 @@ QSet<QString> BuildHomeSubsquares()
 
 }
 
+bool IsLocator(const QString &wwl)
+{
+    int values[6];
+    return LocatorValues(wwl, values);
+}
+
 bool LocatorToLatLon(const QString &wwl, double &latitude, double &longitude)
 {
     int v[6];

@@ -7,6 +7,10 @@
 // radians. False, with both set to 0, for anything else (also an incomplete locator with "?").
 bool LocatorToLatLon(const QString &wwl, double &latitude, double &longitude);
 
+// True for a 6-character locator: two letters A-R, two digits, two letters A-X (lower case
+// accepted).
+bool IsLocator(const QString &wwl);
+
 // Distance in whole km, the truncated great-circle distance plus 1 (equal locators are 1 km
 // apart); 0 when either locator is incomplete or invalid.
 int QRB(const QString &wwl1, const QString &wwl2);

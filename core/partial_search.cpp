@@ -12,6 +12,8 @@
 #include <numeric>
 #include <optional>
 #include <sqlite3.h>
+#include <initializer_list>
+#include <tuple>
 #include <unordered_map>
 
 namespace {
@@ -79,8 +81,11 @@ QString ContestSql(const char *text)
 
 // ---------------------------------------------------------------- the log's calls
 
-// Every distinct call of the log with the bands and modes it was logged on, and a substring
-// index of the calls. Rows never leave it; a change other than appended rows reads all again.
+// The log's rows as far as the search needs them, every distinct call with the bands and modes
+// it was logged on, and a substring index of the calls. It follows the table row by row: rows
+// changed since the last look (by the table's change log, or rows appended by this connection)
+// are read on their own; without a change log any other change reads it all again. While the
+// table is locked by another station it answers the duplicate state itself.
 struct TPartialSearchEngine::TLogCalls {
     // A band and mode the log holds.
     struct TUse {
@@ -89,17 +94,35 @@ struct TPartialSearchEngine::TLogCalls {
     };
     struct TCall {
         QString Call;
-        QVarLengthArray<quint16, 2> Uses;  // indexes into Uses below
+        QVarLengthArray<quint16, 2> Uses;  // indexes into Uses below, each held by a row
+        QVarLengthArray<int, 2> Counts;    // rows per use
+    };
+    // A row as kept: its band and mode as an index into Uses, its date and time as one number
+    // that sorts as they do (yyyyMMddHHmm; -1 for a text that is no date and time).
+    struct TRow {
+        QString Call, BaseCall, WWL, Exchange;
+        qint64 When = 0;
+        int Number = 0;
+        int Received = 0;
+        quint16 Use = 0;
+        bool Valid = false;
+    };
+    struct TReadRow {
+        TRow Row;
+        QString Band, Mode;
     };
 
-    std::vector<TCall> Calls;  // by id, the order of first appearance
+    std::vector<TCall> Calls;  // by id, the order of first appearance; a call never leaves
     std::unordered_map<QString, int> Ids;
     std::vector<TUse> Uses;
     TCallIndex Index;
+    std::unordered_map<qint64, TRow> Rows;
+    std::unordered_map<QString, std::vector<qint64>> ByBase;  // row ids per base call
     bool Loaded = false;
     qint64 MaxRowId = 0;
     qint64 Changes = 0;      // the connection's total changes when last read
     int DataVersion = 0;     // changes by other connections
+    qint64 LastChange = -1;  // the change log's last number read; -1 without a change log
     bool Tainted = false;    // read inside a transaction, which may still roll back
     quint64 Generation = 0;
 
@@ -112,25 +135,133 @@ struct TPartialSearchEngine::TLogCalls {
         return quint16(Uses.size() - 1);
     }
 
-    void Add(const QString &call, const QString &band, const QString &mode)
+    quint16 AddUse(const QString &call, const QString &band, const QString &mode)
     {
         const quint16 use = UseOf(band, mode);
         const auto [found, added] = Ids.try_emplace(call, int(Calls.size()));
         if (added) {
             Index.Add(call);
-            Calls.push_back({call, {}});
+            Calls.push_back({call, {}, {}});
         }
         TCall &entry = Calls[size_t(found->second)];
-        if (!entry.Uses.contains(use))
+        const qsizetype at = entry.Uses.indexOf(use);
+        if (at >= 0) {
+            ++entry.Counts[at];
+        } else {
             entry.Uses.append(use);
+            entry.Counts.append(1);
+        }
+        return use;
+    }
+
+    void DropUse(const QString &call, quint16 use)
+    {
+        const auto found = Ids.find(call);
+        if (found == Ids.end())
+            return;
+        TCall &entry = Calls[size_t(found->second)];
+        const qsizetype at = entry.Uses.indexOf(use);
+        if (at >= 0 && --entry.Counts[at] == 0) {
+            entry.Uses.remove(at);
+            entry.Counts.remove(at);
+        }
+    }
+
+    void Put(qint64 rowId, const TReadRow &read)
+    {
+        Remove(rowId);
+        TRow row = read.Row;
+        row.Use = AddUse(row.Call, read.Band, read.Mode);
+        ByBase[row.BaseCall].push_back(rowId);
+        Rows.emplace(rowId, std::move(row));
+        MaxRowId = std::max(MaxRowId, rowId);
+    }
+
+    void Remove(qint64 rowId)
+    {
+        const auto found = Rows.find(rowId);
+        if (found == Rows.end())
+            return;
+        const TRow &row = found->second;
+        DropUse(row.Call, row.Use);
+        const auto base = ByBase.find(row.BaseCall);
+        if (base != ByBase.end()) {
+            std::erase(base->second, rowId);
+            if (base->second.empty())
+                ByBase.erase(base);
+        }
+        Rows.erase(found);
+    }
+
+    // A row read with RowColumns.
+    static std::pair<qint64, TReadRow> Read(const TQuery &query)
+    {
+        TReadRow read;
+        TRow &row = read.Row;
+        row.Call = query.Text(1);
+        const QString base = query.Text(2);
+        row.BaseCall = base == row.Call ? row.Call : base;  // shares the text when the same
+        read.Band = query.Text(3);
+        read.Mode = query.Text(4);
+        row.When = WhenKey(query.Text(5), query.Text(6));
+        row.Number = query.Int(7);
+        row.Received = query.Int(8);
+        row.WWL = query.Text(9);
+        row.Exchange = query.Text(10);
+        row.Valid = query.Int(11) != 0;
+        return {query.Int64(0), std::move(read)};
+    }
+
+    // "yyyy-MM-dd" and "HH:mm" as yyyyMMddHHmm; -1 for anything else.
+    static qint64 WhenKey(const QString &date, const QString &time)
+    {
+        auto digits = [](const QString &text, std::initializer_list<int> at, qint64 &value) {
+            for (int i : at) {
+                const QChar c = text.at(i);
+                if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+                    return false;
+                value = value * 10 + (c.unicode() - '0');
+            }
+            return true;
+        };
+        qint64 value = 0;
+        if (date.size() != 10 || time.size() != 5 || date.at(4) != QLatin1Char('-') || date.at(7) != QLatin1Char('-')
+            || time.at(2) != QLatin1Char(':') || !digits(date, {0, 1, 2, 3, 5, 6, 8, 9}, value)
+            || !digits(time, {0, 1, 3, 4}, value))
+            return -1;
+        return value;
+    }
+
+    // The rows of a base call in the order of the table's call index: call, date, time, number.
+    std::vector<const TRow *> RowsOfBase(const QString &baseCall) const
+    {
+        std::vector<const TRow *> rows;
+        const auto found = ByBase.find(baseCall);
+        if (found == ByBase.end())
+            return rows;
+        for (qint64 id : found->second)
+            rows.push_back(&Rows.at(id));
+        std::sort(rows.begin(), rows.end(), [](const TRow *a, const TRow *b) {
+            return std::tie(a->Call, a->When, a->Number) < std::tie(b->Call, b->When, b->Number);
+        });
+        return rows;
     }
 };
+
+namespace {
+
+// The columns of a row the search keeps, in this order.
+const char RowColumns[] = "rowid, Call, BaseCall, Band, Mode, Date, Time, Sent_QSO_number, Received_QSO_number,"
+                          " Received_WWL, Received_Exchange, QSO_points>0";
+
+}
 
 struct TPartialSearchEngine::TStatements {
     explicit TStatements(TDatabase &database)
         : DataVersion(database, QStringLiteral("PRAGMA data_version")),
-          AllRows(database, ContestSql("SELECT rowid, Call, Band, Mode FROM %1 ORDER BY rowid")),
-          NewRows(database, ContestSql("SELECT rowid, Call, Band, Mode FROM %1 WHERE rowid>:RowId ORDER BY rowid")),
+          AllRows(database, ContestSql("SELECT %2 FROM %1 ORDER BY rowid").arg(QLatin1String(RowColumns))),
+          NewRows(database, ContestSql("SELECT %2 FROM %1 WHERE rowid>:RowId ORDER BY rowid").arg(QLatin1String(RowColumns))),
+          RowById(database, ContestSql("SELECT %2 FROM %1 WHERE rowid=:RowId").arg(QLatin1String(RowColumns))),
           Dupes(database, ContestSql("SELECT Call, Band, Mode, Sent_QSO_number, Received_QSO_number, Received_WWL,"
                                      " Received_Exchange FROM %1 WHERE BaseCall=:BaseCall AND QSO_points>0"
                                      " ORDER BY Call, Date, Time, Sent_QSO_number")),
@@ -138,14 +269,23 @@ struct TPartialSearchEngine::TStatements {
                                       " ORDER BY Call, Date, Time, Sent_QSO_number")),
           ByWWL(database, ContestSql("SELECT Call, Band, Mode FROM %1 WHERE Received_WWL=:WWL ORDER BY Call"))
     {
+        if (HasChangeLog(database)) {
+            ChangedRows = std::make_unique<TQuery>(
+                database, QStringLiteral("SELECT RowId, Change FROM %1 WHERE Change>:Change ORDER BY Change").arg(ChangeLogName));
+            LastChange = std::make_unique<TQuery>(database, QStringLiteral("SELECT IFNULL(MAX(Change), 0) FROM %1").arg(ChangeLogName));
+        }
     }
 
     TQuery DataVersion;
     TQuery AllRows;
     TQuery NewRows;
+    TQuery RowById;
     TQuery Dupes;
     TQuery ByCall;
     TQuery ByWWL;
+    // With a change log only.
+    std::unique_ptr<TQuery> ChangedRows;
+    std::unique_ptr<TQuery> LastChange;
 };
 
 // ---------------------------------------------------------------- TPartialSearchEngine
@@ -186,56 +326,111 @@ void TPartialSearchEngine::RefreshLog()
         if (FStatements->DataVersion.Next())
             dataVersion = FStatements->DataVersion.Int(0);
     }
-    const bool readAll = !log.Loaded || dataVersion != log.DataVersion || (log.Tainted && !inTransaction);
-    if (!readAll && changes == log.Changes)
+    // A snapshot read inside a transaction that has ended may hold rows rolled back since.
+    const bool readAll = !log.Loaded || (log.Tainted && !inTransaction);
+    if (!readAll && changes == log.Changes && dataVersion == log.DataVersion)
         return;
 
-    struct TRow {
-        qint64 RowId;
-        QString Call, Band, Mode;
-    };
-    auto read = [](TQuery &query, std::vector<TRow> &rows) {
-        TStatementUse use(query);
-        while (query.Next())
-            rows.push_back({query.Int64(0), query.Text(1), query.Text(2), query.Text(3)});
+    using TRead = std::vector<std::pair<qint64, std::optional<TLogCalls::TReadRow>>>;
+    auto apply = [&](const TRead &rows, qint64 lastChange) {
+        for (const auto &[rowId, row] : rows) {
+            if (row)
+                log.Put(rowId, *row);
+            else
+                log.Remove(rowId);
+        }
+        log.Changes = changes;
+        log.DataVersion = dataVersion;
+        log.LastChange = lastChange;
+        log.Tainted = log.Tainted || inTransaction;
+        if (!rows.empty())
+            log.Generation = ++LastLogGeneration;
     };
 
-    if (!readAll) {
+    if (!readAll && log.LastChange >= 0) {
+        // Every station's inserts, updates and deletes since the last look, by the change log:
+        // read first, applied afterwards, so a failure keeps the snapshot as it was.
+        std::vector<qint64> ids;
+        qint64 lastChange = log.LastChange;
+        {
+            TQuery &query = *FStatements->ChangedRows;
+            query.BindInt64(QStringLiteral("Change"), log.LastChange);
+            TStatementUse use(query);
+            while (query.Next()) {
+                ids.push_back(query.Int64(0));
+                lastChange = query.Int64(1);
+            }
+        }
+        TRead rows;
+        TQuery &query = FStatements->RowById;
+        for (qint64 id : ids) {
+            query.BindInt64(QStringLiteral("RowId"), id);
+            TStatementUse use(query);
+            if (query.Next())
+                rows.emplace_back(id, TLogCalls::Read(query).second);
+            else
+                rows.emplace_back(id, std::nullopt);
+        }
+        apply(rows, lastChange);
+        return;
+    }
+
+    if (!readAll && dataVersion == log.DataVersion) {
         // Only this connection wrote. When every change was a row appended to the table, those
         // rows are all that is new; anything else (an edit, a deletion) reads the log again.
-        std::vector<TRow> rows;
-        FStatements->NewRows.BindInt64(QStringLiteral("RowId"), log.MaxRowId);
-        read(FStatements->NewRows, rows);
-        if (qint64(rows.size()) == changes - log.Changes) {
-            for (const TRow &row : rows) {
-                log.Add(row.Call, row.Band, row.Mode);
-                log.MaxRowId = std::max(log.MaxRowId, row.RowId);
+        TRead rows;
+        {
+            TQuery &query = FStatements->NewRows;
+            query.BindInt64(QStringLiteral("RowId"), log.MaxRowId);
+            TStatementUse use(query);
+            while (query.Next()) {
+                auto [id, row] = TLogCalls::Read(query);
+                rows.emplace_back(id, std::move(row));
             }
-            log.Changes = changes;
-            log.Tainted = log.Tainted || inTransaction;
-            if (!rows.empty())
-                log.Generation = ++LastLogGeneration;
+        }
+        if (qint64(rows.size()) == changes - log.Changes) {
+            apply(rows, log.LastChange);
             return;
         }
     }
 
     // Read into a new snapshot, so that a failure keeps the old one.
     auto fresh = std::make_unique<TLogCalls>();
+    // About as many rows as the snapshot before.
+    fresh->Rows.reserve(log.Rows.size() + 64);
+    fresh->Ids.reserve(log.Ids.size() + 64);
+    fresh->ByBase.reserve(log.ByBase.size() + 64);
+    if (FStatements->LastChange) {
+        TStatementUse use(*FStatements->LastChange);
+        fresh->LastChange = FStatements->LastChange->Next() ? FStatements->LastChange->Int64(0) : 0;
+    }
     {
         TQuery &query = FStatements->AllRows;
         TStatementUse use(query);
         while (query.Next()) {
-            fresh->Add(query.Text(1), query.Text(2), query.Text(3));
-            fresh->MaxRowId = std::max(fresh->MaxRowId, query.Int64(0));
+            auto [id, row] = TLogCalls::Read(query);
+            fresh->Put(id, std::move(row));
         }
     }
     FLog = std::move(fresh);
+    ++FFullReads;
     TLogCalls &reread = *FLog;
     reread.Loaded = true;
     reread.Changes = changes;
     reread.DataVersion = dataVersion;
     reread.Tainted = inTransaction;
     reread.Generation = ++LastLogGeneration;
+}
+
+void TPartialSearchEngine::FollowLog()
+{
+    if (!FDatabase)
+        return;
+    TBusyTimeout wait(FDatabase, TDatabase::TypingBusyTimeoutMs);
+    try {
+        RefreshLog();
+    } catch (const EDatabaseError &) {
+    }
 }
 
 void TPartialSearchEngine::ForgetLastList()
@@ -322,13 +517,24 @@ void TPartialSearchEngine::Search(const QString &Call, const QString &Band, int 
     FOwnNumber = SentQSONumber;
     FPieces.append(Call.split(QLatin1Char('?'), Qt::SkipEmptyParts));
 
+    FFromSnapshot = false;
+    // Reads while typing wait for another station's lock only a few milliseconds.
+    TBusyTimeout wait(FDatabase, TDatabase::TypingBusyTimeoutMs);
     try {
         if (FDatabase)
             DuplicateWalk();
         CallList();
-    } catch (const EDatabaseError &) {
-        // No message while typing: the list stays as far as it got and the next search is full.
+    } catch (const EDatabaseError &error) {
+        // No message while typing: the next search is full.
         ForgetLastList();
+        if (!error.IsBusy() || !FDatabase || !FLog->Loaded)
+            return;  // the list stays as far as it got
+        // Another station holds the table: the snapshot of the log answers, and the next
+        // search asks the table again.
+        FFromSnapshot = true;
+        ResetResults();
+        DuplicateWalk();
+        CallList();
     }
 }
 
@@ -336,27 +542,65 @@ void TPartialSearchEngine::DuplicateWalk()
 {
     // Every valid contact with the base call, in call order, wherever it is filed; later rows
     // overwrite what earlier ones set.
-    TQuery &query = FStatements->Dupes;
-    query.BindText(QStringLiteral("BaseCall"), FPieces.first());
-    TStatementUse use(query);
-    while (query.Next()) {
-        const QString call = query.Text(0);
-        const QString band = query.Text(1);
-        const QString mode = query.Text(2);
-        const int number = query.Int(3);
-        if (band != FSearchBand || (!FSearchRadioMode.isEmpty() && mode != FSearchRadioMode)) {
-            AddLocator(query.Text(5), KindLogOtherBand);
-            FMatchedCall = call;
-            FExchange = query.Text(6);
-        } else if (number != FOwnNumber) {
+    struct TDupeRow {
+        QString Call, Band, Mode, WWL, Exchange;
+        int Number = 0;
+        int Received = 0;
+    };
+    std::vector<TDupeRow> rows;
+    if (FFromSnapshot) {
+        for (const TLogCalls::TRow *row : FLog->RowsOfBase(FPieces.first())) {
+            if (!row->Valid)
+                continue;
+            const TLogCalls::TUse &use = FLog->Uses[row->Use];
+            rows.push_back({row->Call, use.Band, use.Mode, row->WWL, row->Exchange, row->Number, row->Received});
+        }
+    } else {
+        TQuery &query = FStatements->Dupes;
+        query.BindText(QStringLiteral("BaseCall"), FPieces.first());
+        TStatementUse use(query);
+        while (query.Next())
+            rows.push_back({query.Text(0), query.Text(1), query.Text(2), query.Text(5), query.Text(6), query.Int(3),
+                            query.Int(4)});
+    }
+    for (const TDupeRow &row : rows) {
+        if (row.Band != FSearchBand || (!FSearchRadioMode.isEmpty() && row.Mode != FSearchRadioMode)) {
+            AddLocator(row.WWL, KindLogOtherBand);
+            FMatchedCall = row.Call;
+            FExchange = row.Exchange;
+        } else if (row.Number != FOwnNumber) {
             FIsDupe = true;
-            FMatchedCall = call;
-            FDupeSentQSONumber = number;
-            FDupeReceivedQSONumber = query.Int(4);
-            AddLocator(query.Text(5), KindLog);
-            FExchange = query.Text(6);
+            FMatchedCall = row.Call;
+            FDupeSentQSONumber = row.Number;
+            FDupeReceivedQSONumber = row.Received;
+            AddLocator(row.WWL, KindLog);
+            FExchange = row.Exchange;
         }
     }
+}
+
+std::vector<std::pair<QString, QString>> TPartialSearchEngine::ContactsOf(const QString &Call, bool FirstOnly)
+{
+    std::vector<std::pair<QString, QString>> contacts;
+    if (FFromSnapshot) {
+        for (const TLogCalls::TRow *row : FLog->RowsOfBase(BaseCall(Call))) {
+            if (row->Call != Call)
+                continue;
+            contacts.emplace_back(row->WWL, FLog->Uses[row->Use].Band);
+            if (FirstOnly)
+                break;
+        }
+        return contacts;
+    }
+    TQuery &query = FStatements->ByCall;
+    query.BindText(QStringLiteral("Call"), Call);
+    TStatementUse use(query);
+    while (query.Next()) {
+        contacts.emplace_back(query.Text(0), query.Text(1));
+        if (FirstOnly)
+            break;
+    }
+    return contacts;
 }
 
 void TPartialSearchEngine::CallList()
@@ -368,7 +612,8 @@ void TPartialSearchEngine::CallList()
         }
         return;
     }
-    RefreshLog();
+    if (!FFromSnapshot)
+        RefreshLog();
 
     // Narrow the last list when the pattern grew by one character (or stayed) and nothing else
     // changed: band, mode, the log, the library, and the base call when the pattern has a "/"
@@ -490,12 +735,10 @@ void TPartialSearchEngine::FilterLog()
 
 std::optional<QString> TPartialSearchEngine::FirstLogWWL(const QString &Call)
 {
-    TQuery &query = FStatements->ByCall;
-    query.BindText(QStringLiteral("Call"), Call);
-    TStatementUse use(query);
-    if (!query.Next())
+    const auto contacts = ContactsOf(Call, true);
+    if (contacts.empty())
         return std::nullopt;
-    return query.Text(0);
+    return contacts.front().first;
 }
 
 void TPartialSearchEngine::AppendUnique(const std::vector<TPartialResult> &List)
@@ -583,14 +826,9 @@ void TPartialSearchEngine::LookUpResult(const QString &Call, int Index)
     if (IsBaseCall(Call)) {
         // The station itself (perhaps portable): every contact with it, then its library rows,
         // which take over from data gathered for another station.
-        TQuery &query = FStatements->ByCall;
-        query.BindText(QStringLiteral("Call"), Call);
-        {
-            TStatementUse use(query);
-            while (query.Next()) {
-                AddLocator(query.Text(0), KindLog);
-                FInLogBandMask |= BandBit(query.Text(1));
-            }
+        for (const auto &[wwl, band] : ContactsOf(Call, false)) {
+            AddLocator(wwl, KindLog);
+            FInLogBandMask |= BandBit(band);
         }
         const int first = FLibrary->IndexOf(Call);
         for (int i = first; i >= 0 && i < FLibrary->Count() && FLibrary->Row(i).Call == Call; ++i) {
@@ -626,6 +864,7 @@ void TPartialSearchEngine::SearchByLocator(const QString &Locator, const QString
     FSearchKind = 2;
     FSearchLocator = Locator;
     FSearchBand = Band;
+    TBusyTimeout wait(FDatabase, TDatabase::TypingBusyTimeoutMs);
     try {
         LocatorList();
     } catch (const EDatabaseError &) {

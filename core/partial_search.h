@@ -7,7 +7,10 @@
 //
 // The log is read from the contest table of the database it is given: the duplicate state and
 // the look-ups by SQL, the partial matches from a snapshot of its calls that follows the table
-// (appended contacts are read on their own, any other change reads the calls again).
+// (the rows changed since the last search are read on their own, by the table's change log;
+// without one, appended contacts are read on their own and any other change reads the calls
+// again). Reads wait a few milliseconds for another station's lock; after that the snapshot
+// answers the search.
 #pragma once
 #include "core/band_mask.h"
 #include <QList>
@@ -16,6 +19,7 @@
 #include <QStringView>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 class TDatabase;
@@ -48,6 +52,12 @@ public:
     void SetLibrary(const TCallLibrary *Library) { FLibrary = Library; }
     const TCallLibrary *Library() const { return FLibrary; }
 
+    // Brings the snapshot of the log up to date with the table (the rows changed since the last
+    // look), waiting for another station's lock only a moment; when it cannot, the snapshot
+    // stays as it was for the next try. The entry window calls it after its own writes and on
+    // its clock, so a search answered from the snapshot knows them.
+    void FollowLog();
+
     // Call search. Mode is empty for any mode; SentQSONumber is the number of the contact in the
     // entry line, which is never its own duplicate. A call of fewer than 2 characters resets
     // the results and leaves the list as it was. Without both the log and the library only the
@@ -77,6 +87,9 @@ public:
     bool LastListRefined() const { return FLastListRefined; }
 
     // Results of the last Search (reset at its start).
+    // True when another station held the table past a few milliseconds and the snapshot of the
+    // log answered (duplicate state, list and look-ups); the next search asks the table again.
+    bool FromSnapshot() const { return FFromSnapshot; }
     bool IsDupe() const { return FIsDupe; }
     int DupeSentQSONumber() const { return FDupeSentQSONumber; }
     int DupeReceivedQSONumber() const { return FDupeReceivedQSONumber; }
@@ -93,6 +106,9 @@ public:
     QStringList ResultLines() const;
     // Changes whenever the list is built again.
     quint64 ResultsVersion() const { return FResultsVersion; }
+    // How often the whole log was read (at the start, and after changes it could not follow
+    // row by row).
+    int FullReads() const { return FFullReads; }
 
 private:
     struct TLogCalls;
@@ -116,6 +132,9 @@ private:
     std::vector<int> Candidates(const TCallIndex &Index, int Count, bool WithBase, bool UpperIndex) const;
     // The locator of the call's first contact; nothing when it was not logged.
     std::optional<QString> FirstLogWWL(const QString &Call);
+    // Locator and band of the call's contacts in the order of the table's call index (the
+    // first only with FirstOnly), from the table or while it is busy from the snapshot.
+    std::vector<std::pair<QString, QString>> ContactsOf(const QString &Call, bool FirstOnly);
     void RefreshLog();
     void ForgetLastList();
 
@@ -143,6 +162,7 @@ private:
     const TCallLibrary *FLastLibrary = nullptr;
     bool FLastListRefined = false;
 
+    bool FFromSnapshot = false;
     bool FIsDupe = false;
     int FDupeSentQSONumber = 0;
     int FDupeReceivedQSONumber = 0;
@@ -157,4 +177,5 @@ private:
     std::vector<TPartialResult> FLibrarySuffixMatches;
     QList<TPartialResult> FResults;
     quint64 FResultsVersion = 0;
+    int FFullReads = 0;
 };

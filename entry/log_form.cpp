@@ -4,6 +4,7 @@
 #include "core/common.h"
 #include "core/contest_types.h"
 #include "core/custom_log.h"
+#include "core/partial_search.h"
 #include "core/frequency.h"
 #include "entry/field_editors.h"
 #include "frame/globals.h"
@@ -280,6 +281,9 @@ void T_LogForm::BuildPopupMenu()
         PopUpLogForm->addAction(menuItem);
         for (QWidget *target : targets)
             target->addAction(menuItem);
+        // The Mode box (where Space from Call lands) and Date take the keys too, without the menu.
+        for (QWidget *target : {static_cast<QWidget *>(Mode), static_cast<QWidget *>(Date)})
+            target->addAction(menuItem);
         return menuItem;
     };
     item(QStringLiteral("Edit QSO"), QKeySequence(Qt::ALT | Qt::Key_E), [this] { CallPeer(Peers.EditQSO); });
@@ -369,7 +373,11 @@ void T_LogForm::SetLog(std::unique_ptr<TCustomLog> NewLog)
     if (!Log)
         return;
     Log->AttachControls(this);
-    Log->OnChange = [this](TCustomLog *Sender) { ScoreInfo.OnLogChange(Sender); };
+    Log->OnChange = [this](TCustomLog *Sender) {
+        ScoreInfo.OnLogChange(Sender);
+        if (TPartialSearchEngine *engine = Engine())
+            engine->FollowLog();
+    };
     if (!Log->ModeList.isEmpty())
         SetModeList(Log->ModeList);
     Grid->FollowBand(Band->currentText());

@@ -310,12 +310,19 @@ void T_LogForm::ShowDateTime(const QString &DateText, const QString &TimeText)
 
 void T_LogForm::RefreshTables()
 {
+    // The clock's reads wait for another station's lock only a moment; the next tick tries again.
+    TBusyTimeout wait(Log ? Log->Database() : nullptr, TDatabase::TypingBusyTimeoutMs);
     Grid->RefreshRows();
     RefreshScoreInfo();
 }
 
 void T_LogForm::UpdateNextNumber()
 {
+    TBusyTimeout wait(Log ? Log->Database() : nullptr, TDatabase::TypingBusyTimeoutMs);
+    // The search's snapshot follows the table, so that it can answer while another station
+    // holds the lock.
+    if (TPartialSearchEngine *engine = Engine())
+        engine->FollowLog();
     const QString next = QString::number(Log->NextQSONumber());
     if (Sent_QSO_number->text() != next)
         Sent_QSO_number->SetText(next);

@@ -179,6 +179,12 @@ bool T_LogForm::ControlKeyPress(QWidget *Sender, QChar Key)
             SaveRoad();
             return true;
         }
+        if (enter && Log && Log->IsEntryLocatorInvalid()) {
+            // Nothing is stored; Force QSO still stores the line as it is.
+            ShowStatusWarning(QStringLiteral("Invalid locator"));
+            FocusEntryControl(Received_WWL);
+            return true;
+        }
         if (space && Sender == Mode)
             return true;  // the list is closed (an open list is handled in KeyDown)
         if (space && Sender == Remarks)

@@ -90,6 +90,8 @@ void T_LogForm::SaveRoad()
         FocusEntryControl(Time);
     else
         FocusEntryControl(Call);
+    if (!Log->SaveNotice.isEmpty())
+        ShowStatusWarning(Log->SaveNotice);
 }
 
 void T_LogForm::ForceQSO1Click()
@@ -113,6 +115,8 @@ void T_LogForm::ForceQSO1Click()
         Received_WWL->SetText(wwl);
         throw;
     }
+    if (!Log->SaveNotice.isEmpty())
+        ShowStatusWarning(Log->SaveNotice);
 }
 
 void T_LogForm::MenuItemClearQSO1Click()

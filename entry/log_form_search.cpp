@@ -12,6 +12,7 @@
 #include "entry/log_grid.h"
 #include "entry/options_form.h"
 #include "entry/partial_call_search_form.h"
+#include "platform/database.h"
 #include "platform/tone.h"
 #include "platform/errors.h"
 #include "frame/handler_guard.h"
@@ -68,6 +69,9 @@ private:
     std::function<void()> FOnClick;
 };
 
+// The duplicate state answered from the search's snapshot while another station holds the table.
+const QString SnapshotNote = QStringLiteral(" (from snapshot: table busy)");
+
 QString LocatorOf(const QString &Line)
 {
     return Line.section(QLatin1Char('='), 0, 0);
@@ -111,8 +115,10 @@ void T_LogForm::CallChange()
     if (CallBufferPosition >= 0)
         CallPeer(Peers.CorrectSentCall);
     // The search reads the contest table on every keystroke. While another station holds the
-    // table's lock it cannot answer: the operator is told in the status line and types on; a
-    // message box here would take the next keys and lose the typed call.
+    // table's lock past a few milliseconds the search engine's snapshot of the log answers and
+    // the status line says so; without an engine the operator is told the check was not done.
+    // A message box here would take the next keys and lose the typed call.
+    TBusyTimeout wait(Log ? Log->Database() : nullptr, TDatabase::TypingBusyTimeoutMs);
     QString searchProblem;
     try {
         Grid->Last();
@@ -125,13 +131,20 @@ void T_LogForm::CallChange()
     Duplicate_QSO->clear();
 
     bool dupe = false;
+    const TPartialSearchEngine *searched = Engine();
+    bool fromSnapshot = searched && searched->FromSnapshot();
     if (Log) {
         try {
-            dupe = !Log->EntryDupeFlag().isEmpty();
+            dupe = fromSnapshot ? searched->IsDupe() : !Log->EntryDupeFlag().isEmpty();
         } catch (const EConvertError &) {
             // No sent number yet (the clock fills it in): nothing to compare with.
         } catch (const EDatabaseError &error) {
-            searchProblem = error.Message();
+            if (error.IsBusy() && searched && Call->text().size() >= 2) {
+                fromSnapshot = true;
+                dupe = searched->IsDupe();
+            } else {
+                searchProblem = error.Message();
+            }
         }
     }
     if (!searchProblem.isEmpty()) {
@@ -150,13 +163,18 @@ void T_LogForm::CallChange()
             ToneOut().Play(DupeAlarm());
         if (Opt().CheckShowDupeStatus->isChecked()) {
             ShowStatusWarning(QStringLiteral("Dupe! Received QSO number: ")
-                              + QString::number(engine ? engine->DupeReceivedQSONumber() : 0));
+                              + QString::number(engine ? engine->DupeReceivedQSONumber() : 0)
+                              + (fromSnapshot ? SnapshotNote : QString()));
             warned = true;
         }
     } else {
         DisplayQRV->show();
         PanelStatus->clear();
         SetStatusColor(Qt::black);
+    }
+    if (fromSnapshot && !warned) {
+        ShowStatusWarning(QStringLiteral("Dupe check") + SnapshotNote);
+        warned = true;
     }
 
     if (dupe || !engine)
@@ -252,6 +270,7 @@ void T_LogForm::Received_WWLChange()
     if (usable)
         CallPeer(Peers.ShowReverseBearing, QString::number(Azimuth(wwl, own)) + QChar(0xB0));
     bool newMultiplier = false;
+    TBusyTimeout wait(Log ? Log->Database() : nullptr, TDatabase::TypingBusyTimeoutMs);
     if (Log) {
         try {
             newMultiplier = !Log->EntryNewWWLFlag().isEmpty();

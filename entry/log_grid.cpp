@@ -436,13 +436,13 @@ void TLogGrid::LoadLayout()
 
 // ---------------------------------------------------------------- commands
 
-bool TLogGrid::LoadForEdit(const TContactKey &Key)
+bool TLogGrid::LoadForEdit(const std::function<bool()> &Load)
 {
     // Loading another contact while one is edited keeps the filter saved by the first load, so
     // cancelling puts back the grid the operator had before editing.
     const bool editing = FLog->EntryState == 1;
     const TGridFilter saved = FLog->SavedFilter;
-    const bool loaded = FLog->LoadQSOForEdit(Key.Band, Key.Number);
+    const bool loaded = Load();
     if (loaded && editing)
         FLog->SavedFilter = saved;
     return loaded;
@@ -453,10 +453,10 @@ void TLogGrid::EditSelectedQSO()
     if (!FLog || CurrentRow() < 0)
         return;
     Guarded([this] {
-        const TContactKey key = Model->KeyOf(CurrentRow());
-        if (key.Band.isEmpty())
+        const TQSOKey key = Model->QSOKeyOf(CurrentRow());
+        if (key.IsEmpty())
             return;
-        if (LoadForEdit(key) && FHost)
+        if (LoadForEdit([&] { return FLog->LoadQSOForEdit(key); }) && FHost)
             FHost->FocusEntryControl();
     });
 }
@@ -467,7 +467,7 @@ bool TLogGrid::EditQSOByNumber(int Number)
         return false;
     SetBrowseMode(false);
     bool loaded = false;
-    Guarded([&] { loaded = LoadForEdit(TContactKey{FHost->CurrentBand(), Number}); });
+    Guarded([&] { loaded = LoadForEdit([&] { return FLog->LoadQSOForEdit(FHost->CurrentBand(), Number); }); });
     return loaded;
 }
 
@@ -485,13 +485,13 @@ void TLogGrid::ClaimUnclaimQSO()
     if (!FLog || row < 0)
         return;
     Guarded([&] {
-        const TContactKey key = Model->KeyOf(row);
-        if (key.Band.isEmpty())
+        const TQSOKey key = Model->QSOKeyOf(row);
+        if (key.IsEmpty())
             return;
         if (Model->Points(row) != 0)
-            FLog->UnclaimQSO(key.Band, key.Number);
+            FLog->UnclaimQSO(key);
         else
-            FLog->ClaimQSO(key.Band, key.Number);
+            FLog->ClaimQSO(key);
         OpenRows(false);
     });
 }
@@ -510,10 +510,10 @@ void TLogGrid::DeleteLastQSO()
             != mrOk)
             return;
         Last();
-        const TContactKey key = Model->KeyOf(Model->rowCount() - 1);
-        if (key.Band.isEmpty())
+        const TQSOKey key = Model->QSOKeyOf(Model->rowCount() - 1);
+        if (key.IsEmpty())
             return;
-        FLog->DeleteQSO(key.Band, key.Number);
+        FLog->DeleteQSO(key);
         OpenRows(true);
         if (FHost)
             FHost->RefreshScoreInfo();

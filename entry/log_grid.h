@@ -141,7 +141,7 @@ private:
     void LogGridScroll(int ScrollCode, int &ScrollPos);
     void AutoSizeColumns();
     void ShowBrowseColumns(bool Browsing);
-    bool LoadForEdit(const TContactKey &Key);
+    bool LoadForEdit(const std::function<bool()> &Load);
 
     ILogGridHost *FHost;
     TIniFile *FIni = nullptr;

@@ -188,8 +188,15 @@ void TLogGridModel::Refresh()
         return;
     }
     const TVersion version = CurrentVersion();
-    if (version == FVersion)
+    if (version == FVersion) {
+        // Rows a paint could not read (the table was locked) are read again when next shown.
+        if (FReadFailed && !FIds.empty()) {
+            FReadFailed = false;
+            ++FGeneration;
+            emit dataChanged(index(0, 0), index(int(FIds.size()) - 1, ColumnCount - 1));
+        }
         return;
+    }
     std::vector<qint64> ids = ReadIds();
     FVersion = version;
 
@@ -219,30 +226,40 @@ void TLogGridModel::Refresh()
         endInsertRows();
     }
     // Any row may have changed (a claim rescoring its band, a note, another station's edit):
-    // every row is read again when it is next shown.
-    std::fill(FRows.begin(), FRows.end(), nullptr);
+    // every row is read again when it is next shown, and shows what it held until then.
+    ++FGeneration;
     if (!FIds.empty())
         emit dataChanged(index(0, 0), index(int(FIds.size()) - 1, ColumnCount - 1));
 }
 
-void TLogGridModel::ReadPage(int Row) const
+void TLogGridModel::ReadPage(int Row, bool Painting) const
 {
     const int first = Row / PageSize * PageSize;
     const int last = std::min(first + PageSize, int(FIds.size()));
+    auto current = [this](int row) {
+        const auto &values = FRows[size_t(row)];
+        return values && values->Generation == FGeneration;
+    };
+    // A paint does not wait for another station's lock: the rows keep what they showed (or
+    // show empty) until the next refresh.
+    TBusyTimeout wait(Painting ? FDatabase : nullptr, TDatabase::TypingBusyTimeoutMs);
     try {
         if (!FRowQuery) {
             FRowQuery = std::make_unique<TQuery>(
                 *FDatabase, QStringLiteral("SELECT %1 FROM %2 WHERE rowid=:Id").arg(Columns(), ContestTableName));
         }
         for (int row = first; row < last; ++row) {
-            if (FRows[size_t(row)])
+            if (current(row))
                 continue;
             auto values = std::make_shared<TRow>();
+            values->Generation = FGeneration;
             FRowQuery->BindInt64(QStringLiteral("Id"), FIds[size_t(row)]);
             ++FRowReads;
             if (FRowQuery->Next()) {
                 for (int column = 0; column < ColumnCount; ++column)
                     values->Texts[size_t(column)] = FRowQuery->Text(column);
+                values->Key = TQSOKey{FIds[size_t(row)], values->Texts[cDate], values->Texts[cTime],
+                                      values->Texts[cBand], FRowQuery->Int(cSent_QSO_number), values->Texts[cCall]};
                 values->Texts[cDate] = DateText(values->Texts[cDate]);
                 values->Texts[cTime] = TimeText(values->Texts[cTime]);
                 values->Points = FRowQuery->Int(cQSO_points);
@@ -252,20 +269,27 @@ void TLogGridModel::ReadPage(int Row) const
             FRows[size_t(row)] = std::move(values);
         }
     } catch (const std::exception &) {
-        // The table is locked or gone: the rows not read show empty until the next refresh.
+        // The table is locked or gone: the rows not read keep what they held (or show empty)
+        // until the next refresh.
         FRowQuery.reset();
-        for (int row = first; row < last; ++row)
-            if (!FRows[size_t(row)])
-                FRows[size_t(row)] = std::make_shared<TRow>();
+        FReadFailed = true;
+        for (int row = first; row < last; ++row) {
+            if (current(row))
+                continue;
+            auto kept = FRows[size_t(row)] ? std::make_shared<TRow>(*FRows[size_t(row)]) : std::make_shared<TRow>();
+            kept->Generation = FGeneration;
+            FRows[size_t(row)] = std::move(kept);
+        }
     }
 }
 
-const TLogGridModel::TRow *TLogGridModel::RowAt(int Row) const
+const TLogGridModel::TRow *TLogGridModel::RowAt(int Row, bool Painting) const
 {
     if (Row < 0 || Row >= int(FIds.size()) || !FDatabase)
         return nullptr;
-    if (!FRows[size_t(Row)])
-        ReadPage(Row);
+    const auto &values = FRows[size_t(Row)];
+    if (!values || values->Generation != FGeneration)
+        ReadPage(Row, Painting);
     return FRows[size_t(Row)].get();
 }
 
@@ -275,6 +299,12 @@ TContactKey TLogGridModel::KeyOf(int Row) const
     if (!row)
         return {};
     return {row->Texts[cBand], row->Number};
+}
+
+TQSOKey TLogGridModel::QSOKeyOf(int Row) const
+{
+    const TRow *row = RowAt(Row);
+    return row ? row->Key : TQSOKey{};
 }
 
 int TLogGridModel::RowOf(const TContactKey &Key) const
@@ -325,7 +355,7 @@ QVariant TLogGridModel::data(const QModelIndex &Index, int Role) const
     const int column = Index.column();
     switch (Role) {
     case Qt::DisplayRole: {
-        const TRow *row = RowAt(Index.row());
+        const TRow *row = RowAt(Index.row(), true);
         return row ? row->Texts[size_t(column)] : QString();
     }
     case Qt::TextAlignmentRole:
@@ -333,7 +363,7 @@ QVariant TLogGridModel::data(const QModelIndex &Index, int Role) const
                                                                       : Qt::AlignLeft | Qt::AlignVCenter));
     case Qt::ForegroundRole:
     case Qt::FontRole: {
-        const TRow *row = RowAt(Index.row());
+        const TRow *row = RowAt(Index.row(), true);
         if (!row)
             return QVariant();
         bool highlighted = false;

@@ -5,6 +5,7 @@
 // again only when the table changed (a write through this connection or another one) and tells
 // the view just which rows came and went.
 #pragma once
+#include "core/qso_key.h"
 #include <QAbstractTableModel>
 #include <QFont>
 #include <QString>
@@ -93,6 +94,9 @@ public:
 
     // The row's key; empty band and 0 for a row that cannot be read.
     TContactKey KeyOf(int Row) const;
+    // The row's whole identity, which the grid's commands act on; empty for a row that cannot
+    // be read.
+    TQSOKey QSOKeyOf(int Row) const;
     // The row of a contact under the present filter; -1 when it is not shown.
     int RowOf(const TContactKey &Key) const;
     // A cell as shown, by row and column.
@@ -112,6 +116,8 @@ private:
         std::array<QString, ColumnCount> Texts;
         int Points = 0;
         int Number = 0;
+        TQSOKey Key;
+        quint64 Generation = 0;  // FGeneration when read
     };
     // The change marks of the table: when neither moved, nothing was written since.
     struct TVersion {
@@ -122,8 +128,9 @@ private:
 
     TVersion CurrentVersion() const;
     std::vector<qint64> ReadIds() const;
-    const TRow *RowAt(int Row) const;
-    void ReadPage(int Row) const;
+    // Painting: a read for the view, which waits for another station's lock only a moment.
+    const TRow *RowAt(int Row, bool Painting = false) const;
+    void ReadPage(int Row, bool Painting) const;
     void Clear();
 
     TDatabase *FDatabase = nullptr;
@@ -132,6 +139,8 @@ private:
     TVersion FVersion;
     std::vector<qint64> FIds;
     mutable std::vector<std::shared_ptr<const TRow>> FRows;
+    quint64 FGeneration = 1;  // moves when the table changed: rows read before are stale
+    mutable bool FReadFailed = false;  // a page could not be read: the next refresh reads it
     mutable std::unique_ptr<TQuery> FRowQuery;
     mutable int FRowReads = 0;
 };

@@ -39,13 +39,23 @@ void WriteBounds(TIniFile &Ini, const QString &Section, const QRect &Bounds)
     Ini.WriteInteger(Section, kFormHeight, Bounds.height());
 }
 
-// Left and top from the section, the desktop clamp, and the size read before.
+// The part of a window's top that must be on a screen for it to be reached by its caption.
+constexpr int CaptionStripHeight = 16;
+
+// Left and top from the section, the desktop clamp, the move onto a screen, and the size read
+// before.
 void RestorePosition(const TIniFile &Ini, const QString &Section, QWidget *Placed, QSize Size)
 {
     const QRect current = PlacementBounds(Placed);
     const int left = Ini.ReadInteger(Section, kFormLeft, current.x());
     const int top = Ini.ReadInteger(Section, kFormTop, current.y());
-    const QPoint at = ClampToDesktop(left, top, Size.width(), Size.height(), DesktopSize());
+    QPoint at = ClampToDesktop(left, top, Size.width(), Size.height(), DesktopSize());
+    if (Placed->isWindow()) {
+        QList<QRect> screens;
+        for (const QScreen *screen : QGuiApplication::screens())
+            screens << screen->geometry();
+        at = FitCaptionOnScreens(QRect(at, Size), CaptionStripHeight, screens);
+    }
     SetPlacementBounds(Placed, QRect(at, Size));
 }
 

@@ -365,6 +365,36 @@ TGroupResize GroupResizeStep(TSizingCorner Corner, QPoint Press, const TWinRect 
     return step;
 }
 
+QPoint FitCaptionOnScreens(const QRect &Bounds, int CaptionHeight, const QList<QRect> &Screens)
+{
+    const QRect caption(Bounds.topLeft(), QSize(Bounds.width(), std::max(1, CaptionHeight)));
+    const QRect *nearest = nullptr;
+    qint64 nearestDistance = 0;
+    // Reachable: the caption's whole height and a part wide enough to take with the mouse.
+    const int grip = std::min(Bounds.width(), 2 * caption.height());
+    for (const QRect &screen : Screens) {
+        const QRect shown = screen.intersected(caption);
+        if (!shown.isEmpty() && shown.height() >= caption.height() && shown.width() >= grip)
+            return Bounds.topLeft();
+        // Squared distance between the caption's centre and the screen.
+        const QPoint centre = caption.center();
+        const qint64 dx = centre.x() < screen.left() ? screen.left() - centre.x()
+                          : centre.x() > screen.right() ? centre.x() - screen.right() : 0;
+        const qint64 dy = centre.y() < screen.top() ? screen.top() - centre.y()
+                          : centre.y() > screen.bottom() ? centre.y() - screen.bottom() : 0;
+        const qint64 distance = dx * dx + dy * dy;
+        if (!nearest || distance < nearestDistance) {
+            nearest = &screen;
+            nearestDistance = distance;
+        }
+    }
+    if (!nearest)
+        return Bounds.topLeft();
+    const int left = std::max(nearest->left(), std::min(Bounds.left(), nearest->left() + nearest->width() - Bounds.width()));
+    const int top = std::max(nearest->top(), std::min(Bounds.top(), nearest->top() + nearest->height() - Bounds.height()));
+    return QPoint(left, top);
+}
+
 QPoint ClampToDesktop(int Left, int Top, int Width, int Height, QSize Desktop)
 {
     if (Top < 0)

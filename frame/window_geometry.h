@@ -6,6 +6,7 @@
 // Rectangles are TWinRect: Right and Bottom lie just outside, as the drawing arithmetic counts
 // them. All of them are in the window's own coordinates (0, 0 is the outer top-left corner).
 #pragma once
+#include <QList>
 #include <QPoint>
 #include <QRect>
 #include <QSize>
@@ -143,3 +144,9 @@ TGroupResize GroupResizeStep(TSizingCorner Corner, QPoint Press, const TWinRect 
 // edge beyond the desktop moves the window back by its own size, and neither ends negative.
 // Only the left and top edges are compared.
 QPoint ClampToDesktop(int Left, int Top, int Width, int Height, QSize Desktop);
+
+// A restored window whose caption strip (its top CaptionHeight pixels, at least twice as wide
+// as high) lies on none of the screens (a monitor unplugged, a smaller screen) moves fully onto the nearest screen, or to that
+// screen's top left when larger than it; any other keeps Bounds' place. Without screens nothing
+// moves.
+QPoint FitCaptionOnScreens(const QRect &Bounds, int CaptionHeight, const QList<QRect> &Screens);

@@ -77,12 +77,34 @@ void TDatabase::Open(const QString &path, bool create)
     if (rc != SQLITE_OK)
         Throw(raw, rc, path);
     sqlite3_busy_timeout(raw, BusyTimeoutMs);
+    FBusyTimeout = BusyTimeoutMs;
     // These read the file header, so a file that is not a database fails here.
     const int pragmas = sqlite3_exec(raw, "PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL", nullptr, nullptr, nullptr);
     if (pragmas != SQLITE_OK)
         Throw(raw, pragmas, path);
     FHandle = handle.release();
     FPath = path;
+}
+
+void TDatabase::SetBusyTimeout(int Milliseconds)
+{
+    if (FHandle)
+        sqlite3_busy_timeout(FHandle, Milliseconds);
+    FBusyTimeout = Milliseconds;
+}
+
+TBusyTimeout::TBusyTimeout(TDatabase *Database, int Milliseconds) : FDatabase(Database)
+{
+    if (!FDatabase)
+        return;
+    FPrevious = FDatabase->BusyTimeout();
+    FDatabase->SetBusyTimeout(Milliseconds);
+}
+
+TBusyTimeout::~TBusyTimeout()
+{
+    if (FDatabase)
+        FDatabase->SetBusyTimeout(FPrevious);
 }
 
 void TDatabase::Exec(const QString &sql)

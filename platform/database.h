@@ -31,6 +31,8 @@ class TDatabase {
 public:
     // Milliseconds a statement waits for a lock held by another connection.
     static constexpr int BusyTimeoutMs = 1500;
+    // What reads made while the operator types wait instead (TBusyTimeout).
+    static constexpr int TypingBusyTimeoutMs = 5;
 
     TDatabase() = default;
     ~TDatabase();
@@ -55,12 +57,31 @@ public:
     qint64 LastInsertRowId() const;
     // Rows changed by the last INSERT, UPDATE or DELETE.
     int Changes() const;
+    // The wait for another connection's lock, BusyTimeoutMs after Open.
+    int BusyTimeout() const { return FBusyTimeout; }
+    void SetBusyTimeout(int Milliseconds);
 
 private:
     sqlite3 *Connection() const;  // the handle, or throws when not open
 
     sqlite3 *FHandle = nullptr;
     QString FPath;
+    int FBusyTimeout = BusyTimeoutMs;
+};
+
+// Another wait for locks while it lives (reads made while typing and on the clock tick wait a
+// few milliseconds, then answer otherwise and try again later); the wait before it afterwards.
+// A null database is allowed and changes nothing.
+class TBusyTimeout {
+public:
+    TBusyTimeout(TDatabase *Database, int Milliseconds);
+    ~TBusyTimeout();
+    TBusyTimeout(const TBusyTimeout &) = delete;
+    TBusyTimeout &operator=(const TBusyTimeout &) = delete;
+
+private:
+    TDatabase *FDatabase;
+    int FPrevious = 0;
 };
 
 // A prepared statement. Parameters are named (":Band") and bound by name, with or without the

@@ -357,6 +357,8 @@ bool T_Tropolog::OpenContest(const QString &Name)
     if (!QFileInfo::exists(FileName))
         return false;
     OpenIniFile(FileName, ContestIni);
+    // Written now, not only at exit: a restart after a crash reopens this contest.
+    MainIni->WriteString(MainSection, LastOpenedKey, FileName);
     const TContestFileCheck check = CheckContestFile(FileName, *ContestIni);
     if (check != TContestFileCheck::Ok) {
         ShowMessage(ContestFileCheckMessage(check));
@@ -367,6 +369,7 @@ bool T_Tropolog::OpenContest(const QString &Name)
     if (LogForm)
         LogForm->EntryMode = 0;
     RecentList.Add(FileName);
+    RecentList.Save(*MainIni);
     RebuildRecentMenu();
     return ContestOpen;
 }
@@ -629,6 +632,17 @@ void T_Tropolog::MenuItemFileOpenClick()
     OpenDlg->setNameFilter(QStringLiteral("Vhf contest (*.vhf)"));
     OpenDlg->setDefaultSuffix(QStringLiteral("vhf"));
     OpenDlg->setFileMode(QFileDialog::ExistingFile);
+    // Start in the folder of the open (or last) contest; without one in the program folder.
+    QString contest = ContestIni ? ContestIni->FileName() : QString();
+    if (contest.isEmpty())
+        contest = NormalizeStoredPath(MainIni->ReadString(MainSection, LastOpenedKey, QString()));
+    const QString folder = contest.isEmpty() ? QString() : QFileInfo(contest).absolutePath();
+    if (!folder.isEmpty() && QFileInfo(folder).isDir()) {
+        OpenDlg->setDirectory(folder);
+        OpenDlg->selectFile(contest);
+    } else {
+        OpenDlg->setDirectory(ProgramFolder());
+    }
     if (OpenDlg->exec() == QDialog::Accepted && !OpenDlg->selectedFiles().isEmpty())
         OpenContest(OpenDlg->selectedFiles().first());
     FocusCall();

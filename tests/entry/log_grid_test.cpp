@@ -576,3 +576,72 @@ TEST_F(LogGridTest, DeleteLastTakesAContactAnotherStationStoredSinceTheLastRefre
     Grid->DeleteLastQSO();
     EXPECT_EQ(GridCalls(), QStringList{QStringLiteral("MINE")});
 }
+
+// Two stations gave one number twice: the grid's commands reach the row they are given on.
+TEST_F(LogGridTest, TheGridsCommandsActOnTheirRowAloneWhenTwoRowsShareANumber)
+{
+    Insert(QStringLiteral("144 MHz"), 1, QStringLiteral("FIRST"), QStringLiteral("14:00"));
+    Insert(QStringLiteral("144 MHz"), 1, QStringLiteral("TWIN"), QStringLiteral("14:01"));
+    auto points = [this](const char *call) {
+        TQuery query(*Db, QStringLiteral("SELECT QSO_points FROM %1 WHERE Call=:Call").arg(ContestTableName));
+        query.BindText(QStringLiteral("Call"), QString::fromLatin1(call));
+        return query.Next() ? query.Int(0) : -1;
+    };
+    Db->Exec(QStringLiteral("UPDATE %1 SET Received_QSO_number=5").arg(ContestTableName));
+    Log->RecalculateScore();  // settles both rows: the commands below rescore the band
+    const int firstPoints = points("FIRST");
+    ASSERT_GT(firstPoints, 0);
+    ASSERT_EQ(points("TWIN"), firstPoints);
+    Grid->ReopenAtEnd();
+    ASSERT_EQ(GridCalls(), (QStringList{QStringLiteral("FIRST"), QStringLiteral("TWIN")}));
+
+    // Claim and unclaim on the second row.
+    Grid->Last();
+    Grid->ClaimUnclaimQSO();
+    EXPECT_EQ(points("TWIN"), 0);
+    EXPECT_EQ(points("FIRST"), firstPoints);
+
+    // Edit of the second row loads and writes that row.
+    Grid->Last();
+    Grid->EditSelectedQSO();
+    ASSERT_EQ(Log->EntryState, 1);
+    EXPECT_EQ(View[C::Call], QStringLiteral("TWIN"));
+    View.Set(C::Remarks, QStringLiteral("renumber me"));
+    ASSERT_TRUE(Log->SaveEntry());
+    {
+        TQuery remarks(*Db, QStringLiteral("SELECT Call FROM %1 WHERE Remarks IS NOT NULL").arg(ContestTableName));
+        QStringList calls;
+        while (remarks.Next())
+            calls << remarks.Text(0);
+        EXPECT_EQ(calls, QStringList{QStringLiteral("TWIN")});
+    }
+
+    // Delete last takes the last row, not every row of its number.
+    TScopedMessageCapture messages;
+    messages.QueueAnswer(mrOk);
+    Grid->DeleteLastQSO();
+    EXPECT_EQ(GridCalls(), QStringList{QStringLiteral("FIRST")});
+    EXPECT_EQ(points("FIRST"), firstPoints);
+}
+
+// A paint does not wait for another station's lock: rows keep what they showed and are read
+// again at the next refresh after the lock is gone.
+TEST_F(LogGridTest, APaintWhileAnotherStationHoldsTheTableShowsTheRowsAsTheyWere)
+{
+    Insert(QStringLiteral("144 MHz"), 1, QStringLiteral("S51A"), QStringLiteral("14:00"));
+    Grid->ReopenAtEnd();
+    const QModelIndex call = Grid->Model->index(0, M::cCall);
+    ASSERT_EQ(call.data().toString(), QStringLiteral("S51A"));
+
+    TDatabase other;
+    other.Open(FileName, false);
+    other.Exec(QStringLiteral("UPDATE %1 SET Call='S59Z'").arg(ContestTableName));
+    Grid->RefreshRows();  // the change is seen: the row is stale
+    other.Exec(QStringLiteral("BEGIN EXCLUSIVE"));
+    EXPECT_EQ(call.data().toString(), QStringLiteral("S51A"));
+    EXPECT_EQ(Db->BusyTimeout(), TDatabase::BusyTimeoutMs);
+    other.Exec(QStringLiteral("COMMIT"));
+    EXPECT_EQ(call.data().toString(), QStringLiteral("S51A")) << "a paint retries only after a refresh";
+    Grid->RefreshRows();
+    EXPECT_EQ(call.data().toString(), QStringLiteral("S59Z"));
+}

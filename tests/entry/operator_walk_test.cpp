@@ -142,15 +142,28 @@ TEST_F(EntryLineTest, ALockedTableWhileTypingIsToldInTheStatusLineWithoutAMessag
     std::unique_ptr<TDatabase> other = OpenLogTable(Db->Path());
     other->Exec(QStringLiteral("BEGIN EXCLUSIVE"));
     TypeInto(Form->Call, QStringLiteral("S5"));
-    other->Exec(QStringLiteral("COMMIT"));
     EXPECT_TRUE(messages.Texts().isEmpty()) << messages.Texts().join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(Form->Call->text(), QStringLiteral("S5"));
-    EXPECT_TRUE(Form->StatusText().startsWith(QStringLiteral("Dupe check not done: "))) << Form->StatusText().toStdString();
+    // The search's snapshot of the log answers, and says so.
+    EXPECT_EQ(Form->StatusText(), QStringLiteral("Dupe check (from snapshot: table busy)"));
     EXPECT_EQ(QApplication::focusWidget(), Form->Call);
-
-    // The lock is gone: the next key searches again.
     TypeInto(Form->Call, QStringLiteral("1XYZ"));
     EXPECT_EQ(Form->Duplicate_QSO->text(), QStringLiteral("Dupe"));
+    EXPECT_TRUE(Form->StatusText().endsWith(QStringLiteral(" (from snapshot: table busy)"))) << Form->StatusText().toStdString();
+
+    // Without the search engine nothing answers while the lock is held.
+    Form->SearchEngine = nullptr;
+    Form->Call->clear();
+    TypeInto(Form->Call, QStringLiteral("S5"));
+    EXPECT_TRUE(Form->StatusText().startsWith(QStringLiteral("Dupe check not done: "))) << Form->StatusText().toStdString();
+    Form->SearchEngine = Engine.get();
+    other->Exec(QStringLiteral("COMMIT"));
+
+    // The lock is gone: the next key searches the table again.
+    Form->Call->clear();
+    TypeInto(Form->Call, QStringLiteral("S51XYZ"));
+    EXPECT_EQ(Form->Duplicate_QSO->text(), QStringLiteral("Dupe"));
+    EXPECT_EQ(Form->StatusText(), QStringLiteral("Dupe! Received QSO number: 3"));
 }
 
 TEST_F(EntryLineTest, FocusingAnEntryFieldFromAnotherWindowGivesTheEntryWindowTheKeyboard)

@@ -1,0 +1,137 @@
+// The partial-call search follows the log row by row: every station's insert, update and delete
+// reaches its snapshot without the whole log being read again, and while another station holds
+// the table the snapshot answers what the table would.
+#include "search_fixture.h"
+#include <QElapsedTimer>
+#include <functional>
+#include <random>
+
+namespace {
+
+using SearchSnapshot = SearchFixture;
+
+// Everything a search answers.
+QStringList Answer(TPartialSearchEngine &engine, const QString &pattern, const QString &band, int own = 0)
+{
+    engine.Search(pattern, band, own, QString());
+    return QStringList{QStringLiteral("list ") + engine.ResultLines().join(QLatin1Char(' ')),
+                       QStringLiteral("dupe %1 %2 %3")
+                           .arg(engine.IsDupe())
+                           .arg(engine.DupeSentQSONumber())
+                           .arg(engine.DupeReceivedQSONumber()),
+                       QStringLiteral("locators ") + engine.Locators().join(QLatin1Char(' ')),
+                       QStringLiteral("masks %1 %2").arg(engine.InLogBandMask()).arg(engine.LibraryQRVMask()),
+                       QStringLiteral("call %1 exchange %2").arg(engine.MatchedCall(), engine.Exchange())};
+}
+
+const char *const Patterns[] = {"S5", "S51", "S52B", "S5?A", "OE3", "AB", "S59Z"};
+
+}
+
+TEST_F(SearchSnapshot, EveryStationsChangesReachTheSnapshotRowByRow)
+{
+    SetLibrary({{QStringLiteral("S52B"), QStringLiteral("JN86AA"), 0x1000, QString(), QStringLiteral("LJ")},
+                {QStringLiteral("OE3ABC"), QStringLiteral("JN88EF"), 0x800, QString(), QString()}});
+    AddContact(QStringLiteral("S51A"), B144, 1, QStringLiteral("JN76TO"));
+    AddContact(QStringLiteral("S52B"), B144, 2, QStringLiteral("JN86AA"), 100, QStringLiteral("CW"), 7, QStringLiteral("X1"));
+    AddContact(QStringLiteral("OE3ABC"), B432, 1, QStringLiteral("JN88EF"));
+    TDatabase other;
+    other.Open(Dir.filePath(QStringLiteral("Contest.dat")), false);
+    const QString table = ContestTableName;
+    auto own = [this, table](const char *sql) { return [this, sql, table] { Db->Exec(QString::fromLatin1(sql).arg(table)); }; };
+    auto theirs = [&other, table](const char *sql) { return [&other, sql, table] { other.Exec(QString::fromLatin1(sql).arg(table)); }; };
+    const struct {
+        const char *name;
+        std::function<void()> change;
+    } cases[] = {
+        {"own edit of a call", own("UPDATE %1 SET Call='S59Z', BaseCall='S59Z' WHERE Call='S51A'")},
+        {"own unclaim", own("UPDATE %1 SET QSO_points=0 WHERE Call='S52B'")},
+        {"own claim", own("UPDATE %1 SET QSO_points=50 WHERE Call='S52B'")},
+        {"own band change", own("UPDATE %1 SET Band='432 MHz' WHERE Call='S59Z'")},
+        {"own note", own("UPDATE %1 SET Remarks='note' WHERE Call='OE3ABC'")},
+        {"own delete", own("DELETE FROM %1 WHERE Call='OE3ABC'")},
+        {"own append", own("INSERT INTO %1 (Date, Time, Band, Sent_QSO_number, Call, BaseCall, Mode, QSO_points,"
+                           " Received_WWL) VALUES ('2024-05-04', '13:00', '144 MHz', 3, 'S51AB', 'S51AB', 'SSB', 9, 'JN65AA')")},
+        {"their append", theirs("INSERT INTO %1 (Date, Time, Band, Sent_QSO_number, Call, BaseCall, Mode, QSO_points,"
+                                " Received_QSO_number) VALUES ('2024-05-04', '13:01', '144 MHz', 3, 'S52B/P', 'S52B', 'SSB', 5, 4)")},
+        {"their edit", theirs("UPDATE %1 SET Received_WWL='JN75XX', Call='S51A' WHERE Call='S51AB'")},
+        {"their delete", theirs("DELETE FROM %1 WHERE Call='S52B/P'")},
+        {"their rescore", theirs("UPDATE %1 SET QSO_points=QSO_points+1")},
+        {"a deleted row id given again",
+         [&] {
+             other.Exec(QStringLiteral("DELETE FROM %1 WHERE rowid=(SELECT MAX(rowid) FROM %1)").arg(table));
+             other.Exec(QStringLiteral("INSERT INTO %1 (Date, Time, Band, Sent_QSO_number, Call, BaseCall, Mode,"
+                                       " QSO_points) VALUES ('2024-05-04', '13:05', '50 MHz', 1, 'AB1CD', 'AB1CD', 'CW', 3)")
+                            .arg(table));
+         }},
+    };
+    auto engine = NewEngine();
+    ASSERT_EQ(engine->FullReads(), 1);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        c.change();
+        auto fresh = NewEngine();
+        for (const char *pattern : Patterns)
+            for (const QString &band : {B144, B432})
+                EXPECT_EQ(Answer(*engine, QString::fromLatin1(pattern), band), Answer(*fresh, QString::fromLatin1(pattern), band))
+                    << pattern << " " << band.toStdString();
+        EXPECT_EQ(engine->FullReads(), 1) << "the whole log was read again";
+    }
+}
+
+// A table made before the change log: the search still follows every change, reading the log
+// again after any that is not an append.
+TEST_F(SearchSnapshot, WithoutAChangeLogTheLogIsReadAgain)
+{
+    for (const char *trigger : {"Inserted", "Updated", "Deleted"})
+        Db->Exec(QStringLiteral("DROP TRIGGER %1%2").arg(ContestTableName, QLatin1String(trigger)));
+    ASSERT_FALSE(HasChangeLog(*Db));
+    AddContact(QStringLiteral("S51A"), B144, 1, QStringLiteral("JN76TO"));
+    auto engine = NewEngine();
+    AddContact(QStringLiteral("S52B"), B144, 2, QStringLiteral("JN86AA"));
+    EXPECT_EQ(Answer(*engine, QStringLiteral("S5"), B144), Answer(*NewEngine(), QStringLiteral("S5"), B144));
+    EXPECT_EQ(engine->FullReads(), 1);
+    Db->Exec(QStringLiteral("UPDATE %1 SET Call='S59Z', BaseCall='S59Z' WHERE Call='S51A'").arg(ContestTableName));
+    EXPECT_EQ(Answer(*engine, QStringLiteral("S5"), B144), Answer(*NewEngine(), QStringLiteral("S5"), B144));
+    EXPECT_EQ(engine->FullReads(), 2);
+
+    AddChangeLog(*Db);
+    EXPECT_TRUE(HasChangeLog(*Db));
+}
+
+TEST_F(SearchSnapshot, WhileAnotherStationHoldsTheTableTheSnapshotAnswers)
+{
+    SetLibrary({{QStringLiteral("S52B"), QStringLiteral("JN86AA"), 0x1000, QString(), QStringLiteral("LJ")}});
+    AddContact(QStringLiteral("S51A"), B144, 1, QStringLiteral("JN76TO"));
+    AddContact(QStringLiteral("S52B"), B144, 2, QStringLiteral("JN86AA"), 100, QStringLiteral("SSB"), 7, QStringLiteral("X1"));
+    AddContact(QStringLiteral("S52B/P"), B432, 1, QStringLiteral("JN86AB"));
+    AddContact(QStringLiteral("S53C"), B144, 3, QStringLiteral("JN75AA"), 0);  // unclaimed: no dupe
+    auto engine = NewEngine();
+    std::vector<QStringList> unlocked;
+    const struct {
+        const char *pattern;
+        const char *band;
+        int own;
+    } searches[] = {{"S52B", "144 MHz", 5}, {"S52B", "144 MHz", 2}, {"S52B", "432 MHz", 5}, {"S53C", "144 MHz", 9},
+                    {"S5", "144 MHz", 9},   {"S51A", "50 MHz", 1}};
+    // Full searches, as every search is while the table is busy.
+    for (const auto &s : searches) {
+        auto full = NewEngine();
+        unlocked.push_back(Answer(*full, QString::fromLatin1(s.pattern), QString::fromLatin1(s.band), s.own));
+        EXPECT_FALSE(full->FromSnapshot());
+    }
+
+    TDatabase other;
+    other.Open(Dir.filePath(QStringLiteral("Contest.dat")), false);
+    other.Exec(QStringLiteral("BEGIN EXCLUSIVE"));
+    for (size_t i = 0; i < std::size(searches); ++i) {
+        const auto &s = searches[i];
+        SCOPED_TRACE(s.pattern);
+        EXPECT_EQ(Answer(*engine, QString::fromLatin1(s.pattern), QString::fromLatin1(s.band), s.own), unlocked[i]);
+        EXPECT_TRUE(engine->FromSnapshot());
+    }
+    EXPECT_EQ(Db->BusyTimeout(), TDatabase::BusyTimeoutMs) << "the search gives the writes their wait back";
+    other.Exec(QStringLiteral("COMMIT"));
+    Answer(*engine, QStringLiteral("S52B"), B144, 5);
+    EXPECT_FALSE(engine->FromSnapshot());
+}

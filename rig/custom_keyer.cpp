@@ -58,7 +58,11 @@ int TCustomKeyer::GetToneFrequency() const
 void TCustomKeyer::SetSidetone(bool On)
 {
     FSidetone.store(On);
-    if (On && !FSidetoneOutput.load())
+}
+
+void TCustomKeyer::UseSidetoneOutput()
+{
+    if (!FSidetoneOutput.load())
         FSidetoneOutput.store(&SidetoneOutput());
 }
 

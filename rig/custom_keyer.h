@@ -7,7 +7,9 @@
 #include "platform/parallel_port.h"
 #include "platform/serial_lines.h"
 #include <QByteArray>
+#include <QIODevice>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <atomic>
 #include <condition_variable>
@@ -17,7 +19,6 @@
 
 class IKeyerClock;
 class ISidetone;
-class QIODevice;
 class TStation;
 
 // The filler that pads a call in the buffer; the keyers send nothing for it.
@@ -58,7 +59,7 @@ public:
     // The keyer's serial port: its byte stream (WinKey) and its modem lines (PC keyer); the
     // keyer owns neither. Null clears them.
     void AssignPort(QIODevice *Port, std::shared_ptr<ISerialLines> Lines = {});
-    QIODevice *Port() const { return FPort; }
+    QIODevice *Port() const { return FPort.data(); }
 
     int BufferLength() const;
     int SendPosition() const;
@@ -101,6 +102,10 @@ signals:
 
 protected:
     IKeyerClock &Clock() const { return *FClock; }
+    std::shared_ptr<ISerialLines> SerialLines() const { return Lines(); }
+    void StoreSidetone(bool On) { FSidetone.store(On); }
+    // The program's sidetone unless one was given.
+    void UseSidetoneOutput();
     // Ticks of a number of milliseconds.
     qint64 MsTicks(int Ms) const;
     void WaitUntil(qint64 Ticks);
@@ -151,7 +156,7 @@ private:
     bool FLPTAddressSet = false;
     int FOpenedLPTAddress = -1;
     QString FReceivedText;
-    QIODevice *FPort = nullptr;
+    QPointer<QIODevice> FPort;
     std::shared_ptr<ISerialLines> FLines;
     std::shared_ptr<IParallelPort> FParallel;
 };

@@ -79,6 +79,13 @@ void TCWKeyer::SetPTT(bool On)
     FWake.notify_all();
 }
 
+void TCWKeyer::SetSidetone(bool On)
+{
+    TCustomKeyer::SetSidetone(On);
+    if (On)
+        UseSidetoneOutput();
+}
+
 void TCWKeyer::Abort()
 {
     TCustomKeyer::Abort();

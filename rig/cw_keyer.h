@@ -19,6 +19,7 @@ public:
     ~TCWKeyer() override;
 
     void SetPTT(bool On) override;
+    void SetSidetone(bool On) override;
     void SetSpeed(int WPM) override;
     void Abort() override;
 

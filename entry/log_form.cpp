@@ -69,6 +69,7 @@ T_LogForm::T_LogForm(QWidget *Parent, TIniFile *MainIni) : TVestaGroupForm(Paren
     Station->SetActive(true);
     SetupStation();
     BuildServices();
+    BuildKeyers();
 }
 
 T_LogForm::~T_LogForm()
@@ -86,6 +87,7 @@ T_LogForm::~T_LogForm()
     }
     FModeView->removeEventFilter(this);
     Group()->removeEventFilter(this);
+    FreeKeyers();
     Station.reset();
     // The grid lets go of the table before the contest object goes; it asks this window as its
     // host, so it goes first (and no alignment runs for it meanwhile).
@@ -277,16 +279,16 @@ void T_LogForm::BuildPopupMenu()
     item(QStringLiteral("Change Mode"), QKeySequence(Qt::ALT | Qt::Key_M), [this] { CallPeer(Peers.NextMode); });
     item(QStringLiteral("Change Band"), QKeySequence(Qt::ALT | Qt::Key_B), [this] { CallPeer(Peers.NextBand); });
     item(QStringLiteral("CW from keyboard"), QKeySequence(Qt::ALT | Qt::Key_K),
-         [this] { CallPeer(Peers.CWFromKeyboard); });
+         [this] { MenuItemCWFromKeyboardClick(); });
     item(QStringLiteral("Clear QSO"), QKeySequence(Qt::ALT | Qt::Key_W), [this] { MenuItemClearQSO1Click(); });
     item(QStringLiteral("Clear QSO"), QKeySequence(Qt::Key_F11), [this] { MenuItemClearQSO1Click(); });
     item(QStringLiteral("Tune"), QKeySequence(Qt::ALT | Qt::Key_T), [] {});
-    item(QStringLiteral("QRQ"), QKeySequence(Qt::ALT | Qt::Key_U), [this] { CallPeer(Peers.QRQ); });
-    item(QStringLiteral("QRS"), QKeySequence(Qt::ALT | Qt::Key_D), [this] { CallPeer(Peers.QRS); });
+    item(QStringLiteral("QRQ"), QKeySequence(Qt::ALT | Qt::Key_U), [this] { QRQClick(); });
+    item(QStringLiteral("QRS"), QKeySequence(Qt::ALT | Qt::Key_D), [this] { QRSClick(); });
     item(QStringLiteral("Auto repeat ON/OFF"), QKeySequence(Qt::ALT | Qt::Key_R),
-         [this] { CallPeer(Peers.ToggleAutoRepeat); });
+         [this] { MenuItemAutorepeatONOFFClick(); });
     item(QStringLiteral("Monitor ON/OFF"), QKeySequence(Qt::ALT | Qt::Key_Y),
-         [this] { CallPeer(Peers.ToggleMonitor); });
+         [this] { MenuItemMonitorONOFFClick(); });
     item(QStringLiteral("Add note"), QKeySequence(Qt::ALT | Qt::Key_N), [this] { Grid->AddNote(); });
     item(QStringLiteral("Announce DX spot"), QKeySequence(Qt::ALT | Qt::Key_A),
          [this] { CallPeer(Peers.AnnounceDXSpot); });

@@ -7,3 +7,6 @@ T_LogForm *LogForm = nullptr;
 T_Options *Options = nullptr;
 T_DataForm *DataForm = nullptr;
 T_PartialCallSearch *PartialCallSearch = nullptr;
+T_KeyerStatus *KeyerStatus = nullptr;
+T_Keyer *Keyer = nullptr;
+T_MessagesForm *MessagesForm = nullptr;

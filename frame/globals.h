@@ -11,6 +11,9 @@ class T_LogForm;
 class T_Options;
 class T_DataForm;
 class T_PartialCallSearch;
+class T_KeyerStatus;
+class T_Keyer;
+class T_MessagesForm;
 
 extern T_Tropolog *MainWindow;
 extern T_CountryForm *CountryForm;
@@ -19,3 +22,6 @@ extern T_LogForm *LogForm;
 extern T_Options *Options;
 extern T_DataForm *DataForm;
 extern T_PartialCallSearch *PartialCallSearch;
+extern T_KeyerStatus *KeyerStatus;
+extern T_Keyer *Keyer;
+extern T_MessagesForm *MessagesForm;

@@ -6,6 +6,7 @@
 #include "core/custom_log.h"
 #include "core/database_form.h"
 #include "entry/partial_call_search_form.h"
+#include "rig/keyer_status.h"
 #include "frame/dock_group.h"
 #include "entry/data_form.h"
 #include "entry/field_editors.h"
@@ -199,6 +200,9 @@ void T_Tropolog::BuildMenus()
                              [] { return LogForm ? LogForm->Group() : nullptr; });
     MenuItemViewPartialCallSearch = toggle(QStringLiteral("Partial call search"), "MenuItemViewPartialCallSearch",
                                            [] { return PartialCallSearch ? PartialCallSearch->Group() : nullptr; });
+    MenuItemViewKeyerStatus = toggle(QStringLiteral("CW/Voice keyer status"), "MenuItemViewKeyerStatus",
+                                     [] { return KeyerStatus ? KeyerStatus->Group() : nullptr; });
+    BuildKeyerMenus();
 }
 
 T_Tropolog::~T_Tropolog()
@@ -248,8 +252,12 @@ void T_Tropolog::FormShow()
         CloseContest();
     LogForm->EntryMode = 2;
     OpenIniFile(ExeDir + QStringLiteral("UserInfo.ini"), UserInfoIni);
+    ApplyKeyerPortSetup();
+    KeyerFormShow();
     if (PartialCallSearch)
         LoadDockGroupAlwaysOnTop(*MainIni, PartialCallSearch->Group());
+    if (KeyerStatus)
+        LoadDockGroupAlwaysOnTop(*MainIni, KeyerStatus->Group());
     LoadDockGroupAlwaysOnTop(*MainIni, LogForm->Group());
     LogForm->EntryMode = 0;
     LogForm->Time->SetText(TimeToHM(Clock::UtcNow().time()));
@@ -283,9 +291,12 @@ bool T_Tropolog::FormCloseQuery()
     if (!LogForm)
         return true;
     LogForm->EscapeClick();
+    if (KeyerStatus)
+        SaveDockGroup(*MainIni, KeyerStatus->Group(), MenuItemViewKeyerStatus);
     if (PartialCallSearch)
         SaveDockGroup(*MainIni, PartialCallSearch->Group(), MenuItemViewPartialCallSearch);
     SaveDockGroup(*MainIni, LogForm->Group(), MenuItemViewLog);
+    SaveKeyerStatus();
     if (LogForm->EntryMode == 0)
         LogForm->Grid->SaveLayout();
     return true;
@@ -719,10 +730,12 @@ void CreateForms()
     DBF = new T_DBF;
     LogForm = new T_LogForm(nullptr, MainWindow->MainIni.get());
     PlaceEntryWindow();
+    CreateKeyerStatus();
     Options = new T_Options;
     DataForm = new T_DataForm(MainWindow);
     DataForm->UserInfoIni = [] { return MainWindow ? MainWindow->UserInfoIni.get() : nullptr; };
     DataForm->ContestIni = [] { return MainWindow ? MainWindow->ContestIni.get() : nullptr; };
+    CreateKeyerForms();
     PartialCallSearch = new T_PartialCallSearch;
     PartialCallSearch->LoadPlacement(*MainWindow->MainIni, MainWindow->MenuItemViewPartialCallSearch);
 
@@ -741,10 +754,13 @@ void DestroyForms()
 {
     delete PartialCallSearch;
     PartialCallSearch = nullptr;
+    DestroyKeyerForms();
     delete DataForm;
     DataForm = nullptr;
     delete Options;
     Options = nullptr;
+    delete KeyerStatus;
+    KeyerStatus = nullptr;
     delete LogForm;
     LogForm = nullptr;
     delete DBF;

@@ -66,6 +66,12 @@ public:
     // The hidden Keyer menu's "Escape" (Esc): the entry window's Escape command from any of
     // the program's windows that no dialog covers.
     QAction *MenuItemEscape = nullptr;
+    // Keying (main_window_keyer.cpp): the keyer status window's View item, the keyer messages
+    // form's Settings item, and the hidden Keyer menu's F1 .. F10 and SF1 .. SF10 (the key name
+    // in their data).
+    QAction *MenuItemViewKeyerStatus = nullptr;
+    QAction *MenuItemSettingsKeyer = nullptr;
+    QList<QAction *> KeyerItems;
     QList<QAction *> RecentItems;
     QAction *RecentSeparator = nullptr;
     QFileDialog *OpenDlg = nullptr;
@@ -100,6 +106,17 @@ public:
     void MenuItemExportToEDIClick();
     void MenuItemImportFromEDIClick();
 
+    // Keying (main_window_keyer.cpp).
+    void BuildKeyerMenus();
+    void MenuItemSettingsKeyerClick();
+    // The keyer from [_PortSetup]: the old one stops and goes, the new one is bound to the
+    // entry window, its tone, PTT delay, port kind, LPT address and COM port set.
+    void ApplyKeyerPortSetup();
+    // Start (keyer status loaded and applied) and close query ([KeyerStatus] saved).
+    void KeyerFormShow();
+    void SaveKeyerStatus();
+    QAction *KeyerItem(const QString &Key) const;
+
     // Start and stop.
     void FormShow();
     // Saves what the close keeps; false refuses the close.
@@ -133,3 +150,7 @@ private:
 
 void CreateForms();
 void DestroyForms();
+// The keyer windows in their places of that order.
+void CreateKeyerStatus();
+void CreateKeyerForms();
+void DestroyKeyerForms();

@@ -4,6 +4,9 @@
 #include "platform/messages.h"
 #include "entry/log_grid.h"
 #include "frame/vesta_db_grid.h"
+#include "frame/globals.h"
+#include "rig/keyer_status.h"
+#include <QCheckBox>
 #include <QHeaderView>
 #include <QTimer>
 #include <stdexcept>
@@ -167,16 +170,27 @@ TEST_F(EntryLineTest, CommandWords)
         {"SSB", "QSY", {QStringLiteral("NextBand")}},
         {"SSB", "QRT", {QStringLiteral("FileExit")}},
         {"SSB", "OPON", {QStringLiteral("OperatorDialog"), QStringLiteral("UpdateTitle")}},
-        {"FM", "SOUND", {QStringLiteral("monitor SSB on")}},
-        {"CW", "NOSOUND", {QStringLiteral("monitor CW off")}},
+        {"FM", "SOUND", {}},
+        {"CW", "NOSOUND", {}},
         {"SSB", "POSTCONTEST", {QStringLiteral("PostContest")}},
         {"SSB", "DATE", {QStringLiteral("DateTimeDialog 04.05.2024 14:05")}},
     };
+    // The monitor words switch the keyer status window's monitor of the mode.
+    T_KeyerStatus status;
+    KeyerStatus = &status;
+    status.CWMonitor->setChecked(true);
     for (const auto &c : cases) {
         Calls.clear();
         Form->Mode->setCurrentIndex(Form->Mode->findText(QLatin1String(c.Mode)));
         TypeInto(Form->Call, QLatin1String(c.Word) + QLatin1Char('\r'));
         EXPECT_EQ(Calls, c.Calls) << c.Word;
+        if (QLatin1String(c.Word) == QLatin1String("SOUND")) {
+            EXPECT_TRUE(status.SSBMonitor->isChecked());
+        }
+        if (QLatin1String(c.Word) == QLatin1String("NOSOUND")) {
+            EXPECT_FALSE(status.CWMonitor->isChecked());
+            EXPECT_TRUE(status.SSBMonitor->isChecked());
+        }
         EXPECT_EQ(Form->Call->text(), QString()) << c.Word;
         EXPECT_EQ(QApplication::focusWidget(), Form->Call) << c.Word;
     }
@@ -191,6 +205,7 @@ TEST_F(EntryLineTest, CommandWords)
     EXPECT_EQ(Calls, QStringList{QStringLiteral("DateTimeDialog 04.05.2024 14:05")});
     EXPECT_EQ(Form->Call->text(), QString());
     EXPECT_EQ(RowCount(), 0);
+    KeyerStatus = nullptr;
 }
 
 TEST_F(EntryLineTest, TypedFrequenciesTuneTheRig)
@@ -355,6 +370,8 @@ TEST_F(EntryLineTest, ForceQSOAndEscape)
     EXPECT_TRUE(Calls.isEmpty());
 
     ASSERT_TRUE(Form->Log->LoadQSOForEdit(QStringLiteral("144 MHz"), 1));
+    Form->SetKeyer(std::make_unique<TCustomKeyer>());
+    Form->KeyerThread->AddText(QStringLiteral("CQ TEST"));
     Form->EntryMode = 1;
     Form->Remarks->setFocus();
     Form->EscapeClick();
@@ -362,7 +379,7 @@ TEST_F(EntryLineTest, ForceQSOAndEscape)
     EXPECT_EQ(Form->EntryMode, 0);
     EXPECT_EQ(Form->Call->text(), QString());
     EXPECT_EQ(QApplication::focusWidget(), Form->Call);
-    EXPECT_TRUE(Calls.contains(QStringLiteral("AbortCWKeyer")));
+    EXPECT_EQ(Form->KeyerThread->BufferLength(), 0);  // the CW keyer was aborted
 }
 
 TEST_F(EntryLineTest, MessageKeysAndTheSearchLink)

@@ -29,7 +29,10 @@ TCustomKeyer::TCustomKeyer(const TKeyerDevices &Devices, QObject *Parent)
 {
 }
 
-TCustomKeyer::~TCustomKeyer() = default;
+TCustomKeyer::~TCustomKeyer()
+{
+    emit OnTerminate();
+}
 
 qint64 TCustomKeyer::MsTicks(int Ms) const
 {

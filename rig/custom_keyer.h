@@ -97,7 +97,7 @@ signals:
     void OnSpeedChange();
     // The parallel port could not be opened: the message to show.
     void OnError(const QString &Message);
-    // The keyer has stopped (raised by its destruction).
+    // The keyer has stopped (raised by its destruction, after its thread has ended).
     void OnTerminate();
 
 protected:

@@ -50,7 +50,6 @@ TCWKeyer::~TCWKeyer()
     FWake.notify_all();
     if (FThread.joinable())
         FThread.join();
-    emit OnTerminate();
 }
 
 void TCWKeyer::SetSpeed(int WPM)

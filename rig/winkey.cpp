@@ -25,7 +25,6 @@ TK1ELWinKey::TK1ELWinKey(const TKeyerDevices &Devices, QObject *Parent) : TCusto
 TK1ELWinKey::~TK1ELWinKey()
 {
     BeforeClose();
-    emit OnTerminate();
 }
 
 int TK1ELWinKey::SidetoneCode(int Hz)

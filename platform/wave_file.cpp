@@ -40,6 +40,18 @@ TWaveFormat PCMFormat(int Number)
     return {rates[(Number - 1) / 4], kind % 2 == 0 ? 1 : 2, kind < 2 ? 8 : 16};
 }
 
+QString PCMFormatDescription(int Number)
+{
+    const TWaveFormat format = PCMFormat(Number);
+    if (!format.Valid())
+        return {};
+    return QStringLiteral("%1.%2 kHz, %3 Bit, %4")
+        .arg(format.SampleRate / 1000)
+        .arg(format.SampleRate % 1000, 3, 10, QLatin1Char('0'))
+        .arg(format.BitsPerSample)
+        .arg(format.Channels == 1 ? QStringLiteral("Mono") : QStringLiteral("Stereo"));
+}
+
 bool ReadWaveFile(const QString &FileName, TWaveFormat &Format, QByteArray &Data, QString &Error)
 {
     QFile file(FileName);

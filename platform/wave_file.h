@@ -20,6 +20,8 @@ struct TWaveFormat {
 constexpr int PCMFormatCount = 20;
 // The format numbered 1 to 20; an invalid format for any other number.
 TWaveFormat PCMFormat(int Number);
+// How the format is shown in a list: "8.000 kHz, 8 Bit, Mono".
+QString PCMFormatDescription(int Number);
 
 // The whole file: its format and sample data. False with a message for a file that cannot be
 // read or is no PCM wave file.

@@ -85,6 +85,14 @@ void TCWKeyer::SetSidetone(bool On)
         UseSidetoneOutput();
 }
 
+void TCWKeyer::PortOpened()
+{
+    if (auto lines = SerialLines()) {
+        lines->SetDTR(false);
+        lines->SetRTS(false);
+    }
+}
+
 void TCWKeyer::Abort()
 {
     TCustomKeyer::Abort();

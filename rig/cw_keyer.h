@@ -20,6 +20,8 @@ public:
 
     void SetPTT(bool On) override;
     void SetSidetone(bool On) override;
+    // A tty opens with DTR and RTS raised: both drop, so the key is up and PTT off.
+    void PortOpened() override;
     void SetSpeed(int WPM) override;
     void Abort() override;
 

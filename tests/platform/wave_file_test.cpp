@@ -17,6 +17,10 @@ TEST(WaveFile, FormatNumbers)
     };
     for (const auto &row : cases)
         EXPECT_EQ(PCMFormat(row.Number), row.Format) << row.Number;
+    EXPECT_EQ(PCMFormatDescription(1), QStringLiteral("8.000 kHz, 8 Bit, Mono"));
+    EXPECT_EQ(PCMFormatDescription(6), QStringLiteral("11.025 kHz, 8 Bit, Stereo"));
+    EXPECT_EQ(PCMFormatDescription(20), QStringLiteral("48.000 kHz, 16 Bit, Stereo"));
+    EXPECT_EQ(PCMFormatDescription(21), QString());
 }
 
 // Every recording format written and read back: the same format, the same samples, and a

@@ -46,6 +46,7 @@ protected:
         timer.start();
         while (Keyer->Margin() == 0 && timer.elapsed() < 5000)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        Lines->Log.Clear();  // the lines dropped on assignment
     }
 
     // Waits (in real time, at most 5 s) until the thread is idle, then delivers its events.
@@ -393,6 +394,20 @@ TEST_F(CWKeyerTest, SidetoneFollowsTheKey)
     ASSERT_EQ(gates.size(), 2);
     EXPECT_EQ(gates[0], qMakePair(true, 600));
     EXPECT_FALSE(gates[1].first);
+}
+
+// A serial port opens with DTR and RTS raised: the assignment drops both.
+TEST_F(CWKeyerTest, AssignedPortDropsItsLines)
+{
+    Make(1, 20);
+    auto fresh = std::make_shared<TRecordingSerialLines>(Clock);
+    Keyer->AssignPort(nullptr, fresh);
+    const QList<TLineEdge> edges = fresh->Log.Edges();
+    ASSERT_EQ(edges.size(), 2);
+    EXPECT_EQ(edges[0].Line, 'D');
+    EXPECT_EQ(edges[0].Value, 0);
+    EXPECT_EQ(edges[1].Line, 'R');
+    EXPECT_EQ(edges[1].Value, 0);
 }
 
 TEST_F(CWKeyerTest, ToneFrequencyDivisor)

@@ -5,6 +5,7 @@
 #include "test_support.h"
 #include <QFile>
 #include <QTemporaryDir>
+#include <vector>
 #include <gtest/gtest.h>
 
 namespace {
@@ -19,8 +20,9 @@ protected:
     TSSBSettings Options;
     QTemporaryDir Dir;
     QString FileA, FileB;
-    QList<bool> PTT;        // each PTT switch of the CW keyer
-    QList<bool> Timer;      // each enabling or disabling of the repeat timer
+    // (std::vector: Qt compares empty lists of bool by memcmp with a null pointer)
+    std::vector<bool> PTT;    // each PTT switch of the CW keyer
+    std::vector<bool> Timer;  // each enabling or disabling of the repeat timer
     int StatusCleared = 0;
     bool Checked = true;
     int Pause = 3000;
@@ -30,7 +32,7 @@ protected:
         TKeyerDevices devices;
         devices.Clock = &Clock;
         CW = std::make_unique<TCustomKeyer>(devices);
-        QObject::connect(CW.get(), &TCustomKeyer::OnPTT, [this] { PTT << CW->PTTState(); });
+        QObject::connect(CW.get(), &TCustomKeyer::OnPTT, [this] { PTT.push_back(CW->PTTState()); });
         Voice = std::make_unique<TSSBKeyer>(&Engine, &Mixer);
         Options.OutputDevice = 0;
         Options.InputDevice = 0;
@@ -42,7 +44,7 @@ protected:
         Voice->ClearStatus = [this] { ++StatusCleared; };
         Voice->RepeatChecked = [this] { return Checked; };
         Voice->RepeatPause = [this] { return Pause; };
-        Voice->EnableRepeatTimer = [this](bool On) { Timer << On; };
+        Voice->EnableRepeatTimer = [this](bool On) { Timer.push_back(On); };
         FileA = Dir.filePath(QStringLiteral("message1.wav"));
         FileB = Dir.filePath(QStringLiteral("message2.wav"));
         for (const QString &name : {FileA, FileB}) {
@@ -66,10 +68,10 @@ TEST_F(SSBKeyerTest, PlaybackKeysPTTAndMutes)
     EXPECT_EQ(Mixer.Calls.last(), TMute(0, 2, true));
     Engine.EndPlayback();
     EXPECT_FALSE(CW->PTTState());
-    EXPECT_EQ(PTT, (QList<bool>{true, false}));
+    EXPECT_EQ(PTT, (std::vector<bool>{true, false}));
     EXPECT_EQ(Mixer.Calls.last(), TMute(0, 2, false));
     EXPECT_EQ(StatusCleared, 1);
-    EXPECT_EQ(Timer, QList<bool>{true});
+    EXPECT_EQ(Timer, std::vector<bool>{true});
 }
 
 // The end of a playback: the repeat is armed only after a natural end with the box ticked and a
@@ -82,7 +84,7 @@ TEST_F(SSBKeyerTest, EndOfPlaybackAndTheRepeat)
         bool Checked;
         int Pause;
         bool Abort;
-        QList<bool> Timer;
+        std::vector<bool> Timer;
     } cases[] = {
         {"natural end", true, 3000, false, {true}},
         {"pause 0", true, 0, false, {true}},
@@ -115,8 +117,8 @@ TEST_F(SSBKeyerTest, SecondPlayEndsTheFirst)
     Voice->PlayFile(FileA);
     Voice->PlayFile(FileB);
     EXPECT_EQ(Engine.Played, (QStringList{FileA, FileB}));
-    EXPECT_EQ(PTT, (QList<bool>{true, false, true}));
-    EXPECT_EQ(Timer, QList<bool>{true});
+    EXPECT_EQ(PTT, (std::vector<bool>{true, false, true}));
+    EXPECT_EQ(Timer, std::vector<bool>{true});
     EXPECT_TRUE(Engine.Playing());
 }
 
@@ -144,7 +146,7 @@ TEST_F(SSBKeyerTest, NoDeviceOrNoFile)
     EXPECT_EQ(Voice->PlayFile(FileA), TSSBKeyer::NoDevice);
     Options.InputDevice = -1;
     EXPECT_EQ(Voice->RecordFile(FileB), TSSBKeyer::NoDevice);
-    EXPECT_TRUE(PTT.isEmpty());
+    EXPECT_TRUE(PTT.empty());
     EXPECT_TRUE(Engine.Played.isEmpty());
 }
 

@@ -114,7 +114,11 @@ void TCWKeyer::IdleWait(int Ms)
 
 void TCWKeyer::Execute()
 {
-    FMargin.store(CalibrateSleep(Clock()));
+    // A keyer freed at once need not finish measuring.
+    FMargin.store(CalibrateSleep(Clock(), 500, [this] {
+        std::lock_guard<std::mutex> lock(FMutex);
+        return FTerminated;
+    }));
     if (Clock().RealTime()) {
         sched_param param{};
         param.sched_priority = sched_get_priority_min(SCHED_FIFO) + 10;

@@ -28,11 +28,13 @@ IKeyerClock &SteadyKeyerClock()
     return clock;
 }
 
-qint64 CalibrateSleep(IKeyerClock &Clock, int Samples)
+qint64 CalibrateSleep(IKeyerClock &Clock, int Samples, const std::function<bool()> &Stop)
 {
     qint64 previous = Clock.Now();
     qint64 longest = 0;
     for (int i = 0; i < Samples; ++i) {
+        if (Stop && i % 20 == 0 && Stop())
+            break;
         Clock.Sleep(1);
         const qint64 now = Clock.Now();
         longest = std::max(longest, now - previous);

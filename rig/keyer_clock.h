@@ -3,6 +3,7 @@
 // keyer a virtual clock whose sleeps and waits only move the counter.
 #pragma once
 #include <QtGlobal>
+#include <functional>
 
 class IKeyerClock {
 public:
@@ -30,5 +31,6 @@ public:
 // The program's steady clock.
 IKeyerClock &SteadyKeyerClock();
 
-// Margin for WaitUntil: 1.5 times the longest of Samples one-millisecond sleeps, in ticks.
-qint64 CalibrateSleep(IKeyerClock &Clock, int Samples = 500);
+// Margin for WaitUntil: 1.5 times the longest of Samples one-millisecond sleeps, in ticks. Stop,
+// when given and true, ends the measuring early.
+qint64 CalibrateSleep(IKeyerClock &Clock, int Samples = 500, const std::function<bool()> &Stop = {});

@@ -3,7 +3,10 @@
 #include "rig/station.h"
 #include "test_support.h"
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 #include <thread>
@@ -274,6 +277,34 @@ TEST_F(CWKeyerTest, ParallelPortThatFailsToOpen)
     EXPECT_TRUE(station.GetVFO(0)->Active || !station.GetVFO(1)->Active);
     EXPECT_FALSE(station.GetVFO(1)->Active);
     EXPECT_TRUE(Parallel->Log.Edges().isEmpty());
+}
+
+// The real port layer: the kernel lists a port at the address but its device is missing.
+TEST(CWKeyerParallel, MissingDeviceGivesTheMessage)
+{
+    QTemporaryDir proc, dev;
+    QDir(proc.path()).mkpath(QStringLiteral("parport1"));
+    QFile base(proc.filePath(QStringLiteral("parport1/base-addr")));
+    ASSERT_TRUE(base.open(QIODevice::WriteOnly));
+    base.write("888\t1912\n");
+    base.close();
+    TVirtualKeyerClock clock;
+    TKeyerDevices devices;
+    devices.Clock = &clock;
+    devices.MakeParallelPort = [&](quint16 Address) {
+        return std::make_shared<TParallelPort>(Address, proc.path(), dev.path());
+    };
+    TCWKeyer keyer(devices);
+    QStringList errors;
+    QObject::connect(&keyer, &TCustomKeyer::OnError, [&errors](const QString &Text) { errors << Text; });
+    keyer.SetKeyerPortKind(2);
+    EXPECT_TRUE(errors.isEmpty());  // the address is not set yet
+    keyer.SetLPTAddress(888);
+    EXPECT_EQ(errors, QStringList{QStringLiteral("Error opening port ") + dev.filePath(QStringLiteral("parport1")) +
+                                  QStringLiteral(". CW keyer will not function!")});
+    keyer.SetLPTAddress(888);  // the same port is not tried again
+    EXPECT_EQ(errors.size(), 1);
+    EXPECT_FALSE(keyer.ParallelPortOpen());
 }
 
 // The footswitch (status bit $40 low) switches to VFO B and keys PTT; a text sent meanwhile ends

@@ -79,6 +79,8 @@ T_LogForm::T_LogForm(QWidget *Parent, TIniFile *MainIni) : TVestaGroupForm(Paren
     Station->SetActive(true);
     SetupStation();
     BuildServices();
+    BuildKeyers();
+    BindKeyerOperations();
 }
 
 T_LogForm::~T_LogForm()
@@ -96,6 +98,7 @@ T_LogForm::~T_LogForm()
     }
     FModeView->removeEventFilter(this);
     Group()->removeEventFilter(this);
+    FreeKeyers();
     FreeRigAndPorts();
     // The grid lets go of the table before the contest object goes; it asks this window as its
     // host, so it goes first (and no alignment runs for it meanwhile).
@@ -290,13 +293,13 @@ void T_LogForm::BuildPopupMenu()
     item(QStringLiteral("Change Mode"), QKeySequence(Qt::ALT | Qt::Key_M), [this] { CallPeer(Peers.NextMode); });
     item(QStringLiteral("Change Band"), QKeySequence(Qt::ALT | Qt::Key_B), [this] { CallPeer(Peers.NextBand); });
     item(QStringLiteral("CW from keyboard"), QKeySequence(Qt::ALT | Qt::Key_K),
-         [this] { CallPeer(Peers.CWFromKeyboard); });
+         [this] { MenuItemCWFromKeyboardClick(); });
     item(QStringLiteral("Clear QSO"), QKeySequence(Qt::ALT | Qt::Key_W), [this] { MenuItemClearQSO1Click(); });
     item(QStringLiteral("Clear QSO"), QKeySequence(Qt::Key_F11), [this] { MenuItemClearQSO1Click(); });
     item(QStringLiteral("Tune"), QKeySequence(Qt::ALT | Qt::Key_T), [] {});
-    item(QStringLiteral("QRQ"), QKeySequence(Qt::ALT | Qt::Key_U), [this] { CallPeer(Peers.QRQ); });
-    item(QStringLiteral("QRS"), QKeySequence(Qt::ALT | Qt::Key_D), [this] { CallPeer(Peers.QRS); });
-    item(QStringLiteral("PTT"), QKeySequence(Qt::Key_CapsLock), [this] { CallPeer(Peers.SetPTT, CapsLockOn()); });
+    item(QStringLiteral("QRQ"), QKeySequence(Qt::ALT | Qt::Key_U), [this] { QRQClick(); });
+    item(QStringLiteral("QRS"), QKeySequence(Qt::ALT | Qt::Key_D), [this] { QRSClick(); });
+    item(QStringLiteral("PTT"), QKeySequence(Qt::Key_CapsLock), [this] { KeyerSetPTT(CapsLockOn()); });
     // Up and Down change the speed in the text fields only: the lists and the locator field
     // keep their arrows.
     const QList<QWidget *> arrowTargets = {Call, Sent_RST, Received_RST, Sent_QSO_number, Received_QSO_number,
@@ -309,7 +312,10 @@ void T_LogForm::BuildPopupMenu()
             Guarded([this, step] {
                 if (Received_WWL->hasFocus() || Time->hasFocus())
                     return;
-                CallPeer(step > 0 ? Peers.QRQ : Peers.QRS);
+                if (step > 0)
+                    QRQClick();
+                else
+                    QRSClick();
             });
         });
         PopUpLogForm->addAction(arrow);
@@ -317,9 +323,9 @@ void T_LogForm::BuildPopupMenu()
             target->addAction(arrow);
     }
     item(QStringLiteral("Auto repeat ON/OFF"), QKeySequence(Qt::ALT | Qt::Key_R),
-         [this] { CallPeer(Peers.ToggleAutoRepeat); });
+         [this] { MenuItemAutorepeatONOFFClick(); });
     item(QStringLiteral("Monitor ON/OFF"), QKeySequence(Qt::ALT | Qt::Key_Y),
-         [this] { CallPeer(Peers.ToggleMonitor); });
+         [this] { MenuItemMonitorONOFFClick(); });
     item(QStringLiteral("Add note"), QKeySequence(Qt::ALT | Qt::Key_N), [this] { Grid->AddNote(); });
     item(QStringLiteral("Announce DX spot"), QKeySequence(Qt::ALT | Qt::Key_A),
          [this] { CallPeer(Peers.AnnounceDXSpot); });

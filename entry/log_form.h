@@ -17,6 +17,8 @@
 #include "entry/peer_operations.h"
 #include "net/entry_link.h"
 #include "net/outside_datagrams.h"
+#include "rig/custom_keyer.h"
+#include "rig/ssb_keyer.h"
 #include "frame/dock_group.h"
 #include <QColor>
 #include <QDateTime>
@@ -101,6 +103,14 @@ public:
     // The open contest; none while no contest is open.
     std::unique_ptr<TCustomLog> Log;
     std::unique_ptr<TStation> Station;
+    // The CW keyer (a PC keyer or a WinKey; none until the port setup makes one) and the voice
+    // keyer (log_form_keyer.cpp).
+    std::unique_ptr<TCustomKeyer> KeyerThread;
+    std::unique_ptr<TSSBKeyer> VoiceKeyer;
+    // Set when the keyer has stopped.
+    bool KeyerStopped = false;
+    // The [SSB] options of the voice keyer (the options dialog's; empty: nothing selected).
+    std::function<TSSBSettings()> SSBSettings;
     // The call search: the partial call search window's engine and list while that window
     // exists, else this engine (not owned; null: no search).
     TPartialSearchEngine *SearchEngine = nullptr;
@@ -247,6 +257,33 @@ public:
     bool CheckChannelRepeats(const QString &Channel, bool Beep);
     bool CheckTenMinuteRule(const QString &NewMode, bool Beep);
 
+    // Keyer glue (log_form_keyer.cpp).
+    // Replaces the keyer (null: none): the old one stops keying, is aborted and freed; the new
+    // one's events come to this window.
+    void SetKeyer(std::unique_ptr<TCustomKeyer> Keyer);
+    void BindKeyerEvents(TCustomKeyer *Keyer);
+    // The keyer keys only in "CW" and "C/S".
+    void SetKeyingForMode();
+    void ShowKeyerPanel(const QString &ModeText);
+    void KeyerSetPTT(bool On);
+    void AbortCWKeyer();
+    void AbortVoiceKeyer();
+    void StopAutoRepeat();
+    void SetMonitor(bool SSB, bool On);
+    void MenuItemCWFromKeyboardClick();
+    void QRQClick();
+    void QRSClick();
+    void MenuItemAutorepeatONOFFClick();
+    void MenuItemMonitorONOFFClick();
+    void OnKeyerSent();
+    void OnKeyerPTT();
+    void OnKeyerSpeedChange();
+    void OnKeyerBufferChange();
+    void OnKeyerTerminate();
+    // Voice messages: "No sound output device!" when there is none to play on.
+    bool PlayVoiceMessage(const QString &FileName);
+    bool RecordVoiceMessage(const QString &FileName);
+
     // Rig glue.
     TBandIndex BandIndex() const;
     qint64 CurrentFrequency() const;
@@ -278,6 +315,11 @@ private:
     bool GridKey(QKeyEvent *Event);
     void BandChange();
     void BuildPopupMenu();
+    void BuildKeyers();
+    // The keyer steps of the port setup, done by the keyer objects.
+    void BindKeyerOperations();
+    void FreeKeyers();
+    bool CWMode() const;
     QList<QWidget *> EntryControls() const;
     // The entry controls in tab order: the grid's column order at the last column layout.
     QList<QWidget *> FTabOrder;

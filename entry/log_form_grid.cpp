@@ -207,6 +207,8 @@ void T_LogForm::ModeChange()
     Received_Exchange->setFocusPolicy(exchangeTabStop ? Qt::StrongFocus : Qt::ClickFocus);
     ApplyColumnLayout();
     SetRigMode(mode);
+    ShowKeyerPanel(mode);
+    SetKeyingForMode();
 }
 
 void T_LogForm::MenuItemChangeModeClick()

@@ -88,13 +88,13 @@ bool T_LogForm::CallKeyDown(QWidget *, QKeyEvent *Event)
     }
     if (IsPTTKey(Event)) {
         if (!Event->isAutoRepeat())
-            CallPeer(Peers.SetPTT, true);
+            KeyerSetPTT(true);
         return true;
     }
     // Caps Lock: the PTT follows its toggle state (no shortcut fires for it, so it is a key).
     if (key == Qt::Key_CapsLock) {
         if (!Event->isAutoRepeat())
-            CallPeer(Peers.SetPTT, CapsLockOn());
+            KeyerSetPTT(CapsLockOn());
         return true;
     }
     if (GridKey(Event))
@@ -206,7 +206,7 @@ bool T_LogForm::ControlKeyPress(QWidget *Sender, QChar Key)
         return true;
     if (Sender == Call
         && (Key == QLatin1Char('/') || IsDigit(Key) || (Key.toUpper() >= QLatin1Char('A') && Key.toUpper() <= QLatin1Char('Z'))))
-        CallPeer(Peers.StopAutoRepeat);
+        StopAutoRepeat();
     return false;
 }
 
@@ -239,7 +239,7 @@ bool T_LogForm::ExecuteCommandWord(const QString &Word)
     } else if (Word == QLatin1String("SOUND") || Word == QLatin1String("NOSOUND")) {
         const QString mode = Mode->currentText();
         const bool ssb = mode == QLatin1String("SSB") || mode == QLatin1String("S/C") || mode == QLatin1String("FM");
-        CallPeer(Peers.SetMonitor, ssb, Word == QLatin1String("SOUND"));
+        SetMonitor(ssb, Word == QLatin1String("SOUND"));
     } else {
         return false;
     }
@@ -264,7 +264,7 @@ void T_LogForm::KeyUp(QWidget *Sender, QKeyEvent *Event)
     if (Sender == Call || Sender == Sent_RST || Sender == Received_RST || Sender == Received_QSO_number
         || Sender == Sent_QSO_number || Sender == Remarks) {
         if (IsPTTKey(Event)) {
-            CallPeer(Peers.SetPTT, false);
+            KeyerSetPTT(false);
             return;
         }
         ControlKeyUp(Event);

@@ -1,6 +1,8 @@
 // The entry window's glue to the rig object and the serial ports: the rig's events, the CAT
 // port's bytes both ways, the CAT button's colour, the CAT error box and the port setup.
 #include "entry/log_form.h"
+#include "frame/globals.h"
+#include "rig/keyer_status.h"
 #include "frame/handler_guard.h"
 #include "platform/com_port.h"
 #include "platform/ini_file.h"
@@ -201,4 +203,8 @@ void T_LogForm::ApplyPortSetup(TIniFile &Ini, bool CatEnabled)
     // With CAT on, rig control goes on at once on the new port.
     if (CatEnabled && Station)
         Station->SetActive(true);
+    // Speed and sidetone come from the keyer status window; keying follows the mode.
+    if (KeyerStatus)
+        KeyerStatus->ApplyKeyerSettings();
+    SetKeyingForMode();
 }

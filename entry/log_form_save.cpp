@@ -129,15 +129,15 @@ void T_LogForm::MenuItemClearQSO1Click()
 
 void T_LogForm::EscapeClick()
 {
-    CallPeer(Peers.AbortVoiceKeyer);
+    AbortVoiceKeyer();
     if (!RecordingFile.isEmpty()) {
         PanelStatus->clear();
         RecordingFile.clear();
-        CallPeer(Peers.SetPTT, false);
+        KeyerSetPTT(false);
     } else {
-        CallPeer(Peers.AbortCWKeyer);
+        AbortCWKeyer();
     }
-    CallPeer(Peers.StopAutoRepeat);
+    StopAutoRepeat();
     if (EntryMode == 1)
         SetBrowseMode(false);
     if (Log && Log->EntryState == 1)

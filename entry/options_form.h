@@ -63,6 +63,14 @@ public:
     QCheckBox *CheckAutoPublish = nullptr;    // "Auto publish every (min)", off
     QSpinBox *EditPublishInterval = nullptr;  // minutes, at least 1; 10
 
+    // SSB: the voice keyer's devices (item indexes, -1 none), recording format and mute
+    QComboBox *rgSSBInputDevice = nullptr;
+    QComboBox *rgSSBOutputDevice = nullptr;
+    QComboBox *cbSSBPCMFormat = nullptr;
+    QComboBox *rgSSBMixerDevice = nullptr;
+    QComboBox *rgSSBMixerLine = nullptr;
+    QCheckBox *AutoMute = nullptr;  // on
+
     // "F1" to "F10" of a combo's selection; empty without one.
     static QString FKeyName(const QComboBox *Combo);
 

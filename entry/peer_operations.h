@@ -9,11 +9,6 @@
 struct TPeerOperations {
     // Keyers.
     std::function<void(const QString &KeyName)> FClick;  // message key "F1" ... "F10"
-    std::function<void()> StopAutoRepeat;                // the keyer status window's repeat timer
-    std::function<void(bool SSB, bool On)> SetMonitor;   // its SSB or CW monitor check box
-    std::function<void(bool On)> SetPTT;                 // keyer PTT
-    std::function<void()> AbortVoiceKeyer;
-    std::function<void()> AbortCWKeyer;
     std::function<void()> CorrectSentCall;               // live correction of the call being sent
     std::function<bool()> CanCorrectCall;                // Call stays red while true
 
@@ -51,11 +46,6 @@ struct TPeerOperations {
     std::function<void()> EditQSO;
 
     // Entry popup commands of the keyer and spot glue.
-    std::function<void()> CWFromKeyboard;
-    std::function<void()> QRQ;
-    std::function<void()> QRS;
-    std::function<void()> ToggleAutoRepeat;
-    std::function<void()> ToggleMonitor;
     std::function<void()> AnnounceDXSpot;
     std::function<void()> SendSkedInfo;
     std::function<void(bool ClearLine)> AddToBandMap;

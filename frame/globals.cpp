@@ -18,3 +18,6 @@ T_DXCluster *DXCluster = nullptr;
 T_ShortStatistics *ShortStatistics = nullptr;
 T_QSOMap *QSOMap = nullptr;
 T_Statistika *Statistika = nullptr;
+T_KeyerStatus *KeyerStatus = nullptr;
+T_Keyer *Keyer = nullptr;
+T_MessagesForm *MessagesForm = nullptr;

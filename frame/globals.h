@@ -22,6 +22,9 @@ class T_DXCluster;
 class T_ShortStatistics;
 class T_QSOMap;
 class T_Statistika;
+class T_KeyerStatus;
+class T_Keyer;
+class T_MessagesForm;
 
 extern T_Tropolog *MainWindow;
 extern T_CountryForm *CountryForm;
@@ -41,3 +44,6 @@ extern T_DXCluster *DXCluster;
 extern T_ShortStatistics *ShortStatistics;
 extern T_QSOMap *QSOMap;
 extern T_Statistika *Statistika;
+extern T_KeyerStatus *KeyerStatus;
+extern T_Keyer *Keyer;
+extern T_MessagesForm *MessagesForm;

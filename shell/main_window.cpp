@@ -9,6 +9,7 @@
 #include "core/custom_log.h"
 #include "core/database_form.h"
 #include "entry/partial_call_search_form.h"
+#include "rig/keyer_status.h"
 #include "frame/dock_group.h"
 #include "entry/data_form.h"
 #include "entry/field_editors.h"
@@ -210,6 +211,9 @@ void T_Tropolog::BuildMenus()
                                            [] { return PartialCallSearch ? PartialCallSearch->Group() : nullptr; });
     BuildNetworkMenus();
     BuildStatisticsMenus();
+    MenuItemViewKeyerStatus = toggle(QStringLiteral("CW/Voice keyer status"), "MenuItemViewKeyerStatus",
+                                     [] { return KeyerStatus ? KeyerStatus->Group() : nullptr; });
+    BuildKeyerMenus();
 }
 
 QString T_Tropolog::ActiveOperator() const
@@ -275,10 +279,13 @@ void T_Tropolog::FormShow()
     CreateNetwork();
     ApplyNetworkOptions();
     ApplyPortSetup();
+    KeyerFormShow();
     if (PartialCallSearch)
         LoadDockGroupAlwaysOnTop(*MainIni, PartialCallSearch->Group());
     if (ShortStatistics)
         LoadDockGroupAlwaysOnTop(*MainIni, ShortStatistics->Group());
+    if (KeyerStatus)
+        LoadDockGroupAlwaysOnTop(*MainIni, KeyerStatus->Group());
     LoadDockGroupAlwaysOnTop(*MainIni, LogForm->Group());
     LogForm->EntryMode = 0;
     LogForm->Time->SetText(TimeToHM(Clock::UtcNow().time()));
@@ -312,12 +319,15 @@ bool T_Tropolog::FormCloseQuery()
     if (!LogForm)
         return true;
     LogForm->EscapeClick();
+    if (KeyerStatus)
+        SaveDockGroup(*MainIni, KeyerStatus->Group(), MenuItemViewKeyerStatus);
     SaveStatisticsForms();
     if (PartialCallSearch)
         SaveDockGroup(*MainIni, PartialCallSearch->Group(), MenuItemViewPartialCallSearch);
     if (Frequencies)
         SaveDockGroup(*MainIni, Frequencies->Group(), MenuItemViewFrequencies);
     SaveDockGroup(*MainIni, LogForm->Group(), MenuItemViewLog);
+    SaveKeyerStatus();
     if (LogForm->EntryMode == 0)
         LogForm->Grid->SaveLayout();
     return true;
@@ -772,6 +782,7 @@ void CreateForms()
     CreateNetworkForms(1);
     LogForm = new T_LogForm(nullptr, MainWindow->MainIni.get());
     PlaceEntryWindow();
+    CreateKeyerStatus();
     Options = new T_Options;
     CreateNetworkForms(2);
     Simulate = new T_Simulate(MainWindow);
@@ -780,6 +791,7 @@ void CreateForms()
     DataForm->UserInfoIni = [] { return MainWindow ? MainWindow->UserInfoIni.get() : nullptr; };
     DataForm->ContestIni = [] { return MainWindow ? MainWindow->ContestIni.get() : nullptr; };
     EditQSONumber = new T_EditQSONumber(MainWindow);
+    CreateKeyerForms();
     CreateNetworkForms(3);
     PartialCallSearch = new T_PartialCallSearch;
     PartialCallSearch->LoadPlacement(*MainWindow->MainIni, MainWindow->MenuItemViewPartialCallSearch);
@@ -804,6 +816,7 @@ void DestroyForms()
     delete PartialCallSearch;
     PartialCallSearch = nullptr;
     DestroyNetworkForms();
+    DestroyKeyerForms();
     delete EditQSONumber;
     EditQSONumber = nullptr;
     delete DataForm;
@@ -814,6 +827,8 @@ void DestroyForms()
     Simulate = nullptr;
     delete Options;
     Options = nullptr;
+    delete KeyerStatus;
+    KeyerStatus = nullptr;
     delete LogForm;
     LogForm = nullptr;
     delete DBF;

@@ -102,6 +102,12 @@ public:
     void MenuItemSettingsPortSetupClick();
     // The keyer and the keyer and CAT ports rebuilt from MainIni's port setup.
     void ApplyPortSetup();
+    // Keying (main_window_keyer.cpp): the keyer status window's View item, the keyer messages
+    // form's Settings item, and the hidden Keyer menu's F1 .. F10 and SF1 .. SF10 (the key name
+    // in their data).
+    QAction *MenuItemViewKeyerStatus = nullptr;
+    QAction *MenuItemSettingsKeyer = nullptr;
+    QList<QAction *> KeyerItems;
     QList<QAction *> RecentItems;
     QAction *RecentSeparator = nullptr;
     QFileDialog *OpenDlg = nullptr;
@@ -169,6 +175,16 @@ public:
     // At the close query: the QSO map and short statistics groups, the statistics window's
     // placement, and the multiplier window's settings and "Visible" key.
     void SaveStatisticsForms();
+
+    // Keying (main_window_keyer.cpp).
+    void BuildKeyerMenus();
+    void MenuItemSettingsKeyerClick();
+    // The keyer from [_PortSetup]: the old one stops and goes, the new one is bound to the
+    // entry window, its tone, PTT delay, port kind, LPT address and COM port set.
+    // Start (keyer status loaded and applied) and close query ([KeyerStatus] saved).
+    void KeyerFormShow();
+    void SaveKeyerStatus();
+    QAction *KeyerItem(const QString &Key) const;
 
     // Start and stop.
     void FormShow();
@@ -255,3 +271,7 @@ void DestroyFrequencies();
 void CreateShortStatisticsForms();
 void CreateStatisticsForm();
 void DestroyStatisticsForms();
+// The keyer windows in their places of that order.
+void CreateKeyerStatus();
+void CreateKeyerForms();
+void DestroyKeyerForms();

@@ -84,9 +84,6 @@ protected:
         p.FClick = [this](const QString &key) { Calls << QStringLiteral("FClick ") + key; };
         p.NextBand = [this] { Calls << QStringLiteral("NextBand"); };
         p.FileExit = [this] { Calls << QStringLiteral("FileExit"); };
-        p.SetMonitor = [this](bool ssb, bool on) {
-            Calls << QStringLiteral("monitor %1 %2").arg(ssb ? "SSB" : "CW", on ? "on" : "off");
-        };
         p.OperatorDialog = [this] {
             Calls << QStringLiteral("OperatorDialog");
             return true;
@@ -97,7 +94,6 @@ protected:
             Calls << QStringLiteral("DateTimeDialog %1 %2").arg(date, time);
             return false;
         };
-        p.AbortCWKeyer = [this] { Calls << QStringLiteral("AbortCWKeyer"); };
         p.OpenUrl = [this](const QString &url) {
             Calls << QStringLiteral("OpenUrl ") + url;
             return true;

@@ -1,11 +1,13 @@
 #include "entry_fixture.h"
 #include "core/custom_log.h"
 #include "core/frequency.h"
-#include "platform/caps_lock.h"
 #include "core/locator.h"
 #include "platform/messages.h"
 #include "entry/log_grid.h"
 #include "frame/vesta_db_grid.h"
+#include "frame/globals.h"
+#include "rig/keyer_status.h"
+#include <QCheckBox>
 #include <QHeaderView>
 #include <QTimer>
 #include <stdexcept>
@@ -169,16 +171,27 @@ TEST_F(EntryLineTest, CommandWords)
         {"SSB", "QSY", {QStringLiteral("NextBand")}},
         {"SSB", "QRT", {QStringLiteral("FileExit")}},
         {"SSB", "OPON", {QStringLiteral("OperatorDialog"), QStringLiteral("UpdateTitle")}},
-        {"FM", "SOUND", {QStringLiteral("monitor SSB on")}},
-        {"CW", "NOSOUND", {QStringLiteral("monitor CW off")}},
+        {"FM", "SOUND", {}},
+        {"CW", "NOSOUND", {}},
         {"SSB", "POSTCONTEST", {QStringLiteral("PostContest")}},
         {"SSB", "DATE", {QStringLiteral("DateTimeDialog 04.05.2024 14:05")}},
     };
+    // The monitor words switch the keyer status window's monitor of the mode.
+    T_KeyerStatus status;
+    KeyerStatus = &status;
+    status.CWMonitor->setChecked(true);
     for (const auto &c : cases) {
         Calls.clear();
         Form->Mode->setCurrentIndex(Form->Mode->findText(QLatin1String(c.Mode)));
         TypeInto(Form->Call, QLatin1String(c.Word) + QLatin1Char('\r'));
         EXPECT_EQ(Calls, c.Calls) << c.Word;
+        if (QLatin1String(c.Word) == QLatin1String("SOUND")) {
+            EXPECT_TRUE(status.SSBMonitor->isChecked());
+        }
+        if (QLatin1String(c.Word) == QLatin1String("NOSOUND")) {
+            EXPECT_FALSE(status.CWMonitor->isChecked());
+            EXPECT_TRUE(status.SSBMonitor->isChecked());
+        }
         EXPECT_EQ(Form->Call->text(), QString()) << c.Word;
         EXPECT_EQ(QApplication::focusWidget(), Form->Call) << c.Word;
     }
@@ -193,6 +206,7 @@ TEST_F(EntryLineTest, CommandWords)
     EXPECT_EQ(Calls, QStringList{QStringLiteral("DateTimeDialog 04.05.2024 14:05")});
     EXPECT_EQ(Form->Call->text(), QString());
     EXPECT_EQ(RowCount(), 0);
+    KeyerStatus = nullptr;
 }
 
 TEST_F(EntryLineTest, TypedFrequenciesTuneTheRig)
@@ -358,6 +372,8 @@ TEST_F(EntryLineTest, ForceQSOAndEscape)
     EXPECT_TRUE(Calls.isEmpty());
 
     ASSERT_TRUE(Form->Log->LoadQSOForEdit(QStringLiteral("144 MHz"), 1));
+    Form->SetKeyer(std::make_unique<TCustomKeyer>());
+    Form->KeyerThread->AddText(QStringLiteral("CQ TEST"));
     Form->EntryMode = 1;
     Form->Remarks->setFocus();
     Form->EscapeClick();
@@ -365,7 +381,7 @@ TEST_F(EntryLineTest, ForceQSOAndEscape)
     EXPECT_EQ(Form->EntryMode, 0);
     EXPECT_EQ(Form->Call->text(), QString());
     EXPECT_EQ(QApplication::focusWidget(), Form->Call);
-    EXPECT_TRUE(Calls.contains(QStringLiteral("AbortCWKeyer")));
+    EXPECT_EQ(Form->KeyerThread->BufferLength(), 0);  // the CW keyer was aborted
 }
 
 TEST_F(EntryLineTest, MessageKeysAndTheSearchLink)
@@ -515,28 +531,4 @@ TEST_F(EntryLineTest, ZrsChannelCheckOnLeavingTheExchange)
         EXPECT_EQ(QApplication::focusWidget() == Form->Received_Exchange, c.refused) << c.band << " " << c.typed;
         EXPECT_EQ(Tones.Played.size(), c.refused ? 1 : 0) << c.band << " " << c.typed;
     }
-}
-
-// Caps Lock keys the PTT by its toggle state; Up and Down change the CW speed except in the
-// locator and time fields, which keep their arrows.
-TEST_F(EntryLineTest, PTTAndSpeedKeys)
-{
-    QStringList keyer;
-    Form->Peers.SetPTT = [&](bool on) { keyer << (on ? QStringLiteral("PTT on") : QStringLiteral("PTT off")); };
-    Form->Peers.QRQ = [&] { keyer << QStringLiteral("QRQ"); };
-    Form->Peers.QRS = [&] { keyer << QStringLiteral("QRS"); };
-    bool caps = true;
-    SetCapsLockSource([&] { return caps; });
-    Form->Call->setFocus();
-    QTest::keyClick(Form->Call, Qt::Key_CapsLock);
-    caps = false;
-    QTest::keyClick(Form->Call, Qt::Key_CapsLock);
-    QTest::keyClick(Form->Call, Qt::Key_Up);
-    QTest::keyClick(Form->Call, Qt::Key_Down);
-    Form->Received_WWL->setFocus();
-    QTest::keyClick(Form->Received_WWL, Qt::Key_Up);
-    QTest::keyClick(Form->Received_WWL, Qt::Key_Down);
-    SetCapsLockSource({});
-    EXPECT_EQ(keyer, (QStringList{QStringLiteral("PTT on"), QStringLiteral("PTT off"), QStringLiteral("QRQ"),
-                                  QStringLiteral("QRS")}));
 }

@@ -1,0 +1,132 @@
+// The main window's keying: the keyer windows in the program's form order, their menu items,
+// the keyer made from the port setup, and the keyer status at start and close.
+#include "entry/log_form.h"
+#include "entry/options_form.h"
+#include "frame/globals.h"
+#include "frame/handler_guard.h"
+#include "platform/ini_file.h"
+#include "platform/messages.h"
+#include "platform/serial_lines.h"
+#include "rig/cw_keyer.h"
+#include "rig/keyer_form.h"
+#include "rig/keyer_status.h"
+#include "rig/messages_form.h"
+#include "rig/winkey.h"
+#include "shell/main_window.h"
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPointer>
+
+namespace {
+
+
+int ComboIndex(const QComboBox *Combo)
+{
+    return Combo ? Combo->currentIndex() : -1;
+}
+
+// The [SSB] options the voice keyer reads.
+TSSBSettings SSBSettingsFromOptions()
+{
+    TSSBSettings settings;
+    if (!Options)
+        return settings;
+    settings.OutputDevice = ComboIndex(Options->rgSSBOutputDevice);
+    settings.InputDevice = ComboIndex(Options->rgSSBInputDevice);
+    settings.PCMFormatIndex = std::max(0, ComboIndex(Options->cbSSBPCMFormat));
+    settings.MixerDevice = ComboIndex(Options->rgSSBMixerDevice);
+    settings.MixerLine = ComboIndex(Options->rgSSBMixerLine);
+    settings.AutoMute = Options->AutoMute && Options->AutoMute->isChecked();
+    return settings;
+}
+
+}
+
+void T_Tropolog::BuildKeyerMenus()
+{
+    MenuItemSettingsKeyer = MenuSettings->addAction(QStringLiteral("CW/SSB keyer"));
+    MenuItemSettingsKeyer->setObjectName(QStringLiteral("MenuItemSettingsKeyer"));
+    connect(MenuItemSettingsKeyer, &QAction::triggered, this, [this] { Guarded([this] { MenuItemSettingsKeyerClick(); }); });
+    // The hidden Keyer menu: its items live on the window for their shortcuts.
+    for (int shift = 0; shift < 2; ++shift) {
+        for (int n = 1; n <= 10; ++n) {
+            const QString key = (shift ? QStringLiteral("SF") : QStringLiteral("F")) + QString::number(n);
+            QAction *action = new QAction(key, this);
+            action->setObjectName(QStringLiteral("MenuItem") + key);
+            action->setData(key);
+            action->setShortcut(QKeySequence((shift ? int(Qt::SHIFT) : 0) | int(Qt::Key_F1 + n - 1)));
+            action->setShortcutContext(Qt::ApplicationShortcut);
+            addAction(action);
+            connect(action, &QAction::triggered, this, [action] {
+                Guarded([action] {
+                    if (LogForm)
+                        CallPeer(LogForm->Peers.FClick, action->data().toString());
+                });
+            });
+            KeyerItems << action;
+        }
+    }
+}
+
+QAction *T_Tropolog::KeyerItem(const QString &Key) const
+{
+    for (QAction *action : KeyerItems)
+        if (action->data().toString() == Key)
+            return action;
+    return nullptr;
+}
+
+void T_Tropolog::MenuItemSettingsKeyerClick()
+{
+    if (Keyer)
+        Keyer->exec();
+    FocusCall();
+}
+
+void T_Tropolog::KeyerFormShow()
+{
+    if (!KeyerStatus)
+        return;
+    KeyerStatus->LoadKeyerStatus(*MainIni);
+    KeyerStatus->ApplyKeyerSettings();
+}
+
+void T_Tropolog::SaveKeyerStatus()
+{
+    if (KeyerStatus)
+        KeyerStatus->SaveKeyerStatus(*MainIni);
+}
+
+void CreateKeyerStatus()
+{
+    KeyerStatus = new T_KeyerStatus;
+    KeyerStatus->CurrentKeyer = [] { return LogForm ? LogForm->KeyerThread.get() : nullptr; };
+    KeyerStatus->MuteLine = [](bool On) {
+        if (LogForm && LogForm->VoiceKeyer)
+            LogForm->VoiceKeyer->MuteLine(On);
+    };
+    KeyerStatus->FKeyCommand = [](QAction *Item) {
+        if (LogForm && Item)
+            CallPeer(LogForm->Peers.FClick, Item->data().toString());
+    };
+    KeyerStatus->LoadPlacement(*MainWindow->MainIni, MainWindow->MenuItemViewKeyerStatus);
+    LogForm->SSBSettings = [] { return SSBSettingsFromOptions(); };
+}
+
+void CreateKeyerForms()
+{
+    MessagesForm = new T_MessagesForm(MainWindow);
+    Keyer = new T_Keyer(MainWindow, MainWindow->MainIni.get());
+}
+
+void DestroyKeyerForms()
+{
+    delete Keyer;
+    Keyer = nullptr;
+    delete MessagesForm;
+    MessagesForm = nullptr;
+}

@@ -555,7 +555,7 @@ void T_LogForm::EditEnter(QWidget *Control)
         && Received_QSO_number->text() == QLatin1String("0"))
         MenuItemClearQSO1Click();
     FocusedControl = Control;
-    if (Control == Call && Peers.CanCorrectCall && Peers.CanCorrectCall())
+    if (Control == Call && CanCorrectCall())
         return;
     PaintControl(Control, SelectedInputColor, SelectedInputFontColor);
 }
@@ -566,7 +566,7 @@ void T_LogForm::EditExit(QWidget *Control)
         PaintControl(Control, Opt().ColorSentQSONumberBackground->Color(), Opt().ColorSentQSONumberFont->Color());
         return;
     }
-    if (Control == Call && Peers.CanCorrectCall && Peers.CanCorrectCall())
+    if (Control == Call && CanCorrectCall())
         return;
     PaintControl(Control, QApplication::palette().color(QPalette::Base), InputFontColor);
 }

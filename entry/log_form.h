@@ -246,6 +246,18 @@ public:
     // "Edit QSO": the number dialog preset with the entry line's number less one; on OK the
     // contact of that number on the band is opened for editing.
     void EditQSOClick();
+    // Message keys (log_form_fkeys.cpp): KeyName "F1" ... "F10" sends the message, "SF1" ...
+    // "SF10" edits the CW text or records the voice file; Sender is the menu item (null from the
+    // entry line's keys).
+    void FClick(const QString &KeyName, QAction *Sender = nullptr);
+    void EditCWMessage(const QString &Key);
+    // The call queued by "$C" can still be corrected; its buffer characters follow Call.
+    bool CanCorrectCall();
+    void CorrectSentCall();
+    // A check box of the options by its name; Default while it is not there.
+    bool OptionChecked(const char *Name, bool Default) const;
+    // The voice message file of "F1" ... "F10".
+    QString VoiceFileOf(const QString &Key) const;
     // Tunes the rig into the band: nothing when it is there; else to the band's last frequency
     // when that lies in the band, or to the band's default frequency.
     void BandQSY(const QString &BandText);

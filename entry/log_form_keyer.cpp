@@ -227,7 +227,7 @@ void T_LogForm::OnKeyerSent()
 {
     TCustomKeyer *keyer = KeyerThread.get();
     // Call stays red while the call being sent can still be corrected.
-    if (Peers.CanCorrectCall && Peers.CanCorrectCall())
+    if (CanCorrectCall())
         PaintControl(Call, Qt::red, InputFontColor);
     else if (Call->hasFocus())
         PaintControl(Call, SelectedInputColor, SelectedInputFontColor);

@@ -140,7 +140,7 @@ bool T_LogForm::ControlKeyPress(QWidget *Sender, QChar Key)
         const QString name = T_Options::FKeyName(Opt().CWComboPluskeyLikeF);
         if (name.isEmpty())
             return true;
-        CallPeer(Peers.FClick, name);
+        FClick(name, Peers.MessageItem ? Peers.MessageItem(name) : nullptr);
         Key = QLatin1Char('\r');
     }
     const bool enter = Key == QLatin1Char('\r');
@@ -288,6 +288,6 @@ bool T_LogForm::ControlKeyUp(QKeyEvent *Event)
         return false;
     const QString name = T_Options::FKeyName(Opt().CWComboInsertKeyLikeF);
     if (!name.isEmpty())
-        CallPeer(Peers.FClick, name);
+        FClick(name, Peers.MessageItem ? Peers.MessageItem(name) : nullptr);
     return true;
 }

@@ -113,7 +113,7 @@ bool T_LogForm::LastSearchDupe() const
 void T_LogForm::CallChange()
 {
     if (CallBufferPosition >= 0)
-        CallPeer(Peers.CorrectSentCall);
+        CorrectSentCall();
     // The search reads the contest table on every keystroke. While another station holds the
     // table's lock past a few milliseconds the search engine's snapshot of the log answers and
     // the status line says so; without an engine the operator is told the check was not done.

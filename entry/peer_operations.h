@@ -6,11 +6,12 @@
 #include <QString>
 #include <functional>
 
+class QAction;
+
 struct TPeerOperations {
     // Keyers.
-    std::function<void(const QString &KeyName)> FClick;  // message key "F1" ... "F10"
-    std::function<void()> CorrectSentCall;               // live correction of the call being sent
-    std::function<bool()> CanCorrectCall;                // Call stays red while true
+    // The main window's message item of a key name ("F1" ... "F10", "SF1" ... "SF10").
+    std::function<QAction *(const QString &KeyName)> MessageItem;
 
     // Band map and DX cluster.
     std::function<void(const QString &Call, const QString &Time, const QString &SpotType, const QString &Spotter,

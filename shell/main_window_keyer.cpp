@@ -64,7 +64,7 @@ void T_Tropolog::BuildKeyerMenus()
             connect(action, &QAction::triggered, this, [action] {
                 Guarded([action] {
                     if (LogForm)
-                        CallPeer(LogForm->Peers.FClick, action->data().toString());
+                        LogForm->FClick(action->data().toString(), action);
                 });
             });
             KeyerItems << action;
@@ -111,7 +111,7 @@ void CreateKeyerStatus()
     };
     KeyerStatus->FKeyCommand = [](QAction *Item) {
         if (LogForm && Item)
-            CallPeer(LogForm->Peers.FClick, Item->data().toString());
+            LogForm->FClick(Item->data().toString(), Item);
     };
     KeyerStatus->LoadPlacement(*MainWindow->MainIni, MainWindow->MenuItemViewKeyerStatus);
     LogForm->SSBSettings = [] { return SSBSettingsFromOptions(); };

@@ -81,7 +81,10 @@ protected:
         p.SpotQSO = [this](const QString &call, const QString &exchange, qint64 hz) {
             Calls << QStringLiteral("cluster %1 %2 %3").arg(call, exchange).arg(hz);
         };
-        p.FClick = [this](const QString &key) { Calls << QStringLiteral("FClick ") + key; };
+        p.MessageItem = [this](const QString &key) -> QAction * {
+            Calls << QStringLiteral("FClick ") + key;
+            return nullptr;
+        };
         p.NextBand = [this] { Calls << QStringLiteral("NextBand"); };
         p.FileExit = [this] { Calls << QStringLiteral("FileExit"); };
         p.OperatorDialog = [this] {

@@ -2,9 +2,16 @@
 #include "frame/globals.h"
 #include "frame/vesta_status_display.h"
 #include "platform/caps_lock.h"
+#include "entry/message_macros.h"
+#include "entry/small_dialogs.h"
+#include "fakes/fake_audio.h"
+#include "platform/messages.h"
 #include "rig/custom_keyer.h"
+#include "rig/keyer_form.h"
+#include "rig/ssb_keyer.h"
 #include "rig/keyer_status.h"
 #include <QCheckBox>
+#include <QLineEdit>
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -149,4 +156,123 @@ TEST_F(LogFormKeyerTest, CapsLockAndArrows)
     Form->Received_WWL->setFocus();
     QTest::keyClick(Form->Received_WWL, Qt::Key_Up);
     EXPECT_EQ(Status->Hitrost->value(), speed + 1);
+}
+
+namespace {
+
+// A keyer whose send position the test moves.
+class TTestKeyer : public TCustomKeyer {
+public:
+    void SentUpTo(int Position)
+    {
+        std::lock_guard<std::mutex> lock(FMutex);
+        FSendIndex = Position;
+    }
+};
+
+class MessageKeyTest : public LogFormKeyerTest {
+protected:
+    TTestKeyer *Test = nullptr;
+    TFakeAudioEngine Audio;
+    TFakeMixer Mixer;
+    QTemporaryDir Home;
+
+    void SetUp() override
+    {
+        LogFormKeyerTest::SetUp();
+        qputenv("TROPOLOG_HOME", Home.path().toLocal8Bit());
+        ::Keyer = new T_Keyer(nullptr, nullptr);
+        OperatorForm = new T_Operator;
+        auto keyer = std::make_unique<TTestKeyer>();
+        Test = keyer.get();
+        Form->SetKeyer(std::move(keyer));
+        Keyer = Test;
+        Form->VoiceKeyer = std::make_unique<TSSBKeyer>(&Audio, &Mixer);
+        Form->VoiceKeyer->Settings = [] {
+            TSSBSettings settings;
+            settings.OutputDevice = 0;
+            settings.InputDevice = 0;
+            return settings;
+        };
+        Form->Call->setText(QStringLiteral("S51ABC"));
+        Form->Sent_RST->SetText(QStringLiteral("599"));
+        Form->Sent_QSO_number->SetText(QStringLiteral("7"));
+    }
+    void TearDown() override
+    {
+        Form->VoiceKeyer.reset();
+        delete OperatorForm;
+        OperatorForm = nullptr;
+        delete ::Keyer;
+        ::Keyer = nullptr;
+        qunsetenv("TROPOLOG_HOME");
+        LogFormKeyerTest::TearDown();
+    }
+};
+
+}
+
+// F4 in CW queues the message with its macros and the call padded; the call follows Call until
+// the keyer has sent past it, and Call stays red while it can.
+TEST_F(MessageKeyTest, CWMessageAndLiveCorrection)
+{
+    SelectMode(QStringLiteral("CW"));
+    ::Keyer->CWMessage(QStringLiteral("F4"))->setText(QStringLiteral("$C $R $N / $U BK"));
+    Form->FClick(QStringLiteral("F4"));
+    const QString nine(9, QChar(CallFiller));
+    EXPECT_EQ(Test->Buffer(), QStringLiteral("S51ABC") + nine + QStringLiteral(" 5NN TT7 / JN76TA BK"));
+    EXPECT_EQ(Form->CallBufferPosition, 1);
+    EXPECT_TRUE(Form->CanCorrectCall());
+
+    Form->Call->setText(QStringLiteral("S51ABD"));  // the change handler corrects the buffer
+    EXPECT_EQ(Test->Buffer().left(6), QStringLiteral("S51ABD"));
+    EXPECT_EQ(Test->Buffer().mid(6, 9), nine);
+    Test->OnSent();
+    EXPECT_EQ(Form->Call->palette().color(QPalette::Base), QColor(Qt::red));
+
+    Test->SentUpTo(16);  // past the call's room
+    Form->Call->setText(QStringLiteral("S51ABE"));
+    EXPECT_EQ(Test->Buffer().left(6), QStringLiteral("S51ABD"));
+    EXPECT_FALSE(Form->CanCorrectCall());
+    Test->OnSent();
+    EXPECT_NE(Form->Call->palette().color(QPalette::Base), QColor(Qt::red));
+}
+
+// F1 stores the CQ frequency in every mode; in AM it sends nothing. Shift+F1 in SSB records, by
+// operator into a folder of its own name; a folder that cannot be made is told.
+TEST_F(MessageKeyTest, CQFrequencyAndVoiceFiles)
+{
+    SelectMode(QStringLiteral("AM"));
+    Form->SetRigFrequency(144305000);
+    Form->FClick(QStringLiteral("F1"));
+    EXPECT_EQ(Form->Log->BandData(BandIndexOf(QStringLiteral("144 MHz")))->CQFrequency, 144305000);
+    EXPECT_EQ(Test->BufferLength(), 0);
+    EXPECT_TRUE(Audio.Played.isEmpty());
+
+    SelectMode(QStringLiteral("SSB"));
+    auto *byOperator = new QCheckBox(Options);
+    byOperator->setObjectName(QStringLiteral("CheckMessagesByOperator"));
+    byOperator->setChecked(true);
+    OperatorForm->Operator->SetText(QStringLiteral("S51ABC/P"));
+    Form->FClick(QStringLiteral("SF1"));
+    const QString expected = Home.path() + QStringLiteral("/profiles/S51ABC_P/messageF1.wav");
+    EXPECT_EQ(Audio.Recorded, QStringList{expected});
+    EXPECT_EQ(Form->RecordingFile, expected);
+    Form->FClick(QStringLiteral("SF1"));  // a running recording: Escape stops it
+    EXPECT_EQ(Form->RecordingFile, QString());
+
+    // Playing names the file once it exists.
+    QFile(expected).open(QIODevice::WriteOnly);
+    Form->FClick(QStringLiteral("F1"));
+    EXPECT_EQ(Audio.Played, QStringList{expected});
+    EXPECT_EQ(Form->StatusText(), QStringLiteral("Playing ") + expected);
+
+    // "profiles" is a file: no folder can be made under it.
+    QDir(Home.path() + QStringLiteral("/profiles")).removeRecursively();
+    QFile(Home.path() + QStringLiteral("/profiles")).open(QIODevice::WriteOnly);
+    TScopedMessageCapture messages;
+    Form->FClick(QStringLiteral("SF2"));
+    EXPECT_EQ(messages.Texts(), QStringList{QStringLiteral("Can not create directory for ssb message: ") + Home.path() +
+                                            QStringLiteral("/profiles/S51ABC_P/messageF2.wav")});
+    EXPECT_EQ(Form->RecordingFile, QString());
 }

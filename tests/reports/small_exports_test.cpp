@@ -163,8 +163,9 @@ TEST_F(ImportTropolog, RefusedFilesChangeNothing)
         TScopedMessageCapture capture;
         EXPECT_EQ(ImportFromTropolog(c.file, *Db), TImportResult::Failed) << c.name;
         ASSERT_EQ(capture.Messages().size(), 1) << c.name;
-        if (c.message)
+        if (c.message) {
             EXPECT_EQ(capture.Messages()[0].Text, QString::fromLatin1(c.message)) << c.name;
+        }
         EXPECT_EQ(Dump(), before) << c.name;
     }
     EXPECT_FALSE(QFile::exists(TempFile(QStringLiteral("None.dat"))));

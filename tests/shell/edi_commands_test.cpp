@@ -15,6 +15,7 @@
 #include "platform/ini_file.h"
 #include "platform/messages.h"
 #include "frame/dock_group.h"
+#include "program_fixture.h"
 #include "shell/main_window.h"
 #include "program_keys.h"
 #include "test_support.h"
@@ -49,46 +50,23 @@ struct TDialogSeen {
     QString Suffix;
 };
 
-class EdiCommandsTest : public ::testing::Test {
+class EdiCommandsTest : public TProgramTest {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(Dir.isValid());
-        qputenv("TROPOLOG_HOME", QFile::encodeName(Dir.path()));
-        Clock::SetFixedUtc(QDateTime(QDate(2024, 5, 4), QTime(14, 5), Qt::UTC));
-        CreateForms();
-        MainWindow->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(MainWindow));
-        MainWindow->activateWindow();
-        (void)QTest::qWaitForWindowActive(MainWindow);
+        TProgramTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        ASSERT_NO_FATAL_FAILURE(StartProgram(true));
     }
-    void TearDown() override
-    {
-        MainWindow->close();
-        DestroyForms();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        qunsetenv("TROPOLOG_HOME");
-        Clock::SetFixedUtc(QDateTime());
-    }
-
-    QString File(const QString &name) const { return Dir.filePath(name); }
 
     // File > New of a contest of the type (index of the dialog's list) working the bands given;
     // band 3's category is set too.
     bool NewContest(const QString &file, int type, const QList<int> &bands, const QString &category = QString())
     {
-        QTimer::singleShot(0, [type, bands, category] {
-            DataForm->ContestName->setText(QStringLiteral("May contest"));
-            DataForm->Call->SetText(QStringLiteral("S59ABC"));
-            DataForm->WWL_sent->SetText(QStringLiteral("JN76TA"));
-            DataForm->ContestType->setCurrentIndex(type);
-            DataForm->LetnicaLicence->setText(QStringLiteral("1990"));  // KVP asks for it
-            for (int n : bands)
-                DataForm->Frequency[n]->setChecked(true);
-            DataForm->BandFrames[3]->Category->setText(category);
-            DataForm->CloseButton->click();
-        });
-        return MainWindow->NewContest(file);
+        return NewContestWith(file, {.Name = QStringLiteral("May contest"), .Bands = bands, .Type = type,
+                                     .Licence = QStringLiteral("1990"),  // KVP asks for it
+                                     .Category = category});
     }
     void SelectBand(const QString &band)
     {
@@ -168,8 +146,6 @@ protected:
     // The Call field is the entry window's focus (also while the closing dialog still holds the
     // active window).
     static bool CallFocused() { return LogForm->Call->window()->focusWidget() == LogForm->Call; }
-
-    QTemporaryDir Dir;
 };
 
 const QString EdiFilter = QStringLiteral("Electronic Data Interchange (EDI) (*.edi)");

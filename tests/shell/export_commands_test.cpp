@@ -14,6 +14,7 @@
 #include "platform/messages.h"
 #include "program_keys.h"
 #include "reports/export_wizard.h"
+#include "program_fixture.h"
 #include "shell/main_window.h"
 #include "test_support.h"
 #include <QCheckBox>
@@ -29,41 +30,20 @@
 
 namespace {
 
-class ExportCommandsTest : public ::testing::Test {
+class ExportCommandsTest : public TProgramTest {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(Dir.isValid());
-        qputenv("TROPOLOG_HOME", QFile::encodeName(Dir.path()));
-        Clock::SetFixedUtc(QDateTime(QDate(2024, 5, 4), QTime(14, 5), Qt::UTC));
-        CreateForms();
-        MainWindow->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(MainWindow));
-        MainWindow->activateWindow();
-        (void)QTest::qWaitForWindowActive(MainWindow);
-    }
-    void TearDown() override
-    {
-        MainWindow->close();
-        DestroyForms();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        qunsetenv("TROPOLOG_HOME");
-        Clock::SetFixedUtc(QDateTime());
+        TProgramTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        ASSERT_NO_FATAL_FAILURE(StartProgram(true));
     }
 
     bool NewContest(const QString &file, int type, const QList<int> &bands)
     {
-        QTimer::singleShot(0, [type, bands] {
-            DataForm->ContestName->setText(QStringLiteral("May contest"));
-            DataForm->Call->SetText(QStringLiteral("S59ABC"));
-            DataForm->WWL_sent->SetText(QStringLiteral("JN76TA"));
-            DataForm->ContestType->setCurrentIndex(type);
-            DataForm->LetnicaLicence->setText(QStringLiteral("1990"));
-            for (int n : bands)
-                DataForm->Frequency[n]->setChecked(true);
-            DataForm->CloseButton->click();
-        });
-        return MainWindow->NewContest(file);
+        return NewContestWith(file, {.Name = QStringLiteral("May contest"), .Bands = bands, .Type = type,
+                                     .Licence = QStringLiteral("1990")});
     }
 
     // Runs the item while its file dialog is answered with Name.
@@ -84,8 +64,6 @@ protected:
         TQuery q(*DBF->ContestDatabase(), QStringLiteral("SELECT COUNT(*) FROM %1").arg(ContestTableName));
         return q.Next() ? q.Int(0) : -1;
     }
-
-    QTemporaryDir Dir;
 };
 
 }

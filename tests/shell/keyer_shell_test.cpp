@@ -9,6 +9,7 @@
 #include "rig/keyer_status.h"
 #include "rig/messages_form.h"
 #include "rig/winkey.h"
+#include "program_fixture.h"
 #include "shell/main_window.h"
 #include "test_support.h"
 #include <QAction>
@@ -21,44 +22,17 @@
 
 namespace {
 
-class KeyerShellTest : public ::testing::Test {
+class KeyerShellTest : public TProgramTest {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(Dir.isValid());
-        qputenv("TROPOLOG_HOME", QFile::encodeName(Dir.path()));
-    }
-    void TearDown() override
-    {
-        if (MainWindow)
-            Stop();
-        qunsetenv("TROPOLOG_HOME");
-    }
-    void Start()
-    {
-        CreateForms();
-        MainWindow->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(MainWindow));
-    }
-    void Stop()
-    {
-        MainWindow->close();
-        DestroyForms();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-    QString Ini() const { return Dir.filePath(QStringLiteral("Tropolog.ini")); }
+    KeyerShellTest() : TProgramTest(TClockKind::Real) {}
+    void Start() { StartProgram(); }
+    void Stop() { StopProgram(); }
     void Write(const QString &Section, const QString &Key, const QString &Value)
     {
-        TIniFile ini(Ini());
+        TIniFile ini(MainIni());
         ini.WriteString(Section, Key, Value);
     }
-    QString Read(const QString &Section, const QString &Key)
-    {
-        TIniFile ini(Ini());
-        return ini.ReadString(Section, Key, QStringLiteral("<none>"));
-    }
-
-    QTemporaryDir Dir;
+    QString Read(const QString &Section, const QString &Key) { return IniKey(MainIni(), Section, Key); }
 };
 
 }

@@ -13,6 +13,7 @@
 #include "platform/messages.h"
 #include "program_keys.h"
 #include "rig/station.h"
+#include "program_fixture.h"
 #include "shell/main_window.h"
 #include <QAction>
 #include <QComboBox>
@@ -33,43 +34,10 @@ QByteArray Hex(const char *Text)
     return QByteArray::fromHex(QByteArray(Text).replace(' ', ""));
 }
 
-class MainWindowRigTest : public ::testing::Test {
+class MainWindowRigTest : public TProgramTest {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(Dir.isValid());
-        qputenv("TROPOLOG_HOME", QFile::encodeName(Dir.path()));
-        Clock::SetFixedUtc(QDateTime(QDate(2024, 5, 4), QTime(14, 5), Qt::UTC));
-    }
-    void TearDown() override
-    {
-        if (MainWindow) {
-            MainWindow->close();
-            DestroyForms();
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        }
-        qunsetenv("TROPOLOG_HOME");
-        Clock::SetFixedUtc(QDateTime());
-    }
-    void Start()
-    {
-        CreateForms();
-        MainWindow->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(MainWindow));
-    }
-    bool NewContest()
-    {
-        QTimer::singleShot(0, [] {
-            DataForm->ContestName->setText(QStringLiteral("Rig"));
-            DataForm->Call->SetText(QStringLiteral("S59ABC"));
-            DataForm->WWL_sent->SetText(QStringLiteral("JN76TA"));
-            DataForm->Frequency[3]->setChecked(true);
-            DataForm->Frequency[4]->setChecked(true);
-            DataForm->CloseButton->click();
-        });
-        return MainWindow->NewContest(Dir.filePath(QStringLiteral("Rig.vhf")));
-    }
-    QTemporaryDir Dir;
+    void Start() { StartProgram(); }
+    bool NewContest() { return NewContestWith(Dir.filePath(QStringLiteral("Rig.vhf")), {.Name = QStringLiteral("Rig")}); }
 };
 
 }

@@ -14,6 +14,7 @@
 #include "reports/follow_windows.h"
 #include "reports/http_test_server.h"
 #include "reports/statistics_form.h"
+#include "program_fixture.h"
 #include "shell/main_window.h"
 #include <QAction>
 #include <QComboBox>
@@ -30,39 +31,16 @@
 
 namespace {
 
-class MainWindowStatsTest : public ::testing::Test {
+class MainWindowStatsTest : public TProgramTest {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(Dir.isValid());
-        qputenv("TROPOLOG_HOME", QFile::encodeName(Dir.path()));
-        Clock::SetFixedUtc(QDateTime(QDate(2024, 5, 4), QTime(14, 5), Qt::UTC));
-        CreateForms();
-        MainWindow->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(MainWindow));
-        MainWindow->activateWindow();
-        (void)QTest::qWaitForWindowActive(MainWindow);
-        QTimer::singleShot(0, [] {
-            DataForm->ContestName->setText(QStringLiteral("May"));
-            DataForm->Call->SetText(QStringLiteral("S59ABC"));
-            DataForm->WWL_sent->SetText(QStringLiteral("JN76TA"));
-            DataForm->Frequency[3]->setChecked(true);
-            DataForm->Frequency[4]->setChecked(true);
-            DataForm->CloseButton->click();
-        });
-        ASSERT_TRUE(MainWindow->NewContest(Dir.filePath(QStringLiteral("May.vhf"))));
+        TProgramTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        ASSERT_NO_FATAL_FAILURE(StartProgram(true));
+        ASSERT_TRUE(NewContestWith(Dir.filePath(QStringLiteral("May.vhf")), {.Name = QStringLiteral("May")}));
     }
-    void TearDown() override
-    {
-        if (MainWindow) {
-            MainWindow->close();
-            DestroyForms();
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        }
-        qunsetenv("TROPOLOG_HOME");
-        Clock::SetFixedUtc(QDateTime());
-    }
-    QTemporaryDir Dir;
 };
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "platform/messages.h"
 #include "frame/dock_group.h"
 #include "shell/main_window.h"
+#include "program_fixture.h"
 #include "program_keys.h"
 #include "test_support.h"
 #include <QApplication>
@@ -35,56 +36,15 @@
 
 namespace {
 
-class MainWindowTest : public ::testing::Test {
+class MainWindowTest : public TProgramTest {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(Dir.isValid());
-        qputenv("TROPOLOG_HOME", QFile::encodeName(Dir.path()));
-        Clock::SetFixedUtc(QDateTime(QDate(2024, 5, 4), QTime(14, 5), Qt::UTC));
-    }
-    void TearDown() override
-    {
-        if (MainWindow)
-            Stop();
-        qunsetenv("TROPOLOG_HOME");
-        Clock::SetFixedUtc(QDateTime());
-    }
-
-    void Start()
-    {
-        CreateForms();
-        MainWindow->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(MainWindow));
-        MainWindow->activateWindow();
-        (void)QTest::qWaitForWindowActive(MainWindow);  // the menus work without it
-    }
-    void Stop()
-    {
-        MainWindow->close();
-        DestroyForms();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-    QString File(const QString &name) const { return Dir.filePath(name); }
-    QString Key(const QString &file, const QString &section, const QString &key)
-    {
-        TIniFile ini(file);
-        return ini.ReadString(section, key, QStringLiteral("<none>"));
-    }
+    void Start() { StartProgram(true); }
+    void Stop() { StopProgram(); }
+    QString Key(const QString &file, const QString &section, const QString &key) { return IniKey(file, section, key); }
 
     // File > New with the contest data dialog filled as an operator would and closed.
-    bool NewContest(const QString &file, const QString &name)
-    {
-        QTimer::singleShot(0, [name] {
-            DataForm->ContestName->setText(name);
-            DataForm->Call->SetText(QStringLiteral("S59ABC"));
-            DataForm->WWL_sent->SetText(QStringLiteral("JN76TA"));
-            DataForm->Frequency[3]->setChecked(true);
-            DataForm->Frequency[4]->setChecked(true);
-            DataForm->CloseButton->click();
-        });
-        return MainWindow->NewContest(file);
-    }
+    bool NewContest(const QString &file, const QString &name) { return NewContestWith(file, {.Name = name}); }
+
     int Rows()
     {
         if (!DBF->ContestDatabase())
@@ -109,8 +69,6 @@ protected:
     {
         return LogForm->Group()->isEnabled() && LogForm->PanelVnosPodatkov->isEnabled();
     }
-
-    QTemporaryDir Dir;
 };
 
 }

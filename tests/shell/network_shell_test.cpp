@@ -22,6 +22,7 @@
 #include "platform/messages.h"
 #include "platform/tone.h"
 #include "rig/station.h"
+#include "program_fixture.h"
 #include "shell/main_window.h"
 #include "test_support.h"
 #include <QCheckBox>
@@ -60,42 +61,10 @@ QString SpotLine(const QString &Call, const QString &KHz, const QString &Time)
     return line;
 }
 
-class NetworkShellTest : public ::testing::Test {
+class NetworkShellTest : public TProgramTest {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(Dir.isValid());
-        qputenv("TROPOLOG_HOME", QFile::encodeName(Dir.path()));
-        Clock::SetFixedUtc(QDateTime(QDate(2024, 5, 4), QTime(14, 5), Qt::UTC));
-    }
-    void TearDown() override
-    {
-        if (MainWindow) {
-            MainWindow->close();
-            DestroyForms();
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        }
-        qunsetenv("TROPOLOG_HOME");
-        Clock::SetFixedUtc(QDateTime());
-    }
-    void Start()
-    {
-        CreateForms();
-        MainWindow->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(MainWindow));
-    }
-    bool NewContest()
-    {
-        QTimer::singleShot(0, [] {
-            DataForm->ContestName->setText(QStringLiteral("Net"));
-            DataForm->Call->SetText(QStringLiteral("S59ABC"));
-            DataForm->WWL_sent->SetText(QStringLiteral("JN76TA"));
-            DataForm->Frequency[3]->setChecked(true);
-            DataForm->Frequency[4]->setChecked(true);
-            DataForm->CloseButton->click();
-        });
-        return MainWindow->NewContest(Dir.filePath(QStringLiteral("Net.vhf")));
-    }
+    void Start() { StartProgram(); }
+    bool NewContest() { return NewContestWith(Dir.filePath(QStringLiteral("Net.vhf")), {.Name = QStringLiteral("Net")}); }
     // The program's network and another station's on one free port.
     void Bind()
     {
@@ -116,7 +85,6 @@ protected:
         QTest::qWait(30);
     }
 
-    QTemporaryDir Dir;
     TNetworkCommunication Peer;
     QStringList PeerChats;
     QStringList PeerFrames;

@@ -8,6 +8,7 @@
 #include "platform/clock.h"
 #include "platform/ini_file.h"
 #include "platform/messages.h"
+#include "program_fixture.h"
 #include "shell/main_window.h"
 #include "test_support.h"
 #include <QApplication>
@@ -29,50 +30,13 @@ namespace {
 
 const char ChildVariable[] = "TROPOLOG_KILLED_PROGRAM_HOME";
 
-void StartProgram()
-{
-    CreateForms();
-    MainWindow->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(MainWindow));
-}
-
-void StopProgram()
-{
-    MainWindow->close();
-    DestroyForms();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-}
-
 // File > New with the contest data dialog filled in and closed.
 bool NewContest(const QString &File)
 {
-    QTimer::singleShot(0, [] {
-        DataForm->ContestName->setText(QStringLiteral("Killed"));
-        DataForm->Call->SetText(QStringLiteral("S59ABC"));
-        DataForm->WWL_sent->SetText(QStringLiteral("JN76TA"));
-        DataForm->Frequency[3]->setChecked(true);
-        DataForm->CloseButton->click();
-    });
-    return MainWindow->NewContest(File);
+    return NewContestWith(File, {.Name = QStringLiteral("Killed"), .Bands = {3}});
 }
 
-class ProgramFolder : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(Dir.isValid());
-        qputenv("TROPOLOG_HOME", QFile::encodeName(Dir.path()));
-        Clock::SetFixedUtc(QDateTime(QDate(2024, 5, 4), QTime(14, 5), Qt::UTC));
-    }
-    void TearDown() override
-    {
-        if (MainWindow)
-            StopProgram();
-        qunsetenv("TROPOLOG_HOME");
-        Clock::SetFixedUtc(QDateTime());
-    }
-    QTemporaryDir Dir;
-};
+class ProgramFolder : public TProgramTest {};
 
 }
 

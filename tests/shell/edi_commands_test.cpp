@@ -50,16 +50,8 @@ struct TDialogSeen {
     QString Suffix;
 };
 
-class EdiCommandsTest : public TProgramTest {
+class EdiCommandsTest : public TRunningProgramTest {
 protected:
-    void SetUp() override
-    {
-        TProgramTest::SetUp();
-        if (HasFatalFailure())
-            return;
-        ASSERT_NO_FATAL_FAILURE(StartProgram(true));
-    }
-
     // File > New of a contest of the type (index of the dialog's list) working the bands given;
     // band 3's category is set too.
     bool NewContest(const QString &file, int type, const QList<int> &bands, const QString &category = QString())

@@ -30,16 +30,8 @@
 
 namespace {
 
-class ExportCommandsTest : public TProgramTest {
+class ExportCommandsTest : public TRunningProgramTest {
 protected:
-    void SetUp() override
-    {
-        TProgramTest::SetUp();
-        if (HasFatalFailure())
-            return;
-        ASSERT_NO_FATAL_FAILURE(StartProgram(true));
-    }
-
     bool NewContest(const QString &file, int type, const QList<int> &bands)
     {
         return NewContestWith(file, {.Name = QStringLiteral("May contest"), .Bands = bands, .Type = type,

@@ -31,14 +31,13 @@
 
 namespace {
 
-class MainWindowStatsTest : public TProgramTest {
+class MainWindowStatsTest : public TRunningProgramTest {
 protected:
     void SetUp() override
     {
-        TProgramTest::SetUp();
+        TRunningProgramTest::SetUp();
         if (HasFatalFailure())
             return;
-        ASSERT_NO_FATAL_FAILURE(StartProgram(true));
         ASSERT_TRUE(NewContestWith(Dir.filePath(QStringLiteral("May.vhf")), {.Name = QStringLiteral("May")}));
     }
 };

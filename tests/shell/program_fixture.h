@@ -109,3 +109,15 @@ protected:
     const TClockKind ClockKind;
     QTemporaryDir Dir;
 };
+
+// The same with the program started and its main window active before each test.
+class TRunningProgramTest : public TProgramTest {
+protected:
+    void SetUp() override
+    {
+        TProgramTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        ASSERT_NO_FATAL_FAILURE(StartProgram(true));
+    }
+};

@@ -27,16 +27,6 @@ QString CompactTime(const QString &stored)
     return QString(stored).remove(QLatin1Char(':'));
 }
 
-bool WriteLines(const QString &fileName, const QStringList &lines, const TMessageFunction &message)
-{
-    QString error;
-    if (!WriteExportFile(fileName, lines, &error)) {
-        message(error, mtError, mbOK);
-        return false;
-    }
-    return true;
-}
-
 // The rig text of MY_RIG; empty without receiver, transmitter and antennas.
 QString RigText(const TBandData &band)
 {
@@ -217,14 +207,7 @@ QStringList ADIFQueryLines(TQuery &Query, const QString &ProgramName, const QStr
 bool ExportQueryADIF(const QString &FileName, TQuery &Query, const QString &ProgramName, const QString &ContestName,
                      const TMessageFunction &Message)
 {
-    QStringList lines;
-    try {
-        lines = ADIFQueryLines(Query, ProgramName, ContestName);
-    } catch (const EDatabaseError &error) {
-        Message(error.Message(), mtError, mbOK);
-        return false;
-    }
-    return WriteLines(FileName, lines, Message);
+    return WriteExportOf(FileName, [&] { return ADIFQueryLines(Query, ProgramName, ContestName); }, Message);
 }
 
 QStringList ADIFLogLines(TCustomLog &Log)
@@ -301,14 +284,7 @@ QStringList ADIFLogLines(TCustomLog &Log)
 
 bool ExportLogADIF(TCustomLog &Log, const QString &FileName, const TMessageFunction &Message)
 {
-    QStringList lines;
-    try {
-        lines = ADIFLogLines(Log);
-    } catch (const EDatabaseError &error) {
-        Message(error.Message(), mtError, mbOK);
-        return false;
-    }
-    return WriteLines(FileName, lines, Message);
+    return WriteExportOf(FileName, [&] { return ADIFLogLines(Log); }, Message);
 }
 
 TADIFFile ParseADIF(const QString &Text, const QString &FileName)

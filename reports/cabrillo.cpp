@@ -92,19 +92,8 @@ bool ExportKVPCabrillo(const QString &FileName, TQuery &Query, TCustomLog &Log, 
                        const TCabrilloStation &Station, TBandIndex BandIndex, const QString &ProgramName,
                        const QString &VersionText, const TMessageFunction &Message)
 {
-    QStringList lines;
-    try {
-        lines = CabrilloLines(Query, Log, Header, Station, BandIndex, ProgramName, VersionText);
-    } catch (const EDatabaseError &error) {
-        Message(error.Message(), mtError, mbOK);
-        return false;
-    }
-    QString error;
-    if (!WriteExportFile(FileName, lines, &error)) {
-        Message(error, mtError, mbOK);
-        return false;
-    }
-    return true;
+    return WriteExportOf(
+        FileName, [&] { return CabrilloLines(Query, Log, Header, Station, BandIndex, ProgramName, VersionText); }, Message);
 }
 
 TImportResult ImportKVPCabrillo(const QString &FileName, TCustomLog &Log, const QString &Band,

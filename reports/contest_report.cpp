@@ -233,17 +233,6 @@ bool ExportContestReport(TCustomLog &Log, const QString &FileName, const QString
 {
     if (!Log.CanExportReport)
         return false;
-    QStringList lines;
-    try {
-        lines = BandReportLines(Log, LogReportStation(Log, Band), Countries, PrefixTable);
-    } catch (const EDatabaseError &error) {
-        Message(error.Message(), mtError, mbOK);
-        return false;
-    }
-    QString error;
-    if (!WriteExportFile(FileName, lines, &error)) {
-        Message(error, mtError, mbOK);
-        return false;
-    }
-    return true;
+    return WriteExportOf(
+        FileName, [&] { return BandReportLines(Log, LogReportStation(Log, Band), Countries, PrefixTable); }, Message);
 }

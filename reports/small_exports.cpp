@@ -10,16 +10,6 @@
 
 namespace {
 
-bool WriteLines(const QString &fileName, const QStringList &lines, const TMessageFunction &message)
-{
-    QString error;
-    if (!WriteExportFile(fileName, lines, &error)) {
-        message(error, mtError, mbOK);
-        return false;
-    }
-    return true;
-}
-
 QString ShortDate(const QDate &date)
 {
     return QLocale().toString(date, QLocale::ShortFormat);
@@ -72,14 +62,7 @@ QStringList NotesLines(TCustomLog &Log, const TContestHeader &Header, const QStr
 bool ExportNotes(const QString &FileName, TCustomLog &Log, const TContestHeader &Header, const QString &Band,
                  const TMessageFunction &Message)
 {
-    QStringList lines;
-    try {
-        lines = NotesLines(Log, Header, Band);
-    } catch (const EDatabaseError &error) {
-        Message(error.Message(), mtError, mbOK);
-        return false;
-    }
-    return WriteLines(FileName, lines, Message);
+    return WriteExportOf(FileName, [&] { return NotesLines(Log, Header, Band); }, Message);
 }
 
 QStringList LastQsosLines(TQuery &Query, const QString &OwnCall, const QString &OwnWWL)
@@ -99,14 +82,7 @@ QStringList LastQsosLines(TQuery &Query, const QString &OwnCall, const QString &
 bool WriteLastQsosText(const QString &FileName, TQuery &Query, const QString &OwnCall, const QString &OwnWWL,
                        const TMessageFunction &Message)
 {
-    QStringList lines;
-    try {
-        lines = LastQsosLines(Query, OwnCall, OwnWWL);
-    } catch (const EDatabaseError &error) {
-        Message(error.Message(), mtError, mbOK);
-        return false;
-    }
-    return WriteLines(FileName, lines, Message);
+    return WriteExportOf(FileName, [&] { return LastQsosLines(Query, OwnCall, OwnWWL); }, Message);
 }
 
 QString CsvField(const QString &Value)
@@ -136,7 +112,7 @@ QStringList SummitChaserLines(TCustomLog &Log, const QString &OwnCall)
 
 bool ExportSummitCSV(const QString &FileName, const QStringList &Lines, const TMessageFunction &Message)
 {
-    return WriteLines(FileName, Lines, Message);
+    return WriteExportLines(FileName, Lines, Message);
 }
 
 TImportResult ImportFromTropolog(const QString &TableFileName, TDatabase &Database, const TMessageFunction &Message)

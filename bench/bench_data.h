@@ -1,15 +1,22 @@
 // Test data shared by the benchmarks: random calls and locators, and a contest log filled with
 // them (60 % of the contacts on 144 MHz, the rest on three other bands).
 #pragma once
+#include "core/call_library.h"
 #include "core/common.h"
 #include "core/contest_table.h"
+#include "core/locator.h"
 #include "platform/database.h"
+#include <QFile>
+#include <QSet>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <algorithm>
 #include <benchmark/benchmark.h>
+#include <functional>
 #include <iterator>
 #include <random>
+#include <sqlite3.h>
 #include <vector>
 
 inline const QString BenchBand144 = QStringLiteral("144 MHz");
@@ -31,6 +38,27 @@ inline QString GeneratedCall(std::mt19937 &random)
     for (int n = 1 + int(random() % 3); n > 0; --n)
         call += QChar(char('A' + random() % 26));
     return call;
+}
+
+// A call library of count different random calls, with random locators and bands, written to
+// Folder. Returns the calls in their order.
+inline QStringList MakeBenchLibrary(std::mt19937 &random, int count, const QString &folder)
+{
+    QStringList calls;
+    QSet<QString> seen;
+    std::vector<TLibraryRow> rows;
+    while (calls.size() < count) {
+        const QString call = GeneratedCall(random);
+        if (seen.contains(call))
+            continue;
+        seen.insert(call);
+        calls << call;
+        rows.push_back({call, RandomLocator(random), TBandMask(random() % 0x8000), QStringLiteral("2002"), QString()});
+    }
+    TCallLibrary library;
+    library.Open(QStringLiteral("vhfmstr"), folder);
+    library.ReplaceRows(rows);
+    return calls;
 }
 
 // Stores count valid contacts: 70 % of their calls from calls, the rest unknown, portable calls
@@ -87,4 +115,68 @@ inline void ReportLatencies(benchmark::State &state, std::vector<double> &micros
     state.counters["p50_us"] = at(0.5);
     state.counters["p99_us"] = at(0.99);
     state.counters["max_us"] = micros.empty() ? 0.0 : micros.back();
+}
+
+// Stores count contacts on 144 MHz numbered from 1: the first 10,000 on 4 May, the rest on 5 May,
+// one a minute, every third in CW, with the points, distance and azimuth from JN76TA. Call and
+// Locator make each contact's call (from its index) and locator; ExtraColumns and ExtraValues add
+// columns of the same value in every row (", Remarks" and ", 'remark'").
+inline void FillDistanceLog(TDatabase &db, int count, std::mt19937 &random,
+                            const std::function<QString(std::mt19937 &, int)> &call,
+                            const std::function<QString(std::mt19937 &)> &locator,
+                            const QString &extraColumns = QString(), const QString &extraValues = QString())
+{
+    TTransaction transaction(db);
+    TQuery insert(db, QStringLiteral("INSERT INTO %1 (Date, Time, Band, Sent_QSO_number, Call, BaseCall,"
+                                     " Mode, Sent_RST, Received_RST, Received_QSO_number, Received_WWL,"
+                                     " QSO_points, QSO_distance, QSO_azimuth%2)"
+                                     " VALUES (:Date, :Time, :Band, :N, :Call, :Call, :Mode, '59', '59', :R,"
+                                     " :WWL, :P, :P, :A%3)")
+                          .arg(ContestTableName, extraColumns, extraValues));
+    for (int i = 0; i < count; ++i) {
+        const QString wwl = locator(random);
+        insert.BindText(QStringLiteral("Date"), i < 10000 ? QStringLiteral("2024-05-04") : QStringLiteral("2024-05-05"));
+        insert.BindText(QStringLiteral("Time"), QStringLiteral("%1:%2").arg(i / 60 % 24, 2, 10, QLatin1Char('0')).arg(i % 60, 2, 10, QLatin1Char('0')));
+        insert.BindText(QStringLiteral("Band"), BenchBand144);
+        insert.BindInt(QStringLiteral("N"), i + 1);
+        insert.BindText(QStringLiteral("Call"), call(random, i));
+        insert.BindText(QStringLiteral("Mode"), i % 3 == 0 ? QStringLiteral("CW") : QStringLiteral("SSB"));
+        insert.BindInt(QStringLiteral("R"), int(random() % 900) + 1);
+        insert.BindText(QStringLiteral("WWL"), wwl);
+        insert.BindInt(QStringLiteral("P"), QRB(QStringLiteral("JN76TA"), wwl));
+        insert.BindInt(QStringLiteral("A"), Azimuth(QStringLiteral("JN76TA"), wwl));
+        insert.Exec();
+    }
+    transaction.Commit();
+}
+
+// A copy of File in Folder under Name (an older copy replaced).
+inline QString BenchCopy(const QString &file, const QTemporaryDir &folder, const QString &name)
+{
+    const QString copy = folder.filePath(name);
+    QFile::remove(copy);
+    QFile::copy(file, copy);
+    return copy;
+}
+
+// Baseline for the imports: every row of Source's contest table inserted into Target's by one
+// prepared statement in one transaction.
+inline void BaselineCopyRows(TDatabase &source, TDatabase &target, benchmark::State &state)
+{
+    TTransaction transaction(target);
+    sqlite3_stmt *read = nullptr;
+    sqlite3_stmt *insert = nullptr;
+    sqlite3_prepare_v2(source.Handle(), "SELECT * FROM Tekmovanje", -1, &read, nullptr);
+    sqlite3_prepare_v2(target.Handle(), "INSERT INTO Tekmovanje VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)",
+                       -1, &insert, nullptr);
+    while (sqlite3_step(read) == SQLITE_ROW) {
+        for (int c = 0; c < 25; ++c)
+            sqlite3_bind_value(insert, c + 1, sqlite3_column_value(read, c));
+        if (sqlite3_step(insert) != SQLITE_DONE)
+            state.SkipWithError("insert failed");
+        sqlite3_reset(insert);
+    }
+    sqlite3_finalize(read);
+    sqlite3_finalize(insert);
+    transaction.Commit();
 }

@@ -4,6 +4,7 @@
 // beside the bare search engine's time for the same keystrokes in the same run (p50, p99 and
 // the worst, in microseconds). The goal is under 16 ms at the 99th percentile.
 #include "bench_data.h"
+#include "bench_entry.h"
 #include "core/call_library.h"
 #include "core/common.h"
 #include "core/contest_table.h"
@@ -44,22 +45,7 @@ struct TData {
     TData()
     {
         std::mt19937 random(20240504);
-        QStringList calls;
-        QSet<QString> seen;
-        std::vector<TLibraryRow> rows;
-        while (calls.size() < LibraryCount) {
-            const QString call = GeneratedCall(random);
-            if (seen.contains(call))
-                continue;
-            seen.insert(call);
-            calls << call;
-            rows.push_back({call, RandomLocator(random), TBandMask(random() % 0x8000), QStringLiteral("2002"), QString()});
-        }
-        {
-            TCallLibrary library;
-            library.Open(QStringLiteral("vhfmstr"), Dir.path());
-            library.ReplaceRows(rows);
-        }
+        const QStringList calls = MakeBenchLibrary(random, LibraryCount, Dir.path());
         ContestFile = Dir.filePath(QStringLiteral("Contest.dat"));
         CreateLogTable(ContestFile);
         auto db = OpenLogTable(ContestFile);
@@ -76,20 +62,12 @@ TData &Data()
     return data;
 }
 
-using SteadyClock = std::chrono::steady_clock;
-
-double Micros(SteadyClock::time_point start, SteadyClock::time_point stop)
-{
-    return std::chrono::duration<double, std::micro>(stop - start).count();
-}
-
 // Baseline: the bare search engine, one search per keystroke of the same calls.
 void BM_BareEnginePerKeystroke(benchmark::State &state)
 {
     TData &data = Data();
     QTemporaryDir dir;
-    const QString contest = dir.filePath(QStringLiteral("Contest.dat"));
-    QFile::copy(data.ContestFile, contest);
+    const QString contest = BenchCopy(data.ContestFile, dir, QStringLiteral("Contest.dat"));
     auto db = OpenLogTable(contest);
     TCallLibrary library;
     library.Open(QStringLiteral("vhfmstr"), data.Dir.path());
@@ -112,65 +90,16 @@ void BM_BareEnginePerKeystroke(benchmark::State &state)
 }
 BENCHMARK(BM_BareEnginePerKeystroke)->Unit(benchmark::kMillisecond)->Iterations(2);
 
-void SendKey(QWidget *widget, QChar key)
-{
-    const QString text(key);
-    QKeyEvent press(QEvent::KeyPress, key.toUpper().unicode(), Qt::NoModifier, text);
-    QApplication::sendEvent(widget, &press);
-    QKeyEvent release(QEvent::KeyRelease, key.toUpper().unicode(), Qt::NoModifier, text);
-    QApplication::sendEvent(widget, &release);
-}
+// The folder of the log's copy, made before the window opens on it.
+struct TCopyFolder {
+    QTemporaryDir Dir;
+};
 
 // The entry window on a copy of the log, with the partial call search window beside it.
-struct TBenchEntryWindow {
-    QTemporaryDir Dir;
-    std::unique_ptr<TDatabase> Db;
-    TCallLibrary Library;
-    TToneRecorder Tones;
-    T_LogForm *Form = nullptr;
-    T_PartialCallSearch *Search = nullptr;
-
-    explicit TBenchEntryWindow(TData &data)
+struct TEntryWindowOnCopy : TCopyFolder, TBenchEntryWindow {
+    explicit TEntryWindowOnCopy(TData &data)
+        : TBenchEntryWindow(BenchCopy(data.ContestFile, Dir, QStringLiteral("Contest.dat")), data.Dir.path())
     {
-        const QString contest = Dir.filePath(QStringLiteral("Contest.dat"));
-        QFile::copy(data.ContestFile, contest);
-        Db = OpenLogTable(contest);
-        Library.Open(QStringLiteral("vhfmstr"), data.Dir.path());
-        Options = new T_Options;
-        Form = new T_LogForm;
-        LogForm = Form;
-        Form->Tone = &Tones;
-        Form->SetBandList({QStringLiteral("50 MHz"), Band144, QStringLiteral("432 MHz"), QStringLiteral("1,3 GHz")});
-        Form->Band->setCurrentIndex(1);
-        Form->Date->setText(QStringLiteral("04.05.2024"));
-        Form->Time->SetText(QStringLiteral("14:05"));
-        Search = new T_PartialCallSearch;
-        PartialCallSearch = Search;
-        Search->Engine().SetLogDatabase(Db.get());
-        Search->Engine().SetLibrary(&Library);
-        Search->resize(600, 200);
-        Search->FloatGroup();
-        Search->Group()->show();
-        auto log = CreateContestLog(ckReg1Test, QStringLiteral("Tropolog"), QStringLiteral("1.0"), Db.get());
-        log->OwnCall = QStringLiteral("S59ABC");
-        log->OwnWWL = QStringLiteral("JN76TA");
-        log->DefaultWWL = QStringLiteral("JN");
-        Form->resize(900, 160);
-        Form->FloatGroup();
-        Form->Group()->show();
-        Form->SetLog(std::move(log));
-        Form->Group()->window()->activateWindow();
-        QApplication::processEvents();
-        Form->Call->setFocus();
-    }
-    ~TBenchEntryWindow()
-    {
-        delete Search;
-        PartialCallSearch = nullptr;
-        delete Form;
-        LogForm = nullptr;
-        delete Options;
-        Options = nullptr;
     }
     // The keystrokes of one call, each timed from the key press until the windows have painted.
     void TypeCall(const QString &call, std::vector<double> &micros)
@@ -190,7 +119,7 @@ struct TBenchEntryWindow {
 void BM_EntryWindowPerKeystroke(benchmark::State &state)
 {
     TData &data = Data();
-    TBenchEntryWindow window(data);
+    TEntryWindowOnCopy window(data);
     std::vector<double> micros;
     for (auto _ : state)
         for (const QString &call : data.Typed)
@@ -210,8 +139,7 @@ void BM_BareDurableInsert(benchmark::State &state)
 {
     TData &data = Data();
     QTemporaryDir dir;
-    const QString contest = dir.filePath(QStringLiteral("Contest.dat"));
-    QFile::copy(data.ContestFile, contest);
+    const QString contest = BenchCopy(data.ContestFile, dir, QStringLiteral("Contest.dat"));
     auto db = OpenLogTable(contest);
     TCallLibrary library;
     library.Open(QStringLiteral("vhfmstr"), data.Dir.path());
@@ -251,7 +179,7 @@ TContestSimulator SeededSimulator(std::mt19937 &random)
 void BM_SimulatorLogging(benchmark::State &state)
 {
     TData &data = Data();
-    TBenchEntryWindow window(data);
+    TEntryWindowOnCopy window(data);
     std::mt19937 random(7);
     const TContestSimulator simulator = SeededSimulator(random);
     double seconds = 0;
@@ -274,7 +202,7 @@ BENCHMARK(BM_SimulatorLogging)->Unit(benchmark::kMillisecond)->Iterations(1);
 void BM_TypingWhileSimulatorLogs(benchmark::State &state)
 {
     TData &data = Data();
-    TBenchEntryWindow window(data);
+    TEntryWindowOnCopy window(data);
     std::mt19937 random(11);
     const TContestSimulator simulator = SeededSimulator(random);
     std::vector<double> keys, refreshes;

@@ -32,30 +32,9 @@ struct TFiles {
         CreateLogTable(Contest);
         auto db = OpenLogTable(Contest);
         std::mt19937 random(20240504);
-        {
-            TTransaction transaction(*db);
-            TQuery insert(*db, QStringLiteral("INSERT INTO %1 (Date, Time, Band, Freq, Sent_QSO_number, Call, BaseCall,"
-                                              " Mode, Sent_RST, Received_RST, Received_QSO_number, Received_WWL,"
-                                              " QSO_points, QSO_distance, QSO_azimuth, Remarks, Operator)"
-                                              " VALUES (:Date, :Time, :Band, '144.300,00', :N, :Call, :Call, :Mode, '59',"
-                                              " '59', :R, :WWL, :P, :P, :A, 'remark', 'S51OP')")
-                                   .arg(ContestTableName));
-            for (int i = 0; i < ContactCount; ++i) {
-                const QString wwl = RandomLocator(random);
-                insert.BindText(QStringLiteral("Date"), i < 10000 ? QStringLiteral("2024-05-04") : QStringLiteral("2024-05-05"));
-                insert.BindText(QStringLiteral("Time"), QStringLiteral("%1:%2").arg(i / 60 % 24, 2, 10, QLatin1Char('0')).arg(i % 60, 2, 10, QLatin1Char('0')));
-                insert.BindText(QStringLiteral("Band"), BenchBand144);
-                insert.BindInt(QStringLiteral("N"), i + 1);
-                insert.BindText(QStringLiteral("Call"), GeneratedCall(random) + QString::number(i));
-                insert.BindText(QStringLiteral("Mode"), i % 3 == 0 ? QStringLiteral("CW") : QStringLiteral("SSB"));
-                insert.BindInt(QStringLiteral("R"), int(random() % 900) + 1);
-                insert.BindText(QStringLiteral("WWL"), wwl);
-                insert.BindInt(QStringLiteral("P"), QRB(QStringLiteral("JN76TA"), wwl));
-                insert.BindInt(QStringLiteral("A"), Azimuth(QStringLiteral("JN76TA"), wwl));
-                insert.Exec();
-            }
-            transaction.Commit();
-        }
+        FillDistanceLog(
+            *db, ContactCount, random, [](std::mt19937 &r, int i) { return GeneratedCall(r) + QString::number(i); },
+            RandomLocator, QStringLiteral(", Freq, Remarks, Operator"), QStringLiteral(", '144.300,00', 'remark', 'S51OP'"));
         auto log = Log(*db, ckReg1Test);
         Adif = Dir.filePath(QStringLiteral("Full.adi"));
         ExportLogADIF(*log, Adif);
@@ -86,13 +65,7 @@ struct TFiles {
         static TFiles files;
         return files;
     }
-    QString EmptyCopy()
-    {
-        const QString copy = Dir.filePath(QStringLiteral("Import.dat"));
-        QFile::remove(copy);
-        QFile::copy(Empty, copy);
-        return copy;
-    }
+    QString EmptyCopy() { return BenchCopy(Empty, Dir, QStringLiteral("Import.dat")); }
 };
 
 // Baseline: every column of every row.
@@ -156,22 +129,7 @@ void BM_BaselineInsertAll(benchmark::State &state)
         state.PauseTiming();
         auto db = OpenLogTable(TFiles::Get().EmptyCopy());
         state.ResumeTiming();
-        TTransaction transaction(*db);
-        sqlite3_stmt *read = nullptr;
-        sqlite3_stmt *insert = nullptr;
-        sqlite3_prepare_v2(source->Handle(), "SELECT * FROM Tekmovanje", -1, &read, nullptr);
-        sqlite3_prepare_v2(db->Handle(), "INSERT INTO Tekmovanje VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)",
-                           -1, &insert, nullptr);
-        while (sqlite3_step(read) == SQLITE_ROW) {
-            for (int c = 0; c < 25; ++c)
-                sqlite3_bind_value(insert, c + 1, sqlite3_column_value(read, c));
-            if (sqlite3_step(insert) != SQLITE_DONE)
-                state.SkipWithError("insert failed");
-            sqlite3_reset(insert);
-        }
-        sqlite3_finalize(read);
-        sqlite3_finalize(insert);
-        transaction.Commit();
+        BaselineCopyRows(*source, *db, state);
     }
 }
 BENCHMARK(BM_BaselineInsertAll)->Unit(benchmark::kMillisecond);

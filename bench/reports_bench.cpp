@@ -1,6 +1,7 @@
 // EDI export and import of a 20,000-contact band, each beside a bare SQL statement on the same
 // rows in the same run: reading every column of the band's rows, and inserting them in one
 // transaction.
+#include "bench_data.h"
 #include "core/common.h"
 #include "core/contest_table.h"
 #include "core/contest_types.h"
@@ -19,9 +20,10 @@
 namespace {
 
 constexpr int ContactCount = 20000;
-const QString Band144 = QStringLiteral("144 MHz");
+const QString &Band144 = BenchBand144;
 
-QString RandomLocator(std::mt19937 &random)
+// A locator in JN or JO.
+QString NearLocator(std::mt19937 &random)
 {
     auto pick = [&random](int from, int count) { return char(from + int(random() % unsigned(count))); };
     const char text[] = {'J', pick('N', 2), pick('0', 10), pick('0', 10), pick('A', 24), pick('A', 24), 0};
@@ -53,30 +55,8 @@ struct TFiles {
         CreateLogTable(Contest);
         auto db = OpenLogTable(Contest);
         std::mt19937 random(20240504);
-        {
-            TTransaction transaction(*db);
-            TQuery insert(*db, QStringLiteral("INSERT INTO %1 (Date, Time, Band, Sent_QSO_number, Call, BaseCall,"
-                                              " Mode, Sent_RST, Received_RST, Received_QSO_number, Received_WWL,"
-                                              " QSO_points, QSO_distance, QSO_azimuth)"
-                                              " VALUES (:Date, :Time, :Band, :N, :Call, :Call, :Mode, '59', '59', :R,"
-                                              " :WWL, :P, :P, :A)")
-                                   .arg(ContestTableName));
-            for (int i = 0; i < ContactCount; ++i) {
-                const QString wwl = RandomLocator(random);
-                insert.BindText(QStringLiteral("Date"), i < 10000 ? QStringLiteral("2024-05-04") : QStringLiteral("2024-05-05"));
-                insert.BindText(QStringLiteral("Time"), QStringLiteral("%1:%2").arg(i / 60 % 24, 2, 10, QLatin1Char('0')).arg(i % 60, 2, 10, QLatin1Char('0')));
-                insert.BindText(QStringLiteral("Band"), Band144);
-                insert.BindInt(QStringLiteral("N"), i + 1);
-                insert.BindText(QStringLiteral("Call"), QStringLiteral("S5%1").arg(i));
-                insert.BindText(QStringLiteral("Mode"), i % 3 == 0 ? QStringLiteral("CW") : QStringLiteral("SSB"));
-                insert.BindInt(QStringLiteral("R"), int(random() % 900) + 1);
-                insert.BindText(QStringLiteral("WWL"), wwl);
-                insert.BindInt(QStringLiteral("P"), QRB(QStringLiteral("JN76TA"), wwl));
-                insert.BindInt(QStringLiteral("A"), Azimuth(QStringLiteral("JN76TA"), wwl));
-                insert.Exec();
-            }
-            transaction.Commit();
-        }
+        FillDistanceLog(*db, ContactCount, random, [](std::mt19937 &, int i) { return QStringLiteral("S5%1").arg(i); },
+                        NearLocator);
         auto log = CreateContestLog(ckReg1Test, QStringLiteral("Bench"), QStringLiteral("1"), db.get());
         Edi = Dir.filePath(QStringLiteral("Full.edi"));
         ExportToEDI(Edi, Header(), *log, 3);
@@ -89,13 +69,7 @@ struct TFiles {
         return files;
     }
     // A fresh copy of the empty contest.
-    QString EmptyCopy()
-    {
-        const QString copy = Dir.filePath(QStringLiteral("Import.dat"));
-        QFile::remove(copy);
-        QFile::copy(Empty, copy);
-        return copy;
-    }
+    QString EmptyCopy() { return BenchCopy(Empty, Dir, QStringLiteral("Import.dat")); }
 };
 
 // Baseline: every column of the band's rows, in export order.
@@ -135,22 +109,7 @@ void BM_BaselineInsertBand(benchmark::State &state)
         state.PauseTiming();
         auto db = OpenLogTable(TFiles::Get().EmptyCopy());
         state.ResumeTiming();
-        TTransaction transaction(*db);
-        sqlite3_stmt *read = nullptr;
-        sqlite3_stmt *insert = nullptr;
-        sqlite3_prepare_v2(source->Handle(), "SELECT * FROM Tekmovanje", -1, &read, nullptr);
-        sqlite3_prepare_v2(db->Handle(), "INSERT INTO Tekmovanje VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)",
-                           -1, &insert, nullptr);
-        while (sqlite3_step(read) == SQLITE_ROW) {
-            for (int c = 0; c < 25; ++c)
-                sqlite3_bind_value(insert, c + 1, sqlite3_column_value(read, c));
-            if (sqlite3_step(insert) != SQLITE_DONE)
-                state.SkipWithError("insert failed");
-            sqlite3_reset(insert);
-        }
-        sqlite3_finalize(read);
-        sqlite3_finalize(insert);
-        transaction.Commit();
+        BaselineCopyRows(*source, *db, state);
     }
 }
 BENCHMARK(BM_BaselineInsertBand)->Unit(benchmark::kMillisecond);

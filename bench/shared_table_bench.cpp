@@ -11,6 +11,7 @@
 // of the 20,000, by the table's change log (Arg 0) beside reading the log again (Arg 1, the same
 // table without its change log), in the same run. The goal: under 1 ms.
 #include "bench_data.h"
+#include "bench_entry.h"
 #include "core/call_library.h"
 #include "core/contest_table.h"
 #include "core/contest_types.h"
@@ -44,12 +45,6 @@ namespace {
 
 constexpr int LibraryCount = 100000;
 constexpr int ContactCount = 20000;
-using SteadyClock = std::chrono::steady_clock;
-
-double Micros(SteadyClock::time_point start, SteadyClock::time_point stop)
-{
-    return std::chrono::duration<double, std::micro>(stop - start).count();
-}
 
 // The library and the contest, made once per run.
 struct TData {
@@ -61,21 +56,7 @@ struct TData {
     TData()
     {
         std::mt19937 random(20240505);
-        QSet<QString> seen;
-        std::vector<TLibraryRow> rows;
-        while (Calls.size() < LibraryCount) {
-            const QString call = GeneratedCall(random);
-            if (seen.contains(call))
-                continue;
-            seen.insert(call);
-            Calls << call;
-            rows.push_back({call, RandomLocator(random), TBandMask(random() % 0x8000), QStringLiteral("2002"), QString()});
-        }
-        {
-            TCallLibrary library;
-            library.Open(QStringLiteral("vhfmstr"), Dir.path());
-            library.ReplaceRows(rows);
-        }
+        Calls = MakeBenchLibrary(random, LibraryCount, Dir.path());
         ContestFile = Dir.filePath(QStringLiteral("Contest.dat"));
         CreateLogTable(ContestFile);
         auto db = OpenLogTable(ContestFile);
@@ -147,21 +128,11 @@ public:
     }
 }
 
-void SendKey(QWidget *widget, QChar key)
-{
-    const QString text(key);
-    QKeyEvent press(QEvent::KeyPress, key.toUpper().unicode(), Qt::NoModifier, text);
-    QApplication::sendEvent(widget, &press);
-    QKeyEvent release(QEvent::KeyRelease, key.toUpper().unicode(), Qt::NoModifier, text);
-    QApplication::sendEvent(widget, &release);
-}
-
 void BM_KeystrokeBesideStationB(benchmark::State &state)
 {
     TData &data = Data();
     QTemporaryDir dir;
-    const QString contest = dir.filePath(QStringLiteral("Contest.dat"));
-    QFile::copy(data.ContestFile, contest);
+    const QString contest = BenchCopy(data.ContestFile, dir, QStringLiteral("Contest.dat"));
 
     pid_t stationB = -1;
     if (state.range(0) == 1) {
@@ -170,36 +141,9 @@ void BM_KeystrokeBesideStationB(benchmark::State &state)
             RunStationB(contest, data.Calls, dir.filePath(QStringLiteral("Backup.dat")));
     }
 
-    auto db = OpenLogTable(contest);
-    TCallLibrary library;
-    library.Open(QStringLiteral("vhfmstr"), data.Dir.path());
-    TToneRecorder tones;
-    Options = new T_Options;
-    auto *form = new T_LogForm;
-    LogForm = form;
-    form->Tone = &tones;
-    form->SetBandList({QStringLiteral("50 MHz"), BenchBand144, QStringLiteral("432 MHz"), QStringLiteral("1,3 GHz")});
-    form->Band->setCurrentIndex(1);
-    form->Date->setText(QStringLiteral("04.05.2024"));
-    form->Time->SetText(QStringLiteral("14:05"));
-    auto *search = new T_PartialCallSearch;
-    PartialCallSearch = search;
-    search->Engine().SetLogDatabase(db.get());
-    search->Engine().SetLibrary(&library);
-    search->resize(600, 200);
-    search->FloatGroup();
-    search->Group()->show();
-    auto log = CreateContestLog(ckReg1Test, QStringLiteral("Tropolog"), QStringLiteral("1.0"), db.get());
-    log->OwnCall = QStringLiteral("S59ABC");
-    log->OwnWWL = QStringLiteral("JN76TA");
-    log->DefaultWWL = QStringLiteral("JN");
-    form->resize(900, 160);
-    form->FloatGroup();
-    form->Group()->show();
-    form->SetLog(std::move(log));
-    form->Group()->window()->activateWindow();
-    QApplication::processEvents();
-    form->Call->setFocus();
+    TBenchEntryWindow window(contest, data.Dir.path());
+    T_LogForm *form = window.Form;
+    T_PartialCallSearch *search = window.Search;
 
     std::vector<double> micros;
     int snapshotAnswers = 0;
@@ -225,15 +169,9 @@ void BM_KeystrokeBesideStationB(benchmark::State &state)
     ReportLatencies(state, micros);
     state.counters["from_snapshot"] = snapshotAnswers;
     {
-        TQuery rows(*db, QStringLiteral("SELECT COUNT(*) FROM %1").arg(ContestTableName));
+        TQuery rows(*window.Db, QStringLiteral("SELECT COUNT(*) FROM %1").arg(ContestTableName));
         state.counters["contacts_after"] = rows.Next() ? rows.Int(0) : 0;
     }
-    delete search;
-    delete form;
-    LogForm = nullptr;
-    PartialCallSearch = nullptr;
-    delete Options;
-    Options = nullptr;
 }
 BENCHMARK(BM_KeystrokeBesideStationB)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
@@ -243,8 +181,7 @@ void BM_SearchUpdateAfterEdit(benchmark::State &state)
 {
     TData &data = Data();
     QTemporaryDir dir;
-    const QString contest = dir.filePath(QStringLiteral("Contest.dat"));
-    QFile::copy(data.ContestFile, contest);
+    const QString contest = BenchCopy(data.ContestFile, dir, QStringLiteral("Contest.dat"));
     auto db = OpenLogTable(contest);
     if (state.range(0) == 1)
         for (const char *trigger : {"Inserted", "Updated", "Deleted"})

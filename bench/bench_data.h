@@ -159,24 +159,32 @@ inline QString BenchCopy(const QString &file, const QTemporaryDir &folder, const
     return copy;
 }
 
-// Baseline for the imports: every row of Source's contest table inserted into Target's by one
-// prepared statement in one transaction.
-inline void BaselineCopyRows(TDatabase &source, TDatabase &target, benchmark::State &state)
+// Baseline for the imports: in each iteration every row of the contest in SourceFile inserted
+// into a fresh empty contest (from FreshEmpty, untimed) by one prepared statement in one
+// transaction.
+inline void BaselineInsertRows(benchmark::State &state, const QString &sourceFile,
+                               const std::function<QString()> &freshEmpty)
 {
-    TTransaction transaction(target);
-    sqlite3_stmt *read = nullptr;
-    sqlite3_stmt *insert = nullptr;
-    sqlite3_prepare_v2(source.Handle(), "SELECT * FROM Tekmovanje", -1, &read, nullptr);
-    sqlite3_prepare_v2(target.Handle(), "INSERT INTO Tekmovanje VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)",
-                       -1, &insert, nullptr);
-    while (sqlite3_step(read) == SQLITE_ROW) {
-        for (int c = 0; c < 25; ++c)
-            sqlite3_bind_value(insert, c + 1, sqlite3_column_value(read, c));
-        if (sqlite3_step(insert) != SQLITE_DONE)
-            state.SkipWithError("insert failed");
-        sqlite3_reset(insert);
+    auto source = OpenLogTable(sourceFile);
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto target = OpenLogTable(freshEmpty());
+        state.ResumeTiming();
+        TTransaction transaction(*target);
+        sqlite3_stmt *read = nullptr;
+        sqlite3_stmt *insert = nullptr;
+        sqlite3_prepare_v2(source->Handle(), "SELECT * FROM Tekmovanje", -1, &read, nullptr);
+        sqlite3_prepare_v2(target->Handle(), "INSERT INTO Tekmovanje VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)",
+                           -1, &insert, nullptr);
+        while (sqlite3_step(read) == SQLITE_ROW) {
+            for (int c = 0; c < 25; ++c)
+                sqlite3_bind_value(insert, c + 1, sqlite3_column_value(read, c));
+            if (sqlite3_step(insert) != SQLITE_DONE)
+                state.SkipWithError("insert failed");
+            sqlite3_reset(insert);
+        }
+        sqlite3_finalize(read);
+        sqlite3_finalize(insert);
+        transaction.Commit();
     }
-    sqlite3_finalize(read);
-    sqlite3_finalize(insert);
-    transaction.Commit();
 }

@@ -124,13 +124,7 @@ BENCHMARK(BM_BandReport)->Unit(benchmark::kMillisecond);
 // Baseline: the same rows inserted by one prepared statement in one transaction.
 void BM_BaselineInsertAll(benchmark::State &state)
 {
-    auto source = OpenLogTable(TFiles::Get().Contest);
-    for (auto _ : state) {
-        state.PauseTiming();
-        auto db = OpenLogTable(TFiles::Get().EmptyCopy());
-        state.ResumeTiming();
-        BaselineCopyRows(*source, *db, state);
-    }
+    BaselineInsertRows(state, TFiles::Get().Contest, [] { return TFiles::Get().EmptyCopy(); });
 }
 BENCHMARK(BM_BaselineInsertAll)->Unit(benchmark::kMillisecond);
 

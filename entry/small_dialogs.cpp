@@ -23,6 +23,20 @@ bool IsEnter(const QKeyEvent *Event)
     return Event->key() == Qt::Key_Return || Event->key() == Qt::Key_Enter;
 }
 
+// Enter closes the dialog accepted and Escape rejected; true when the key was one of them.
+bool CloseOnKey(QDialog *Dialog, const QKeyEvent *Event)
+{
+    if (IsEnter(Event)) {
+        Dialog->done(QDialog::Accepted);
+        return true;
+    }
+    if (Event->key() == Qt::Key_Escape) {
+        Dialog->done(QDialog::Rejected);
+        return true;
+    }
+    return false;
+}
+
 // Digits that fit an int comfortably: a QSO number has at most 5.
 const int MaxNumberDigits = 5;
 
@@ -52,14 +66,8 @@ bool T_EditQSONumber::eventFilter(QObject *Watched, QEvent *Event)
 {
     if (Watched == QSONumber && Event->type() == QEvent::KeyPress) {
         auto *key = static_cast<QKeyEvent *>(Event);
-        if (IsEnter(key)) {
-            accept();
+        if (CloseOnKey(this, key))
             return true;
-        }
-        if (key->key() == Qt::Key_Escape) {
-            reject();
-            return true;
-        }
         const QString text = key->text();
         if (key->key() == Qt::Key_Backspace)
             return false;
@@ -159,14 +167,8 @@ bool T_Operator::eventFilter(QObject *Watched, QEvent *Event)
 {
     if (Watched == Operator && Event->type() == QEvent::KeyPress) {
         auto *key = static_cast<QKeyEvent *>(Event);
-        if (IsEnter(key)) {
-            accept();
+        if (CloseOnKey(this, key))
             return true;
-        }
-        if (key->key() == Qt::Key_Escape) {
-            reject();
-            return true;
-        }
     }
     return QDialog::eventFilter(Watched, Event);
 }
@@ -203,10 +205,7 @@ bool T_SetDateTime::eventFilter(QObject *Watched, QEvent *Event)
     if ((Watched == EditDate || Watched == EditTime) && Event->type() == QEvent::KeyPress) {
         auto *key = static_cast<QKeyEvent *>(Event);
         // The key goes on to the edit as well.
-        if (IsEnter(key))
-            done(QDialog::Accepted);
-        else if (key->key() == Qt::Key_Escape)
-            done(QDialog::Rejected);
+        CloseOnKey(this, key);
     }
     return QDialog::eventFilter(Watched, Event);
 }

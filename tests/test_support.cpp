@@ -1,6 +1,16 @@
 #include "test_support.h"
+#include "platform/database.h"
+#include <QStringList>
 
 QString TestDataPath(const QString &name)
 {
     return QStringLiteral(TROPOLOG_TEST_DATA) + QLatin1Char('/') + name;
+}
+
+QString RowText(const TQuery &query, int columns)
+{
+    QStringList cells;
+    for (int i = 0; i < columns; ++i)
+        cells << (query.IsNull(i) ? QStringLiteral("NULL") : query.Text(i));
+    return cells.join(QLatin1Char('|'));
 }

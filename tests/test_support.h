@@ -5,6 +5,10 @@
 // Full path of a fixture in tests/data.
 QString TestDataPath(const QString &name);
 
+class TQuery;
+// The row the query stands on: its first Columns cells joined by "|", "NULL" for a null cell.
+QString RowText(const TQuery &query, int columns);
+
 #include <ostream>
 // Lets GoogleTest print QString values as text in failure messages.
 inline void PrintTo(const QString &text, std::ostream *out)

@@ -103,12 +103,8 @@ protected:
         TQuery query(*Db, QStringLiteral("SELECT * FROM %1 ORDER BY Band, Sent_QSO_number, Date, Time, Call")
                               .arg(ContestTableName));
         const int columns = ContestTableColumns().size();
-        while (query.Next()) {
-            QStringList cells;
-            for (int i = 0; i < columns; ++i)
-                cells << (query.IsNull(i) ? QStringLiteral("NULL") : query.Text(i));
-            rows << cells.join(QLatin1Char('|'));
-        }
+        while (query.Next())
+            rows << RowText(query, columns);
         return rows;
     }
 

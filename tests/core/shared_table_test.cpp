@@ -55,12 +55,8 @@ QStringList RowsOf(TDatabase &db, const QString &prefix)
     TQuery query(db, QStringLiteral("SELECT rowid, * FROM %1 WHERE Call LIKE :Prefix ORDER BY rowid").arg(ContestTableName));
     query.BindText(QStringLiteral("Prefix"), prefix + QLatin1Char('%'));
     const int columns = ContestTableColumns().size() + 1;
-    while (query.Next()) {
-        QStringList cells;
-        for (int i = 0; i < columns; ++i)
-            cells << (query.IsNull(i) ? QStringLiteral("NULL") : query.Text(i));
-        rows << cells.join(QLatin1Char('|'));
-    }
+    while (query.Next())
+        rows << RowText(query, columns);
     return rows;
 }
 

@@ -104,12 +104,8 @@ protected:
     {
         QStringList rows;
         TQuery query(db, QStringLiteral("SELECT * FROM %1 WHERE %2 ORDER BY Band, Sent_QSO_number").arg(ContestTableName, where));
-        while (query.Next()) {
-            QStringList cells;
-            for (int i = 0; i < 25; ++i)
-                cells << (query.IsNull(i) ? QStringLiteral("NULL") : query.Text(i));
-            rows << cells.join(QLatin1Char('|'));
-        }
+        while (query.Next())
+            rows << RowText(query, 25);
         return rows;
     }
 };

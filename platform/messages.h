@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 #include <deque>
+#include <functional>
 
 enum TMsgDlgType { mtWarning, mtError, mtInformation, mtConfirmation, mtCustom };
 
@@ -29,6 +30,8 @@ enum TModalResult { mrNone = 0, mrOk = 1, mrCancel = 2, mrAbort = 3, mrRetry = 4
 // Without a display (offscreen or minimal platform, or no QApplication) the message goes to
 // stderr and the default answer is returned.
 int MessageDlg(const QString &Msg, TMsgDlgType DlgType, TMsgDlgButtons Buttons);
+// How the commands show errors and ask questions; MessageDlg in the program, a capture in tests.
+using TMessageFunction = std::function<int(const QString &Msg, TMsgDlgType DlgType, TMsgDlgButtons Buttons)>;
 // An information message with OK.
 void ShowMessage(const QString &Msg);
 // The answer given when nobody chooses: Yes if offered, else OK, else the first button.

@@ -368,12 +368,8 @@ TADIFFile ParseADIF(const QString &Text, const QString &FileName)
 
 TImportResult ImportADIF(const QString &FileName, TCustomLog &Log, const TMessageFunction &Message)
 {
-    if (FileName.isEmpty() || !QFileInfo(FileName).isFile())
-        return TImportResult::NoFile;
-    if (!Log.Database()) {
-        Message(QStringLiteral("No contest is open."), mtError, mbOK);
-        return TImportResult::Failed;
-    }
+    if (const auto result = CheckImportTarget(FileName, Log.Database(), Message))
+        return *result;
     QFile input(FileName);
     if (!input.open(QIODevice::ReadOnly)) {
         Message(input.errorString(), mtError, mbOK);
@@ -381,7 +377,7 @@ TImportResult ImportADIF(const QString &FileName, TCustomLog &Log, const TMessag
     }
     const QString text = DecodeText(input.readAll());
     input.close();
-    try {
+    return RunImport([&] {
         TDatabase &database = *Log.Database();
         const TADIFFile file = ParseADIF(text, FileName);
         std::vector<TImportedContact> contacts;
@@ -411,12 +407,5 @@ TImportResult ImportADIF(const QString &FileName, TCustomLog &Log, const TMessag
             inserter.Insert(FileName, contact);
         }
         transaction.Commit();
-    } catch (const EImportError &error) {
-        Message(error.Message(), mtError, mbOK);
-        return TImportResult::Failed;
-    } catch (const EDatabaseError &error) {
-        Message(error.Message(), mtError, mbOK);
-        return TImportResult::Failed;
-    }
-    return TImportResult::Imported;
+    }, Message);
 }

@@ -99,19 +99,15 @@ bool ExportKVPCabrillo(const QString &FileName, TQuery &Query, TCustomLog &Log, 
 TImportResult ImportKVPCabrillo(const QString &FileName, TCustomLog &Log, const QString &Band,
                                 const TMessageFunction &Message)
 {
-    if (FileName.isEmpty() || !QFileInfo(FileName).isFile())
-        return TImportResult::NoFile;
-    if (!Log.Database()) {
-        Message(QStringLiteral("No contest is open."), mtError, mbOK);
-        return TImportResult::Failed;
-    }
+    if (const auto result = CheckImportTarget(FileName, Log.Database(), Message))
+        return *result;
     QStringList lines;
     QString readError;
     if (!ReadTextLines(FileName, lines, &readError)) {
         Message(readError, mtError, mbOK);
         return TImportResult::Failed;
     }
-    try {
+    return RunImport([&] {
         std::vector<TImportedContact> contacts;
         qsizetype first = 0;
         while (first < lines.size() && !lines.at(first).toUpper().contains(QLatin1String("QSO:")))
@@ -176,12 +172,5 @@ TImportResult ImportKVPCabrillo(const QString &FileName, TCustomLog &Log, const 
         for (const TImportedContact &contact : contacts)
             inserter.Insert(FileName, contact);
         transaction.Commit();
-    } catch (const EImportError &error) {
-        Message(error.Message(), mtError, mbOK);
-        return TImportResult::Failed;
-    } catch (const EDatabaseError &error) {
-        Message(error.Message(), mtError, mbOK);
-        return TImportResult::Failed;
-    }
-    return TImportResult::Imported;
+    }, Message);
 }

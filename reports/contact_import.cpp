@@ -107,3 +107,29 @@ void TContactInserter::Insert(const QString &FileName, const TImportedContact &C
         ThrowImportError(FileName, Contact.Line, error.Message() + QStringLiteral(", contact"), Contact.Call);
     }
 }
+
+std::optional<TImportResult> CheckImportTarget(const QString &FileName, const TDatabase *Database,
+                                               const TMessageFunction &Message)
+{
+    if (FileName.isEmpty() || !QFileInfo(FileName).isFile())
+        return TImportResult::NoFile;
+    if (!Database) {
+        Message(QStringLiteral("No contest is open."), mtError, mbOK);
+        return TImportResult::Failed;
+    }
+    return std::nullopt;
+}
+
+TImportResult RunImport(const std::function<void()> &Import, const TMessageFunction &Message)
+{
+    try {
+        Import();
+    } catch (const EImportError &error) {
+        Message(error.Message(), mtError, mbOK);
+        return TImportResult::Failed;
+    } catch (const EDatabaseError &error) {
+        Message(error.Message(), mtError, mbOK);
+        return TImportResult::Failed;
+    }
+    return TImportResult::Imported;
+}

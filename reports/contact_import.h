@@ -2,9 +2,11 @@
 // before anything is written, an error naming the file, line and value, the sent numbers of
 // contacts that bring none, and one transaction for the rows.
 #pragma once
+#include "platform/messages.h"
 #include <QDate>
 #include <QString>
 #include <QTime>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -70,3 +72,12 @@ public:
 private:
     std::unique_ptr<TQuery> FInsert;
 };
+
+// Before a file is read: NoFile when FileName names no file; Failed, with "No contest is open."
+// shown through Message, without a contest table (Database null); none when the import goes on.
+std::optional<TImportResult> CheckImportTarget(const QString &FileName, const TDatabase *Database,
+                                               const TMessageFunction &Message);
+
+// Runs Import (reading, checking and storing one file): an import or database error it throws
+// is shown through Message and gives Failed; otherwise Imported.
+TImportResult RunImport(const std::function<void()> &Import, const TMessageFunction &Message);

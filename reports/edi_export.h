@@ -14,9 +14,6 @@
 class TQuery;
 class TTextFileWriter;
 
-// How the commands show errors and ask questions; MessageDlg in the program, a capture in tests.
-using TMessageFunction = std::function<int(const QString &Msg, TMsgDlgType DlgType, TMsgDlgButtons Buttons)>;
-
 // The one-digit mode code of a Mode text: "SSB" 1, "CW" 2, "S/C" 3, "C/S" 4, "AM" 5, "FM" 6,
 // "RTTY" 7, "SSTV" 8, "ATV" 9, any other text 0.
 QString EdiModeCode(const QString &Mode);

@@ -17,7 +17,7 @@ inline bool WriteExportFile(const QString &Path, const QStringList &Lines, QStri
 
 // The lines written as above; a failed write is shown through Message. True when written.
 inline bool WriteExportLines(const QString &Path, const QStringList &Lines,
-                             const std::function<int(const QString &, TMsgDlgType, TMsgDlgButtons)> &Message)
+                             const TMessageFunction &Message)
 {
     QString error;
     if (!WriteExportFile(Path, Lines, &error)) {
@@ -30,7 +30,7 @@ inline bool WriteExportLines(const QString &Path, const QStringList &Lines,
 // The lines that Make builds, written as above. A database error while they are built is shown
 // through Message and leaves the file alone. True when written.
 inline bool WriteExportOf(const QString &Path, const std::function<QStringList()> &Make,
-                          const std::function<int(const QString &, TMsgDlgType, TMsgDlgButtons)> &Message)
+                          const TMessageFunction &Message)
 {
     QStringList lines;
     try {

@@ -5,10 +5,19 @@
 #pragma once
 #include "frame/globals.h"
 #include "shell/contest_files.h"
+#include "shell/main_commands.h"
 #include <QMainWindow>
+#include <QPointer>
 #include <memory>
 
 class QAction;
+class QAbstractButton;
+class QToolButton;
+class QPushButton;
+class TGlobalHotKey;
+class TTranslations;
+class TVestaForm;
+class T_Clock;
 class QFileDialog;
 class QMenu;
 class TIniFile;
@@ -47,6 +56,13 @@ public:
 
     TVestaDockSite *DockSite1 = nullptr;
     QWidget *PanelInvisible = nullptr;
+    // Commands other windows carry out (empty: their items and buttons stay disabled).
+    TMainCommands Commands;
+    std::unique_ptr<TTranslations> Translations;
+    std::unique_ptr<TGlobalHotKey> HotKey;
+
+    // The menu tree. Menus with the tag -1 (property "Tag") are hidden and exist for their
+    // shortcuts; their items also sit on the window as application shortcuts.
     QMenu *MenuFile = nullptr;
     QAction *MenuItemFileNew = nullptr;
     QAction *MenuItemFileOpen = nullptr;
@@ -55,17 +71,84 @@ public:
     QAction *MenuItemFileExit = nullptr;
     // Its items show as the contest type allows (UpdateImportExportMenu).
     QMenu *MenuImportExport = nullptr;
+    QAction *MenuItemExportWizard = nullptr;
     QAction *MenuItemExportToEDI = nullptr;
+    QAction *MenuItemExportToADIF = nullptr;
+    QAction *MenuItemExportToCabrillo = nullptr;
+    QAction *MenuItemContestReport = nullptr;
+    QAction *MenuItemNotes = nullptr;
+    QAction *MenuItemExportQSOsToTxt = nullptr;
+    QAction *MenuItemExportToSOTAActivator = nullptr;
+    QAction *MenuItemExportToSOTAChaser = nullptr;
+    QAction *MenuItemImportExportSeparator = nullptr;
+    QAction *MenuItemImportFromTropolog = nullptr;
     QAction *MenuItemImportFromEDI = nullptr;
-    QMenu *MenuSettings = nullptr;
-    QAction *MenuItemSettingsUserData = nullptr;
-    // Mirrors the entry window's visibility (its dock group's View item).
+    QAction *MenuItemImportFromADIF = nullptr;
+    QAction *MenuItemImportFromCabrillo = nullptr;
+    QMenu *MenuPrint = nullptr;
+    QAction *MenuItemQSLCards = nullptr;
     QMenu *MenuView = nullptr;
     QAction *MenuItemViewLog = nullptr;
+    QAction *MenuItemViewBandMap = nullptr;
     QAction *MenuItemViewPartialCallSearch = nullptr;
+    QAction *MenuItemViewStatistics = nullptr;
+    QAction *MenuItemViewKeyerStatus = nullptr;
+    QAction *MenuItemViewPacketSpots = nullptr;
+    QAction *MenuItemViewDXCluster = nullptr;
+    QAction *MenuItemViewChat = nullptr;
+    QAction *MenuItemViewKeyboardShortcuts = nullptr;
+    QAction *MenuItemViewClock = nullptr;
+    QAction *MenuItemViewShortStatistics = nullptr;
+    QAction *MenuItemViewQSOMap = nullptr;
+    QAction *MenuItemViewFrequencies = nullptr;
+    QAction *MenuItemViewMultiplierWindow = nullptr;
+    QAction *MenuItemViewPostContest = nullptr;
+    QAction *MenuItemViewLockView = nullptr;
+    QMenu *MenuDatabase = nullptr;
+    QAction *MenuItemDatabaseRefresh = nullptr;
+    QAction *MenuItemDatabaseViewDBF = nullptr;
+    QMenu *MenuKeyer = nullptr;
+    QMenu *MenuKeyerNormal = nullptr;
+    QMenu *MenuKeyerShift = nullptr;
+    // "F1".."F10" and "SF1".."SF10"; each carries its key name in data().
+    QList<QAction *> MenuItemKeyerKeys;
     // The hidden Keyer menu's "Escape" (Esc): the entry window's Escape command from any of
     // the program's windows that no dialog covers.
     QAction *MenuItemEscape = nullptr;
+    QMenu *MenuSettings = nullptr;
+    QAction *MenuItemSettingsUserData = nullptr;
+    QAction *MenuItemSettingsPortSetup = nullptr;
+    QAction *MenuItemSettingsKeyer = nullptr;
+    QAction *MenuItemSettingsOptions = nullptr;
+    QMenu *MenuTest = nullptr;
+    QAction *MenuItemTestSimulate = nullptr;
+    QAction *MenuItemTestStatusBar = nullptr;
+    QMenu *MenuShortucts = nullptr;
+    QAction *MenuItemToCallField = nullptr;
+    QMenu *MenuHelp = nullptr;
+    QAction *MenuItemHelpAbout = nullptr;
+
+    // Speed buttons of PanelShortcuts, left to right.
+    QWidget *PanelShortcuts = nullptr;
+    QToolButton *SpeedBtn_Recalculate = nullptr;
+    QToolButton *SpeedBtn_Statistics = nullptr;
+    QToolButton *SpeedButton1 = nullptr;
+    QToolButton *SpeedBtn_CAT = nullptr;
+    QToolButton *SpeedBtn_DXCluster = nullptr;
+    QToolButton *SpeedBtn_DXClSHDX = nullptr;
+    QToolButton *SpeedBtn_SPOT = nullptr;
+    QToolButton *SpeedBtn_Publish = nullptr;
+    QPushButton *SpeedBtnFTPUpload = nullptr;
+    // The options' default cluster allows the cluster buttons.
+    bool ClusterButtonsAllowed = true;
+
+    // The on-demand tool windows, null while closed.
+    QPointer<T_Clock> Clock;
+    QPointer<TVestaForm> BandMap;
+    QPointer<TVestaForm> MultiplierWindow;
+    QPointer<TVestaForm> PacketSpots;
+    QPointer<TVestaForm> ChatForm;
+
     QList<QAction *> RecentItems;
     QAction *RecentSeparator = nullptr;
     QFileDialog *OpenDlg = nullptr;
@@ -110,6 +193,33 @@ public:
     // The caption before any contest is opened.
     static QString DesignedCaption();
 
+    // View menu: a dock group's toggle (shown groups come to the front and stay on top), a plain
+    // form's toggle, and the on-demand tool windows.
+    void ToggleDockWindow(TVestaDockGroup *Group, QAction *MenuItem);
+    void ToggleDockForm(QWidget *Form, QAction *MenuItem);
+    void ToggleToolWindow(QAction *MenuItem);
+    // The close of a tool window: its settings saved, its field cleared, its item unchecked.
+    void ToolWindowClose(TVestaForm *Window);
+    void SetViewLocked(bool Value);
+    void FocusCallField();
+    // Post-contest entry on and off (also the entry line's "POSTCONTEST").
+    void MenuItemViewPostContestClick();
+    void MenuItemViewStatisticsClick();
+    void MenuItemExportToADIFClick();
+    void MenuItemSettingsOptionsClick();
+    void MenuItemSettingsPortSetupClick();
+    void MenuItemViewKeyboardShortcutsClick();
+    void MenuItemHelpAboutClick();
+    void SpeedBtn_RecalculateClick();
+    // Items and buttons follow their commands, the open contest and the options.
+    void UpdateCommandState();
+    // The call-field hot key (registered only at the show stage).
+    void RegisterCallFieldHotKey(const QKeySequence &ShortCut);
+    void UnregisterCallFieldHotKey();
+    void HotKeyPressed();
+    // The translator's language changed: the menu again in that language.
+    void LanguageChanged();
+
 signals:
     // The window closed: the program ends.
     void Closed();
@@ -122,9 +232,8 @@ private:
     void BuildMenus();
     bool OpenContestTables(const QString &TableFile);
     void OpenLibraryTables();
-    void FocusCall();
-    // View menu toggle of a dock group: shown groups come to the front and stay on top.
-    void ToggleDockWindow(TVestaDockGroup *Group, QAction *MenuItem);
+    void FocusCall() { FocusCallField(); }
+    void BuildSpeedButtons();
     bool FShown = false;
 };
 
@@ -133,3 +242,6 @@ private:
 
 void CreateForms();
 void DestroyForms();
+
+// Decides keys that are both a main-window item and a shortcut of the focused window.
+void InstallShortcutDispatcher(T_Tropolog *Window);

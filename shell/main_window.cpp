@@ -928,19 +928,39 @@ void ConnectOptionsToMainWindow()
 
 }
 
-void CreateForms()
+void CreateForms(const std::function<void(int Steps)> &Step)
 {
+    auto step = [&Step](int Steps) {
+        if (Step)
+            Step(Steps);
+    };
     MainWindow = new T_Tropolog;
+    // The export wizard, frequencies window, country form, date dialog, short statistics and
+    // QSO map stand here in the start order.
+    step(1);
+    step(1);
     CountryForm = new T_CountryForm;
+    step(1);
+    step(2);
+    step(1);
+    step(2);
     DBF = new T_DBF;
+    step(1);
     LogForm = new T_LogForm(nullptr, MainWindow->MainIni.get());
     PlaceEntryWindow();
+    step(1);
+    step(1);  // keyer status
     Options = new T_Options;
+    step(1);
+    step(1 + 2 + 1 + 2 + 1);  // spot dialog, simulator, operator dialog, shortcuts help, statistics
     DataForm = new T_DataForm(MainWindow);
     DataForm->UserInfoIni = [] { return MainWindow ? MainWindow->UserInfoIni.get() : nullptr; };
     DataForm->ContestIni = [] { return MainWindow ? MainWindow->ContestIni.get() : nullptr; };
+    step(1);
+    step(1 + 1 + 1 + 1 + 1);  // number dialog, messages, keyer, prefixes, DX cluster
     PartialCallSearch = new T_PartialCallSearch;
     PartialCallSearch->LoadPlacement(*MainWindow->MainIni, MainWindow->MenuItemViewPartialCallSearch);
+    step(3);
 
     LogForm->Peers.UpdateTitle = [] {
         if (MainWindow)

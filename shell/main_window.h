@@ -8,6 +8,7 @@
 #include "shell/main_commands.h"
 #include <QMainWindow>
 #include <QPointer>
+#include <functional>
 #include <memory>
 
 class QAction;
@@ -240,7 +241,8 @@ private:
 // The long-lived forms of the program, created in its fixed order by CreateForms and destroyed in
 // reverse by DestroyForms.
 
-void CreateForms();
+// Step, when set, advances the splash gauge after each form.
+void CreateForms(const std::function<void(int Steps)> &Step = {});
 void DestroyForms();
 
 // Decides keys that are both a main-window item and a shortcut of the focused window.

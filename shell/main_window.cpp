@@ -519,6 +519,8 @@ bool T_Tropolog::OpenContest(const QString &Name)
         LogForm->EntryMode = 0;
     RecentList.Add(FileName);
     RebuildRecentMenu();
+    if (Clock)
+        Clock->LoadSettings();
     return ContestOpen;
 }
 

@@ -449,3 +449,22 @@ TEST_F(MainMenuTest, ClosingTheOptionsAppliesThem)
     EXPECT_FALSE(LogForm->Backup->TimerBackupTable->isActive());
     EXPECT_EQ(calls.last(), QStringLiteral("broadcast 1.2.3.255"));
 }
+
+// Without the keyer status window its section passes through a run unchanged.
+TEST_F(MainMenuTest, TheKeyerStatusSectionPassesThroughARun)
+{
+    {
+        TIniFile ini(File("Tropolog.ini"));
+        ini.WriteString("KeyerStatus", "AutoRepeatPause", "2500");
+        ini.WriteString("KeyerStatus", "CWSpeed", "31");
+        ini.WriteString("KeyerStatus", "AutoRepeat", "1");
+    }
+    Start();
+    Stop();
+    TIniFile ini(File("Tropolog.ini"));
+    QStringList values;
+    ini.ReadSectionValues("KeyerStatus", values);
+    EXPECT_EQ(values, (QStringList{"AutoRepeatPause=2500", "CWSpeed=31", "AutoRepeat=1"}));
+    // The options were saved at exit.
+    EXPECT_EQ(ini.ReadString("General", "FontForInputs", QString()), QStringLiteral("R93O"));
+}

@@ -84,7 +84,9 @@ TEST_F(OptionStoreTest, EveryKeyLoadsIntoItsControlAndSavesBackUnchanged)
         input.WriteString(key.Section, key.Key, OtherValue(key, Stored(File("designed.ini"), key)));
 
     auto dialog = Dialog();
+    dialog->ListDXClusters->addItem(QStringLiteral("old.example:23"));
     dialog->LoadOptions(input);
+    EXPECT_EQ(dialog->ListDXClusters->count(), 2);
     TIniFile output(File("output.ini"));
     ASSERT_TRUE(dialog->SaveOptions(output));
     for (const TOptionKey &key : OptionKeys()) {

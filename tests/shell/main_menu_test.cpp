@@ -458,8 +458,13 @@ TEST_F(MainMenuTest, TheKeyerStatusSectionPassesThroughARun)
         ini.WriteString("KeyerStatus", "AutoRepeatPause", "2500");
         ini.WriteString("KeyerStatus", "CWSpeed", "31");
         ini.WriteString("KeyerStatus", "AutoRepeat", "1");
+        ini.WriteString("Backup", "EnableFTPBackup", "0");
+        ini.WriteString("Announceing", "PublishToWeb", "1");
     }
     Start();
+    // The show stage loads and applies the options.
+    EXPECT_TRUE(MainWindow->SpeedBtnFTPUpload->isHidden());
+    EXPECT_FALSE(MainWindow->SpeedBtn_Publish->isHidden());
     Stop();
     TIniFile ini(File("Tropolog.ini"));
     QStringList values;

@@ -15,6 +15,7 @@
 #include "frame/vesta_settings.h"
 #include "entry/entry_services.h"
 #include "platform/clock.h"
+#include "platform/global_hot_key.h"
 #include "platform/ini_file.h"
 #include "platform/messages.h"
 #include "shell/clock_window.h"
@@ -472,4 +473,65 @@ TEST_F(MainMenuTest, TheKeyerStatusSectionPassesThroughARun)
     EXPECT_EQ(values, (QStringList{"AutoRepeatPause=2500", "CWSpeed=31", "AutoRepeat=1"}));
     // The options were saved at exit.
     EXPECT_EQ(ini.ReadString("General", "FontForInputs", QString()), QStringLiteral("R93O"));
+}
+
+namespace {
+
+// Records what the program grabs instead of grabbing it.
+class TFakeHotKey : public TGlobalHotKey {
+public:
+    explicit TFakeHotKey(QStringList *Log) : FLog(Log) {}
+    bool Register(const QKeySequence &Key, std::function<void()> Pressed) override
+    {
+        *FLog << "register " + Key.toString();
+        FPressed = std::move(Pressed);
+        return FRegistered = true;
+    }
+    void Unregister() override
+    {
+        if (FRegistered)
+            *FLog << QStringLiteral("unregister");
+        FRegistered = false;
+    }
+    bool Registered() const override { return FRegistered; }
+    void Press() { FPressed(); }
+
+private:
+    QStringList *FLog;
+    std::function<void()> FPressed;
+    bool FRegistered = false;
+};
+
+}
+
+// The hot key is grabbed at the show stage only with the option on, runs the Escape command when
+// pressed, and is let go when the window closes.
+TEST_F(MainMenuTest, TheCallFieldHotKeyFollowsTheOptionAtTheShowStage)
+{
+    for (bool option : {false, true}) {
+        SCOPED_TRACE(option);
+        QStringList log;
+        TFakeHotKey *fake = nullptr;
+        GlobalHotKeyFactory = [&] {
+            auto made = std::make_unique<TFakeHotKey>(&log);
+            fake = made.get();
+            return made;
+        };
+        TIniFile(File("Tropolog.ini")).WriteBool("General", "BringToCallGlobaly", option);
+        Start();
+        int escapes = 0;
+        LogForm->Peers.AbortCWKeyer = [&] { ++escapes; };
+        if (option) {
+            EXPECT_EQ(log, QStringList{"register Esc"});
+            ASSERT_TRUE(fake);
+            fake->Press();
+            EXPECT_EQ(escapes, 1);
+        } else {
+            EXPECT_TRUE(log.isEmpty());
+        }
+        MainWindow->close();
+        EXPECT_EQ(log.contains(QStringLiteral("unregister")), option);
+        Stop();
+        GlobalHotKeyFactory = nullptr;
+    }
 }

@@ -535,3 +535,20 @@ TEST_F(MainMenuTest, TheCallFieldHotKeyFollowsTheOptionAtTheShowStage)
         GlobalHotKeyFactory = nullptr;
     }
 }
+
+// The hidden Keyer menu's keys reach the message command with their names from any entry field.
+TEST_F(MainMenuTest, MessageKeysGoToTheKeyerWithTheirNames)
+{
+    Start();
+    ASSERT_TRUE(NewContest(File("k.vhf")));
+    QApplication::setActiveWindow(MainWindow);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(MainWindow));
+    QStringList keys;
+    LogForm->Peers.FClick = [&](const QString &name) { keys << name; };
+    TypeInto(LogForm->Call, QStringLiteral("S5"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F1);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F3, Qt::ShiftModifier);
+    TypeInto(LogForm->Received_WWL, QStringLiteral("JN"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F10);
+    EXPECT_EQ(keys, (QStringList{"F1", "SF3", "F10"}));
+}

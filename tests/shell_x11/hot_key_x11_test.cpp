@@ -67,10 +67,13 @@ public:
         Sync();
         return true;
     }
-    void TypeEscape()
+    void TypeEscape() { Type(0xff1b); }
+    // Caps Lock on or off.
+    void ToggleCapsLock() { Type(0xffe5); }
+    void Type(xcb_keysym_t Sym)
     {
-        Fake(2 /* KeyPress */, EscapeCode());
-        Fake(3 /* KeyRelease */, EscapeCode());
+        Fake(2 /* KeyPress */, CodeOf(Sym));
+        Fake(3 /* KeyRelease */, CodeOf(Sym));
     }
 
 private:
@@ -78,7 +81,8 @@ private:
 
     void Sync() { free(xcb_get_input_focus_reply(FConnection, xcb_get_input_focus(FConnection), nullptr)); }
 
-    xcb_keycode_t EscapeCode()
+    xcb_keycode_t EscapeCode() { return CodeOf(0xff1b); }
+    xcb_keycode_t CodeOf(xcb_keysym_t Sym)
     {
         const xcb_setup_t *setup = xcb_get_setup(FConnection);
         const int count = setup->max_keycode - setup->min_keycode + 1;
@@ -88,7 +92,7 @@ private:
         if (reply) {
             const xcb_keysym_t *syms = xcb_get_keyboard_mapping_keysyms(reply);
             for (int i = 0; i < count * reply->keysyms_per_keycode && code == 0; ++i)
-                if (syms[i] == 0xff1b)
+                if (syms[i] == Sym)
                     code = xcb_keycode_t(setup->min_keycode + i / reply->keysyms_per_keycode);
             free(reply);
         }
@@ -176,11 +180,22 @@ TEST_F(HotKeyOnX11, EscapeInAnotherProgramBringsTheProgramForwardAndRunsEscape)
     EXPECT_TRUE(QTest::qWaitFor([] { return QApplication::activeWindow() == MainWindow; }, 3000));
     EXPECT_FALSE(other.HasFocus());
 
+
     // Esc typed in our own window goes to the window as before, once.
     Escapes = 0;
     QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : MainWindow, Qt::Key_Escape);
     QTest::qWait(50);
     EXPECT_EQ(Escapes, 1);
+
+    // With Caps Lock on the key still counts.
+    other.TakeFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return other.HasFocus(); }, 3000));
+    other.ToggleCapsLock();
+    Escapes = 0;
+    other.TypeEscape();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Escapes == 1; }, 3000)) << Escapes;
+    other.TakeFocus();
+    other.ToggleCapsLock();
 
     MainWindow->close();
     EXPECT_TRUE(other.CanGrabEscape());

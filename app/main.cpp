@@ -1,6 +1,7 @@
 // Program body: the application, the long-lived forms in their fixed order, the message loop;
 // the forms are destroyed in reverse order.
 #include "shell/main_window.h"
+#include "shell/small_windows.h"
 #include <QApplication>
 #include <QTimer>
 
@@ -11,11 +12,18 @@ int main(int argc, char *argv[])
         qputenv("QT_QPA_PLATFORM", "xcb");
 
     QApplication app(argc, argv);
+    auto *splash = new T_Uvod;
+    splash->show();
+    splash->repaint();
+    QCoreApplication::processEvents();
+    splash->StepProgress(1);
     QApplication::setApplicationName(QStringLiteral("Tropolog"));
     // Floating tool windows stay open while the main window closes: closing it ends the run.
     QApplication::setQuitOnLastWindowClosed(false);
 
-    CreateForms();
+    CreateForms([splash](int Steps) { splash->StepProgress(Steps); });
+    splash->hide();
+    delete splash;
     QObject::connect(MainWindow, &T_Tropolog::Closed, &app, &QCoreApplication::quit);
     MainWindow->show();
     if (MainWindow->TerminateRequested)

@@ -141,6 +141,9 @@ public:
     // Loads the file when it is not loaded yet or changed on disk since.
     void Refresh()
     {
+        // Changes held by a batch are not thrown away by a reload.
+        if (Loaded && Dirty)
+            return;
         const TFileStamp stamp = StampOf(Path);
         if (Loaded && stamp == Stamp)
             return;
@@ -237,6 +240,9 @@ public:
 
     std::vector<TLine> Lines;
     QString ReadError; // why the existing file could not be loaded
+    int BatchDepth = 0; // open TIniBatch objects: writes wait for the last one to end
+    bool Dirty = false; // changed in a batch and not saved yet
+    std::vector<TLine> BeforeBatch;
 
 private:
     QString Path;
@@ -304,6 +310,12 @@ bool TIniFile::Change(const std::function<bool(TIniDocument &)> &modify)
     const std::vector<TIniDocument::TLine> before = doc.Lines;
     if (!modify(doc))
         return Saved(true, QString()); // nothing to save
+    if (doc.BatchDepth > 0) {
+        if (!doc.Dirty)
+            doc.BeforeBatch = before;
+        doc.Dirty = true;
+        return Saved(true, QString());
+    }
     QString error;
     if (!doc.Save(&error)) {
         doc.Lines = before;
@@ -465,4 +477,37 @@ bool WriteIniDate(TIniFile &Ini, const QString &Section, const QString &Key, con
 QDate ReadIniDate(const TIniFile &Ini, const QString &Section, const QString &Key)
 {
     return ParseDMY(Ini.ReadString(Section, Key, DateToDMY(Clock::UtcNow().date())));
+}
+
+TIniBatch::TIniBatch(TIniFile &Ini) : FIni(Ini)
+{
+    std::lock_guard lock(iniMutex);
+    ++FIni.Document->BatchDepth;
+}
+
+TIniBatch::~TIniBatch()
+{
+    Commit();
+}
+
+bool TIniBatch::Commit()
+{
+    if (FDone)
+        return FOk;
+    FDone = true;
+    std::lock_guard lock(iniMutex);
+    TIniDocument &doc = *FIni.Document;
+    if (--doc.BatchDepth > 0 || !doc.Dirty)
+        return FOk = true;
+    doc.Dirty = false;
+    QString error;
+    if (!doc.Save(&error)) {
+        doc.Lines = doc.BeforeBatch;
+        doc.BeforeBatch.clear();
+        FIni.Saved(false, error);
+        return FOk = false;
+    }
+    doc.BeforeBatch.clear();
+    FIni.Saved(true, QString());
+    return FOk = true;
 }

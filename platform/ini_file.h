@@ -60,6 +60,7 @@ public:
     QString LastWriteError() const { return WriteError; }
 
 private:
+    friend class TIniBatch;
     // Runs modify on the loaded document and saves it when modify reports a change; a failed
     // save puts the document back.
     bool Change(const std::function<bool(TIniDocument &)> &modify);
@@ -69,6 +70,24 @@ private:
     std::shared_ptr<TIniDocument> Document;
     bool WriteFailed = false;
     QString WriteError;
+};
+
+// Holds back the saves of every write to the file while it lives: the changes are saved once,
+// when the last batch on the file ends (or at Commit). Reads see the changes at once. A failed
+// save puts the document back as it was before the batch and is told by LastWriteFailed().
+class TIniBatch {
+public:
+    explicit TIniBatch(TIniFile &Ini);
+    ~TIniBatch();
+    TIniBatch(const TIniBatch &) = delete;
+    TIniBatch &operator=(const TIniBatch &) = delete;
+    // Ends the batch now; false when the save failed.
+    bool Commit();
+
+private:
+    TIniFile &FIni;
+    bool FDone = false;
+    bool FOk = true;
 };
 
 // Creates the object (a previous one in Ini is freed first).

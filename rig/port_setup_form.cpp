@@ -58,62 +58,6 @@ QString ChosenText(const TRadioGroup *Group)
 
 }
 
-// ---------------------------------------------------------------- TRadioGroup
-
-TRadioGroup::TRadioGroup(const QString &Caption, const QStringList &Items, int Columns, QWidget *Parent)
-    : QWidget(Parent), FColumns(Columns)
-{
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    FBox = new QGroupBox(Caption, this);
-    layout->addWidget(FBox);
-    new QGridLayout(FBox);
-    FButtons = new QButtonGroup(this);
-    connect(FButtons, &QButtonGroup::buttonClicked, this, [this] { emit Clicked(); });
-    SetItems(Items);
-}
-
-void TRadioGroup::SetItems(const QStringList &Items)
-{
-    const int chosen = ItemIndex();
-    for (QAbstractButton *button : FButtons->buttons()) {
-        FButtons->removeButton(button);
-        delete button;
-    }
-    FItems = Items;
-    auto *grid = static_cast<QGridLayout *>(FBox->layout());
-    const int rows = (int(Items.size()) + FColumns - 1) / std::max(FColumns, 1);
-    for (int i = 0; i < Items.size(); ++i) {
-        auto *button = new QRadioButton(Items[i], FBox);
-        FButtons->addButton(button, i);
-        grid->addWidget(button, rows ? i % rows : 0, rows ? i / rows : 0);
-    }
-    SetItemIndex(chosen < Items.size() ? chosen : -1);
-}
-
-int TRadioGroup::ItemIndex() const
-{
-    return FButtons->checkedId();
-}
-
-void TRadioGroup::SetItemIndex(int Index)
-{
-    if (Index >= 0 && Index < FItems.size()) {
-        FButtons->button(Index)->setChecked(true);
-        return;
-    }
-    // No button chosen: a checked exclusive button cannot be unchecked directly.
-    FButtons->setExclusive(false);
-    for (QAbstractButton *button : FButtons->buttons())
-        button->setChecked(false);
-    FButtons->setExclusive(true);
-}
-
-QString TRadioGroup::Caption() const
-{
-    return FBox->title();
-}
-
 // ---------------------------------------------------------------- T_PortSetup
 
 T_PortSetup::T_PortSetup(const QStringList &Ports, QWidget *Parent) : QDialog(Parent), FPorts(Ports)

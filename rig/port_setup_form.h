@@ -2,6 +2,7 @@
 // settings dialog (maker, model, baud rate, poll interval), kept in [_PortSetup] and [CAT] of the
 // main INI file.
 #pragma once
+#include "frame/radio_group.h"
 #include <QDialog>
 #include <QStringList>
 #include <QWidget>
@@ -16,29 +17,6 @@ class QListWidget;
 class QPushButton;
 class QSpinBox;
 class TIniFile;
-
-// A titled group of radio buttons, one chosen at most.
-class TRadioGroup : public QWidget {
-    Q_OBJECT
-public:
-    TRadioGroup(const QString &Caption, const QStringList &Items, int Columns, QWidget *Parent);
-    void SetItems(const QStringList &Items);
-    QStringList Items() const { return FItems; }
-    // -1: none chosen.
-    int ItemIndex() const;
-    void SetItemIndex(int Index);
-    QString Caption() const;
-    QGroupBox *Box() const { return FBox; }
-
-signals:
-    void Clicked();
-
-private:
-    QGroupBox *FBox;
-    QButtonGroup *FButtons;
-    QStringList FItems;
-    int FColumns;
-};
 
 class T_PortSetup : public QDialog {
     Q_OBJECT

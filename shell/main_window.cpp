@@ -33,6 +33,10 @@
 #include "frame/dock_site.h"
 #include "frame/placement.h"
 #include "frame/vesta_settings.h"
+#include "platform/global_hot_key.h"
+#include "shell/clock_window.h"
+#include "shell/translations.h"
+#include "shell/version.h"
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -46,7 +50,10 @@
 #include <QFontDatabase>
 #include <QLabel>
 #include <QLocale>
+#include <QKeySequenceEdit>
 #include <QMenuBar>
+#include <QPushButton>
+#include <QToolButton>
 
 
 namespace {
@@ -55,13 +62,6 @@ const QString Credit = QStringLiteral("Tropolog by the Tropolog developers");
 const QString MainSection = QStringLiteral("Main");
 const QString LastOpenedKey = QStringLiteral("LastOpened");
 int FontId = -1;
-
-// The build date as "mm.dd.yyyy".
-QString CompileDate()
-{
-    const QDate date = QLocale::c().toDate(QString::fromLatin1(__DATE__).simplified(), QStringLiteral("MMM d yyyy"));
-    return date.toString(QStringLiteral("MM.dd.yyyy"));
-}
 
 void SelectIndex(QComboBox *Box, int Index)
 {
@@ -100,7 +100,7 @@ T_Tropolog::T_Tropolog(QWidget *Parent) : QMainWindow(Parent)
         TerminateRequested = true;
     }
     ResultFileName = TempDir + QStringLiteral("Result.htm");
-    VersionText = QStringLiteral("Test version 1.0 release 1 on %1.").arg(CompileDate());
+    VersionText = ExportVersionText();
     const QString font = ProgramFile(QStringLiteral("R93O.TTF"));
     if (QFileInfo::exists(font)) {
         FontId = QFontDatabase::addApplicationFont(font);
@@ -115,6 +115,10 @@ T_Tropolog::T_Tropolog(QWidget *Parent) : QMainWindow(Parent)
     DockSite1->setObjectName(QStringLiteral("DockSite1"));
     setCentralWidget(DockSite1);
     BuildMenus();
+    // The translator and its Language menu between View and Settings.
+    Translations = std::make_unique<TTranslations>(QStringLiteral("translations.xml"));
+    Translations->AddLanguageMenu(menuBar(), 5);
+    Translations->OnLanguageChanged = [this] { LanguageChanged(); };
     LoadFormPlacement(*MainIni, this);
 
     RecentList.Load(*MainIni);
@@ -123,6 +127,13 @@ T_Tropolog::T_Tropolog(QWidget *Parent) : QMainWindow(Parent)
     PanelInvisible = new QWidget;
     PanelInvisible->setObjectName(QStringLiteral("PanelInvisible"));
     PutIntoParent(PanelInvisible, DockSite1->Canvas(), QRect(0, 0, 0, 0));
+    // The tool windows open at the last exit open again.
+    // (The network and statistics windows reopen their own.)
+    const std::pair<const char *, QAction *> tools[] = {{"_Clock", MenuItemViewClock}};
+    for (const auto &[section, item] : tools)
+        if (Settings->ReadBool(QLatin1String(section), QStringLiteral("Visible"), false))
+            Guarded([&] { ToggleToolWindow(item); });
+    UpdateCommandState();
     Created = true;
 }
 
@@ -135,85 +146,237 @@ void T_Tropolog::BuildMenus()
     SaveDlg->setObjectName(QStringLiteral("SaveDlg"));
     SaveDlg->setAcceptMode(QFileDialog::AcceptSave);
 
-    MenuFile = menuBar()->addMenu(QStringLiteral("&File"));
-    MenuFile->setObjectName(QStringLiteral("MenuFile"));
-    auto item = [this](QMenu *menu, const QString &caption, const char *name, void (T_Tropolog::*handler)()) {
-        QAction *action = menu->addAction(caption);
+    auto menu = [this](const QString &caption, const char *name, bool hidden = false) {
+        QMenu *m = menuBar()->addMenu(caption);
+        m->setObjectName(QLatin1String(name));
+        m->menuAction()->setObjectName(QLatin1String(name));
+        if (hidden) {
+            m->menuAction()->setProperty("Tag", -1);
+            m->menuAction()->setVisible(false);
+        }
+        return m;
+    };
+    // An item; its handler runs guarded. Items of hidden menus also go on the window, so that
+    // their shortcuts work while no menu shows them.
+    auto item = [this](QMenu *m, const QString &caption, const char *name, std::function<void()> handler,
+                       const QKeySequence &shortcut = QKeySequence()) {
+        QAction *action = m->addAction(caption);
         action->setObjectName(QLatin1String(name));
-        connect(action, &QAction::triggered, this, [this, handler] { Guarded([&] { (this->*handler)(); }); });
+        if (!shortcut.isEmpty()) {
+            action->setShortcut(shortcut);
+            action->setShortcutContext(Qt::ApplicationShortcut);
+        }
+        if (m->menuAction()->property("Tag").toInt() < 0 ||
+            (m->parent() && m->parent()->property("Tag").toInt() < 0))
+            addAction(action);
+        connect(action, &QAction::triggered, this, [handler] { Guarded(handler); });
         return action;
     };
-    MenuItemFileNew = item(MenuFile, QStringLiteral("&New"), "MenuItemFileNew", &T_Tropolog::MenuItemFileNewClick);
-    MenuItemFileOpen = item(MenuFile, QStringLiteral("&Open"), "MenuItemFileOpen", &T_Tropolog::MenuItemFileOpenClick);
-    MenuItemFileSave = item(MenuFile, QStringLiteral("&Save"), "MenuItemFileSave", &T_Tropolog::MenuItemFileSaveClick);
+    auto method = [this](void (T_Tropolog::*handler)()) { return [this, handler] { (this->*handler)(); }; };
+    auto command = [](const std::function<void()> *operation) {
+        return [operation] { CallPeer(*operation); };
+    };
+
+    MenuFile = menu(QStringLiteral("&File"), "MenuFile");
+    MenuItemFileNew = item(MenuFile, QStringLiteral("&New..."), "MenuItemFileNew", method(&T_Tropolog::MenuItemFileNewClick));
+    MenuItemFileOpen =
+        item(MenuFile, QStringLiteral("&Open..."), "MenuItemFileOpen", method(&T_Tropolog::MenuItemFileOpenClick));
+    MenuItemFileSave = item(MenuFile, QStringLiteral("&Save"), "MenuItemFileSave", method(&T_Tropolog::MenuItemFileSaveClick));
     MenuItemFileSaveAs =
-        item(MenuFile, QStringLiteral("Save &As"), "MenuItemFileSaveAs", &T_Tropolog::MenuItemFileSaveAsClick);
+        item(MenuFile, QStringLiteral("Save &As..."), "MenuItemFileSaveAs", method(&T_Tropolog::MenuItemFileSaveAsClick));
     RecentSeparator = MenuFile->addSeparator();
     for (int i = 0; i < TRecentList::Count; ++i) {
         QAction *recent = MenuFile->addAction(QString());
-        recent->setObjectName(QStringLiteral("RecentFile%1").arg(i));
+        recent->setObjectName(QString());
         recent->setVisible(false);
         connect(recent, &QAction::triggered, this,
                 [this, recent] { Guarded([&] { RecentFileClick(recent->data().toString()); }); });
         RecentItems << recent;
     }
     MenuFile->addSeparator();
-    MenuItemFileExit = MenuFile->addAction(QStringLiteral("E&xit"));
-    MenuItemFileExit->setObjectName(QStringLiteral("MenuItemFileExit"));
-    connect(MenuItemFileExit, &QAction::triggered, this, [this] { close(); });
+    MenuItemFileExit = item(MenuFile, QStringLiteral("Exit"), "MenuItemFileExit", [this] { close(); },
+                            QKeySequence(Qt::ALT | Qt::Key_F4));
 
-    MenuImportExport = menuBar()->addMenu(QStringLiteral("&Import/Export"));
-    MenuImportExport->setObjectName(QStringLiteral("MenuImportExport"));
+    MenuImportExport = menu(QStringLiteral("&Import/Export"), "MenuImportExport");
+    MenuItemExportWizard = item(MenuImportExport, QStringLiteral("Export Wizard"), "MenuItemExportWizard",
+                                command(&Commands.ExportWizard));
     MenuItemExportToEDI = item(MenuImportExport, QStringLiteral("Export to EDI"), "MenuItemExportToEDI",
-                               &T_Tropolog::MenuItemExportToEDIClick);
+                               method(&T_Tropolog::MenuItemExportToEDIClick));
+    MenuItemExportToADIF = item(MenuImportExport, QStringLiteral("Export to ADIF"), "MenuItemExportToADIF",
+                                method(&T_Tropolog::MenuItemExportToADIFClick));
+    MenuItemExportToCabrillo = item(MenuImportExport, QStringLiteral("Export to Cabrillo"),
+                                    "MenuItemExportToCabrillo", command(&Commands.ExportToCabrillo));
+    MenuItemExportContestReport = item(MenuImportExport, QStringLiteral("Contest report"), "MenuItemExportContestReport",
+                                 command(&Commands.ContestReport));
+    MenuItemExportNotes = item(MenuImportExport, QStringLiteral("Notes"), "MenuItemExportNotes", command(&Commands.Notes));
+    MenuItemExportQSOsToTxt = item(MenuImportExport, QStringLiteral("Export QSO's to txt"), "MenuItemExportQSOsToTxt",
+                                   command(&Commands.ExportQSOsToTxt));
+    MenuItemExportToSOTAActivator = item(MenuImportExport, QStringLiteral("Export to SOTA activator"),
+                                         "MenuItemExportToSOTAActivator", command(&Commands.ExportToSOTAActivator));
+    MenuItemExportToSOTAChaser = item(MenuImportExport, QStringLiteral("Export to SOTA chaser"),
+                                      "MenuItemExportToSOTAChaser", command(&Commands.ExportToSOTAChaser));
+    MenuItemImportSeparator = MenuImportExport->addSeparator();
+    MenuItemImportFromTropolog = item(MenuImportExport, QStringLiteral("Import from Tropolog"),
+                                      "MenuItemImportFromTropolog", command(&Commands.ImportFromTropolog));
     MenuItemImportFromEDI = item(MenuImportExport, QStringLiteral("Import from EDI"), "MenuItemImportFromEDI",
-                                 &T_Tropolog::MenuItemImportFromEDIClick);
-    BuildExportMenuItems();
+                                 method(&T_Tropolog::MenuItemImportFromEDIClick));
+    MenuItemImportFromADIF = item(MenuImportExport, QStringLiteral("Import from ADIF"), "MenuItemImportFromADIF",
+                                  command(&Commands.ImportFromADIF));
+    MenuItemImportFromCabrillo = item(MenuImportExport, QStringLiteral("Import from Cabrillo"),
+                                      "MenuItemImportFromCabrillo", command(&Commands.ImportFromCabrillo));
 
-    MenuSettings = menuBar()->addMenu(QStringLiteral("&Settings"));
-    MenuSettings->setObjectName(QStringLiteral("MenuSettings"));
-    MenuItemSettingsUserData = item(MenuSettings, QStringLiteral("&User data"), "MenuItemSettingsUserData",
-                                    &T_Tropolog::MenuItemSettingsUserDataClick);
-    BuildRigControls();
+    MenuPrint = menu(QStringLiteral("Print"), "MenuPrint", true);
+    MenuItemQSLCards = item(MenuPrint, QStringLiteral("QSL Cards"), "MenuItemQSLCards", [] {});
 
-    MenuView = menuBar()->addMenu(QStringLiteral("&View"));
-    MenuView->setObjectName(QStringLiteral("MenuView"));
-    auto toggle = [this](const QString &caption, const char *name, auto group) {
-        QAction *action = MenuView->addAction(caption);
-        action->setObjectName(QLatin1String(name));
+    MenuView = menu(QStringLiteral("View"), "MenuView");
+    auto groupToggle = [this, &item](const QString &caption, const char *name, std::function<TVestaDockGroup *()> group) {
+        QAction *action = item(MenuView, caption, name, {});
         action->setCheckable(true);
         // triggered, not toggled: the groups set the check themselves when they show or hide.
+        disconnect(action, &QAction::triggered, this, nullptr);
         connect(action, &QAction::triggered, this, [this, action, group] {
             Guarded([&] {
-                if (TVestaDockGroup *g = group())
+                if (TVestaDockGroup *g = group ? group() : nullptr)
                     ToggleDockWindow(g, action);
+                else
+                    action->setChecked(false);
             });
         });
         return action;
     };
-    // The Keyer menu is hidden and exists for its shortcuts: the item lives on the window, so
-    // that its shortcut works while no menu shows it.
-    MenuItemEscape = new QAction(QStringLiteral("Escape"), this);
-    MenuItemEscape->setObjectName(QStringLiteral("MenuItemEscape"));
-    MenuItemEscape->setShortcut(QKeySequence(Qt::Key_Escape));
-    MenuItemEscape->setShortcutContext(Qt::ApplicationShortcut);
-    addAction(MenuItemEscape);
-    connect(MenuItemEscape, &QAction::triggered, this, [] {
-        Guarded([] {
-            if (LogForm)
-                LogForm->EscapeClick();
+    // A tool window's toggle: the window's own command, or (the clock) the main window's.
+    auto toolToggle = [this, &item](const QString &caption, const char *name, void (T_Tropolog::*toggle)() = nullptr) {
+        QAction *action = item(MenuView, caption, name, {});
+        action->setCheckable(true);
+        disconnect(action, &QAction::triggered, this, nullptr);
+        connect(action, &QAction::triggered, this, [this, action, toggle] {
+            Guarded([&] {
+                if (toggle)
+                    (this->*toggle)();
+                else
+                    ToggleToolWindow(action);
+            });
         });
-    });
+        return action;
+    };
+    auto formToggle = [this, &item](const QString &caption, const char *name, const std::function<QWidget *()> *form) {
+        QAction *action = item(MenuView, caption, name, {});
+        action->setCheckable(true);
+        disconnect(action, &QAction::triggered, this, nullptr);
+        connect(action, &QAction::triggered, this, [this, action, form] {
+            Guarded([&] {
+                if (QWidget *f = *form ? (*form)() : nullptr)
+                    ToggleDockForm(f, action);
+                else
+                    action->setChecked(false);
+            });
+        });
+        return action;
+    };
+    auto fromCommand = [](std::function<TVestaDockGroup *()> *operation) {
+        return [operation]() -> TVestaDockGroup * { return *operation ? (*operation)() : nullptr; };
+    };
+    MenuItemViewLog = groupToggle(QStringLiteral("Log"), "MenuItemViewLog",
+                                  [] { return LogForm ? LogForm->Group() : nullptr; });
+    MenuItemViewBandMap = toolToggle(QStringLiteral("Band Map"), "MenuItemViewBandMap", &T_Tropolog::ToggleBandMap);
+    MenuItemViewPartialCallSearch =
+        groupToggle(QStringLiteral("Partial call search"), "MenuItemViewPartialCallSearch",
+                    [] { return PartialCallSearch ? PartialCallSearch->Group() : nullptr; });
+    MenuItemViewStatistics = item(MenuView, QStringLiteral("Statistics"), "MenuItemViewStatistics",
+                                  method(&T_Tropolog::MenuItemViewStatisticsClick), QKeySequence(Qt::ALT | Qt::Key_S));
+    MenuItemViewKeyerStatus = groupToggle(QStringLiteral("CW/Voice keyer status"), "MenuItemViewKeyerStatus",
+                                          fromCommand(&Commands.KeyerStatusGroup));
+    MenuItemViewPacketSpots = toolToggle(QStringLiteral("PacketSpots"), "MenuItemViewPacketSpots", &T_Tropolog::TogglePacketSpots);
+    MenuItemViewDXCluster =
+        toolToggle(QStringLiteral("Packet window - DXCluster"), "MenuItemViewDXCluster", &T_Tropolog::ToggleDXCluster);
+    MenuItemViewChat = toolToggle(QStringLiteral("Chat window"), "MenuItemViewChat", &T_Tropolog::ToggleChatForm);
+    MenuItemViewKeyboardShortcuts =
+        item(MenuView, QStringLiteral("Keyboard shortcuts"), "MenuItemViewKeyboardShortcuts",
+             method(&T_Tropolog::MenuItemViewKeyboardShortcutsClick), QKeySequence(Qt::ALT | Qt::Key_H));
+    MenuItemViewClock = toolToggle(QStringLiteral("Clock"), "MenuItemViewClock");
+    MenuItemViewShortStatistics = groupToggle(QStringLiteral("Short statistics"), "MenuItemViewShortStatistics",
+                                              fromCommand(&Commands.ShortStatisticsGroup));
+    MenuItemViewQSOMap =
+        groupToggle(QStringLiteral("QSO Map"), "MenuItemViewQSOMap", fromCommand(&Commands.QSOMapGroup));
+    MenuItemViewFrequencies = groupToggle(QStringLiteral("Frequencies"), "MenuItemViewFrequencies",
+                                          fromCommand(&Commands.FrequenciesGroup));
+    MenuItemViewMultiplierWindow = toolToggle(QStringLiteral("Multiplier window"), "MenuItemViewMultiplierWindow",
+                                              &T_Tropolog::MenuItemMultiplierWindowClick);
+    MenuItemViewPostContest = item(MenuView, QStringLiteral("PostContest"), "MenuItemViewPostContest",
+                                   method(&T_Tropolog::MenuItemViewPostContestClick));
+    MenuItemViewPostContest->setCheckable(true);
+    MenuItemViewLockView = item(MenuView, QStringLiteral("Lock view"), "MenuItemViewLockView", {});
+    MenuItemViewLockView->setCheckable(true);
+    disconnect(MenuItemViewLockView, &QAction::triggered, this, nullptr);
+    connect(MenuItemViewLockView, &QAction::triggered, this,
+            [this](bool checked) { Guarded([&] { SetViewLocked(checked); }); });
 
-    MenuItemViewLog = toggle(QStringLiteral("Log"), "MenuItemViewLog",
-                             [] { return LogForm ? LogForm->Group() : nullptr; });
-    MenuItemViewPartialCallSearch = toggle(QStringLiteral("Partial call search"), "MenuItemViewPartialCallSearch",
-                                           [] { return PartialCallSearch ? PartialCallSearch->Group() : nullptr; });
-    BuildNetworkMenus();
-    BuildStatisticsMenus();
-    MenuItemViewKeyerStatus = toggle(QStringLiteral("CW/Voice keyer status"), "MenuItemViewKeyerStatus",
-                                     [] { return KeyerStatus ? KeyerStatus->Group() : nullptr; });
-    BuildKeyerMenus();
+    MenuDatabase = menu(QStringLiteral("Database"), "MenuDatabase", true);
+    MenuItemDatabaseRefresh = item(MenuDatabase, QStringLiteral("Refresh"), "MenuItemDatabaseRefresh", [] {
+        if (LogForm && LogForm->Grid)
+            LogForm->Grid->RefreshRows();
+    });
+    MenuItemDatabaseViewDBF = formToggle(QStringLiteral("View DBF"), "MenuItemDatabaseViewDBF", &Commands.DBFForm);
+    MenuView->removeAction(MenuItemDatabaseViewDBF);
+    MenuDatabase->addAction(MenuItemDatabaseViewDBF);
+
+    MenuKeyer = menu(QStringLiteral("Keyer"), "MenuKeyer", true);
+    MenuKeyerNormal = MenuKeyer->addMenu(QStringLiteral("Normal"));
+    MenuKeyerNormal->setObjectName(QStringLiteral("MenuKeyerNormal"));
+    MenuKeyerShift = MenuKeyer->addMenu(QStringLiteral("Shift"));
+    MenuKeyerShift->setObjectName(QStringLiteral("MenuKeyerShift"));
+    for (int shift = 0; shift < 2; ++shift)
+        for (int key = 1; key <= 10; ++key) {
+            const QString name = (shift ? QStringLiteral("SF%1") : QStringLiteral("F%1")).arg(key);
+            QAction *action = (shift ? MenuKeyerShift : MenuKeyerNormal)->addAction(name);
+            action->setObjectName(QStringLiteral("MenuItemKeyer") + name);
+            action->setData(name);
+            action->setShortcut(QKeySequence((shift ? Qt::SHIFT : Qt::KeyboardModifier(0)) | Qt::Key(Qt::Key_F1 + key - 1)));
+            action->setShortcutContext(Qt::ApplicationShortcut);
+            addAction(action);
+            connect(action, &QAction::triggered, this, [name, action] {
+                Guarded([&] {
+                    if (LogForm)
+                        LogForm->FClick(name, action);
+                });
+            });
+            MenuItemKeyerKeys << action;
+        }
+    MenuItemEscape = item(MenuKeyer, QStringLiteral("Escape"), "MenuItemEscape",
+                          [] {
+                              if (LogForm)
+                                  LogForm->EscapeClick();
+                          },
+                          QKeySequence(Qt::Key_Escape));
+
+    MenuSettings = menu(QStringLiteral("Settings"), "MenuSettings");
+    MenuItemSettingsUserData = item(MenuSettings, QStringLiteral("User data"), "MenuItemSettingsUserData",
+                                    method(&T_Tropolog::MenuItemSettingsUserDataClick));
+    MenuItemSettingsPortSetup = item(MenuSettings, QStringLiteral("Port setup"), "MenuItemSettingsPortSetup",
+                                     method(&T_Tropolog::MenuItemSettingsPortSetupClick));
+    MenuItemSettingsKeyer = item(MenuSettings, QStringLiteral("CW/SSB keyer"), "MenuItemSettingsKeyer", [this] {
+        CallPeer(Commands.KeyerMessages);
+        FocusCallField();
+    });
+    MenuItemSettingsOptions = item(MenuSettings, QStringLiteral("Options"), "MenuItemSettingsOptions",
+                                   method(&T_Tropolog::MenuItemSettingsOptionsClick));
+
+    MenuTest = menu(QStringLiteral("Test"), "MenuTest", true);
+    MenuItemTestSimulate =
+        item(MenuTest, QStringLiteral("Simulate contest"), "MenuItemTestSimulate", command(&Commands.SimulateContest));
+    MenuItemTestStatusBar =
+        item(MenuTest, QStringLiteral("Status bar"), "MenuItemTestStatusBar", command(&Commands.ShowStatusBar));
+
+    MenuShortucts = menu(QStringLiteral("Shortucts"), "MenuShortucts", true);
+    MenuItemToCallField = item(MenuShortucts, QStringLiteral("ToCallField"), "MenuItemToCallField",
+                               method(&T_Tropolog::FocusCallField), QKeySequence(Qt::Key_F12));
+
+    MenuHelp = menu(QStringLiteral("Help"), "MenuHelp");
+    MenuItemHelpAbout = item(MenuHelp, QStringLiteral("About"), "MenuItemHelpAbout",
+                             method(&T_Tropolog::MenuItemHelpAboutClick));
+
+    BuildSpeedButtons();
+    InstallShortcutDispatcher(this);
 }
 
 QString T_Tropolog::ActiveOperator() const
@@ -231,6 +394,14 @@ T_Tropolog::~T_Tropolog()
 {
     Guarded([this] { CloseNetworkWindows(); });
     Guarded([this] {
+        // Which tool windows were open; each saves its own settings as it closes.
+        const std::pair<const char *, QAction *> tools[] = {{"_Clock", MenuItemViewClock}};
+        for (const auto &[section, item] : tools) {
+            const bool open = item->isChecked();
+            Settings->WriteBool(QLatin1String(section), QStringLiteral("Visible"), open);
+            if (open)
+                ToggleToolWindow(item);
+        }
         RecentList.Save(*MainIni);
         SaveFormPlacement(*MainIni, this);
         // A refused contest file counts too: it is tried again at the next start.
@@ -241,10 +412,12 @@ T_Tropolog::~T_Tropolog()
     FreeIniFile(UserInfoIni);
     FreeIniFile(MainIni);
     Settings.reset();
+    HotKey.reset();
     InputFontName = QStringLiteral("Arial");
     if (FontId >= 0)
         QFontDatabase::removeApplicationFont(FontId);
     FontId = -1;
+    Translations.reset();
     if (MainWindow == this)
         MainWindow = nullptr;
 }
@@ -277,7 +450,13 @@ void T_Tropolog::FormShow()
     OpenIniFile(ExeDir + QStringLiteral("UserInfo.ini"), UserInfoIni);
     Guarded([this] { OpenSpotTables(); });
     CreateNetwork();
-    ApplyNetworkOptions();
+    // Loading and applying the options also binds the network's socket.
+    if (Options) {
+        Options->LoadOptions(*MainIni);
+        Options->ApplyOptions();
+    } else {
+        ApplyNetworkOptions();
+    }
     ApplyPortSetup();
     KeyerFormShow();
     if (PartialCallSearch)
@@ -291,6 +470,8 @@ void T_Tropolog::FormShow()
     LogForm->Time->SetText(TimeToHM(Clock::UtcNow().time()));
     LogForm->AlignEntryControls();
     LogForm->RefreshScoreInfo();
+    if (Options && Options->BringToCallGlobaly->isChecked())
+        RegisterCallFieldHotKey(Options->HotKeySetFocusOnCall->keySequence());
     if (LogForm->Log)
         LogForm->Log->ClearEntry();
 }
@@ -322,6 +503,10 @@ bool T_Tropolog::FormCloseQuery()
     if (KeyerStatus)
         SaveDockGroup(*MainIni, KeyerStatus->Group(), MenuItemViewKeyerStatus);
     SaveStatisticsForms();
+    if (Options && !Options->SaveOptions(*MainIni))
+        MessageDlg(QStringLiteral("The options could not be written to %1: %2")
+                       .arg(QDir::toNativeSeparators(MainIni->FileName()), MainIni->LastWriteError()),
+                   mtError, mbOK);
     if (PartialCallSearch)
         SaveDockGroup(*MainIni, PartialCallSearch->Group(), MenuItemViewPartialCallSearch);
     if (Frequencies)
@@ -335,6 +520,7 @@ bool T_Tropolog::FormCloseQuery()
 
 void T_Tropolog::FormClose()
 {
+    UnregisterCallFieldHotKey();
     SaveContestState(ContestIni.get());
 }
 
@@ -352,12 +538,6 @@ void T_Tropolog::closeEvent(QCloseEvent *Event)
 }
 
 // ---------------------------------------------------------------- contests
-
-void T_Tropolog::FocusCall()
-{
-    if (LogForm)
-        LogForm->FocusEntryControl(LogForm->Call);
-}
 
 bool T_Tropolog::OpenContest(const QString &Name)
 {
@@ -381,6 +561,8 @@ bool T_Tropolog::OpenContest(const QString &Name)
     RecentList.Add(FileName);
     RecentList.Save(*MainIni);
     RebuildRecentMenu();
+    if (Clock)
+        Clock->LoadSettings();
     return ContestOpen;
 }
 
@@ -474,20 +656,6 @@ void T_Tropolog::CloseContest()
         DBF->CloseContestTable();
 }
 
-void T_Tropolog::ToggleDockWindow(TVestaDockGroup *Group, QAction *MenuItem)
-{
-    const bool show = !Group->isVisible();
-    Group->setVisible(show);
-    if (show) {
-        Group->raise();
-        if (QWidget *host = Group->window(); host != this)
-            host->raise();
-        Group->SetAlwaysOnTop(true);
-    }
-    MenuItem->setChecked(show);
-    FocusCall();
-}
-
 void T_Tropolog::UpdateMenuState()
 {
     if (LogForm)
@@ -498,14 +666,30 @@ void T_Tropolog::UpdateMenuState()
     MenuView->setEnabled(ContestOpen);
     MenuItemViewLog->setEnabled(ContestOpen);
     MenuItemFileSaveAs->setEnabled(ContestOpen);
+    UpdateCommandState();
 }
 
 void T_Tropolog::UpdateImportExportMenu()
 {
     const TCustomLog *log = LogForm ? LogForm->Log.get() : nullptr;
+    for (QAction *item : MenuImportExport->actions())
+        item->setVisible(false);
+    MenuItemExportWizard->setVisible(true);
+    MenuItemExportNotes->setVisible(true);
+    MenuItemImportFromTropolog->setVisible(true);
     MenuItemExportToEDI->setVisible(log && log->CanExportEDI);
+    MenuItemExportToADIF->setVisible(log && log->CanExportADIF);
+    MenuItemExportToCabrillo->setVisible(log && log->CanExportCabrillo);
+    MenuItemExportContestReport->setVisible(log && log->CanExportReport);
     MenuItemImportFromEDI->setVisible(log && log->CanImportEDI);
-    UpdateExportMenuItems(log);
+    MenuItemImportFromADIF->setVisible(log && log->CanImportADIF);
+    MenuItemImportFromCabrillo->setVisible(log && log->CanImportCabrillo);
+    // The text and summit exports stay hidden while a contest is open.
+    const bool open = log != nullptr;
+    MenuItemExportQSOsToTxt->setVisible(!open);
+    MenuItemExportToSOTAActivator->setVisible(!open);
+    MenuItemExportToSOTAChaser->setVisible(!open);
+    MenuItemImportSeparator->setVisible(!open);
 }
 
 bool T_Tropolog::SaveContestState(TIniFile *Ini)
@@ -770,31 +954,82 @@ void PlaceEntryWindow()
 
 }
 
-void CreateForms()
+namespace {
+
+// What the options reach on the main window.
+void ConnectOptionsToMainWindow()
 {
+    TOptionsOperations &o = Options->Operations;
+    o.SetInputFont = [](const QString &FontName) {
+        if (!MainWindow)
+            return;
+        MainWindow->InputFontName = FontName;
+        MainWindow->ApplyInputFont();
+    };
+    o.ShowFTPUploadButton = [](bool Visible) {
+        if (MainWindow)
+            MainWindow->SpeedBtnFTPUpload->setVisible(Visible);
+    };
+    o.ShowPublishButton = [](bool Visible) {
+        if (MainWindow)
+            MainWindow->SpeedBtn_Publish->setVisible(Visible);
+    };
+    o.EnableClusterButtons = [](bool Enabled) {
+        if (!MainWindow)
+            return;
+        MainWindow->ClusterButtonsAllowed = Enabled;
+        MainWindow->UpdateCommandState();
+    };
+}
+
+}
+
+void CreateForms(const std::function<void(int Steps)> &Step)
+{
+    auto step = [&Step](int Steps) {
+        if (Step)
+            Step(Steps);
+    };
     MainWindow = new T_Tropolog;
     ExportWizard = new T_ExportWizard(MainWindow);
-    CreateNetworkForms(0);
+    step(1);
+    CreateNetworkForms(0);  // frequencies
+    step(1);
     CountryForm = new T_CountryForm;
+    step(1);
     SetDateTime = new T_SetDateTime(MainWindow);
-    CreateShortStatisticsForms();
+    step(2);
+    CreateShortStatisticsForms();  // short statistics, QSO map
+    step(1 + 2);
     DBF = new T_DBF;
     CreateNetworkForms(1);
+    step(1);
     LogForm = new T_LogForm(nullptr, MainWindow->MainIni.get());
     PlaceEntryWindow();
+    step(1);
     CreateKeyerStatus();
+    step(1);
     Options = new T_Options;
-    CreateNetworkForms(2);
+    step(1);
+    CreateNetworkForms(2);  // spot dialog
+    step(1);
     Simulate = new T_Simulate(MainWindow);
+    step(2);
     OperatorForm = new T_Operator(MainWindow);
+    step(1 + 2 + 1);  // operator dialog, shortcuts help, statistics
     DataForm = new T_DataForm(MainWindow);
     DataForm->UserInfoIni = [] { return MainWindow ? MainWindow->UserInfoIni.get() : nullptr; };
     DataForm->ContestIni = [] { return MainWindow ? MainWindow->ContestIni.get() : nullptr; };
+    step(1);
     EditQSONumber = new T_EditQSONumber(MainWindow);
-    CreateKeyerForms();
-    CreateNetworkForms(3);
+    step(1);
+    CreateKeyerForms();  // messages, keyer
+    step(1 + 1 + 1);  // and prefixes
+    CreateNetworkForms(3);  // DX cluster
+    step(1);
     PartialCallSearch = new T_PartialCallSearch;
     PartialCallSearch->LoadPlacement(*MainWindow->MainIni, MainWindow->MenuItemViewPartialCallSearch);
+    step(3);
     CreateStatisticsForm();
 
     LogForm->Peers.UpdateTitle = [] {
@@ -808,6 +1043,17 @@ void CreateForms()
     LogForm->Peers.MainWindowCreated = [] { return MainWindow && MainWindow->Created; };
     WireNetworkPeers();
     MainWindow->ReopenNetworkWindows();
+    LogForm->Peers.PostContestCommand = [] {
+        if (MainWindow)
+            MainWindow->MenuItemViewPostContestClick();
+    };
+    LogForm->Peers.ClockSetTexts = [](const QString &Number, const QString &Time) {
+        if (MainWindow && MainWindow->Clock)
+            MainWindow->Clock->SetTexts(Number, Time);
+    };
+    ConnectOptionsToMainWindow();
+    MainWindow->ConnectMainCommands();
+    MainWindow->UpdateCommandState();
 }
 
 void DestroyForms()

@@ -5,16 +5,22 @@
 #pragma once
 #include "frame/globals.h"
 #include "shell/contest_files.h"
+#include "shell/main_commands.h"
 #include <QMainWindow>
-#include <functional>
 #include <QPointer>
+#include <functional>
 #include <memory>
 
 class QAction;
+class QAbstractButton;
+class QToolButton;
+class QPushButton;
+class TGlobalHotKey;
+class TTranslations;
+class TVestaForm;
+class T_Clock;
 class QFileDialog;
 class QMenu;
-class QToolBar;
-class QToolButton;
 class TIniFile;
 class TVestaDockSite;
 class TVestaSettings;
@@ -23,7 +29,6 @@ class T_PartialCallSearch;
 
 class TVestaDockGroup;
 class TCustomLog;
-class QToolButton;
 class TNetworkCommunication;
 class TSpotStore;
 class T_BandMap;
@@ -61,6 +66,13 @@ public:
 
     TVestaDockSite *DockSite1 = nullptr;
     QWidget *PanelInvisible = nullptr;
+    // Commands other windows carry out (empty: their items and buttons stay disabled).
+    TMainCommands Commands;
+    std::unique_ptr<TTranslations> Translations;
+    std::unique_ptr<TGlobalHotKey> HotKey;
+
+    // The menu tree. Menus with the tag -1 (property "Tag") are hidden and exist for their
+    // shortcuts; their items also sit on the window as application shortcuts.
     QMenu *MenuFile = nullptr;
     QAction *MenuItemFileNew = nullptr;
     QAction *MenuItemFileOpen = nullptr;
@@ -69,10 +81,8 @@ public:
     QAction *MenuItemFileExit = nullptr;
     // Its items show as the contest type allows (UpdateImportExportMenu).
     QMenu *MenuImportExport = nullptr;
-    QAction *MenuItemExportToEDI = nullptr;
-    QAction *MenuItemImportFromEDI = nullptr;
-    // The other exports and imports (shell/main_window_exports.cpp).
     QAction *MenuItemExportWizard = nullptr;
+    QAction *MenuItemExportToEDI = nullptr;
     QAction *MenuItemExportToADIF = nullptr;
     QAction *MenuItemExportToCabrillo = nullptr;
     QAction *MenuItemExportContestReport = nullptr;
@@ -82,32 +92,73 @@ public:
     QAction *MenuItemExportToSOTAChaser = nullptr;
     QAction *MenuItemImportSeparator = nullptr;
     QAction *MenuItemImportFromTropolog = nullptr;
+    QAction *MenuItemImportFromEDI = nullptr;
     QAction *MenuItemImportFromADIF = nullptr;
     QAction *MenuItemImportFromCabrillo = nullptr;
-    QMenu *MenuSettings = nullptr;
-    QAction *MenuItemSettingsUserData = nullptr;
-    // Mirrors the entry window's visibility (its dock group's View item).
+    QMenu *MenuPrint = nullptr;
+    QAction *MenuItemQSLCards = nullptr;
     QMenu *MenuView = nullptr;
     QAction *MenuItemViewLog = nullptr;
+    QAction *MenuItemViewBandMap = nullptr;
     QAction *MenuItemViewPartialCallSearch = nullptr;
+    QAction *MenuItemViewStatistics = nullptr;
+    QAction *MenuItemViewKeyerStatus = nullptr;
+    QAction *MenuItemViewPacketSpots = nullptr;
+    QAction *MenuItemViewDXCluster = nullptr;
+    QAction *MenuItemViewChat = nullptr;
+    QAction *MenuItemViewKeyboardShortcuts = nullptr;
+    QAction *MenuItemViewClock = nullptr;
+    QAction *MenuItemViewShortStatistics = nullptr;
+    QAction *MenuItemViewQSOMap = nullptr;
+    QAction *MenuItemViewFrequencies = nullptr;
+    QAction *MenuItemViewMultiplierWindow = nullptr;
+    QAction *MenuItemViewPostContest = nullptr;
+    QAction *MenuItemViewLockView = nullptr;
+    QMenu *MenuDatabase = nullptr;
+    QAction *MenuItemDatabaseRefresh = nullptr;
+    QAction *MenuItemDatabaseViewDBF = nullptr;
+    QMenu *MenuKeyer = nullptr;
+    QMenu *MenuKeyerNormal = nullptr;
+    QMenu *MenuKeyerShift = nullptr;
+    // "F1".."F10" and "SF1".."SF10"; each carries its key name in data().
+    QList<QAction *> MenuItemKeyerKeys;
     // The hidden Keyer menu's "Escape" (Esc): the entry window's Escape command from any of
     // the program's windows that no dialog covers.
     QAction *MenuItemEscape = nullptr;
-    // Rig control (main_window_rig.cpp): the speed buttons' panel with the CAT button, and
-    // Settings > Port setup.
-    QToolBar *PanelShortcuts = nullptr;
-    QToolButton *SpeedBtn_CAT = nullptr;
+    QMenu *MenuSettings = nullptr;
+    QAction *MenuItemSettingsUserData = nullptr;
     QAction *MenuItemSettingsPortSetup = nullptr;
-    void SpeedBtn_CATClick();
-    void MenuItemSettingsPortSetupClick();
-    // The keyer and the keyer and CAT ports rebuilt from MainIni's port setup.
-    void ApplyPortSetup();
-    // Keying (main_window_keyer.cpp): the keyer status window's View item, the keyer messages
-    // form's Settings item, and the hidden Keyer menu's F1 .. F10 and SF1 .. SF10 (the key name
-    // in their data).
-    QAction *MenuItemViewKeyerStatus = nullptr;
     QAction *MenuItemSettingsKeyer = nullptr;
-    QList<QAction *> KeyerItems;
+    QAction *MenuItemSettingsOptions = nullptr;
+    QMenu *MenuTest = nullptr;
+    QAction *MenuItemTestSimulate = nullptr;
+    QAction *MenuItemTestStatusBar = nullptr;
+    QMenu *MenuShortucts = nullptr;
+    QAction *MenuItemToCallField = nullptr;
+    QMenu *MenuHelp = nullptr;
+    QAction *MenuItemHelpAbout = nullptr;
+
+    // Speed buttons of PanelShortcuts, left to right.
+    QWidget *PanelShortcuts = nullptr;
+    QToolButton *SpeedBtn_Recalculate = nullptr;
+    QToolButton *SpeedBtn_Statistics = nullptr;
+    QToolButton *SpeedButton1 = nullptr;
+    QToolButton *SpeedBtn_CAT = nullptr;
+    QToolButton *SpeedBtn_DXCluster = nullptr;
+    QToolButton *SpeedBtn_DXClSHDX = nullptr;
+    QToolButton *SpeedBtn_SPOT = nullptr;
+    QToolButton *SpeedBtn_Publish = nullptr;
+    QPushButton *SpeedBtnFTPUpload = nullptr;
+    // The options' default cluster allows the cluster buttons.
+    bool ClusterButtonsAllowed = true;
+
+    // The on-demand tool windows, null while closed.
+    QPointer<T_Clock> Clock;
+    QPointer<T_BandMap> BandMap;
+    QPointer<T_MultiplierWindow> MultiplierWindow;
+    QPointer<T_PacketSpots> PacketSpots;
+    QPointer<T_ChatForm> ChatForm;
+
     QList<QAction *> RecentItems;
     QAction *RecentSeparator = nullptr;
     QFileDialog *OpenDlg = nullptr;
@@ -141,9 +192,44 @@ public:
     // The open band as an EDI file; an EDI file into the contest data and the contest table.
     void MenuItemExportToEDIClick();
     void MenuItemImportFromEDIClick();
-    // ADIF, Cabrillo, the contest report, the small files, the wizard and the imports.
-    void MenuItemExportWizardClick();
+
+    // Start and stop.
+    void FormShow();
+    // Saves what the close keeps; false refuses the close.
+    bool FormCloseQuery();
+    void FormClose();
+    void ApplyInputFont();
+
+    // The caption before any contest is opened.
+    static QString DesignedCaption();
+
+    // View menu: a dock group's toggle (shown groups come to the front and stay on top), a plain
+    // form's toggle, and the on-demand tool windows.
+    void ToggleDockWindow(TVestaDockGroup *Group, QAction *MenuItem);
+    void ToggleDockForm(QWidget *Form, QAction *MenuItem);
+    void ToggleToolWindow(QAction *MenuItem);
+    // The close of a tool window: its settings saved, its field cleared, its item unchecked.
+    void ToolWindowClose(TVestaForm *Window);
+    void SetViewLocked(bool Value);
+    void FocusCallField();
+    // Post-contest entry on and off (also the entry line's "POSTCONTEST").
+    void MenuItemViewPostContestClick();
+    void MenuItemViewStatisticsClick();
     void MenuItemExportToADIFClick();
+    void MenuItemSettingsOptionsClick();
+    void MenuItemSettingsPortSetupClick();
+    // The commands of the windows below the main window, set into Commands at creation.
+    void ConnectMainCommands();
+
+    // Rig control (main_window_rig.cpp): the CAT button, the port setup dialog and its apply step
+    // (the keyer and the keyer and CAT ports rebuilt from MainIni's port setup).
+    void SpeedBtn_CATClick();
+    void PortSetupCommand();
+    void ApplyPortSetup();
+
+    // ADIF, Cabrillo, the contest report, the small files, the wizard and the imports
+    // (main_window_exports.cpp).
+    void MenuItemExportWizardClick();
     void MenuItemExportToCabrilloClick();
     void MenuItemExportContestReportClick();
     void MenuItemExportNotesClick();
@@ -157,16 +243,7 @@ public:
     std::function<QString()> AskOwnSummit;
 
     // Statistics, the windows that follow the entry line, and publishing (main_window_stats.cpp).
-    QAction *MenuItemStatistics = nullptr;
-    QAction *MenuItemViewShortStatistics = nullptr;
-    QAction *MenuItemViewQSOMap = nullptr;
-    QAction *MenuItemMultiplierWindow = nullptr;
-    QAction *SpeedBtn_Statistics = nullptr;
-    QAction *SpeedBtn_Publish = nullptr;
-    QAction *SpeedBtnFTPUpload = nullptr;
-    QPointer<T_MultiplierWindow> MultiplierWindow;
     TResultsPublishing *ResultsPublishing = nullptr;
-    void BuildStatisticsMenus();
     void MenuItemStatisticsClick();
     void MenuItemMultiplierWindowClick();
     // Both start the clock's operations, so the button and the timer never overlap.
@@ -177,38 +254,16 @@ public:
     void SaveStatisticsForms();
 
     // Keying (main_window_keyer.cpp).
-    void BuildKeyerMenus();
     void MenuItemSettingsKeyerClick();
-    // The keyer from [_PortSetup]: the old one stops and goes, the new one is bound to the
-    // entry window, its tone, PTT delay, port kind, LPT address and COM port set.
     // Start (keyer status loaded and applied) and close query ([KeyerStatus] saved).
     void KeyerFormShow();
     void SaveKeyerStatus();
+    // The hidden Keyer menu's item of a key name ("F1" ... "F10", "SF1" ... "SF10").
     QAction *KeyerItem(const QString &Key) const;
-
-    // Start and stop.
-    void FormShow();
-    // Saves what the close keeps; false refuses the close.
-    bool FormCloseQuery();
-    void FormClose();
-    void ApplyInputFont();
-
-    // The caption before any contest is opened.
-    static QString DesignedCaption();
 
     // Station network, DX cluster, spots and band map (main_window_net.cpp).
     std::unique_ptr<TNetworkCommunication> Network;
     std::unique_ptr<TSpotStore> SpotStore;
-    QPointer<T_ChatForm> ChatForm;
-    QPointer<T_PacketSpots> PacketSpots;
-    QPointer<T_BandMap> BandMap;
-    QAction *MenuItemViewBandMap = nullptr;
-    QAction *MenuItemViewPacketSpots = nullptr;
-    QAction *MenuItemViewDXCluster = nullptr;
-    QAction *MenuItemViewChat = nullptr;
-    QAction *MenuItemViewFrequencies = nullptr;
-    QToolButton *SpeedButtonDXC = nullptr;
-    QToolButton *SpeedButtonSHDX = nullptr;
     // The spot store on the database form's tables; made with the forms.
     void CreateSpotStore();
     // Show steps: the spot tables opened (beacons loaded), the network object made and bound
@@ -230,6 +285,17 @@ public:
     void CloseNetworkWindows();
     // Tool windows that were open at the last exit open again.
     void ReopenNetworkWindows();
+    void MenuItemViewKeyboardShortcutsClick();
+    void MenuItemHelpAboutClick();
+    void SpeedBtn_RecalculateClick();
+    // Items and buttons follow their commands, the open contest and the options.
+    void UpdateCommandState();
+    // The call-field hot key (registered only at the show stage).
+    void RegisterCallFieldHotKey(const QKeySequence &ShortCut);
+    void UnregisterCallFieldHotKey();
+    void HotKeyPressed();
+    // The translator's language changed: the menu again in that language.
+    void LanguageChanged();
 
 signals:
     // The window closed: the program ends.
@@ -241,24 +307,25 @@ protected:
 
 private:
     void BuildMenus();
-    void BuildExportMenuItems();
-    void UpdateExportMenuItems(const TCustomLog *Log);
-    void AfterImport();
-    void BuildRigControls();
-    void BuildNetworkMenus();
     bool OpenContestTables(const QString &TableFile);
     void OpenLibraryTables();
-    void FocusCall();
-    // View menu toggle of a dock group: shown groups come to the front and stay on top.
-    void ToggleDockWindow(TVestaDockGroup *Group, QAction *MenuItem);
+    void FocusCall() { FocusCallField(); }
+    void BuildSpeedButtons();
+    void UpdateExportMenuItems(const TCustomLog *Log);
+    void AfterImport();
     bool FShown = false;
 };
 
 // The long-lived forms of the program, created in its fixed order by CreateForms and destroyed in
 // reverse by DestroyForms.
 
-void CreateForms();
+// Step, when set, advances the splash gauge after each form.
+void CreateForms(const std::function<void(int Steps)> &Step = {});
 void DestroyForms();
+
+// Decides keys that are both a main-window item and a shortcut of the focused window.
+void InstallShortcutDispatcher(T_Tropolog *Window);
+
 // The network, cluster and spot forms in their places of the start order (main_window_net.cpp):
 // step 0 after the main window, 1 after the database form, 2 after the options, 3 before the
 // partial call search; then the entry window's spot and network operations.
@@ -271,6 +338,8 @@ void DestroyFrequencies();
 void CreateShortStatisticsForms();
 void CreateStatisticsForm();
 void DestroyStatisticsForms();
+// The options' apply step: the statistics pages and the beam angle.
+void ApplyStatisticsOptions();
 // The keyer windows in their places of that order.
 void CreateKeyerStatus();
 void CreateKeyerForms();

@@ -47,63 +47,6 @@ QString ContestFileWith(const TIniFile *ini, const QString &extension)
 
 }
 
-void T_Tropolog::BuildExportMenuItems()
-{
-    auto make = [this](const QString &caption, const char *name, void (T_Tropolog::*handler)()) {
-        auto *action = new QAction(caption, MenuImportExport);
-        action->setObjectName(QLatin1String(name));
-        connect(action, &QAction::triggered, this, [this, handler] { Guarded([&] { (this->*handler)(); }); });
-        return action;
-    };
-    MenuItemExportWizard = make(QStringLiteral("Export Wizard"), "MenuItemExportWizard", &T_Tropolog::MenuItemExportWizardClick);
-    MenuItemExportToADIF = make(QStringLiteral("Export to ADIF"), "MenuItemExportToADIF", &T_Tropolog::MenuItemExportToADIFClick);
-    MenuItemExportToCabrillo =
-        make(QStringLiteral("Export to Cabrillo"), "MenuItemExportToCabrillo", &T_Tropolog::MenuItemExportToCabrilloClick);
-    MenuItemExportContestReport =
-        make(QStringLiteral("Contest report"), "MenuItemExportContestReport", &T_Tropolog::MenuItemExportContestReportClick);
-    MenuItemExportNotes = make(QStringLiteral("Notes"), "MenuItemExportNotes", &T_Tropolog::MenuItemExportNotesClick);
-    MenuItemExportQSOsToTxt =
-        make(QStringLiteral("Export QSO's to txt"), "MenuItemExportQSOsToTxt", &T_Tropolog::MenuItemExportQSOsToTxtClick);
-    MenuItemExportToSOTAActivator = make(QStringLiteral("Export to SOTA activator"), "MenuItemExportToSOTAActivator",
-                                         &T_Tropolog::MenuItemExportToSOTAActivatorClick);
-    MenuItemExportToSOTAChaser = make(QStringLiteral("Export to SOTA chaser"), "MenuItemExportToSOTAChaser",
-                                      &T_Tropolog::MenuItemExportToSOTAChaserClick);
-    MenuItemImportSeparator = new QAction(MenuImportExport);
-    MenuItemImportSeparator->setSeparator(true);
-    MenuItemImportFromTropolog = make(QStringLiteral("Import from Tropolog"), "MenuItemImportFromTropolog",
-                                      &T_Tropolog::MenuItemImportFromTropologClick);
-    MenuItemImportFromADIF =
-        make(QStringLiteral("Import from ADIF"), "MenuItemImportFromADIF", &T_Tropolog::MenuItemImportFromADIFClick);
-    MenuItemImportFromCabrillo = make(QStringLiteral("Import from Cabrillo"), "MenuItemImportFromCabrillo",
-                                      &T_Tropolog::MenuItemImportFromCabrilloClick);
-    // The menu's order: the wizard, the exports, a separator, the imports.
-    MenuImportExport->insertAction(MenuItemExportToEDI, MenuItemExportWizard);
-    MenuImportExport->insertActions(MenuItemImportFromEDI,
-                                    {MenuItemExportToADIF, MenuItemExportToCabrillo, MenuItemExportContestReport,
-                                     MenuItemExportNotes, MenuItemExportQSOsToTxt, MenuItemExportToSOTAActivator,
-                                     MenuItemExportToSOTAChaser, MenuItemImportSeparator, MenuItemImportFromTropolog});
-    MenuImportExport->addActions({MenuItemImportFromADIF, MenuItemImportFromCabrillo});
-    AskOwnSummit = [this] {
-        return QInputDialog::getText(this, QStringLiteral("Export to SOTA activator"), QStringLiteral("Own summit reference:"))
-            .trimmed();
-    };
-}
-
-void T_Tropolog::UpdateExportMenuItems(const TCustomLog *Log)
-{
-    MenuItemExportWizard->setVisible(true);
-    MenuItemExportNotes->setVisible(true);
-    MenuItemImportFromTropolog->setVisible(true);
-    MenuItemExportToADIF->setVisible(Log && Log->CanExportADIF);
-    MenuItemExportToCabrillo->setVisible(Log && Log->CanExportCabrillo);
-    MenuItemExportContestReport->setVisible(Log && Log->CanExportReport);
-    MenuItemImportFromADIF->setVisible(Log && Log->CanImportADIF);
-    MenuItemImportFromCabrillo->setVisible(Log && Log->CanImportCabrillo);
-    // Hidden while a contest is open; the menu is disabled while none is.
-    for (QAction *hidden : {MenuItemExportQSOsToTxt, MenuItemExportToSOTAActivator, MenuItemExportToSOTAChaser,
-                            MenuItemImportSeparator})
-        hidden->setVisible(false);
-}
 
 void T_Tropolog::AfterImport()
 {
@@ -128,18 +71,6 @@ void T_Tropolog::MenuItemExportWizardClick()
     FocusCall();
 }
 
-void T_Tropolog::MenuItemExportToADIFClick()
-{
-    if (!ContestOpen || !ContestIni || !LogForm->Log)
-        return;
-    SaveDlg->setWindowTitle(QStringLiteral("Export to ADIF"));
-    SaveDlg->setNameFilter(QStringLiteral("Amateur Data Interchange Format(ADIF) (*.adi)"));
-    SaveDlg->setDefaultSuffix(QStringLiteral("adi"));
-    SaveDlg->setDirectory(ContestFolder(ContestIni.get()));
-    SaveDlg->selectFile(ContestFileWith(ContestIni.get(), QStringLiteral(".adi")));
-    if (SaveDlg->exec() == QDialog::Accepted && !SaveDlg->selectedFiles().isEmpty())
-        ExportLogADIF(*LogForm->Log, SaveDlg->selectedFiles().first());
-}
 
 void T_Tropolog::MenuItemExportToCabrilloClick()
 {

@@ -29,52 +29,31 @@ int ComboIndex(const QComboBox *Combo)
     return Combo ? Combo->currentIndex() : -1;
 }
 
+int GroupIndex(const TRadioGroup *Group)
+{
+    return Group ? Group->ItemIndex() : -1;
+}
+
 // The [SSB] options the voice keyer reads.
 TSSBSettings SSBSettingsFromOptions()
 {
     TSSBSettings settings;
     if (!Options)
         return settings;
-    settings.OutputDevice = ComboIndex(Options->rgSSBOutputDevice);
-    settings.InputDevice = ComboIndex(Options->rgSSBInputDevice);
+    settings.OutputDevice = GroupIndex(Options->rgSSBOutputDevice);
+    settings.InputDevice = GroupIndex(Options->rgSSBInputDevice);
     settings.PCMFormatIndex = std::max(0, ComboIndex(Options->cbSSBPCMFormat));
-    settings.MixerDevice = ComboIndex(Options->rgSSBMixerDevice);
-    settings.MixerLine = ComboIndex(Options->rgSSBMixerLine);
+    settings.MixerDevice = GroupIndex(Options->rgSSBMixerDevice);
+    settings.MixerLine = GroupIndex(Options->rgSSBMixerLine);
     settings.AutoMute = Options->AutoMute && Options->AutoMute->isChecked();
     return settings;
 }
 
 }
 
-void T_Tropolog::BuildKeyerMenus()
-{
-    MenuItemSettingsKeyer = MenuSettings->addAction(QStringLiteral("CW/SSB keyer"));
-    MenuItemSettingsKeyer->setObjectName(QStringLiteral("MenuItemSettingsKeyer"));
-    connect(MenuItemSettingsKeyer, &QAction::triggered, this, [this] { Guarded([this] { MenuItemSettingsKeyerClick(); }); });
-    // The hidden Keyer menu: its items live on the window for their shortcuts.
-    for (int shift = 0; shift < 2; ++shift) {
-        for (int n = 1; n <= 10; ++n) {
-            const QString key = (shift ? QStringLiteral("SF") : QStringLiteral("F")) + QString::number(n);
-            QAction *action = new QAction(key, this);
-            action->setObjectName(QStringLiteral("MenuItem") + key);
-            action->setData(key);
-            action->setShortcut(QKeySequence((shift ? int(Qt::SHIFT) : 0) | int(Qt::Key_F1 + n - 1)));
-            action->setShortcutContext(Qt::ApplicationShortcut);
-            addAction(action);
-            connect(action, &QAction::triggered, this, [action] {
-                Guarded([action] {
-                    if (LogForm)
-                        LogForm->FClick(action->data().toString(), action);
-                });
-            });
-            KeyerItems << action;
-        }
-    }
-}
-
 QAction *T_Tropolog::KeyerItem(const QString &Key) const
 {
-    for (QAction *action : KeyerItems)
+    for (QAction *action : MenuItemKeyerKeys)
         if (action->data().toString() == Key)
             return action;
     return nullptr;

@@ -118,52 +118,6 @@ QString OwnCall()
 
 }
 
-// ---------------------------------------------------------------- menus
-
-void T_Tropolog::BuildNetworkMenus()
-{
-    auto item = [this](const QString &Caption, const char *Name, void (T_Tropolog::*Handler)()) {
-        QAction *action = MenuView->addAction(Caption);
-        action->setObjectName(QLatin1String(Name));
-        action->setCheckable(true);
-        connect(action, &QAction::triggered, this, [this, Handler] { Guarded([&] { (this->*Handler)(); }); });
-        return action;
-    };
-    MenuItemViewBandMap = item(QStringLiteral("Band Map"), "MenuItemViewBandMap", &T_Tropolog::ToggleBandMap);
-    MenuItemViewPacketSpots =
-        item(QStringLiteral("PacketSpots"), "MenuItemViewPacketSpots", &T_Tropolog::TogglePacketSpots);
-    MenuItemViewDXCluster =
-        item(QStringLiteral("Packet window - DXCluster"), "MenuItemViewDXCluster", &T_Tropolog::ToggleDXCluster);
-    MenuItemViewChat = item(QStringLiteral("Chat window"), "MenuItemViewChat", &T_Tropolog::ToggleChatForm);
-    MenuItemViewFrequencies = MenuView->addAction(QStringLiteral("Frequencies"));
-    MenuItemViewFrequencies->setObjectName(QStringLiteral("MenuItemViewFrequencies"));
-    MenuItemViewFrequencies->setCheckable(true);
-    connect(MenuItemViewFrequencies, &QAction::triggered, this, [this] {
-        Guarded([this] {
-            if (Frequencies)
-                ToggleDockWindow(Frequencies->Group(), MenuItemViewFrequencies);
-        });
-    });
-
-    QToolBar *bar = addToolBar(QStringLiteral("Cluster"));
-    bar->setObjectName(QStringLiteral("ToolBarCluster"));
-    auto button = [this, bar](const QString &Caption, const char *Name, auto Handler) {
-        auto *b = new QToolButton(bar);
-        b->setObjectName(QLatin1String(Name));
-        b->setText(Caption);
-        bar->addWidget(b);
-        connect(b, &QToolButton::clicked, this, [Handler] { Guarded(Handler); });
-        return b;
-    };
-    SpeedButtonDXC = button(QStringLiteral("DXC"), "SpeedButtonDXC", [] {
-        if (DXCluster)
-            DXCluster->DXCButtonClick();
-    });
-    SpeedButtonSHDX = button(QStringLiteral("SH/DX"), "SpeedButtonSHDX", [] {
-        if (DXCluster)
-            DXCluster->SHDXButtonClick();
-    });
-}
 
 // ---------------------------------------------------------------- the spot store
 
@@ -239,10 +193,8 @@ void T_Tropolog::ApplyNetworkOptions()
         DXCluster->UpdateButtonCaptions();
         DXCluster->LoadClusterList();
         const bool enabled = DXCluster->DefaultCluster >= 0 && DXCluster->DefaultCluster < DXCluster->ClusterList.size();
-        if (!enabled) {
-            SpeedButtonDXC->setEnabled(false);
-            SpeedButtonSHDX->setEnabled(false);
-        }
+        ClusterButtonsAllowed = enabled;
+        UpdateCommandState();
     }
     if (BandMap)
         BandMap->RefreshBandMap();
@@ -395,11 +347,11 @@ void CreateNetworkForms(int Step)
                 MainWindow->Network->SendMessage(Kind, Text);
         };
         DXCluster->SetDXCButtonColor = [](const QColor &Color) {
-            if (!MainWindow || !MainWindow->SpeedButtonDXC)
+            if (!MainWindow || !MainWindow->SpeedBtn_DXCluster)
                 return;
-            QPalette palette = MainWindow->SpeedButtonDXC->palette();
+            QPalette palette = MainWindow->SpeedBtn_DXCluster->palette();
             palette.setColor(QPalette::ButtonText, Color);
-            MainWindow->SpeedButtonDXC->setPalette(palette);
+            MainWindow->SpeedBtn_DXCluster->setPalette(palette);
         };
         DXCluster->OnHidden = [] {
             if (MainWindow)

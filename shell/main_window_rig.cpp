@@ -16,28 +16,6 @@
 #include <QToolBar>
 #include <QToolButton>
 
-void T_Tropolog::BuildRigControls()
-{
-    MenuItemSettingsPortSetup = MenuSettings->addAction(QStringLiteral("Port setup"));
-    MenuItemSettingsPortSetup->setObjectName(QStringLiteral("MenuItemSettingsPortSetup"));
-    connect(MenuItemSettingsPortSetup, &QAction::triggered, this,
-            [this] { Guarded([this] { MenuItemSettingsPortSetupClick(); }); });
-
-    PanelShortcuts = findChild<QToolBar *>(QStringLiteral("PanelShortcuts"));
-    if (!PanelShortcuts) {
-        PanelShortcuts = addToolBar(QStringLiteral("Shortcuts"));
-        PanelShortcuts->setObjectName(QStringLiteral("PanelShortcuts"));
-        PanelShortcuts->setMovable(false);
-    }
-    SpeedBtn_CAT = new QToolButton(PanelShortcuts);
-    SpeedBtn_CAT->setObjectName(QStringLiteral("SpeedBtn_CAT"));
-    SpeedBtn_CAT->setText(QStringLiteral("CAT"));
-    SpeedBtn_CAT->setToolTip(QStringLiteral("Enable CIV interfacing"));
-    T_LogForm::SetCATButtonColor(SpeedBtn_CAT, Qt::black);
-    PanelShortcuts->addWidget(SpeedBtn_CAT);
-    connect(SpeedBtn_CAT, &QToolButton::clicked, this, [this] { Guarded([this] { SpeedBtn_CATClick(); }); });
-}
-
 void T_Tropolog::ApplyPortSetup()
 {
     if (!LogForm || !MainIni)
@@ -46,7 +24,7 @@ void T_Tropolog::ApplyPortSetup()
     LogForm->ApplyPortSetup(*MainIni, CatEnabled);
 }
 
-void T_Tropolog::MenuItemSettingsPortSetupClick()
+void T_Tropolog::PortSetupCommand()
 {
     ExecutePortSetup(*MainIni);
     // Applied whatever the dialog's result: a new keyer object is built.

@@ -24,6 +24,8 @@
 #include "reports/statistics_form.h"
 #include "shell/main_window.h"
 #include <QAction>
+#include <QPushButton>
+#include <QToolButton>
 #include <QComboBox>
 #include <QDir>
 #include <QInputDialog>
@@ -31,6 +33,14 @@
 #include <QToolBar>
 
 namespace {
+
+// The beam angle of the options (degrees); 30 while it is no number.
+int AntennaAngle()
+{
+    bool ok = false;
+    const int angle = Options ? Options->EditAntennaAngle->text().trimmed().toInt(&ok) : 0;
+    return ok && angle > 0 ? angle : 30;
+}
 
 QString EntryBand()
 {
@@ -123,54 +133,6 @@ QList<bool> StatisticsPages()
 
 }  // namespace
 
-void T_Tropolog::BuildStatisticsMenus()
-{
-    auto command = [this](QMenu *menu, const QString &caption, const char *name, void (T_Tropolog::*handler)()) {
-        QAction *action = menu ? menu->addAction(caption) : new QAction(caption, this);
-        action->setObjectName(QLatin1String(name));
-        connect(action, &QAction::triggered, this, [this, handler] { Guarded([&] { (this->*handler)(); }); });
-        return action;
-    };
-    MenuItemStatistics = command(MenuView, QStringLiteral("Statistics"), "MenuItemStatistics",
-                                 &T_Tropolog::MenuItemStatisticsClick);
-    MenuItemStatistics->setShortcut(QKeySequence(Qt::ALT | Qt::Key_S));
-    MenuItemStatistics->setShortcutContext(Qt::ApplicationShortcut);
-    auto dockToggle = [this](const QString &caption, const char *name, auto group) {
-        QAction *action = MenuView->addAction(caption);
-        action->setObjectName(QLatin1String(name));
-        action->setCheckable(true);
-        connect(action, &QAction::triggered, this, [this, action, group] {
-            Guarded([&] {
-                if (TVestaDockGroup *g = group())
-                    ToggleDockWindow(g, action);
-            });
-        });
-        return action;
-    };
-    MenuItemViewShortStatistics = dockToggle(QStringLiteral("Short statistics"), "MenuItemViewShortStatistics",
-                                             [] { return ShortStatistics ? ShortStatistics->Group() : nullptr; });
-    MenuItemViewQSOMap = dockToggle(QStringLiteral("QSO Map"), "MenuItemViewQSOMap",
-                                    [] { return QSOMap ? QSOMap->Group() : nullptr; });
-    MenuItemMultiplierWindow = command(MenuView, QStringLiteral("Multiplier window"), "MenuItemMultiplierWindow",
-                                       &T_Tropolog::MenuItemMultiplierWindowClick);
-    MenuItemMultiplierWindow->setCheckable(true);
-
-    QToolBar *bar = findChild<QToolBar *>(QStringLiteral("SpeedBar"));
-    if (!bar) {
-        bar = addToolBar(QStringLiteral("Speed buttons"));
-        bar->setObjectName(QStringLiteral("SpeedBar"));
-    }
-    SpeedBtn_Statistics = command(nullptr, QStringLiteral("Statistics"), "SpeedBtn_Statistics",
-                                  &T_Tropolog::MenuItemStatisticsClick);
-    SpeedBtn_Statistics->setToolTip(QStringLiteral("Show statistics"));
-    SpeedBtn_Publish = command(nullptr, QStringLiteral("PUBLISH"), "SpeedBtn_Publish", &T_Tropolog::SpeedBtn_PublishClick);
-    SpeedBtnFTPUpload =
-        command(nullptr, QStringLiteral("FTP Upload"), "SpeedBtnFTPUpload", &T_Tropolog::SpeedBtnFTPUploadClick);
-    for (QAction *button : {SpeedBtn_Statistics, SpeedBtn_Publish, SpeedBtnFTPUpload})
-        bar->addAction(button);
-    SpeedBtn_Publish->setVisible(false);
-}
-
 void T_Tropolog::MenuItemStatisticsClick()
 {
     if (!Statistika || !LogForm || !LogForm->Log || !DBF || !DBF->ContestDatabase())
@@ -181,11 +143,17 @@ void T_Tropolog::MenuItemStatisticsClick()
     if (!count.Next() || count.Int(0) < 1)
         return;
     Statistika->OwnLocator = DataForm ? DataForm->WWL_sent->text() : QString();
-    Statistika->ApplyOptions(StatisticsPages(), Options ? Options->EditAntennaAngle->value() : 30);
+    Statistika->ApplyOptions(StatisticsPages(), AntennaAngle());
     Statistika->MapsFolder = ExeDir;
     Statistika->SaveFolder = DBF->ContestFolder();
     Statistika->Countries = CountryForm;
     Statistika->ShowStatistics(*DBF->ContestDatabase(), band, LogForm->Log->BandScore(band));
+}
+
+void ApplyStatisticsOptions()
+{
+    if (Statistika)
+        Statistika->ApplyOptions(StatisticsPages(), AntennaAngle());
 }
 
 void T_Tropolog::MenuItemMultiplierWindowClick()
@@ -200,13 +168,13 @@ void T_Tropolog::MenuItemMultiplierWindowClick()
     connect(window, &T_MultiplierWindow::Closed, this, [this, window] {
         if (MultiplierWindow == window) {
             MultiplierWindow = nullptr;
-            MenuItemMultiplierWindow->setChecked(false);
+            MenuItemViewMultiplierWindow->setChecked(false);
         }
     });
     if (LogForm && LogForm->Log && !LogForm->Log->TableName.isEmpty())
         MultiplierWindow->SetTableName(QDir(LogForm->Log->DatabaseName).filePath(LogForm->Log->TableName));
     MultiplierWindow->show();
-    MenuItemMultiplierWindow->setChecked(true);
+    MenuItemViewMultiplierWindow->setChecked(true);
 }
 
 void T_Tropolog::SpeedBtn_PublishClick()
@@ -235,7 +203,7 @@ void CreateStatisticsForm()
     Statistika = new T_Statistika;
     Statistika->MapsFolder = MainWindow->ExeDir;
     Statistika->Countries = CountryForm;
-    Statistika->ApplyOptions(StatisticsPages(), Options ? Options->EditAntennaAngle->value() : 30);
+    Statistika->ApplyOptions(StatisticsPages(), AntennaAngle());
     Guarded([] { LoadFormPlacement(*MainWindow->MainIni, Statistika); });
     if (DataForm)
         QObject::connect(DataForm->WWL_sent, &QLineEdit::textChanged, Statistika,

@@ -1,3 +1,4 @@
+#include "platform/ini_file.h"
 #include "test_support.h"
 #include "platform/database.h"
 #include <QStringList>
@@ -13,4 +14,10 @@ QString RowText(const TQuery &query, int columns)
     for (int i = 0; i < columns; ++i)
         cells << (query.IsNull(i) ? QStringLiteral("NULL") : query.Text(i));
     return cells.join(QLatin1Char('|'));
+}
+
+void LoopbackOnlyNetwork(const QString &ProgramFolder)
+{
+    TIniFile(ProgramFolder + QStringLiteral("/Tropolog.ini"))
+        .WriteBool(QStringLiteral("Network"), QStringLiteral("AutoAssignIP"), false);
 }

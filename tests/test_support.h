@@ -15,3 +15,7 @@ inline void PrintTo(const QString &text, std::ostream *out)
 {
     *out << '"' << text.toStdString() << '"';
 }
+
+// The program in ProgramFolder takes no broadcast address from this machine's network: tests
+// talk to loopback only.
+void LoopbackOnlyNetwork(const QString &ProgramFolder);

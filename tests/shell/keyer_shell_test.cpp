@@ -53,7 +53,7 @@ TEST_F(KeyerShellTest, KeyerWindowsAtStartAndExit)
     ASSERT_NE(MainWindow->KeyerItem(QStringLiteral("F1")), nullptr);
     EXPECT_EQ(MainWindow->KeyerItem(QStringLiteral("F1"))->shortcut(), QKeySequence(Qt::Key_F1));
     EXPECT_EQ(MainWindow->KeyerItem(QStringLiteral("SF10"))->shortcut(), QKeySequence(Qt::SHIFT | Qt::Key_F10));
-    EXPECT_EQ(MainWindow->KeyerItems.size(), 20);
+    EXPECT_EQ(MainWindow->MenuItemKeyerKeys.size(), 20);
 
     auto *cw = dynamic_cast<TCWKeyer *>(LogForm->KeyerThread.get());
     ASSERT_NE(cw, nullptr);  // KeyerType 0

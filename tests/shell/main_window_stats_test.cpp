@@ -26,7 +26,9 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QPushButton>
 #include <QTimer>
+#include <QToolButton>
 #include <gtest/gtest.h>
 
 namespace {
@@ -47,9 +49,9 @@ protected:
 TEST_F(MainWindowStatsTest, EntryLineDrivesTheFollowingWindowsAndStatistics)
 {
     TScopedMessageCapture messages;
-    EXPECT_FALSE(MainWindow->MenuItemStatistics->shortcut().isEmpty());
+    EXPECT_FALSE(MainWindow->MenuItemViewStatistics->shortcut().isEmpty());
     // Without a contact on the band the command does nothing.
-    MainWindow->MenuItemStatistics->trigger();
+    MainWindow->MenuItemViewStatistics->trigger();
     EXPECT_FALSE(Statistika->isVisible());
 
     EnterContact(QStringLiteral("S51XYZ"), QStringLiteral("3"), QStringLiteral("JN65AB"));
@@ -60,24 +62,24 @@ TEST_F(MainWindowStatsTest, EntryLineDrivesTheFollowingWindowsAndStatistics)
     EXPECT_TRUE(ShortStatistics->LblReverseQTF->text().endsWith(QChar(0xB0)));
     EXPECT_NE(ShortStatistics->LblReverseQTF->text(), QStringLiteral("???"));
 
-    MainWindow->MenuItemStatistics->trigger();
+    MainWindow->MenuItemViewStatistics->trigger();
     ASSERT_TRUE(Statistika->isVisible());
     EXPECT_EQ(Statistika->OwnLocator, QStringLiteral("JN76TA"));
     EXPECT_EQ(Statistika->Charts.ScoringRows, 2);
     EXPECT_EQ(Statistika->PageControl->currentIndex(), 0);
 
     // The multiplier window opens from the View menu and follows the score line.
-    MainWindow->MenuItemMultiplierWindow->trigger();
+    MainWindow->MenuItemViewMultiplierWindow->trigger();
     ASSERT_TRUE(MainWindow->MultiplierWindow);
     EXPECT_FALSE(MainWindow->MultiplierWindow->TablePath.isEmpty());
-    EXPECT_TRUE(MainWindow->MenuItemMultiplierWindow->isChecked());
+    EXPECT_TRUE(MainWindow->MenuItemViewMultiplierWindow->isChecked());
     MainWindow->MultiplierWindow->TablePath.clear();
     LogForm->RefreshScoreInfo();
     EXPECT_FALSE(MainWindow->MultiplierWindow->TablePath.isEmpty());
-    MainWindow->MenuItemMultiplierWindow->trigger();
+    MainWindow->MenuItemViewMultiplierWindow->trigger();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(MainWindow->MultiplierWindow);
-    EXPECT_FALSE(MainWindow->MenuItemMultiplierWindow->isChecked());
+    EXPECT_FALSE(MainWindow->MenuItemViewMultiplierWindow->isChecked());
     EXPECT_TRUE(messages.Texts().isEmpty()) << messages.Texts().join(QLatin1Char('|')).toStdString();
 }
 
@@ -89,7 +91,7 @@ TEST_F(MainWindowStatsTest, PublishButtonAndTimerShareOneRun)
     MainWindow->SpeedBtn_Publish->setVisible(true);  // as the options show it
     EXPECT_TRUE(MainWindow->SpeedBtn_Publish->isEnabled());
     Options->EditPublishToWebCommand->setText(server.Base() + QStringLiteral("/rezults.php?call={callsign}&qrgindex={qrgindex}"));
-    MainWindow->SpeedBtn_Publish->trigger();
+    MainWindow->SpeedBtn_Publish->click();
     EXPECT_FALSE(MainWindow->SpeedBtn_Publish->isEnabled());
     EXPECT_TRUE(LogForm->EntryClock->PublishResults.IsRunning());
     // The timer's start while the button's run goes on starts nothing.
@@ -131,7 +133,7 @@ TEST_F(MainWindowStatsTest, BackupPasswordIsAskedMaskedOnceAndNeverShown)
         });
     };
     answer();
-    MainWindow->SpeedBtnFTPUpload->trigger();
+    MainWindow->SpeedBtnFTPUpload->click();
     ASSERT_TRUE(QTest::qWaitFor([] { return !LogForm->EntryClock->FTPUpload.IsRunning(); }, 8000));
     EXPECT_EQ(prompts, 1);
     EXPECT_EQ(echo, QLineEdit::Password);
@@ -151,7 +153,7 @@ TEST_F(MainWindowStatsTest, BackupPasswordIsAskedMaskedOnceAndNeverShown)
 
 TEST_F(MainWindowStatsTest, MultiplierWindowOpenAtExitOpensAtTheNextStart)
 {
-    MainWindow->MenuItemMultiplierWindow->trigger();
+    MainWindow->MenuItemViewMultiplierWindow->trigger();
     ASSERT_TRUE(MainWindow->MultiplierWindow);
     MainWindow->MultiplierWindow->HorizontalItem->trigger();  // off: the designed first run has it on
     MainWindow->close();
@@ -163,9 +165,9 @@ TEST_F(MainWindowStatsTest, MultiplierWindowOpenAtExitOpensAtTheNextStart)
 
     CreateForms();
     ASSERT_TRUE(MainWindow->MultiplierWindow);
-    EXPECT_TRUE(MainWindow->MenuItemMultiplierWindow->isChecked());
+    EXPECT_TRUE(MainWindow->MenuItemViewMultiplierWindow->isChecked());
     EXPECT_FALSE(MainWindow->MultiplierWindow->HorizontalLayout);
-    MainWindow->MenuItemMultiplierWindow->trigger();
+    MainWindow->MenuItemViewMultiplierWindow->trigger();
     MainWindow->close();
     DestroyForms();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

@@ -6,6 +6,7 @@
 #include "frame/globals.h"
 #include "platform/clock.h"
 #include "platform/ini_file.h"
+#include "test_support.h"
 #include "shell/main_window.h"
 #include <QCheckBox>
 #include <QCoreApplication>
@@ -90,6 +91,7 @@ protected:
     {
         ASSERT_TRUE(Dir.isValid());
         qputenv("TROPOLOG_HOME", QFile::encodeName(Dir.path()));
+        LoopbackOnlyNetwork(Dir.path());
         if (ClockKind == TClockKind::Fixed)
             Clock::SetFixedUtc(QDateTime(QDate(2024, 5, 4), QTime(14, 5), Qt::UTC));
     }

@@ -10,6 +10,7 @@
 #include "entry/log_form.h"
 #include "entry/log_grid.h"
 #include "entry/options_form.h"
+#include "frame/globals.h"
 #include "frame/vesta_db_grid.h"
 #include "platform/database.h"
 #include <QAction>
@@ -154,6 +155,9 @@ void T_LogForm::BandChange()
     // after the change must not take the previous band's number.
     if (Log && Log->Database() && Log->EntryState == 0)
         Quietly([this] { UpdateNextNumber(); });
+    // The station-network nickname follows the band when the options say so.
+    if (Options)
+        Options->AutoAssignNickname();
     // A call already typed is looked up again on the new band (duplicates are per band).
     if (!Call->text().isEmpty())
         CallChange();

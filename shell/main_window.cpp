@@ -1,4 +1,7 @@
 #include "shell/main_window.h"
+#include "platform/audio_engine.h"
+#include "platform/audio_mixer.h"
+#include "platform/wave_file.h"
 #include "reports/follow_windows.h"
 #include "core/country_form.h"
 #include "entry/simulator.h"
@@ -1009,6 +1012,11 @@ void CreateForms(const std::function<void(int Steps)> &Step)
     step(1);
     CreateKeyerStatus();
     step(1);
+    T_Options::DefaultAudioLists.InputDevices = [] { return AudioInputDeviceNames(); };
+    T_Options::DefaultAudioLists.OutputDevices = [] { return AudioOutputDeviceNames(); };
+    T_Options::DefaultAudioLists.Mixers = [] { return MixerNames(); };
+    T_Options::DefaultAudioLists.MixerLines = [](int Mixer) { return MixerLineNames(Mixer); };
+    T_Options::DefaultAudioLists.FormatText = [](int Format) { return PCMFormatDescription(Format); };
     Options = new T_Options;
     step(1);
     CreateNetworkForms(2);  // spot dialog

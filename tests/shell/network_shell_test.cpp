@@ -178,8 +178,9 @@ TEST_F(NetworkShellTest, RigFrequencyAndScoreGoOutAndTheChatWindowShowsLinesAsTh
     QApplication::sendEvent(chat->MessageEdit, &enter);
     EXPECT_TRUE(chat->Memo1->toPlainText().isEmpty());
     ASSERT_TRUE(QTest::qWaitFor([&] { return !chat->Memo1->toPlainText().isEmpty(); }, 2000));
-    EXPECT_EQ(chat->Memo1->toPlainText(), QStringLiteral("<14:05>: QRV 432?"));
-    EXPECT_EQ(PeerChats, QStringList{QStringLiteral("<14:05>: QRV 432?")});
+    // The nickname follows the band (the option's designed value).
+    EXPECT_EQ(chat->Memo1->toPlainText(), QStringLiteral("<14:05>144 MHz: QRV 432?"));
+    EXPECT_EQ(PeerChats, QStringList{QStringLiteral("<14:05>144 MHz: QRV 432?")});
     MainWindow->MenuItemViewChat->trigger();
     EXPECT_FALSE(MainWindow->ChatForm);
 }

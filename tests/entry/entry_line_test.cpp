@@ -532,3 +532,14 @@ TEST_F(EntryLineTest, ZrsChannelCheckOnLeavingTheExchange)
         EXPECT_EQ(Tones.Played.size(), c.refused ? 1 : 0) << c.band << " " << c.typed;
     }
 }
+
+// With "Auto assign nickname" on, the station-network nickname follows the band; off, it stays.
+TEST_F(EntryLineTest, TheNicknameFollowsTheBand)
+{
+    Options->CheckAutoNickName->setChecked(true);
+    Form->Band->setCurrentIndex(Form->Band->findText(QStringLiteral("432 MHz")));
+    EXPECT_EQ(Options->EditNickname->text(), QStringLiteral("432 MHz"));
+    Options->CheckAutoNickName->setChecked(false);
+    Form->Band->setCurrentIndex(Form->Band->findText(QStringLiteral("144 MHz")));
+    EXPECT_EQ(Options->EditNickname->text(), QStringLiteral("432 MHz"));
+}

@@ -24,6 +24,7 @@
 #include <QTest>
 #include <QVBoxLayout>
 #include <functional>
+#include "xtest_input.h"
 #include <gtest/gtest.h>
 #include <memory>
 #include <sys/uio.h>
@@ -70,39 +71,8 @@ public:
     }
 
 private:
-    static inline xcb_extension_t XTestExtension = {"XTEST", 0};
 
-    void Fake(uint8_t Type, uint8_t Detail, QPoint At)
-    {
-        struct {
-            uint8_t MajorOpcode, MinorOpcode;
-            uint16_t Length;
-            uint8_t Type, Detail;
-            uint8_t Pad0[2];
-            uint32_t Time;
-            uint32_t Root;
-            uint8_t Pad1[8];
-            int16_t RootX, RootY;
-            uint8_t Pad2[7];
-            uint8_t DeviceId;
-        } request{};
-        static_assert(sizeof(request) == 36);
-        request.Type = Type;
-        request.Detail = Detail;
-        request.Root = FRoot;
-        request.RootX = int16_t(At.x());
-        request.RootY = int16_t(At.y());
-        iovec parts[4];
-        parts[2].iov_base = &request;
-        parts[2].iov_len = sizeof(request);
-        parts[3].iov_base = nullptr;
-        parts[3].iov_len = 0;
-        static const xcb_protocol_request_t fakeInput = {2, &XTestExtension, 2 /* FakeInput */, 1};
-        xcb_send_request(FConnection, 0, parts + 2, &fakeInput);
-        // A round trip: the server has acted on the request when the reply comes.
-        free(xcb_get_input_focus_reply(FConnection, xcb_get_input_focus(FConnection), nullptr));
-        QTest::qWait(20);
-    }
+    void Fake(uint8_t Type, uint8_t Detail, QPoint At) { XTestFakeInput(FConnection, Type, Detail, FRoot, At); }
 
     xcb_connection_t *FConnection = nullptr;
     int FScreen = 0;

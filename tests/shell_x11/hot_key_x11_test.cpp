@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+#include "xtest_input.h"
 #include <gtest/gtest.h>
 #include <sys/uio.h>
 #include <xcb/xcb.h>
@@ -78,7 +79,6 @@ public:
     }
 
 private:
-    static inline xcb_extension_t XTestExtension = {"XTEST", 0};
 
     void Sync() { free(xcb_get_input_focus_reply(FConnection, xcb_get_input_focus(FConnection), nullptr)); }
 
@@ -100,33 +100,7 @@ private:
         return code;
     }
 
-    void Fake(uint8_t Type, uint8_t Detail)
-    {
-        struct {
-            uint8_t MajorOpcode, MinorOpcode;
-            uint16_t Length;
-            uint8_t Type, Detail;
-            uint8_t Pad0[2];
-            uint32_t Time;
-            uint32_t Root;
-            uint8_t Pad1[8];
-            int16_t RootX, RootY;
-            uint8_t Pad2[7];
-            uint8_t DeviceId;
-        } request{};
-        static_assert(sizeof(request) == 36);
-        request.Type = Type;
-        request.Detail = Detail;
-        iovec parts[4];
-        parts[2].iov_base = &request;
-        parts[2].iov_len = sizeof(request);
-        parts[3].iov_base = nullptr;
-        parts[3].iov_len = 0;
-        static const xcb_protocol_request_t fakeInput = {2, &XTestExtension, 2 /* FakeInput */, 1};
-        xcb_send_request(FConnection, 0, parts + 2, &fakeInput);
-        Sync();
-        QTest::qWait(20);
-    }
+    void Fake(uint8_t Type, uint8_t Detail) { XTestFakeInput(FConnection, Type, Detail); }
 
     xcb_connection_t *FConnection = nullptr;
     xcb_window_t FRoot = 0;

@@ -254,8 +254,6 @@ public:
     // The call queued by "$C" can still be corrected; its buffer characters follow Call.
     bool CanCorrectCall();
     void CorrectSentCall();
-    // A check box of the options by its name; Default while it is not there.
-    bool OptionChecked(const char *Name, bool Default) const;
     // The voice message file of "F1" ... "F10".
     QString VoiceFileOf(const QString &Key) const;
     // Tunes the rig into the band: nothing when it is there; else to the band's last frequency

@@ -45,17 +45,11 @@ QString WithSlash(QString Folder)
 
 }
 
-bool T_LogForm::OptionChecked(const char *Name, bool Default) const
-{
-    const auto *box = Opt().findChild<QCheckBox *>(QLatin1String(Name));
-    return box ? box->isChecked() : Default;
-}
-
 QString T_LogForm::VoiceFileOf(const QString &Key) const
 {
     const QLineEdit *edit = ::Keyer ? ::Keyer->SSBMessage(Key) : nullptr;
     return VoiceMessageFile(edit ? edit->text() : QString(), WithSlash(ProgramFolder()),
-                            OptionChecked("CheckMessagesByOperator", false),
+                            Opt().CheckMessagesByOperator->isChecked(),
                             ControlText(TEntryControl::Operator), Key);
 }
 
@@ -107,8 +101,8 @@ void T_LogForm::FClick(const QString &KeyName, QAction *Sender)
         fields.SentNumber = Sent_QSO_number->text();
         fields.OwnLocator = Log ? Log->OwnWWL : QString();
         fields.Call = Call->text();
-        fields.CWAbbreviation = OptionChecked("CWAbbreviation", true);
-        fields.AddLeadingZero = OptionChecked("CWAddLeadingZero", true);
+        fields.CWAbbreviation = Opt().CWAbbreviation->isChecked();
+        fields.AddLeadingZero = Opt().CWAddLeadingZero->isChecked();
         const TCWMessage message = BuildCWMessage(edit ? edit->text() : QString(), fields, KeyerThread->Buffer(),
                                                   KeyerThread->BufferLength());
         if (message.CallBufferPosition >= 0)

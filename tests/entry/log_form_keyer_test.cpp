@@ -3,6 +3,7 @@
 #include "frame/vesta_status_display.h"
 #include "platform/caps_lock.h"
 #include "entry/message_macros.h"
+#include "entry/options_form.h"
 #include "entry/small_dialogs.h"
 #include "fakes/fake_audio.h"
 #include "platform/messages.h"
@@ -250,9 +251,7 @@ TEST_F(MessageKeyTest, CQFrequencyAndVoiceFiles)
     EXPECT_TRUE(Audio.Played.isEmpty());
 
     SelectMode(QStringLiteral("SSB"));
-    auto *byOperator = new QCheckBox(Options);
-    byOperator->setObjectName(QStringLiteral("CheckMessagesByOperator"));
-    byOperator->setChecked(true);
+    Options->CheckMessagesByOperator->setChecked(true);
     OperatorForm->Operator->SetText(QStringLiteral("S51ABC/P"));
     Form->FClick(QStringLiteral("SF1"));
     const QString expected = Home.path() + QStringLiteral("/profiles/S51ABC_P/messageF1.wav");

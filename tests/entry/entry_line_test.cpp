@@ -543,3 +543,54 @@ TEST_F(EntryLineTest, TheNicknameFollowsTheBand)
     Form->Band->setCurrentIndex(Form->Band->findText(QStringLiteral("144 MHz")));
     EXPECT_EQ(Options->EditNickname->text(), QStringLiteral("432 MHz"));
 }
+
+// The mode maps both ways: the entry line's mode sets the rig's (LSB for KVP, USB elsewhere unless
+// the rig is in a sideband already), and the rig's mode selects the entry line's (S/C and C/S
+// kept, modes without an entry mode ignored).
+TEST_F(EntryLineTest, ModeMapsBothWays)
+{
+    auto rig = std::make_unique<TRecordingRig>();
+    TRecordingRig *recorder = rig.get();
+    Form->Station = std::move(rig);
+    Form->Station->SetActive(true);
+    Form->SetupStation();
+    Form->SetModeList(Form->Log->ModeList);
+    TVFO *vfo = Form->Station->ActiveVFO();
+    const struct {
+        TRigMode before;
+        const char *entry;
+        std::vector<TRigMode> sent;
+    } toRig[] = {
+        {rmNone, "SSB", {rmUSB}}, {rmLSB, "SSB", {}},  {rmSSB, "S/C", {}},   {rmCW, "S/C", {rmUSB}},
+        {rmUSB, "CW", {rmCW}},    {rmCW, "C/S", {}},   {rmUSB, "FM", {rmFM}}, {rmUSB, "AM", {rmAM}},
+        {rmUSB, "XX", {}},
+    };
+    for (const auto &c : toRig) {
+        vfo->Mode = c.before;
+        recorder->Modes.clear();
+        Form->SetRigMode(QLatin1String(c.entry));
+        EXPECT_EQ(recorder->Modes, c.sent) << c.entry << " from " << int(c.before);
+    }
+    const struct {
+        const char *before;
+        TRigMode rig;
+        const char *after;
+    } toEntry[] = {
+        {"S/C", rmLSB, "S/C"}, {"CW", rmUSB, "SSB"}, {"FM", rmSSB, "SSB"}, {"C/S", rmCW, "C/S"},
+        {"SSB", rmCW, "CW"},   {"SSB", rmFM, "FM"},  {"CW", rmAM, "CW"},   {"CW", rmRTTY, "CW"},
+    };
+    for (const auto &c : toEntry) {
+        Form->Mode->setCurrentIndex(Form->Mode->findText(QLatin1String(c.before)));
+        vfo->Mode = rmNone;
+        vfo->UpdateMode(c.rig);
+        EXPECT_EQ(Form->Mode->currentText(), QLatin1String(c.after)) << c.before << " rig " << int(c.rig);
+    }
+
+    // KVP keeps to LSB.
+    auto kvp = CreateContestLog(ckKVP, QStringLiteral("Tropolog"), QStringLiteral("1.0"), Db.get());
+    Form->SetLog(std::move(kvp));
+    vfo->Mode = rmUSB;
+    recorder->Modes.clear();
+    Form->SetRigMode(QStringLiteral("SSB"));
+    EXPECT_EQ(recorder->Modes, std::vector<TRigMode>{rmLSB});
+}

@@ -28,7 +28,6 @@ class T_DBF;
 class T_PartialCallSearch;
 
 class TVestaDockGroup;
-class TCustomLog;
 class TNetworkCommunication;
 class TSpotStore;
 class T_BandMap;
@@ -311,7 +310,6 @@ private:
     void OpenLibraryTables();
     void FocusCall() { FocusCallField(); }
     void BuildSpeedButtons();
-    void UpdateExportMenuItems(const TCustomLog *Log);
     void AfterImport();
     bool FShown = false;
 };

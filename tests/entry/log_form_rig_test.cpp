@@ -1,5 +1,6 @@
 // The entry window's rig glue on real pty pairs: the CAT error box, a pulled cable, the CAT
 // button's colours and the port setup applied.
+#include "../fakes/fake_serial_lines.h"
 #include "../fakes/pty_pair.h"
 #include "entry_fixture.h"
 #include "platform/com_port.h"
@@ -118,9 +119,12 @@ TEST_F(LogFormRigTest, PulledCableIsToldOnceAndTheRigComesBackByItself)
     EnterContact(QStringLiteral("S53AB"), QStringLiteral("001"), QStringLiteral("JN76PO"));
     EXPECT_EQ(RowCount(), rows + 1);
 
+    TFakeSerialLines lines;
+    Form->CATPort->SetLines(&lines);
     ASSERT_TRUE(pair.Start());
     peer = std::make_unique<TPtyPeer>(pair.B());
     EXPECT_TRUE(WaitUntil([&] { return Form->CATPort->Connected(); }, 5000)) << "opened again by itself";
+    EXPECT_EQ(lines.Changes(), (QList<QPair<char, bool>>{{'D', false}, {'R', false}})) << "the model's lines set again";
     Form->Station->PollTick();
     EXPECT_TRUE(peer->Take(6).startsWith(Hex("FEFE58E1"))) << "the rig polls again";
     EXPECT_EQ(messages.Texts().size(), 1);
@@ -132,6 +136,7 @@ TEST_F(LogFormRigTest, PulledCableIsToldOnceAndTheRigComesBackByItself)
     EXPECT_TRUE(Form->CATPort->Reopening());
     Form->ReplaceStation(CreateRig(QStringLiteral("NONE")));  // CAT off
     EXPECT_FALSE(Form->CATPort->Reopening());
+    Form->CATPort->SetLines(nullptr);
     ASSERT_TRUE(pair.Start());
     Pump(TComPort::ReopenIntervalMs + 300);
     EXPECT_FALSE(Form->CATPort->Connected());

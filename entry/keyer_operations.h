@@ -20,8 +20,9 @@ struct TKeyerOperations {
     std::function<void(int PortKind, int LPTAddress)> SetPortKind;
     // The keyer's line parameters on its own port before it opens.
     std::function<void(TComPort *Port)> ConfigurePort;
-    // The port the keyer keys (null: let go of it); SetKeyingEnabled true also enables keying
-    // (a port of its own), false leaves that as it is (the CAT port shared, or letting go).
+    // The port the keyer keys (null, or a port that is not open: let go of it; the window gives
+    // it again when the port opens); SetKeyingEnabled true also enables keying (a port of its
+    // own), false leaves that as it is (the CAT port shared, or letting go).
     std::function<void(TComPort *Port, bool SetKeyingEnabled)> AssignPort;
     // Bytes received on the keyer's own port.
     std::function<void(const QByteArray &Data)> ReceiveData;

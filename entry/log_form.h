@@ -165,6 +165,9 @@ public:
     void OnRig(bool Responding);
     // "Error opening port <name>. CAT will not function! <message>"
     void CATError(const QString &Message);
+    // An open port failed (a pulled adapter): "Lost <name>: <message>"; it opens again by
+    // itself when the device is back.
+    void PortLost(TComPort *Port, const QString &Message);
     // The CAT button's font colour.
     static QColor CATButtonColor(const QWidget *Button);
     static void SetCATButtonColor(QWidget *Button, const QColor &Color);

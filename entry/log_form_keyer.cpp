@@ -89,10 +89,9 @@ void T_LogForm::BindKeyerOperations()
             KeyerThread->AssignPort(nullptr);
             return;
         }
-        // The port owns its lines and outlives the keyer's hold on them: the keyer is freed or
-        // let go before the port (ApplyPortSetup, the window's end).
-        std::shared_ptr<ISerialLines> lines(Port->Lines(), [](ISerialLines *) {});
-        KeyerThread->AssignPort(Port->Device(), lines);
+        // The keyer shares the lines of this opening; once the port closes they fail, so a
+        // keyer thread that has not yet seen the port go never reaches a closed descriptor.
+        KeyerThread->AssignPort(Port->Device(), Port->Lines());
         if (SetKeyingEnabled)
             KeyerThread->SetKeyingEnabled(true);
     };

@@ -105,11 +105,31 @@ TComPort *T_LogForm::NewPort(const QString &Name)
     port->Port = Name;
     connect(port, &TComPort::RxChar, this, [this, port](int) { Guarded([&] { COMPortRxChar(port); }); });
     connect(port, &TComPort::PortFailed, this, [this, port](const QString &Message) {
-        // Only the rig's port is told here; the rig stays active and its telegrams are dropped.
-        if (port == CATPort)
-            Guarded([&] { CATError(Message); });
+        // The rig stays active and its telegrams are dropped until the port is back.
+        if (port == CATPort || port == KeyerPort)
+            Guarded([&] { PortLost(port, Message); });
+    });
+    // The keyer holds the port only while it is open: also the CAT port it shares, which opens
+    // and closes with CAT.
+    connect(port, &TComPort::Opened, this, [this, port] {
+        if (port == KeyerPort && Keyer.AssignPort)
+            Guarded([&] { Keyer.AssignPort(port, false); });
+    });
+    connect(port, &TComPort::Closing, this, [this, port] {
+        if (port == KeyerPort && Keyer.AssignPort)
+            Guarded([&] { Keyer.AssignPort(nullptr, false); });
+    });
+    connect(port, &TComPort::Reopened, this, [this, port] {
+        // The rig's lines as its model wants them.
+        if (port == CATPort && Station && Station->Active() && Station->Port() == port)
+            Guarded([&] { Station->SetActive(true); });
     });
     return port;
+}
+
+void T_LogForm::PortLost(TComPort *Port, const QString &Message)
+{
+    ShowMessage(QStringLiteral("Lost ") + Port->Port + QStringLiteral(": ") + Message);
 }
 
 void T_LogForm::FreePorts()
@@ -183,17 +203,19 @@ void T_LogForm::ApplyPortSetup(TIniFile &Ini, bool CatEnabled)
         const QString cwComPort = Ini.ReadString(PortSection, QStringLiteral("CWComPort"), QString());
         // " ": two missing keys never match.
         if (cwComPort == Ini.ReadString(PortSection, QStringLiteral("CATPort"), QStringLiteral(" ")) && rigConnected) {
+            // The keyer takes the port when CAT opens it.
             KeyerPort = CATPort;
             if (Keyer.AssignPort)
                 Keyer.AssignPort(KeyerPort, false);
         } else if (!cwComPort.isEmpty()) {
-            KeyerPort = NewPort(cwComPort);
+            TComPort *port = NewPort(cwComPort);
             if (Keyer.ConfigurePort)
-                Keyer.ConfigurePort(KeyerPort);
-            if (!KeyerPort->Open())
+                Keyer.ConfigurePort(port);
+            if (!port->Open())
                 MessageDlg(QStringLiteral("Error opening port ") + cwComPort +
                                QStringLiteral(". CW keyer will not function!"),
                            mtInformation, mbOK);
+            KeyerPort = port;
             if (Keyer.AssignPort)
                 Keyer.AssignPort(KeyerPort, true);
         }

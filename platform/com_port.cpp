@@ -2,8 +2,19 @@
 #include <QFileInfo>
 #include <QSerialPort>
 #include <QSerialPortInfo>
+#include <QTimer>
 
 namespace {
+
+// The device file of a port name, as the serial port takes it: a path as it stands, a bare
+// name under /dev.
+QString SystemPath(const QString &Port)
+{
+    if (Port.startsWith(QLatin1Char('/')) || Port.startsWith(QLatin1String("./")) ||
+        Port.startsWith(QLatin1String("../")))
+        return Port;
+    return QStringLiteral("/dev/") + Port;
+}
 
 const char *const BaudTexts[BaudRateCount] = {"Custom", "110",   "300",   "600",   "1200",   "2400",   "4800",  "9600",
                                               "14400",  "19200", "38400", "56000", "57600", "115200", "128000", "256000"};
@@ -48,6 +59,8 @@ TComPort::TComPort(QObject *Parent) : QObject(Parent)
             DeviceFailed(FSerial->errorString());
     });
     connect(FDevice, &QIODevice::readyRead, this, [this] { emit RxChar(int(FDevice->bytesAvailable())); });
+    FReopenTimer.setInterval(ReopenIntervalMs);
+    connect(&FReopenTimer, &QTimer::timeout, this, [this] { TryReopen(); });
 }
 
 TComPort::TComPort(QIODevice *Device, QObject *Parent) : QObject(Parent), FDevice(Device)
@@ -106,20 +119,51 @@ bool TComPort::Open()
         return false;
     }
     FFailed = false;
+    FReopenTimer.stop();
     if (FSerial)
-        FLines = std::make_unique<TSerialLines>(int(FSerial->handle()));
+        FDescriptorLines = std::make_shared<TSerialLines>(int(FSerial->handle()));
+    FLines = std::make_shared<TPortLines>(TargetLines());
+    emit Opened();
     return true;
 }
 
 void TComPort::Close()
 {
+    // Closed on purpose: a failed port stops waiting for its device.
+    FReopenTimer.stop();
+    CloseDevice();
+}
+
+void TComPort::CloseDevice()
+{
+    const bool open = FDevice && FDevice->isOpen();
+    if (open)
+        emit Closing();
+    // Whoever still holds the lines is cut off before the descriptor goes (a call under way
+    // finishes first).
+    if (FLines)
+        FLines->Detach();
     FLines.reset();
-    if (!FDevice || !FDevice->isOpen())
+    FDescriptorLines.reset();
+    if (!open || !FDevice->isOpen())
         return;
     // What is still queued goes out first (without waiting: flush never blocks).
     if (FSerial && FSerial->error() == QSerialPort::NoError)
         FSerial->flush();
     FDevice->close();
+}
+
+void TComPort::TryReopen()
+{
+    if (Connected()) {
+        FReopenTimer.stop();
+        return;
+    }
+    // Only a path that is there again is opened; the attempt never waits.
+    if (!QFileInfo::exists(SystemPath(Port)))
+        return;
+    if (Open())
+        emit Reopened();
 }
 
 bool TComPort::Connected() const
@@ -138,11 +182,13 @@ bool TComPort::SetConnected(bool Value)
 void TComPort::DeviceFailed(const QString &Message)
 {
     // Qt repeats the error for as long as the descriptor stays open: close at once.
-    Close();
+    CloseDevice();
     if (FFailed)
         return;
     FFailed = true;
     FLastError = Message;
+    if (FSerial)
+        FReopenTimer.start();
     QMetaObject::invokeMethod(this, [this, Message] { emit PortFailed(Message); }, Qt::QueuedConnection);
 }
 
@@ -158,35 +204,47 @@ QByteArray TComPort::ReadAll()
     return Connected() ? FDevice->readAll() : QByteArray();
 }
 
-ISerialLines *TComPort::Lines() const
+std::shared_ptr<ISerialLines> TComPort::TargetLines() const
 {
-    if (!Connected())
-        return nullptr;
     if (FInjectedLines)
-        return FInjectedLines;
-    return FLines.get();
+        return std::shared_ptr<ISerialLines>(FInjectedLines, [](ISerialLines *) {});
+    return FDescriptorLines;
+}
+
+std::shared_ptr<ISerialLines> TComPort::Lines() const
+{
+    if (!Connected() || !FLines || !FLines->Attached())
+        return nullptr;
+    return FLines;
+}
+
+void TComPort::SetLines(ISerialLines *Lines)
+{
+    FInjectedLines = Lines;
+    if (FLines)
+        FLines->Retarget(TargetLines());
 }
 
 bool TComPort::SetDTR(bool On)
 {
-    ISerialLines *lines = Lines();
+    const std::shared_ptr<ISerialLines> lines = Lines();
     return lines && lines->SetDTR(On);
 }
 
 bool TComPort::SetRTS(bool On)
 {
-    ISerialLines *lines = Lines();
+    const std::shared_ptr<ISerialLines> lines = Lines();
     return lines && lines->SetRTS(On);
 }
 
 bool TComPort::DSR(bool &On)
 {
-    ISerialLines *lines = Lines();
+    const std::shared_ptr<ISerialLines> lines = Lines();
     return lines && lines->DSR(On);
 }
 
 bool TComPort::CD(bool &On)
 {
-    ISerialLines *lines = Lines();
+    const std::shared_ptr<ISerialLines> lines = Lines();
     return lines && lines->CD(On);
 }

@@ -3,7 +3,8 @@
 // port's descriptor). The bytes travel over a QIODevice: a QSerialPort in the program, any
 // device a test hands in. Nothing here waits: a port that fails while open (a pulled adapter,
 // a pseudo-terminal whose peer went away) is closed at once and the failure is reported once,
-// through a queued signal.
+// through a queued signal; then a timer tries the path until the device is back and opens it
+// again, unless the port is closed on purpose first.
 #pragma once
 #include "platform/serial_lines.h"
 #include <QIODevice>
@@ -11,6 +12,7 @@
 #include <QPointer>
 #include <QString>
 #include <QStringList>
+#include <QTimer>
 #include <memory>
 
 class QIODevice;
@@ -73,11 +75,17 @@ public:
     bool SetRTS(bool On);
     bool DSR(bool &On);
     bool CD(bool &On);
-    // The lines of the open port (usable from any thread while the port stays open); null while
-    // closed.
-    ISerialLines *Lines() const;
-    // Lines to use instead of the descriptor's (a test double; not owned). Null: the descriptor's.
-    void SetLines(ISerialLines *Lines) { FInjectedLines = Lines; }
+    // The lines of this opening of the port, usable from any thread; null while closed. A holder
+    // may keep them: once the port closes they fail and never touch the descriptor again.
+    std::shared_ptr<ISerialLines> Lines() const;
+    // Lines to use instead of the descriptor's (a test double; not owned, kept alive while the
+    // port is open). Null: the descriptor's. Takes effect at once on an open port.
+    void SetLines(ISerialLines *Lines);
+
+    // How often a failed port tries its path again.
+    static constexpr int ReopenIntervalMs = 1000;
+    // True while a failed port waits for its device to come back.
+    bool Reopening() const { return FReopenTimer.isActive(); }
 
     QIODevice *Device() const { return FDevice; }
 
@@ -87,14 +95,25 @@ signals:
     // The open port failed and has been closed; sent once per opening, after the failing call
     // has returned.
     void PortFailed(const QString &Message);
+    // The port has opened (also when a failed port opened again by itself).
+    void Opened();
+    // The port is about to close (on purpose or because it failed); its lines still work.
+    void Closing();
+    // A failed port has opened again by itself (after Opened).
+    void Reopened();
 
 private:
     void DeviceFailed(const QString &Message);
+    void CloseDevice();
+    void TryReopen();
     bool ApplySettings();
+    std::shared_ptr<ISerialLines> TargetLines() const;
     QSerialPort *FSerial = nullptr;   // owned (child) when the port made it
     QPointer<QIODevice> FDevice;
-    std::unique_ptr<TSerialLines> FLines;
+    std::shared_ptr<TSerialLines> FDescriptorLines;
+    std::shared_ptr<TPortLines> FLines;
     ISerialLines *FInjectedLines = nullptr;
+    QTimer FReopenTimer;
     QString FLastError;
     bool FFailed = false;
 };

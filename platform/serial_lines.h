@@ -4,6 +4,8 @@
 // answers ENOTTY) reports failure and is otherwise usable.
 #pragma once
 #include <QString>
+#include <memory>
+#include <mutex>
 
 class ISerialLines {
 public:
@@ -31,5 +33,29 @@ private:
     bool SetBits(int Bits, bool On);
     bool ReadBit(int Bit, bool &On);
     int FDescriptor;
+    QString FLastError;
+};
+
+// The lines of one opening of a port, as handed to whoever keys them (the keyer thread). They
+// forward to the port's lines until the port detaches them on closing; from then on every call
+// fails. A holder may keep them past the port's closing and even past the port itself: a call
+// never reaches a descriptor that has been closed, since closing waits for a call under way.
+class TPortLines : public ISerialLines {
+public:
+    explicit TPortLines(std::shared_ptr<ISerialLines> Target) : FTarget(std::move(Target)) {}
+    bool SetDTR(bool On) override;
+    bool SetRTS(bool On) override;
+    bool DSR(bool &On) override;
+    bool CD(bool &On) override;
+    QString LastError() const override;
+    // Lines to forward to from now on (the port keeps its opening); null detaches.
+    void Retarget(std::shared_ptr<ISerialLines> Target);
+    void Detach() { Retarget(nullptr); }
+    bool Attached() const;
+
+private:
+    template <typename F> bool Call(F &&Function);
+    mutable std::mutex FMutex;
+    std::shared_ptr<ISerialLines> FTarget;
     QString FLastError;
 };

@@ -56,6 +56,35 @@ QString ChosenText(const TRadioGroup *Group)
     return index >= 0 ? Group->Items().value(index) : QString();
 }
 
+// A line under the group's ports that takes any name or path; the group and the line follow
+// each other.
+QLineEdit *AddNameEdit(TRadioGroup *Group, const char *Name)
+{
+    auto *edit = new QLineEdit(Group);
+    edit->setObjectName(QLatin1String(Name));
+    edit->setPlaceholderText(QStringLiteral("Other port or path"));
+    static_cast<QGridLayout *>(Group->layout())->addWidget(edit, 1000, 0, 1, -1);
+    QObject::connect(Group, &TRadioGroup::Clicked, edit,
+                     [Group, edit](int Index) { edit->setText(Group->Items().value(Index)); });
+    QObject::connect(edit, &QLineEdit::textEdited, Group, [Group](const QString &Text) {
+        Group->SetItemIndex(int(Group->Items().indexOf(Text.trimmed())));
+    });
+    return edit;
+}
+
+// The port named in the line, else the one chosen in the group.
+QString PortName(const TRadioGroup *Group, const QLineEdit *Edit)
+{
+    const QString typed = Edit->text().trimmed();
+    return typed.isEmpty() ? ChosenText(Group) : typed;
+}
+
+void LoadPort(TRadioGroup *Group, QLineEdit *Edit, const QString &Name)
+{
+    SelectPort(Group, Name);
+    Edit->setText(Name);
+}
+
 }
 
 // ---------------------------------------------------------------- T_PortSetup
@@ -74,6 +103,7 @@ T_PortSetup::T_PortSetup(const QStringList &Ports, QWidget *Parent) : QDialog(Pa
     CheckCWPaddleConnected->setObjectName(QStringLiteral("CheckCWPaddleConnected"));
     ComPorts = new TRadioGroup(QStringLiteral("COM port"), Ports, 2, this);
     ComPorts->setObjectName(QStringLiteral("ComPorts"));
+    ComPortName = AddNameEdit(ComPorts, "ComPortName");
     LPTPorts = new TRadioGroup(QStringLiteral("LPT"),
                                {QStringLiteral("LPT1 ($378)"), QStringLiteral("LPT2 ($278)"), QStringLiteral("LPT3")}, 1,
                                this);
@@ -99,6 +129,7 @@ T_PortSetup::T_PortSetup(const QStringList &Ports, QWidget *Parent) : QDialog(Pa
     CheckBoxCAT->setObjectName(QStringLiteral("CheckBoxCAT"));
     CATPorts = new TRadioGroup(QStringLiteral("RIG"), Ports, 2, this);
     CATPorts->setObjectName(QStringLiteral("CATPorts"));
+    CATPortName = AddNameEdit(CATPorts, "CATPortName");
     ChangeRig = new QPushButton(QStringLiteral("Change RIG"), this);
     ChangeRig->setObjectName(QStringLiteral("ChangeRig"));
     RigSettings = new QGroupBox(QStringLiteral("RIG settings"), this);
@@ -176,14 +207,14 @@ void T_PortSetup::LoadPortSetup()
         Ini->ReadBool(PortSection, QStringLiteral("CWPaddleConnected"), CheckCWPaddleConnected->isChecked()));
     const int cwPort = Ini->ReadInteger(PortSection, QStringLiteral("CWPort"), 0);
     CWPortGroup->SetItemIndex(cwPort == 1 || cwPort == 2 ? cwPort : 0);
-    SelectPort(ComPorts, Ini->ReadString(PortSection, QStringLiteral("CWComPort"), QString()));
+    LoadPort(ComPorts, ComPortName, Ini->ReadString(PortSection, QStringLiteral("CWComPort"), QString()));
     LPTPorts->SetItemIndex(Ini->ReadInteger(PortSection, QStringLiteral("CWLPTPort"), 0));
     EditPort->setValue(Ini->ReadInteger(PortSection, QStringLiteral("PortAddress"), 888));
     RadioGroupKeyerType->SetItemIndex(Ini->ReadInteger(PortSection, QStringLiteral("KeyerType"), 0));
     PTTDelay->setText(QString::number(Ini->ReadInteger(PortSection, QStringLiteral("PTTDelay"), 200)));
     Frequency->setText(QString::number(Ini->ReadInteger(PortSection, QStringLiteral("SpeakerFreq"), 800)));
     CheckBoxCAT->setChecked(Ini->ReadBool(PortSection, QStringLiteral("RigConnected"), false));
-    SelectPort(CATPorts, Ini->ReadString(PortSection, QStringLiteral("CATPort"), QString()));
+    LoadPort(CATPorts, CATPortName, Ini->ReadString(PortSection, QStringLiteral("CATPort"), QString()));
     CWPortGroupClick();
     CheckBoxCATClick();
 }
@@ -205,7 +236,7 @@ bool T_PortSetup::SavePortSetup()
     const int lpt = LPTPorts->ItemIndex();
     Ini->WriteBool(PortSection, QStringLiteral("CWPaddleConnected"), CheckCWPaddleConnected->isChecked());
     Ini->WriteInteger(PortSection, QStringLiteral("CWPort"), kind == 1 || kind == 2 ? kind : 0);
-    Ini->WriteString(PortSection, QStringLiteral("CWComPort"), ChosenText(ComPorts));
+    Ini->WriteString(PortSection, QStringLiteral("CWComPort"), PortName(ComPorts, ComPortName));
     Ini->WriteInteger(PortSection, QStringLiteral("CWLPTPort"), lpt);
     Ini->WriteInteger(PortSection, QStringLiteral("PortAddress"),
                       lpt == 0 ? 888 : lpt == 1 ? 632 : EditPort->value());
@@ -213,7 +244,7 @@ bool T_PortSetup::SavePortSetup()
     Ini->WriteInteger(PortSection, QStringLiteral("PTTDelay"), pttDelay);
     Ini->WriteInteger(PortSection, QStringLiteral("SpeakerFreq"), speakerFreq);
     Ini->WriteBool(PortSection, QStringLiteral("RigConnected"), CheckBoxCAT->isChecked());
-    Ini->WriteString(PortSection, QStringLiteral("CATPort"), ChosenText(CATPorts));
+    Ini->WriteString(PortSection, QStringLiteral("CATPort"), PortName(CATPorts, CATPortName));
     return true;
 }
 
@@ -299,16 +330,19 @@ T_SettingsCAT::T_SettingsCAT(QWidget *Parent) : QDialog(Parent)
 
     ListBoxManufacturer->addItems(GetRigMakers());
     ListBoxModelType->addItems(GetAllRigModels());
-    connect(ListBoxManufacturer, &QListWidget::itemClicked, this, [this] {
+    // The lists follow the current item, however it moved (mouse, arrow keys, typing).
+    connect(ListBoxManufacturer, &QListWidget::currentRowChanged, this, [this](int Row) {
+        if (Row < 0)
+            return;
         FillModels();
         FillBaudRates();
         UpdateStationLabel();
     });
-    connect(ListBoxModelType, &QListWidget::itemClicked, this, [this] {
+    connect(ListBoxModelType, &QListWidget::currentRowChanged, this, [this] {
         FillBaudRates();
         UpdateStationLabel();
     });
-    connect(ListBoxBaudRate, &QListWidget::itemClicked, this, [this] { UpdateStationLabel(); });
+    connect(ListBoxBaudRate, &QListWidget::currentRowChanged, this, [this] { UpdateStationLabel(); });
     connect(OKButton, &QPushButton::clicked, this, &QDialog::accept);
     connect(CancelButton, &QPushButton::clicked, this, &QDialog::reject);
 }

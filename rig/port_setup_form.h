@@ -27,6 +27,9 @@ public:
     TRadioGroup *CWPortGroup;
     QCheckBox *CheckCWPaddleConnected;
     TRadioGroup *ComPorts;
+    // The keyer's port by name or path (a link under /dev/serial/by-id, an adapter not yet
+    // plugged); a click on a listed port fills it in.
+    QLineEdit *ComPortName;
     TRadioGroup *LPTPorts;
     QSpinBox *EditPort;
     TRadioGroup *RadioGroupKeyerType;
@@ -36,6 +39,7 @@ public:
     QLineEdit *Frequency;
     QCheckBox *CheckBoxCAT;
     TRadioGroup *CATPorts;
+    QLineEdit *CATPortName;  // as ComPortName, for the rig
     QPushButton *ChangeRig;
     QGroupBox *RigSettings;
     QLabel *LabelManufacturer;

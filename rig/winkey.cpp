@@ -68,6 +68,13 @@ void TK1ELWinKey::Write(const QByteArray &Bytes)
         port->write(Bytes);
 }
 
+void TK1ELWinKey::WriteSetting(const QByteArray &Bytes)
+{
+    // Host open sends every setting as it is then.
+    if (!FOpening)
+        Write(Bytes);
+}
+
 void TK1ELWinKey::PortOpened()
 {
     FPending.clear();
@@ -90,6 +97,15 @@ void TK1ELWinKey::HostOpen()
     Write(Bytes({0x0E, 0x05}));
     Write(Bytes({0x0A}));
     Write(Bytes({0x16, 0x00}));
+    // The settings as they are now, also those made while no port was open.
+    if (Speed() > 0) {
+        Write(Bytes({0x05, 0x0F, 0x1F, 0x00}));
+        Write(Bytes({0x02, Speed()}));
+    }
+    SetSidetone(Sidetone());
+    WriteDelays();
+    if (Weighting() > 0)
+        Write(Bytes({0x03, Weighting()}));
     const QList<QByteArray> pending = std::exchange(FPending, {});
     for (const QByteArray &bytes : pending)
         Write(bytes);
@@ -113,12 +129,12 @@ void TK1ELWinKey::SetSidetone(bool On)
 {
     StoreSidetone(On);
     const int code = SidetoneCode(GetToneFrequency());
-    Write(Bytes({0x01, On ? code + 8 : code}));
+    WriteSetting(Bytes({0x01, On ? code + 8 : code}));
 }
 
 void TK1ELWinKey::WriteDelays()
 {
-    Write(Bytes({0x04, DelayUnits(PTTLead()), DelayUnits(PTTTail())}));
+    WriteSetting(Bytes({0x04, DelayUnits(PTTLead()), DelayUnits(PTTTail())}));
 }
 
 void TK1ELWinKey::SetPTTLead(int Ms)
@@ -136,7 +152,7 @@ void TK1ELWinKey::SetPTTTail(int Ms)
 void TK1ELWinKey::SetWeighting(int Value)
 {
     TCustomKeyer::SetWeighting(Value);
-    Write(Bytes({0x03, Value}));
+    WriteSetting(Bytes({0x03, Value}));
 }
 
 void TK1ELWinKey::SetPTT(bool On)
@@ -153,8 +169,8 @@ void TK1ELWinKey::SetPTT(bool On)
 
 void TK1ELWinKey::SetSpeed(int WPM)
 {
-    Write(Bytes({0x05, 0x0F, 0x1F, 0x00}));
-    Write(Bytes({0x02, WPM}));
+    WriteSetting(Bytes({0x05, 0x0F, 0x1F, 0x00}));
+    WriteSetting(Bytes({0x02, WPM}));
     TCustomKeyer::SetSpeed(WPM);
 }
 

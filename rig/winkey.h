@@ -1,8 +1,9 @@
 // The K1EL WinKey driver: the keyer's operations become WinKey command bytes written to the
 // keyer's serial port; the device keys and times the text and answers with echoes, status
 // bytes and speed-pot reports, which the entry window hands to ReceiveData. Everything runs on
-// the GUI thread. Host mode opens 400 ms after the port is assigned (a single-shot timer);
-// bytes written meanwhile wait behind the opening bytes.
+// the GUI thread. Host mode opens 400 ms after the port is assigned (a single-shot timer),
+// followed by the speed, sidetone, PTT delays and weighting as they are then; other bytes
+// written meanwhile wait behind them.
 #pragma once
 #include "rig/custom_keyer.h"
 #include <QList>
@@ -39,6 +40,7 @@ public:
 private:
     void Write(const QByteArray &Bytes);
     void WriteDelays();
+    void WriteSetting(const QByteArray &Bytes);
     void HostOpen();
 
     QTimer FOpenTimer;

@@ -1,5 +1,6 @@
 // The entry window's rig glue on real pty pairs: the CAT error box, a pulled cable, the CAT
 // button's colours and the port setup applied.
+#include "../fakes/fake_serial_lines.h"
 #include "../fakes/pty_pair.h"
 #include "entry_fixture.h"
 #include "platform/com_port.h"
@@ -82,7 +83,9 @@ TEST_F(LogFormRigTest, MissingPortIsToldOnceAndLoggingGoesOn)
     EXPECT_EQ(RowCount(), rows + 1);
 }
 
-TEST_F(LogFormRigTest, PulledCableGivesOneBoxThenCatOffAndOnPollsAgain)
+// The adapter pulled under CAT: told once as lost, the GUI goes on, and the port opens again by
+// itself when the device is back; CAT switched off meanwhile stops the waiting.
+TEST_F(LogFormRigTest, PulledCableIsToldOnceAndTheRigComesBackByItself)
 {
     TPtyPair pair;
     ASSERT_TRUE(pair.Ok());
@@ -106,8 +109,9 @@ TEST_F(LogFormRigTest, PulledCableGivesOneBoxThenCatOffAndOnPollsAgain)
         Form->Station->PollTick();
     Pump(50);
     ASSERT_EQ(messages.Texts().size(), 1);
-    EXPECT_TRUE(messages.Texts().first().startsWith(
-        QStringLiteral("Error opening port ") + pair.A() + QStringLiteral(". CAT will not function! ")));
+    EXPECT_TRUE(messages.Texts().first().startsWith(QStringLiteral("Lost ") + pair.A() + QStringLiteral(": ")))
+        << messages.Texts().first().toStdString();
+    EXPECT_GT(messages.Texts().first().size(), QString(QStringLiteral("Lost ") + pair.A() + QStringLiteral(": ")).size());
     EXPECT_EQ(T_LogForm::CATButtonColor(&Button), QColor(255, 0, 0)) << "silent ticks step the button to red";
     EXPECT_GT(ticks, 3) << "the GUI's timers kept running";
     EXPECT_TRUE(Form->Station->Active());
@@ -115,14 +119,32 @@ TEST_F(LogFormRigTest, PulledCableGivesOneBoxThenCatOffAndOnPollsAgain)
     EnterContact(QStringLiteral("S53AB"), QStringLiteral("001"), QStringLiteral("JN76PO"));
     EXPECT_EQ(RowCount(), rows + 1);
 
+    TFakeSerialLines lines;
+    Form->CATPort->SetLines(&lines);
     ASSERT_TRUE(pair.Start());
-    TPtyPeer again(pair.B());
+    peer = std::make_unique<TPtyPeer>(pair.B());
+    EXPECT_TRUE(WaitUntil([&] { return Form->CATPort->Connected(); }, 5000)) << "opened again by itself";
+    EXPECT_EQ(lines.Changes(), (QList<QPair<char, bool>>{{'D', false}, {'R', false}})) << "the model's lines set again";
+    Form->Station->PollTick();
+    EXPECT_TRUE(peer->Take(6).startsWith(Hex("FEFE58E1"))) << "the rig polls again";
+    EXPECT_EQ(messages.Texts().size(), 1);
+
+    // Pulled again, and CAT switched off before the device is back: the port stays closed.
+    peer.reset();
+    pair.Kill();
+    EXPECT_TRUE(WaitUntil([&] { return messages.Texts().size() == 2; }, 5000));
+    EXPECT_TRUE(Form->CATPort->Reopening());
     Form->ReplaceStation(CreateRig(QStringLiteral("NONE")));  // CAT off
+    EXPECT_FALSE(Form->CATPort->Reopening());
+    Form->CATPort->SetLines(nullptr);
+    ASSERT_TRUE(pair.Start());
+    Pump(TComPort::ReopenIntervalMs + 300);
+    EXPECT_FALSE(Form->CATPort->Connected());
+    TPtyPeer third(pair.B());
     CatOn();
     Form->Station->PollTick();
     Form->Station->PollTick();
-    EXPECT_EQ(again.Take(6), Hex("FEFE58E104FD"));
-    EXPECT_EQ(messages.Texts().size(), 1);
+    EXPECT_EQ(third.Take(6), Hex("FEFE58E104FD"));
 }
 
 TEST_F(LogFormRigTest, CATButtonColourSteps)

@@ -84,13 +84,63 @@ TEST(ComPort, PulledCableClosesThePortAndTellsOnceLater)
     EXPECT_TRUE(closedWhenTold);
     ASSERT_EQ(failed.count(), 1);
     EXPECT_FALSE(failed.at(0).at(0).toString().isEmpty());
-    // The cable back in: the port opens again and talks.
+    // The cable back in: the port opens again by itself and talks.
+    EXPECT_TRUE(port.Reopening());
+    QSignalSpy reopened(&port, &TComPort::Reopened);
     ASSERT_TRUE(pair.Start());
     TPtyPeer peer(pair.B());
-    ASSERT_TRUE(port.Open()) << port.LastError().toStdString();
+    ASSERT_TRUE(WaitUntil([&] { return port.Connected(); }, 5000));
+    EXPECT_FALSE(port.Reopening());
+    EXPECT_EQ(reopened.count(), 1);
     port.WriteStr("IF;");
     EXPECT_EQ(peer.Take(3), "IF;");
     EXPECT_EQ(failed.count(), 1);
+    // Pulled again and closed on purpose: it stays closed when the cable is back.
+    pair.Kill();
+    EXPECT_TRUE(WaitUntil([&] { return failed.count() == 2; }));
+    port.Close();
+    EXPECT_FALSE(port.Reopening());
+    ASSERT_TRUE(pair.Start());
+    Pump(TComPort::ReopenIntervalMs + 300);
+    EXPECT_FALSE(port.Connected());
+    EXPECT_EQ(reopened.count(), 1);
+}
+
+// Lines handed out stay safe to call after the port closed, or was freed: they fail and never
+// reach the port's lines again. Closing is announced while the lines still work.
+TEST(ComPort, LinesHeldPastClosingNeverReachThePort)
+{
+    TPtyPair pair;
+    ASSERT_TRUE(pair.Ok());
+    auto port = std::make_unique<TComPort>();
+    port->Port = pair.A();
+    QStringList events;
+    TComPort *raw = port.get();
+    QObject::connect(raw, &TComPort::Opened, [&] { events << QStringLiteral("opened"); });
+    QObject::connect(raw, &TComPort::Closing, [&, raw] {
+        events << (raw->Lines() ? QStringLiteral("closing with lines") : QStringLiteral("closing without lines"));
+    });
+    ASSERT_TRUE(port->Open());
+    TFakeSerialLines fake;
+    port->SetLines(&fake);
+    const std::shared_ptr<ISerialLines> held = port->Lines();
+    ASSERT_NE(held, nullptr);
+    EXPECT_TRUE(held->SetDTR(true));
+    port->Close();
+    bool on = false;
+    EXPECT_FALSE(held->SetDTR(false));
+    EXPECT_FALSE(held->DSR(on));
+    EXPECT_EQ(fake.Changes(), (QList<QPair<char, bool>>{{'D', true}}));
+
+    // The descriptor's own lines, held past the port itself.
+    port->SetLines(nullptr);
+    ASSERT_TRUE(port->Open());
+    const std::shared_ptr<ISerialLines> own = port->Lines();
+    ASSERT_NE(own, nullptr);
+    port.reset();
+    EXPECT_FALSE(own->SetRTS(true));
+    EXPECT_EQ(own->LastError(), QStringLiteral("The port is closed"));
+    EXPECT_EQ(events, QStringList({"opened", "closing with lines", "opened", "closing with lines"}));
 }
 
 TEST(ComPort, InjectedDevice)

@@ -6,9 +6,12 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -227,4 +230,93 @@ TEST_F(PortSetupTest, ChangeRigConfirmedThenPortSetupCancelled)
     EXPECT_EQ(ExecutePortSetup(*Ini), int(QDialog::Rejected));
     EXPECT_EQ(Ini->ReadString(Cat, QStringLiteral("ModelType"), {}), "TS-590");
     EXPECT_TRUE(Keys(Port).isEmpty());
+}
+
+// The model and baud lists and the label follow the current maker and model however they are
+// moved; OK saves a maker only with one of its own models.
+TEST_F(PortSetupTest, CatListsFollowTheKeys)
+{
+    Ini->WriteString(Cat, QStringLiteral("Manufacturer"), QStringLiteral("ICOM"));
+    Ini->WriteString(Cat, QStringLiteral("ModelType"), QStringLiteral("IC-706MkIIG"));
+    const struct {
+        QListWidget *T_SettingsCAT::*List;
+        Qt::Key Key;
+        const char *Maker, *Model, *Baud, *Label;
+    } rows[] = {
+        {&T_SettingsCAT::ListBoxManufacturer, Qt::Key_Down, "YAESU", "FT-817", "4800",
+         "Selected station: YAESU FT-817 @ 4800 bps"},
+        {&T_SettingsCAT::ListBoxManufacturer, Qt::Key_End, "ROHDE&SCHWARZ", "EK-893", "9600",
+         "Selected station: ROHDE&SCHWARZ EK-893 @ 9600 bps"},
+        {&T_SettingsCAT::ListBoxModelType, Qt::Key_Down, "ICOM", "IC-735", "1200",
+         "Selected station: ICOM IC-735 @ 1200 bps"},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.Label);
+        T_SettingsCAT dialog;
+        dialog.Ini = Ini.get();
+        dialog.LoadCatSettings();
+        dialog.show();
+        QListWidget *list = dialog.*row.List;
+        list->setFocus();
+        QTest::keyClick(list, row.Key);
+        EXPECT_EQ(dialog.ListBoxModelType->currentItem()->text(), row.Model);
+        EXPECT_EQ(dialog.ListBoxBaudRate->currentItem()->text(), row.Baud);
+        EXPECT_EQ(dialog.LabelSelectedStation->text(), row.Label);
+        QTemporaryDir dir;
+        TIniFile saved(dir.filePath(QStringLiteral("saved.ini")));
+        dialog.Ini = &saved;
+        dialog.SaveCatSettings();
+        EXPECT_EQ(saved.ReadString(Cat, QStringLiteral("Manufacturer"), {}), row.Maker);
+        EXPECT_EQ(saved.ReadString(Cat, QStringLiteral("ModelType"), {}), row.Model);
+    }
+}
+
+// A port the computer does not list is typed as a name or path; a click on a listed port
+// fills the line, and typing a listed name chooses it.
+TEST_F(PortSetupTest, APortCanBeTyped)
+{
+    const QString byId = QStringLiteral("/dev/serial/by-id/usb-Silicon_Labs_CP2102-if00-port0");
+    const struct {
+        const char *Name;
+        std::function<void(T_PortSetup &)> Action;
+        const char *ComPort, *CATPort;
+        int ComIndex, CATIndex;
+    } rows[] = {
+        {"typed paths",
+         [&](T_PortSetup &d) {
+             QTest::keyClicks(d.CATPortName, byId);
+             QTest::keyClicks(d.ComPortName, QStringLiteral("/dev/pts/7"));
+         },
+         "/dev/pts/7", "/dev/serial/by-id/usb-Silicon_Labs_CP2102-if00-port0", -1, -1},
+        {"typed listed names",
+         [&](T_PortSetup &d) {
+             QTest::keyClicks(d.CATPortName, QStringLiteral("ttyUSB0"));
+             QTest::keyClicks(d.ComPortName, QStringLiteral("ttyS0"));
+         },
+         "ttyS0", "ttyUSB0", 0, 1},
+        {"clicked after typing",
+         [&](T_PortSetup &d) {
+             QTest::keyClicks(d.CATPortName, byId);
+             d.CATPorts->findChildren<QRadioButton *>().at(1)->click();
+         },
+         "", "ttyUSB0", -1, 1},
+    };
+    Ini->WriteBool(Port, QStringLiteral("RigConnected"), true);
+    Ini->WriteInteger(Port, QStringLiteral("CWPort"), 1);
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.Name);
+        auto dialog = Dialog();
+        dialog->show();
+        row.Action(*dialog);
+        EXPECT_EQ(dialog->ComPorts->ItemIndex(), row.ComIndex);
+        EXPECT_EQ(dialog->CATPorts->ItemIndex(), row.CATIndex);
+        ASSERT_TRUE(dialog->SavePortSetup());
+        EXPECT_EQ(Ini->ReadString(Port, QStringLiteral("CWComPort"), {}), row.ComPort);
+        EXPECT_EQ(Ini->ReadString(Port, QStringLiteral("CATPort"), {}), row.CATPort);
+        Ini->WriteString(Port, QStringLiteral("CWComPort"), QString());
+        Ini->WriteString(Port, QStringLiteral("CATPort"), QString());
+    }
+    // A stored path is shown in the line when the dialog opens again.
+    Ini->WriteString(Port, QStringLiteral("CATPort"), byId);
+    EXPECT_EQ(Dialog()->CATPortName->text(), byId);
 }

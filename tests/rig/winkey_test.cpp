@@ -70,27 +70,33 @@ protected:
         QByteArray bytes;
         QElapsedTimer timer;
         timer.start();
-        while (bytes.size() < 10 && timer.elapsed() < 2000)
+        while (bytes.size() < 15 && timer.elapsed() < 2000)
             bytes += Read();
-        ASSERT_EQ(bytes, Hex("131313" "0002" "0e05" "0a" "1600"));
+        ASSERT_EQ(bytes, Hex("131313" "0002" "0e05" "0a" "1600" "0105" "040000"));
         Answer(Hex("17"));  // the version byte
     }
 };
 
 }
 
-// Host mode opens no sooner than 400 ms after the assignment; a command given meanwhile waits
-// behind the opening bytes; the version answer changes nothing. A failed DTR (a pty has none)
-// does not stop it.
+// Host mode opens no sooner than 400 ms after the assignment and carries the settings made
+// before the port was there, and those made meanwhile, once each; text given meanwhile waits
+// behind them; the version answer changes nothing. A failed DTR (a pty has none) does not stop
+// it.
 TEST_F(WinKeyTest, HostOpenAfter400ms)
 {
+    Keyer->SetToneFrequency(600);
+    Keyer->SetPTTDelays(200);
+    Keyer->SetWeighting(55);
     QElapsedTimer timer;
     timer.start();
     Assign();
     Keyer->SetSpeed(20);
+    Keyer->SetSidetone(true);
+    Keyer->AddText(QStringLiteral("cq"));
     QByteArray bytes;
     qint64 firstAt = -1;
-    while (timer.elapsed() < 1500 && bytes.size() < 16) {
+    while (timer.elapsed() < 1500 && bytes.size() < 26) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         Device.waitForReadyRead(5);
         const QByteArray more = Device.readAll();
@@ -99,7 +105,9 @@ TEST_F(WinKeyTest, HostOpenAfter400ms)
         bytes += more;
     }
     EXPECT_GE(firstAt, TK1ELWinKey::OpenDelayMs);
-    EXPECT_EQ(bytes, Hex("131313" "0002" "0e05" "0a" "1600" "050f1f00" "0214"));
+    EXPECT_EQ(bytes.toHex(' '), Hex("131313" "0002" "0e05" "0a" "1600" "050f1f00" "0214" "010f" "041414" "0337"
+                                    "4351")
+                                    .toHex(' '));
     QSignalSpy sent(Keyer.get(), &TCustomKeyer::OnSent);
     Answer(Hex("17"));
     EXPECT_EQ(Keyer->Speed(), 20);

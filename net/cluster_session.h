@@ -98,6 +98,8 @@ public:
     void ReceiveClusterData(int Source, const QString &Text);
     // A LAN station's command: the link holder sends its first line to the node.
     void ExecuteRemoteCommand(int Source, const QString &Text);
+    // Bytes of the node's unfinished line held.
+    qsizetype UnfinishedBytes() const { return FLines.Pending().size(); }
     void SetLANMode();
     // Back to telnet mode, connected while the link is open.
     void SetTelnetMode();

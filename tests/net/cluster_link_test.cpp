@@ -308,6 +308,19 @@ TEST_F(ClusterLANFixture, DXCInLANModeLeavesTheSharedLinkAlone)
     EXPECT_TRUE(B.Window.Connected());
 }
 
+TEST_F(ClusterLANFixture, TheNodesLastWordsWithoutLineEndAreKept)
+{
+    Node.SendInPieces("Goodbye\r\n73 de S50CLX-7");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return A.Window.Terminal->Lines().last() == QStringLiteral("73 de S50CLX-7"); },
+                                2000));
+    Node.Client->disconnectFromHost();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !A.Window.Connected(); }, 2000));
+    ASSERT_TRUE(WaitRelayed(25));
+    EXPECT_EQ(Relayed.Text, QByteArray("Goodbye\r\n73 de S50CLX-7\r\n"));
+    EXPECT_EQ(A.Window.Terminal->Lines(), (QStringList{QStringLiteral("Goodbye"), QStringLiteral("73 de S50CLX-7"),
+                                                       QString(), QStringLiteral("Disconnected...")}));
+}
+
 TEST_F(ClusterLANFixture, ALongLineWithoutLineEndStaysBounded)
 {
     // 200,000 bytes without a line end, in reads of 4,000 bytes, then a spot line.
@@ -339,11 +352,19 @@ TEST_F(ClusterLANFixture, ALongLineWithoutLineEndStaysBounded)
     // Neither the link nor the terminals nor the spot parser hold more than their caps.
     EXPECT_EQ(A.Window.Session->UnfinishedBytes(), 0);
     EXPECT_LE(A.Window.LineBuffer.Pending().size(), TSpotLineBuffer::MaxUnfinished);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return B.Calls().contains(QStringLiteral("OK1XYZ")); }, 2000));
+    // A LAN peer's cluster text without line ends, as an older link holder relays it. The text
+    // goes on over lines of the cap: the last one holds what is left over.
+    for (int i = 1; i <= 4; ++i) {
+        SendRaw("<TLG><DXC>" + QByteArray(60000, 'y') + "</DXC></TLG>");
+        const QString rest(i * 60000 % B.Window.Terminal->MaxLineLength, QLatin1Char('y'));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return B.Window.Terminal->Lines().last() == rest; }, 2000)) << i;
+    }
     for (TClusterStation *station : {&A, &B}) {
-        ASSERT_TRUE(QTest::qWaitFor([&] { return station->Calls().contains(QStringLiteral("OK1XYZ")); }, 2000));
         const TVestaTerminal &terminal = *station->Window.Terminal;
         EXPECT_LE(LongestLine(terminal), terminal.MaxLineLength);
-        EXPECT_LE(terminal.LineCount(), 2 * terminal.MaxLines + 4);
+        EXPECT_LE(terminal.LineCount(), 2 * terminal.MaxLines + 4 * 60000 / terminal.MaxLineLength + 4);
+        EXPECT_LE(station->Window.LineBuffer.Pending().size(), TSpotLineBuffer::MaxUnfinished);
     }
 }
 
@@ -424,6 +445,13 @@ TEST(NetworkMemory, UnfinishedFramesWaitAFewSecondsAndTheOldestGoFirst)
     EXPECT_TRUE(network.BufferedText(QStringLiteral("s0")).isEmpty());
     EXPECT_FALSE(network.BufferedText(QStringLiteral("s%1").arg(fit)).isEmpty());
     EXPECT_LE(network.BufferedTotal(), TNetworkCommunication::MaxBufferedTotal);
+
+    // Many senders of small frames: the number of them is capped as well.
+    for (int i = 0; i < 3 * TNetworkCommunication::MaxBufferedSenders; ++i)
+        network.SplitFrames(QStringLiteral("t%1").arg(i), QStringLiteral("<TLG>z"));
+    EXPECT_EQ(network.BufferedSenders(), TNetworkCommunication::MaxBufferedSenders);
+    EXPECT_FALSE(network.BufferedText(QStringLiteral("t%1").arg(3 * TNetworkCommunication::MaxBufferedSenders - 1)).isEmpty());
+    EXPECT_TRUE(network.BufferedText(QStringLiteral("t0")).isEmpty());
 }
 
 TEST(FrequenciesWindow, ThousandsOfIdsKeepFewLabelsAndIdsShowAsText)

@@ -102,7 +102,7 @@ QList<QByteArray> TClusterLineBuffer::TakeLines(const QByteArray &Bytes)
         Line.replace(QByteArray(1, '\0'), QByteArray());
         lines << Line;
     };
-    // A CR at the end does not count: the LF after it ends the line.
+    // A CR at the end does not count: an LF after it may end the line.
     auto over = [this] { return FRest.size() - (FRest.endsWith('\r') ? 1 : 0) > MaxLineBytes; };
     qsizetype start = 0;
     while (start < Bytes.size()) {

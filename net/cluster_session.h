@@ -32,8 +32,8 @@ private:
 };
 
 // The node's bytes cut into lines. A line ends at LF; a CR before the LF and NUL bytes are taken
-// out. An unfinished line that reaches MaxLineBytes is handed on as a line of its own, so neither a
-// line nor the unfinished rest ever holds more.
+// out. An unfinished line that grows beyond MaxLineBytes is handed on in lines of MaxLineBytes,
+// so no line holds more, nor does the unfinished rest (but for a CR waiting for its LF).
 class TClusterLineBuffer {
 public:
     static constexpr int MaxLineBytes = 2048;

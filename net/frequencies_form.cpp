@@ -14,7 +14,8 @@ bool ParseFrequencyMessage(const QString &Payload, TNetworkFrequency &Frequency)
     const QString id = XMLTagValue(Payload, QStringLiteral("id"));
     bool ok = false;
     const double hz = XMLTagValue(Payload, QStringLiteral("frequency")).toDouble(&ok);
-    if (band < 0 || id.isEmpty() || id.size() > MaxFrequencyIdLength || !ok || !std::isfinite(hz) || hz < 0 || hz > 1e12)
+    if (band < 0 || id.isEmpty() || id.size() > MaxFrequencyIdLength || !ok || !std::isfinite(hz) || hz < 0 ||
+        hz > 1e12)
         return false;
     Frequency.Id = id;
     Frequency.Band = band;

@@ -98,7 +98,9 @@ protected:
             return;
         for (auto [station, index] : {std::pair{&A, 0}, std::pair{&B, 1}}) {
             TNetworkCommunication *network = Nodes[index].Network.get();
-            station->Window.SendNetwork = [network](int Kind, const QString &Text) { network->SendMessage(Kind, Text); };
+            station->Window.SendNetwork = [network](int Kind, const QString &Text) {
+                network->SendMessage(Kind, Text);
+            };
             T_DXCluster *window = &station->Window;
             network->OnMessage = [window](QObject *, const QString &Frame) {
                 if (Frame.startsWith(QStringLiteral("<TLG><DXC>")))
@@ -181,7 +183,8 @@ TEST(ClusterLines, NodeBytesIntoLinesDecodedAndPacked)
 
     const std::pair<QByteArray, QString> decoded[] = {
         {"DX de S50A: 144300.0", QStringLiteral("DX de S50A: 144300.0")},
-        {Utf8(u"T\u010D\u0107\u017E\u0161 \u00E4\u00F6"), QString::fromUtf16(u"T\u010D\u0107\u017E\u0161 \u00E4\u00F6")},
+        {Utf8(u"T\u010D\u0107\u017E\u0161 \u00E4\u00F6"),
+         QString::fromUtf16(u"T\u010D\u0107\u017E\u0161 \u00E4\u00F6")},
         // Code-page bytes are no valid UTF-8.
         {"\xE8i\x9A\xE6" "en", QString::fromUtf16(u"\u010Di\u0161\u0107en")},
         // One valid UTF-8 character does not make a line UTF-8 when another byte is not.
@@ -447,10 +450,11 @@ TEST(NetworkMemory, UnfinishedFramesWaitAFewSecondsAndTheOldestGoFirst)
     EXPECT_LE(network.BufferedTotal(), TNetworkCommunication::MaxBufferedTotal);
 
     // Many senders of small frames: the number of them is capped as well.
-    for (int i = 0; i < 3 * TNetworkCommunication::MaxBufferedSenders; ++i)
+    const int senders = 3 * TNetworkCommunication::MaxBufferedSenders;
+    for (int i = 0; i < senders; ++i)
         network.SplitFrames(QStringLiteral("t%1").arg(i), QStringLiteral("<TLG>z"));
     EXPECT_EQ(network.BufferedSenders(), TNetworkCommunication::MaxBufferedSenders);
-    EXPECT_FALSE(network.BufferedText(QStringLiteral("t%1").arg(3 * TNetworkCommunication::MaxBufferedSenders - 1)).isEmpty());
+    EXPECT_FALSE(network.BufferedText(QStringLiteral("t%1").arg(senders - 1)).isEmpty());
     EXPECT_TRUE(network.BufferedText(QStringLiteral("t0")).isEmpty());
 }
 
@@ -480,7 +484,8 @@ TEST(FrequenciesWindow, ThousandsOfIdsKeepFewLabelsAndIdsShowAsText)
     };
     for (const QString &id : ids) {
         now = now.addSecs(1);
-        window.ShowFrequency(QStringLiteral("<band>3</band><id>") + id + QStringLiteral("</id><frequency>1</frequency>"));
+        window.ShowFrequency(QStringLiteral("<band>3</band><id>") + id +
+                             QStringLiteral("</id><frequency>1</frequency>"));
         QTextDocument shown;
         shown.setHtml(window.Labels.last()->toolTip());
         EXPECT_EQ(shown.toPlainText(), id);

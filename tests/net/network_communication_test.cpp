@@ -78,7 +78,8 @@ TEST_F(NetworkFixture, RepeatsAreSentAndHandledOnceButClusterTextAndCommandsAlwa
                   (QStringList{QStringLiteral("<TLG><SCR><band>3</band></SCR></TLG>"),
                                QStringLiteral("<TLG><DXCCMD>SH/DX</DXCCMD></TLG>"),
                                QStringLiteral("<TLG><DXCCMD>SH/DX</DXCCMD></TLG>"),
-                               QStringLiteral("<TLG><DXC>\r\n</DXC></TLG>"), QStringLiteral("<TLG><DXC>\r\n</DXC></TLG>")}));
+                               QStringLiteral("<TLG><DXC>\r\n</DXC></TLG>"),
+                               QStringLiteral("<TLG><DXC>\r\n</DXC></TLG>")}));
     }
 }
 

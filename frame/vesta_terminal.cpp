@@ -54,6 +54,7 @@ QStringList TVestaTerminal::Lines() const
 
 void TVestaTerminal::SetLines(const QStringList &Value)
 {
+    FPendingLength = 0;
     Output->setPlainText(PlainLines(Value.join(QLatin1Char('\n'))));
 }
 
@@ -88,18 +89,60 @@ void TVestaTerminal::DeleteFirstLines(int Count)
     cursor.removeSelectedText();
 }
 
-void TVestaTerminal::Write(const QString &S)
+QString TVestaTerminal::Broken(const QString &S, qsizetype LastLength) const
+{
+    const QString text = PlainLines(S);
+    if (MaxLineLength <= 0)
+        return text;
+    QString result;
+    result.reserve(text.size() + text.size() / MaxLineLength + 1);
+    qsizetype length = LastLength;
+    for (const QChar c : text) {
+        if (c == QLatin1Char('\n')) {
+            length = 0;
+        } else {
+            if (length >= MaxLineLength) {
+                result += QLatin1Char('\n');
+                length = 0;
+            }
+            ++length;
+        }
+        result += c;
+    }
+    return result;
+}
+
+qsizetype TVestaTerminal::LastLineLength() const
+{
+    return std::max(Output->document()->lastBlock().length() - 1, 0);
+}
+
+void TVestaTerminal::RemovePending()
+{
+    if (FPendingLength <= 0)
+        return;
+    QTextDocument *document = Output->document();
+    const int end = document->characterCount() - 1;
+    QTextCursor cursor(document);
+    cursor.setPosition(int(std::max<qsizetype>(0, end - FPendingLength)));
+    cursor.setPosition(end, QTextCursor::KeepAnchor);
+    cursor.removeSelectedText();
+    FPendingLength = 0;
+}
+
+qsizetype TVestaTerminal::Append(const QString &S)
 {
     if (S.isEmpty())
-        return;
+        return 0;
     QTextDocument *document = Output->document();
     const int caret = Output->textCursor().position();
     const bool caretAtEnd = caret >= document->characterCount() - 1;
     if (MaxLines > 0 && LineCount() >= 2 * MaxLines)
         DeleteFirstLines(LineCount() - (MaxLines - 1));
+    const QString text = Broken(S, LastLineLength());
     QTextCursor end(document);
     end.movePosition(QTextCursor::End);
-    end.insertText(PlainLines(S));
+    end.insertText(text);
     QTextCursor caretCursor(document);
     if (caretAtEnd)
         caretCursor.movePosition(QTextCursor::End);
@@ -107,17 +150,31 @@ void TVestaTerminal::Write(const QString &S)
         caretCursor.setPosition(std::min(caret, document->characterCount() - 1));
     Output->setTextCursor(caretCursor);
     Output->ensureCursorVisible();
+    return text.size();
+}
+
+void TVestaTerminal::Write(const QString &S)
+{
+    RemovePending();
+    Append(S);
+}
+
+void TVestaTerminal::WritePending(const QString &S)
+{
+    RemovePending();
+    FPendingLength = Append(S);
 }
 
 void TVestaTerminal::WriteLn(const QString &S)
 {
+    RemovePending();
     if (LineCount() > MaxLines)
         DeleteFirstLines(LineCount() - std::max(MaxLines, 0));
     QTextCursor end(Output->document());
     end.movePosition(QTextCursor::End);
     if (LineCount() > 0)
         end.insertText(QStringLiteral("\n"));
-    end.insertText(PlainLines(S));
+    end.insertText(Broken(S, 0));
     Output->setTextCursor(end);
     Output->ensureCursorVisible();
 }

@@ -4,6 +4,8 @@
 #include "platform/text_file.h"
 #include <QAbstractSocket>
 #include <QRegularExpression>
+#include <QStringDecoder>
+#include <algorithm>
 
 namespace {
 
@@ -91,6 +93,78 @@ void TTelnetFilter::Reset()
     FSub.clear();
 }
 
+QList<QByteArray> TClusterLineBuffer::TakeLines(const QByteArray &Bytes)
+{
+    QList<QByteArray> lines;
+    auto finish = [&lines](QByteArray Line) {
+        if (Line.endsWith('\r'))
+            Line.chop(1);
+        Line.replace(QByteArray(1, '\0'), QByteArray());
+        lines << Line;
+    };
+    // A CR at the end does not count: an LF after it may end the line.
+    auto over = [this] { return FRest.size() - (FRest.endsWith('\r') ? 1 : 0) > MaxLineBytes; };
+    qsizetype start = 0;
+    while (start < Bytes.size()) {
+        const qsizetype lf = Bytes.indexOf('\n', start);
+        const qsizetype stop = lf < 0 ? Bytes.size() : lf;
+        for (qsizetype from = start; from < stop;) {
+            const qsizetype count = std::min<qsizetype>(stop - from, MaxLineBytes + 1);
+            FRest.append(Bytes.constData() + from, count);
+            from += count;
+            while (over()) {
+                finish(FRest.left(MaxLineBytes));
+                FRest.remove(0, MaxLineBytes);
+            }
+        }
+        if (lf < 0)
+            break;
+        finish(FRest);
+        FRest.clear();
+        start = lf + 1;
+    }
+    return lines;
+}
+
+QByteArray TClusterLineBuffer::TakeRest()
+{
+    QByteArray rest = FRest;
+    FRest.clear();
+    rest.replace(QByteArray(1, '\0'), QByteArray());
+    if (rest.endsWith('\r'))
+        rest.chop(1);
+    return rest;
+}
+
+QString DecodeClusterLine(const QByteArray &Line)
+{
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString text = utf8.decode(Line);
+    return utf8.hasError() ? DecodeText(Line) : text;
+}
+
+QStringList PackRelayPayloads(const QString &Text, int MaxChars)
+{
+    QStringList payloads;
+    QString payload;
+    const QString lineEnd = QStringLiteral("\r\n");
+    qsizetype start = 0;
+    while (start < Text.size()) {
+        const qsizetype found = Text.indexOf(lineEnd, start);
+        const qsizetype end = found < 0 ? Text.size() : found + lineEnd.size();
+        const QStringView line = QStringView(Text).mid(start, end - start);
+        if (!payload.isEmpty() && payload.size() + line.size() > MaxChars) {
+            payloads << payload;
+            payload.clear();
+        }
+        payload += line;
+        start = end;
+    }
+    if (!payload.isEmpty())
+        payloads << payload;
+    return payloads;
+}
+
 bool SplitClusterEntry(const QString &Entry, QString &Host, quint16 &Port)
 {
     const qsizetype colon = Entry.indexOf(QLatin1Char(':'));
@@ -121,6 +195,8 @@ TClusterSession::TClusterSession(QAbstractSocket *Socket, QObject *Parent) : QOb
 {
     if (!Socket)
         return;
+    // What the node sends is read in slices of this size; the socket holds no more.
+    Socket->setReadBufferSize(65536);
     auto guarded = [](auto Work) {
         return [Work] {
             try {
@@ -153,6 +229,7 @@ void TClusterSession::ConnectToCluster(const QString &Entry)
     }
     FSocket->abort();
     FTelnet.Reset();
+    FLines.Clear();
     FSocket->connectToHost(host, port);
 }
 
@@ -193,7 +270,8 @@ void TClusterSession::ReceiveClusterData(int Source, const QString &Text)
     if (ParseSpots)
         ParseSpots(text);
     if (Source == 0 && SendNetwork)
-        SendNetwork(nmDXC, text);
+        for (const QString &payload : PackRelayPayloads(text, MaxRelayChars))
+            SendNetwork(nmDXC, payload);
 }
 
 void TClusterSession::ExecuteRemoteCommand(int Source, const QString &Text)
@@ -221,10 +299,12 @@ void TClusterSession::SessionConnected()
 {
     SessionOpen = true;
     Connected = true;
-    if (OnSessionChange)
-        OnSessionChange(true);
+    // The remembered login line goes first and once; the window sends the own call only when
+    // nothing was remembered.
     if (!LoginLine.isEmpty())
         SendCommand(LoginLine);
+    if (OnSessionChange)
+        OnSessionChange(true);
 }
 
 void TClusterSession::SessionError()
@@ -245,6 +325,12 @@ void TClusterSession::SessionClosed()
         Connected = false;
     if (!wasOpen)
         return;
+    // The node's last words: what is still unread, and an unfinished last line as a line.
+    if (FSocket && FSocket->bytesAvailable() > 0)
+        DataAvailable();
+    const QByteArray rest = FLines.TakeRest();
+    if (!rest.isEmpty())
+        ReceiveClusterData(0, DecodeClusterLine(rest) + QStringLiteral("\r\n"));
     if (OnSessionChange)
         OnSessionChange(false);
     if (WriteTerminalLine)
@@ -253,12 +339,22 @@ void TClusterSession::SessionClosed()
 
 void TClusterSession::DataAvailable()
 {
-    if (!FSocket)
-        return;
+    while (FSocket && FSocket->bytesAvailable() > 0)
+        TakeNodeBytes(FSocket->read(65536));
+}
+
+void TClusterSession::TakeNodeBytes(const QByteArray &Bytes)
+{
     QByteArray reply;
-    const QByteArray data = FTelnet.Filter(FSocket->readAll(), reply);
-    if (!reply.isEmpty())
+    const QByteArray data = FTelnet.Filter(Bytes, reply);
+    if (!reply.isEmpty() && FSocket)
         FSocket->write(reply);
-    if (!data.isEmpty())
-        ReceiveClusterData(0, DecodeText(data));
+    // Each line is decoded whole, so a character split between two reads stays one character.
+    QString text;
+    for (const QByteArray &line : FLines.TakeLines(data))
+        text += DecodeClusterLine(line) + QStringLiteral("\r\n");
+    if (!text.isEmpty())
+        ReceiveClusterData(0, text);
+    if (LinkMode == 0 && WriteTerminalPending)
+        WriteTerminalPending(DecodeClusterLine(FLines.Pending()));
 }

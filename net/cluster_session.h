@@ -5,6 +5,8 @@
 #pragma once
 #include "net/spot_parser.h"
 #include <QByteArray>
+#include <QList>
+#include <QStringList>
 #include <QObject>
 #include <QPointer>
 #include <functional>
@@ -29,6 +31,31 @@ private:
     QByteArray FSub;
 };
 
+// The node's bytes cut into lines. A line ends at LF; a CR before the LF and NUL bytes are taken
+// out. An unfinished line that grows beyond MaxLineBytes is handed on in lines of MaxLineBytes,
+// so no line holds more, nor does the unfinished rest (but for a CR waiting for its LF).
+class TClusterLineBuffer {
+public:
+    static constexpr int MaxLineBytes = 2048;
+    // The lines that Bytes completes, without their line ends.
+    QList<QByteArray> TakeLines(const QByteArray &Bytes);
+    // The unfinished rest, taken out of the buffer.
+    QByteArray TakeRest();
+    const QByteArray &Pending() const { return FRest; }
+    void Clear() { FRest.clear(); }
+
+private:
+    QByteArray FRest;
+};
+
+// One line of the node: UTF-8 when it is valid UTF-8, else the program's code page.
+QString DecodeClusterLine(const QByteArray &Line);
+
+// Whole lines of node text (each ending in CR LF) in relay payloads of at most MaxChars
+// characters, several lines to a payload; a longer line goes alone. Text after the last CR LF
+// goes last as it is.
+QStringList PackRelayPayloads(const QString &Text, int MaxChars);
+
 // "host:port" or "host" (port 23).
 bool SplitClusterEntry(const QString &Entry, QString &Host, quint16 &Port);
 // Hz as kHz rounded to 0.1 with every digit, in fixed notation: 144300000 -> "144300",
@@ -50,7 +77,8 @@ public:
     bool LoginSent = false;
 
     // Where the session's results go.
-    std::function<void(const QString &Text)> WriteTerminal;        // node text as it comes
+    std::function<void(const QString &Text)> WriteTerminal;        // node text, whole lines
+    std::function<void(const QString &Text)> WriteTerminalPending; // the node's unfinished line
     std::function<void(const QString &Line)> WriteTerminalLine;    // a line of the session's own
     std::function<void(int Kind, const QString &Text)> SendNetwork;
     std::function<void(const QString &Text)> ParseSpots;
@@ -61,10 +89,17 @@ public:
     void DisconnectCluster();
     void SendLine(const QString &Text);
     void SendCommand(const QString &Line);
-    // Source 0 the telnet link, 1 the station network; taken only from the current link mode.
+    // The node's text relayed to the LAN: whole lines, at most this many characters to a
+    // message, so that every datagram stays well under the UDP limit.
+    static constexpr int MaxRelayChars = 1400;
+
+    // Source 0 the telnet link (whole lines), 1 the station network; taken only from the
+    // current link mode.
     void ReceiveClusterData(int Source, const QString &Text);
     // A LAN station's command: the link holder sends its first line to the node.
     void ExecuteRemoteCommand(int Source, const QString &Text);
+    // Bytes of the node's unfinished line held.
+    qsizetype UnfinishedBytes() const { return FLines.Pending().size(); }
     void SetLANMode();
     // Back to telnet mode, connected while the link is open.
     void SetTelnetMode();
@@ -74,6 +109,8 @@ private:
     void SessionError();
     void SessionClosed();
     void DataAvailable();
+    void TakeNodeBytes(const QByteArray &Bytes);
     QPointer<QAbstractSocket> FSocket;
     TTelnetFilter FTelnet;
+    TClusterLineBuffer FLines;
 };

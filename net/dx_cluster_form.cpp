@@ -87,6 +87,7 @@ T_DXCluster::T_DXCluster(QWidget *Parent) : QWidget(Parent, Qt::Window)
     TelnetClient = new QTcpSocket(this);
     Session = new TClusterSession(TelnetClient, this);
     Session->WriteTerminal = [this](const QString &Text) { Terminal->Write(Text); };
+    Session->WriteTerminalPending = [this](const QString &Text) { Terminal->WritePending(Text); };
     Session->WriteTerminalLine = [this](const QString &Line) { Terminal->WriteLn(Line); };
     Session->SendNetwork = [this](int Kind, const QString &Text) {
         if (SendNetwork)
@@ -184,6 +185,10 @@ void T_DXCluster::DXCButtonClick()
         ShowMessage(QStringLiteral("Please set default DX cluster in options dialog."));
         return;
     }
+    // In LAN mode the link belongs to the station that holds it for everyone: nothing to toggle
+    // here, and a "BYE" would log out all of them.
+    if (Session->LinkMode == 1)
+        return;
     if (Connected()) {
         SendLine(QStringLiteral("BYE"));
         return;
@@ -208,7 +213,9 @@ void T_DXCluster::SessionChange(bool Open)
     if (Open && FWaiting) {
         FWaiting = false;
         ConnectWait->stop();
-        SendLine(OwnCall ? OwnCall() : QString());
+        // The own call is the login only when the session did not send a remembered line.
+        if (!Session->LoginSent)
+            SendLine(OwnCall ? OwnCall() : QString());
         if (SetDXCButtonColor)
             SetDXCButtonColor(Qt::darkGreen);
     }

@@ -3,7 +3,9 @@
 #include "core/common.h"
 #include "core/frequency.h"
 #include <QLabel>
+#include <QTextDocument>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cmath>
 
 bool ParseFrequencyMessage(const QString &Payload, TNetworkFrequency &Frequency)
@@ -12,7 +14,8 @@ bool ParseFrequencyMessage(const QString &Payload, TNetworkFrequency &Frequency)
     const QString id = XMLTagValue(Payload, QStringLiteral("id"));
     bool ok = false;
     const double hz = XMLTagValue(Payload, QStringLiteral("frequency")).toDouble(&ok);
-    if (band < 0 || id.isEmpty() || !ok || !std::isfinite(hz) || hz < 0 || hz > 1e12)
+    if (band < 0 || id.isEmpty() || id.size() > MaxFrequencyIdLength || !ok || !std::isfinite(hz) || hz < 0 ||
+        hz > 1e12)
         return false;
     Frequency.Id = id;
     Frequency.Band = band;
@@ -69,8 +72,16 @@ void T_Frequencies::ShowFrequency(const QString &Payload)
             entry = frequency;
             found = true;
         }
-    if (!found)
+    if (!found) {
+        if (FEntries.size() >= MaxSenders) {
+            auto oldest = std::min_element(FEntries.begin(), FEntries.end(),
+                                           [](const TNetworkFrequency &A, const TNetworkFrequency &B) {
+                                               return A.Received < B.Received;
+                                           });
+            FEntries.erase(oldest);
+        }
         FEntries << frequency;
+    }
     DropStale();
 }
 
@@ -97,7 +108,8 @@ void T_Frequencies::UpdateLabels()
         QLabel *label = Labels[i];
         const TNetworkFrequency &entry = FEntries[i];
         label->setText(BandName(TBandIndex(entry.Band)) + QStringLiteral("  ") + FrequencyToKHzText(entry.Hz));
-        label->setToolTip(entry.Id);
+        // A tooltip that looks like markup is shown as rich text: the peer's id is escaped.
+        label->setToolTip(Qt::convertFromPlainText(entry.Id, Qt::WhiteSpaceNoWrap));
         QFont font = label->font();
         font.setPointSize(FFontSize);
         label->setFont(font);

@@ -1,6 +1,7 @@
 // "Frequencies over network": the rig frequency of every station that sends one, a label per
 // sender id with its latest band and kHz. A label not refreshed for the set number of minutes
-// is dropped. A dock group window that lives for the whole run.
+// is dropped, and at most MaxSenders labels are kept (the one not refreshed longest goes first).
+// A dock group window that lives for the whole run.
 #pragma once
 #include "frame/dock_group.h"
 #include <QDateTime>
@@ -18,8 +19,12 @@ struct TNetworkFrequency {
     QDateTime Received;  // UTC
 };
 
+// The longest sender id taken (user, computer and address run to about 110 characters).
+constexpr int MaxFrequencyIdLength = 256;
+
 // The values of a frequency message ("<band>..</band><id>..</id><frequency>..</frequency>");
-// false when the id is empty or band or frequency is not a number.
+// false when the id is empty or longer than MaxFrequencyIdLength, or band or frequency is not a
+// number.
 bool ParseFrequencyMessage(const QString &Payload, TNetworkFrequency &Frequency);
 
 class T_Frequencies : public TVestaGroupForm {
@@ -32,6 +37,8 @@ public:
     QList<QLabel *> Labels;
     // Minutes a label stays without a new message ([Network] FrequencyOverNetworkMaxRefreshTime).
     int MaxRefreshMinutes = 60;
+    // Senders shown at most: a station has a handful of computers.
+    static constexpr int MaxSenders = 32;
     // The clock; UTCNow() when empty.
     std::function<QDateTime()> Now;
 

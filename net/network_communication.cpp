@@ -2,7 +2,9 @@
 #include "platform/text_file.h"
 #include <QNetworkDatagram>
 #include <QNetworkInterface>
+#include <QTimer>
 #include <QUdpSocket>
+#include <chrono>
 
 namespace {
 
@@ -65,6 +67,38 @@ TNetworkCommunication::TNetworkCommunication(QObject *Parent) : QObject(Parent)
             // Nothing a peer sends may escape into the event loop.
         }
     });
+    FBufferTimer = new QTimer(this);
+    FBufferTimer->setSingleShot(true);
+    FBufferTimer->setInterval(BufferLifetimeMs);
+    connect(FBufferTimer, &QTimer::timeout, this, [this] {
+        DropStaleBuffers();
+        if (!FBuffers.isEmpty())
+            FBufferTimer->start();
+    });
+}
+
+qint64 TNetworkCommunication::Now() const
+{
+    if (NowMs)
+        return NowMs();
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+void TNetworkCommunication::DropBuffer(const QString &SenderKey)
+{
+    FBufferedTotal -= FBuffers.take(SenderKey).Text.size();
+}
+
+void TNetworkCommunication::DropStaleBuffers()
+{
+    const qint64 now = Now();
+    QStringList stale;
+    for (auto it = FBuffers.cbegin(); it != FBuffers.cend(); ++it)
+        if (now - it->Since >= BufferLifetimeMs)
+            stale << it.key();
+    for (const QString &key : stale)
+        DropBuffer(key);
 }
 
 TNetworkCommunication::~TNetworkCommunication() = default;
@@ -79,6 +113,8 @@ void TNetworkCommunication::Close()
     FSocket->close();
     FAddress = QHostAddress();
     FBuffers.clear();
+    FBufferedTotal = 0;
+    FBufferTimer->stop();
     FStatus = QStringLiteral("Network off");
 }
 
@@ -128,7 +164,8 @@ void TNetworkCommunication::SendMessage(int Kind, const QString &Text)
     if (!IsOpen())
         return;
     const QString text = StripFrameTags(Text);
-    if (Kind != nmDXCCMD && (text == LastSentPayload || text == LastReceivedFrame))
+    const bool always = Kind == nmDXC || Kind == nmDXCCMD;
+    if (!always && (text == LastSentPayload || text == LastReceivedFrame))
         return;
     LastSentPayload = text;
     const QByteArray datagram = EncodeText(WrapMessage(Kind, text));
@@ -158,7 +195,11 @@ void TNetworkCommunication::ReceiveDatagrams()
 
 void TNetworkCommunication::SplitFrames(const QString &SenderKey, const QString &Text)
 {
-    QString buffer = FBuffers.take(SenderKey) + Text;
+    DropStaleBuffers();
+    const qint64 now = Now();
+    const THeldText held = FBuffers.value(SenderKey);
+    DropBuffer(SenderKey);
+    QString buffer = held.Text + Text;
     QList<QPair<bool, QString>> out;  // (frame, text) in arrival order
     while (buffer.contains(FrameEnd)) {
         const qsizetype start = buffer.indexOf(FrameStart);
@@ -188,8 +229,22 @@ void TNetworkCommunication::SplitFrames(const QString &SenderKey, const QString 
     }
     if (buffer.size() > MaxBufferedText)
         buffer.clear();
-    if (!buffer.isEmpty())
-        FBuffers.insert(SenderKey, buffer);
+    if (!buffer.isEmpty()) {
+        // A rest left after a frame or text went on is a new frame that starts waiting now.
+        const bool sameFrame = !held.Text.isEmpty() && out.isEmpty();
+        FBufferedTotal += buffer.size();
+        FBuffers.insert(SenderKey, sameFrame ? THeldText{buffer, held.Since, held.Order}
+                                             : THeldText{buffer, now, ++FHeldCount});
+        while (FBufferedTotal > MaxBufferedTotal || FBuffers.size() > MaxBufferedSenders) {
+            auto oldest = FBuffers.cbegin();
+            for (auto it = FBuffers.cbegin(); it != FBuffers.cend(); ++it)
+                if (it->Order < oldest->Order)
+                    oldest = it;
+            DropBuffer(oldest.key());
+        }
+        if (!FBufferTimer->isActive())
+            FBufferTimer->start();
+    }
 
     for (const auto &[isFrame, text] : out) {
         if (!isFrame) {
@@ -197,9 +252,11 @@ void TNetworkCommunication::SplitFrames(const QString &SenderKey, const QString 
                 OnChat(this, text);
             continue;
         }
-        // Cluster commands are never taken for repeats: a second SH/DX is a new request.
-        const bool command = text.startsWith(FrameStart + QStringLiteral("<DXCCMD>"));
-        if (!command && (text == LastSentPayload || text == LastReceivedFrame))
+        // Cluster text and commands are never taken for repeats: a node may send the same lines
+        // again, and a second SH/DX is a new request.
+        const bool cluster = text.startsWith(FrameStart + QStringLiteral("<DXC>")) ||
+                             text.startsWith(FrameStart + QStringLiteral("<DXCCMD>"));
+        if (!cluster && (text == LastSentPayload || text == LastReceivedFrame))
             continue;
         LastReceivedFrame = text;
         if (OnMessage)

@@ -11,6 +11,7 @@
 #include <QString>
 #include <functional>
 
+class QTimer;
 class QUdpSocket;
 
 // Kinds of SendMessage.
@@ -39,6 +40,14 @@ public:
     // Unfinished text kept per sender, at most this many characters; an unfinished frame that
     // grows beyond it is dropped.
     static constexpr int MaxBufferedText = 65536;
+    // All senders together: at most this many characters in at most this many buffers; beyond
+    // that the text that has waited longest is dropped first.
+    static constexpr int MaxBufferedTotal = 262144;
+    static constexpr int MaxBufferedSenders = 64;
+    // An unfinished frame whose end has not come within this time is dropped.
+    static constexpr int BufferLifetimeMs = 5000;
+    // Milliseconds of a steady clock; a monotonic clock when empty.
+    std::function<qint64()> NowMs;
 
     // A received frame ("<TLG>...</TLG>") and received plain text.
     std::function<void(QObject *Sender, const QString &Frame)> OnMessage;
@@ -61,15 +70,20 @@ public:
 
     // Sends one message: the tags "<TLG>" and "</TLG>" are removed from Text, framed kinds are
     // wrapped with their tag. A payload equal to the last one sent or the last frame received
-    // is not sent again, except cluster commands (kind 2), which always go. Does nothing while
-    // the network is off.
+    // is not sent again, except cluster text and commands (kinds 1 and 2), which always go: a
+    // node may send the same lines twice, and a second SH/DX is a new request. Does nothing
+    // while the network is off.
     void SendMessage(int Kind, const QString &Text);
 
     // Received text of one sender (its address and port as the key): frames go to OnMessage,
     // text outside frames to OnChat. Public for the tests.
     void SplitFrames(const QString &SenderKey, const QString &Text);
-    // Unfinished text held for a sender.
-    QString BufferedText(const QString &SenderKey) const { return FBuffers.value(SenderKey); }
+    // Unfinished text held for a sender, for all senders, and the number of senders holding some.
+    QString BufferedText(const QString &SenderKey) const { return FBuffers.value(SenderKey).Text; }
+    qsizetype BufferedTotal() const { return FBufferedTotal; }
+    qsizetype BufferedSenders() const { return FBuffers.size(); }
+    // Drops the unfinished frames whose end did not come in time (a timer runs it too).
+    void DropStaleBuffers();
 
     // Kinds 1, 2, 4, 5, 6: "<TLG><tag>Text</tag></TLG>"; kinds 0 and 3: Text. Without the
     // removal of "<TLG>" tags.
@@ -78,9 +92,19 @@ public:
     static QString StripFrameTags(const QString &Text);
 
 private:
+    struct THeldText {
+        QString Text;
+        qint64 Since = 0;   // when the unfinished frame started to wait
+        quint64 Order = 0;  // the same as a count, for ties of the clock
+    };
     void ReceiveDatagrams();
+    qint64 Now() const;
+    void DropBuffer(const QString &SenderKey);
     QUdpSocket *FSocket = nullptr;
+    QTimer *FBufferTimer = nullptr;
     QHostAddress FAddress;
     QString FStatus = QStringLiteral("Network off");
-    QHash<QString, QString> FBuffers;
+    QHash<QString, THeldText> FBuffers;
+    qsizetype FBufferedTotal = 0;
+    quint64 FHeldCount = 0;
 };

@@ -91,6 +91,80 @@ TEST(VestaTerminalTest, WriteContinuesTheLastLineAndBreaksOnItsOwnLineEnds)
                                              QStringLiteral("DX de S52B:"), QStringLiteral("432200.0")}));
 }
 
+TEST(VestaTerminalTest, ALongLineGoesOnAsNewLines)
+{
+    struct TCase {
+        const char *name;
+        QString held;                // the output before
+        QStringList writes;          // Write, or WriteLn for a text starting with "\n"
+        QStringList expected;
+    };
+    const QString ten(10, QLatin1Char('a'));
+    const TCase cases[] = {
+        {"a line grows to the cap, then goes on", QString(), {QString(25, QLatin1Char('a'))},
+         {ten, ten, QStringLiteral("aaaaa")}},
+        {"text continuing a line counts what it holds", QStringLiteral("12345678"), {QStringLiteral("abcd")},
+         {QStringLiteral("12345678ab"), QStringLiteral("cd")}},
+        {"own line ends start counting again", QString(), {QStringLiteral("abc\r\n") + ten + QStringLiteral("b\nc")},
+         {QStringLiteral("abc"), ten, QStringLiteral("b"), QStringLiteral("c")}},
+        {"pieces make the same lines as one write", QString(),
+         {QStringLiteral("aaaa"), QStringLiteral("aaaa"), QStringLiteral("aaaa"), QStringLiteral("aaaa")},
+         {ten, QStringLiteral("aaaaaa")}},
+        {"WriteLn breaks its line too", QStringLiteral("x"), {QStringLiteral("\n") + QString(12, QLatin1Char('a'))},
+         {QStringLiteral("x"), ten, QStringLiteral("aa")}},
+    };
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        TVestaTerminal terminal;
+        terminal.MaxLineLength = 10;
+        if (!c.held.isEmpty())
+            terminal.SetLines({c.held});
+        for (const QString &text : c.writes) {
+            if (text.startsWith(QLatin1Char('\n')))
+                terminal.WriteLn(text.mid(1));
+            else
+                terminal.Write(text);
+        }
+        EXPECT_EQ(terminal.Lines(), c.expected);
+    }
+
+    // 200 kB without a line break in pieces of 1,000 to 7,000 characters: lines of the cap, and
+    // the output holds about twice MaxLines of them.
+    TVestaTerminal terminal;
+    terminal.MaxLines = 100;
+    const QString text = QString(200 * 1024, QLatin1Char('x'));
+    for (qsizetype at = 0, size = 1000; at < text.size(); at += size, size = size % 7000 + 1000)
+        terminal.Write(text.mid(at, size));
+    EXPECT_EQ(terminal.MaxLineLength, 2048);
+    EXPECT_LE(terminal.LineCount(), 2 * terminal.MaxLines);
+    for (const QString &line : terminal.Lines())
+        ASSERT_LE(line.size(), terminal.MaxLineLength);
+    EXPECT_EQ(terminal.Lines().last().size(), 200 * 1024 % 2048 == 0 ? 2048 : 200 * 1024 % 2048);
+}
+
+TEST(VestaTerminalTest, PendingTextIsReplacedByWhatFollows)
+{
+    TVestaTerminal terminal;
+    terminal.Write(QStringLiteral("Hello\r\n"));
+    terminal.WritePending(QStringLiteral("log"));
+    EXPECT_EQ(terminal.Lines(), (QStringList{QStringLiteral("Hello"), QStringLiteral("log")}));
+    terminal.WritePending(QStringLiteral("login: "));
+    EXPECT_EQ(terminal.Lines(), (QStringList{QStringLiteral("Hello"), QStringLiteral("login: ")}));
+    terminal.Write(QStringLiteral("login: S59ABC\r\n"));
+    terminal.WritePending(QString());
+    EXPECT_EQ(terminal.Lines(), (QStringList{QStringLiteral("Hello"), QStringLiteral("login: S59ABC"), QString()}));
+
+    // A caret in the middle stays where it is; a message of the program's own replaces it too.
+    QTextCursor cursor = terminal.Output->textCursor();
+    cursor.setPosition(2);
+    terminal.Output->setTextCursor(cursor);
+    terminal.WritePending(QStringLiteral("S59ABC de S50CLX >"));
+    EXPECT_EQ(terminal.Output->textCursor().position(), 2);
+    terminal.WriteLn(QStringLiteral("Disconnected..."));
+    EXPECT_EQ(terminal.Lines(), (QStringList{QStringLiteral("Hello"), QStringLiteral("login: S59ABC"), QString(),
+                                             QStringLiteral("Disconnected...")}));
+}
+
 TEST(VestaTerminalTest, PeerTextIsShownAsPlainTextNeverAsMarkup)
 {
     TVestaTerminal terminal;

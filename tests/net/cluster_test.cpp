@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QPointer>
 #include <QTimer>
+#include "fake_cluster_node.h"
 #include "net_fixture.h"
 #include "platform/messages.h"
 #include "spot_lines.h"
@@ -17,73 +18,6 @@
 #include <QPlainTextEdit>
 #include <QTcpServer>
 #include <QTcpSocket>
-
-namespace {
-
-const QByteArray IAC(1, char(255));
-const QByteArray DoTType = IAC + char(253) + char(24);
-const QByteArray WillTType = IAC + char(251) + char(24);
-const QByteArray TTypeSend = IAC + char(250) + char(24) + char(1) + IAC + char(240);
-const QByteArray TTypeIsVT100 = IAC + char(250) + char(24) + char(0) + QByteArray("VT100") + IAC + char(240);
-
-// A cluster node on 127.0.0.1 for one client at a time.
-class TFakeNode : public QObject {
-public:
-    TFakeNode()
-    {
-        Server.listen(QHostAddress::LocalHost, 0);
-        connect(&Server, &QTcpServer::newConnection, this, [this] {
-            Client = Server.nextPendingConnection();
-            ++Connections;
-            connect(Client, &QTcpSocket::readyRead, this, [this] { Received += Client->readAll(); });
-            if (!Greeting.isEmpty())
-                Client->write(Greeting);
-        });
-    }
-    QString Entry() const { return QStringLiteral("127.0.0.1:%1").arg(Server.serverPort()); }
-    void Send(const QByteArray &Bytes)
-    {
-        Client->write(Bytes);
-        Client->flush();
-    }
-    bool WaitFor(const QByteArray &Bytes, int TimeoutMs = 2000)
-    {
-        return QTest::qWaitFor([&] { return Received.contains(Bytes); }, TimeoutMs);
-    }
-
-    QTcpServer Server;
-    QPointer<QTcpSocket> Client;
-    QByteArray Greeting;
-    QByteArray Received;
-    int Connections = 0;
-};
-
-// A cluster window with its own spot tables.
-struct TClusterStation {
-    TClusterStation()
-    {
-        Window.Store = &Store;
-        Window.OwnCall = [] { return QStringLiteral("S59ABC"); };
-        Window.SetDXCButtonColor = [this](const QColor &Color) { Colors << Color; };
-    }
-    bool WaitConnected() { return QTest::qWaitFor([&] { return Window.Connected(); }, 2000); }
-    QString TerminalText() const { return Window.Terminal->Lines().join(QLatin1Char('\n')); }
-    QStringList Calls() const
-    {
-        QStringList calls;
-        for (const TBandMapRow &row : BandMap)
-            calls << row.Call;
-        return calls;
-    }
-
-    TBandMapTable BandMap;
-    TPacketSpotsTable Packet;
-    TSpotStore Store{BandMap, Packet};
-    T_DXCluster Window;
-    QList<QColor> Colors;
-};
-
-}
 
 TEST(ClusterText, EntriesAndSpotFrequencies)
 {
@@ -139,7 +73,8 @@ TEST(ClusterSession, DXCLogsInWithTheOwnCallAndSendsByeWhenConnected)
     ASSERT_TRUE(node.WaitFor(WillTType));
     node.Send(TTypeSend);
     ASSERT_TRUE(node.WaitFor(TTypeIsVT100));
-    ASSERT_TRUE(node.WaitFor("S59ABC\r\n"));
+    // The call once, sent as the session opened, then the answers to the node's questions.
+    EXPECT_EQ(node.Received, QByteArray("S59ABC\r\n") + WillTType + TTypeIsVT100);
     EXPECT_EQ(a.Colors.last(), QColor(Qt::darkGreen));
     EXPECT_EQ(a.TerminalText(), QStringLiteral("login: "));
     node.Received.clear();
@@ -156,7 +91,8 @@ TEST(ClusterSession, DXCLogsInWithTheOwnCallAndSendsByeWhenConnected)
     node.Received.clear();
     a.Window.ClusterHostName->setCurrentText(node.Entry());
     a.Window.BtnConnectClick();
-    ASSERT_TRUE(node.WaitFor("S59ABC\r\n"));
+    ASSERT_TRUE(node.WaitFor(WillTType));
+    EXPECT_EQ(node.Received, QByteArray("S59ABC\r\n") + WillTType);
     EXPECT_EQ(node.Connections, 2);
     EXPECT_TRUE(messages.Texts().isEmpty()) << messages.Texts().join(QLatin1Char('|')).toStdString();
 }

@@ -59,7 +59,7 @@ TEST_F(NetworkFixture, EveryStationHearsEveryMessageItsOwnIncluded)
     }
 }
 
-TEST_F(NetworkFixture, RepeatsAreSentAndHandledOnceButClusterCommandsAlways)
+TEST_F(NetworkFixture, RepeatsAreSentAndHandledOnceButClusterTextAndCommandsAlways)
 {
     Nodes[0].Network->SendMessage(nmChat, QStringLiteral("<12:34>A: hello"));
     Nodes[0].Network->SendMessage(nmChat, QStringLiteral("<12:34>A: hello"));
@@ -67,14 +67,19 @@ TEST_F(NetworkFixture, RepeatsAreSentAndHandledOnceButClusterCommandsAlways)
     Nodes[0].Network->SendMessage(nmScore, QStringLiteral("<band>3</band>"));
     Nodes[1].Network->SendMessage(nmDXCCMD, QStringLiteral("SH/DX"));
     Nodes[1].Network->SendMessage(nmDXCCMD, QStringLiteral("SH/DX"));
-    ASSERT_TRUE(WaitFrames(3));
+    // A node's blank line twice is two lines.
+    Nodes[2].Network->SendMessage(nmDXC, QStringLiteral("\r\n"));
+    Nodes[2].Network->SendMessage(nmDXC, QStringLiteral("\r\n"));
+    ASSERT_TRUE(WaitFrames(5));
     Settle(150);
     for (auto &node : Nodes) {
         EXPECT_EQ(node.Events.Chats.size(), 1);
         EXPECT_EQ(node.Events.Frames,
                   (QStringList{QStringLiteral("<TLG><SCR><band>3</band></SCR></TLG>"),
                                QStringLiteral("<TLG><DXCCMD>SH/DX</DXCCMD></TLG>"),
-                               QStringLiteral("<TLG><DXCCMD>SH/DX</DXCCMD></TLG>")}));
+                               QStringLiteral("<TLG><DXCCMD>SH/DX</DXCCMD></TLG>"),
+                               QStringLiteral("<TLG><DXC>\r\n</DXC></TLG>"),
+                               QStringLiteral("<TLG><DXC>\r\n</DXC></TLG>")}));
     }
 }
 

@@ -77,7 +77,6 @@ TEST(Drivers, TwoAnswersInOneChunkBothCount)
 {
     struct { const char *Model; QByteArray Chunk; qint64 Hz; } rows[] = {
         {"IC-706MkIIG", Hex("FEFEE15803 0000304401 FD FEFEE15803 0000203204 FD"), 432200000},
-        {"FT-847", Hex("1443000001 4322000001"), 432200000},
         {"FT-2000", "FA14200000;FA07050000;", 7050000},
         {"TS-2000", "FA00014200000;FA00007050000;", 7050000},
         {"EK-893", "\nA00F7050000\r\nA00F7060000\r", 7060000},
@@ -107,6 +106,9 @@ TEST(Drivers, GarbageChangesNothing)
         {"FT-817", Hex("144300000100")},
         {"FT-817", Hex("14C3000001")},
         {"FT-847", Hex("14C3000001")},
+        {"FT-847", Hex("00 1443000001")},                // a stray byte: no whole answer
+        {"FT-847", Hex("1443000001 4322000001")},        // two at once: which is current?
+        {"FT-847", Hex("9999999901")},                   // beyond the rig's range
         {"FT-920", QByteArray(32, '\x01')},
         {"FT-920", QByteArray(34, '\x01')},
         {"FT-990", QByteArray(36, '\x01')},

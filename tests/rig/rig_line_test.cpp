@@ -316,7 +316,7 @@ TEST(RigLine, EchoingInterfaceNeverRetunesTheRig)
         radio->Off = true;
         for (int n : c.CommandsPerTick)
             rig.Tick(*radio, n);
-        rig.Rig->PollTick();
+        rig.Tick(*radio, c.CommandsPerTick.front());
         ASSERT_GE(rig.Responding.size(), 4u);
         EXPECT_FALSE(rig.Responding.back()) << "an echo is no answer";
         EXPECT_EQ(radio->Sets(), 0);

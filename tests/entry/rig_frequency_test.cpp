@@ -39,7 +39,7 @@ TEST_F(EntryLineTest, RigFrequencyTheProtocolCannotCarryIsRefusedAndTold)
         radio.Collect(20);
 
         Form->SetRigFrequency(c.Hz);
-        const QByteArray received = radio.Collect(50);
+        const QByteArray received = c.Carried ? radio.Take(1) : radio.Collect(50);
         EXPECT_EQ(received.isEmpty(), !c.Carried) << received.toHex(' ').toStdString();
         EXPECT_EQ(Form->Station->ActiveVFO()->Frequency, c.Carried ? c.Hz : 50100000);
         EXPECT_EQ(Form->LabelFrequencyHz(), c.Carried ? c.Hz : 50100000);

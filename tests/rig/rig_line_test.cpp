@@ -523,7 +523,8 @@ TEST(RigLine, FrequencyBeyondTheProtocolIsRefused)
         EXPECT_EQ(vfo->SetFrequency(c.Hz), c.Carried);
         EXPECT_EQ(vfo->Frequency, c.Carried ? c.Hz : 7050000);
         EXPECT_EQ(changes, c.Carried ? 1 : 0);
-        EXPECT_EQ(radio.Collect(50).isEmpty(), !c.Carried);
+        // Nothing within a while, or the telegram once it arrived.
+        EXPECT_EQ((c.Carried ? radio.Take(1) : radio.Collect(50)).isEmpty(), !c.Carried);
     }
 }
 

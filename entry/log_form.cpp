@@ -620,7 +620,10 @@ qint64 T_LogForm::CurrentFrequency() const
 void T_LogForm::SetRigFrequency(qint64 Hz)
 {
     const TBandData *band = Log ? Log->BandData(BandIndex()) : nullptr;
-    Station->ActiveVFO()->SetFrequency(Hz - (band ? band->TransverterOffset : 0));
+    // A frequency the rig's protocol cannot carry is not sent and not shown; the operator is
+    // told on the status line (the entry line stays free).
+    if (!Station->ActiveVFO()->SetFrequency(Hz - (band ? band->TransverterOffset : 0)) && Hz > 0)
+        ShowStatusWarning(QStringLiteral("The rig cannot be set to %1").arg(FrequencyToKHzText(Hz)));
 }
 
 void T_LogForm::SetRigMode(const QString &ModeText)

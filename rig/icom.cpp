@@ -49,6 +49,11 @@ QByteArray TIC::SecondPollTelegram()
     return Header + '\x03' + Trailer;
 }
 
+bool TIC::CarriesFrequency(qint64 Hz)
+{
+    return FitsDigits(Hz, 2 * FrequencyBytes);
+}
+
 QByteArray TIC::FrequencyBCD(qint64 Hz) const
 {
     // A negative or too wide frequency would put stray bytes into the frame.
@@ -102,10 +107,10 @@ template <class F> void TIC::ForEachFrame(const QByteArray &Data, F Frame)
 {
     ReceiveBuffer += Data;
     for (int end = ReceiveBuffer.indexOf(char(0xFD)); end >= 0; end = ReceiveBuffer.indexOf(char(0xFD))) {
-        AwaitingAnswer = false;
-        const int start = ReceiveBuffer.indexOf(QByteArray("\xFE\xFE", 2));
+        // No frame holds FE, so the frame is what follows the last FE FE before its FD.
+        const int start = end >= 2 ? int(ReceiveBuffer.lastIndexOf(QByteArray("\xFE\xFE", 2), end - 2)) : -1;
         // Destination, source and command at least; anything shorter is no frame.
-        if (start >= 0 && start < end && end - start - 2 >= 3) {
+        if (start >= 0 && end - start - 2 >= 3) {
             const QByteArray frame = ReceiveBuffer.mid(start + 2, end - start - 2);
             ReceiveBuffer.remove(0, end + 1);
             Frame(frame);
@@ -119,7 +124,13 @@ void TIC::ProcessTelegram(const QByteArray &Data)
 {
     ForEachFrame(Data, [this](const QByteArray &frame) {
         const quint8 destination = quint8(frame[0]);
+        const quint8 source = quint8(frame[1]);
         const quint8 command = quint8(frame[2]);
+        // Our own frames come back on a shared CI-V line; only the rig's frames answer.
+        if (source == ControllerAddress)
+            return;
+        if (source == CIVAddress)
+            AwaitingAnswer = false;
         const QByteArray data = frame.mid(3);
         const int length = int(data.size()) + 1;  // command and data
         if (command == 0xFB && destination == ControllerAddress) {
@@ -166,13 +177,14 @@ void TIC_Computer::ProcessTelegram(const QByteArray &Data)
         const char source = frame[1];
         const quint8 command = quint8(frame[2]);
         const QByteArray data = frame.mid(3);
+        // Our own answers and reports come back on an echoing line.
+        if (quint8(source) == CIVAddress)
+            return;
         const QByteArray head = QByteArray("\xFE\xFE", 2) + source + destination;
         const QByteArray ok = head + char(0xFB) + Trailer;
         const QByteArray rejected = head + char(0xFA) + Trailer;
         TVFO *vfo = GetVFO(0);
-        if (command == 0x19 && data.size() + 1 < 3 && quint8(destination) == CIVAddress) {
-            SendTelegram(rejected);
-        } else if (command == 0x04 && data.isEmpty()) {
+        if (command == 0x04 && data.isEmpty()) {
             SendTelegram(head + '\x04' + ModeToText(vfo->Mode) + Trailer);
         } else if (command == 0x03 && data.isEmpty()) {
             const QByteArray bcd = FrequencyBCD(vfo->Frequency);
@@ -185,9 +197,16 @@ void TIC_Computer::ProcessTelegram(const QByteArray &Data)
             }
             vfo->UpdateFrequency(BCDToInt(Reversed(data)));
             SendTelegram(ok);
-        } else if (command == 0x06) {
+        } else if (command == 0x06 && !data.isEmpty()) {
             vfo->UpdateMode(TextToMode(data.left(1)));
             SendTelegram(ok);
+        } else if (command == 0x07) {
+            // A VFO selection (main, sub, A, B): the emulated rig has one VFO and takes it.
+            SendTelegram(ok);
+        } else if (quint8(destination) == CIVAddress && command != 0xFB && command != 0xFA) {
+            // Every other command to us gets an answer, so the other program need not wait
+            // out its timeout; an acknowledgement is no command.
+            SendTelegram(rejected);
         }
     });
 }
@@ -267,10 +286,15 @@ qint32 TIC_R2500::DefaultFilter(TRigMode Mode)
     }
 }
 
-QByteArray TIC_R2500::FrequencyTelegram(quint8 VFO, qint64 Hz)
+bool TIC_R2500::CarriesFrequency(qint64 Hz)
 {
     // The receiver takes 32 bits unsigned.
-    if (VFO > 1 || Hz < 0 || Hz > Q_INT64_C(0xFFFFFFFF))
+    return Hz >= 0 && Hz <= Q_INT64_C(0xFFFFFFFF);
+}
+
+QByteArray TIC_R2500::FrequencyTelegram(quint8 VFO, qint64 Hz)
+{
+    if (VFO > 1 || !CarriesFrequency(Hz))
         return {};
     TVFO *vfo = GetVFO(VFO);
     return (VFO == 0 ? "K0" : "K1") + FrequencyToText(Hz) + ModeToText(vfo->Mode) + FilterToText(vfo->GetFilter());

@@ -23,13 +23,15 @@ public:
     QByteArray FilterToText(qint32 Filter) override;
     TRigMode TextToMode(const QByteArray &S) override;
     qint32 TextToFilter(const QByteArray &S) override;
+    bool CarriesFrequency(qint64 Hz) override;
     void ProcessTelegram(const QByteArray &Data) override;
 
 protected:
     // The frequency's BCD bytes, least significant first; empty when Hz does not fit.
     QByteArray FrequencyBCD(qint64 Hz) const;
     // Calls Frame for every FD-terminated piece holding FE FE before its FD, with the bytes
-    // between them; every FD counts as an answer.
+    // between the last FE FE and the FD (destination, source, command, data): a stray FE, a
+    // longer preamble or a frame cut short by a collision in front of it does not hide it.
     template <class F> void ForEachFrame(const QByteArray &Data, F Frame);
 };
 
@@ -40,6 +42,8 @@ public:
     QByteArray SecondPollTelegram() override { return {}; }
     QByteArray FrequencyTelegram(quint8 VFO, qint64 Hz) override;
     QByteArray ModeTelegram(quint8 VFO, TRigMode Mode) override;
+    // The emulation sets no rig: it holds any frequency and reports those CI-V can carry.
+    bool CarriesFrequency(qint64) override { return true; }
     void ProcessTelegram(const QByteArray &Data) override;
 };
 
@@ -53,6 +57,7 @@ public:
     qint64 TextToFrequency(const QByteArray &S) override;
     qint32 TextToFilter(const QByteArray &) override { return 0; }
     qint32 DefaultFilter(TRigMode Mode) override;
+    bool CarriesFrequency(qint64 Hz) override;
     QByteArray FrequencyTelegram(quint8 VFO, qint64 Hz) override;
     QByteArray ModeTelegram(quint8 VFO, TRigMode Mode) override;
     QByteArray FilterTelegram(quint8 VFO) override;

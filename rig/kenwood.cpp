@@ -21,6 +21,7 @@ TTS::TTS()
     RTS = true;
     DTR = false;
     FastInterval = 300;
+    TelegramEnd = ';';
 }
 
 QByteArray TTS::FirstPollTelegram()
@@ -28,9 +29,14 @@ QByteArray TTS::FirstPollTelegram()
     return "IF;MD;FA;FB;";
 }
 
+bool TTS::CarriesFrequency(qint64 Hz)
+{
+    return FitsDigits(Hz, 11);
+}
+
 QByteArray TTS::FrequencyTelegram(quint8 VFO, qint64 Hz)
 {
-    if (VFO > 1 || !FitsDigits(Hz, 11))
+    if (VFO > 1 || !CarriesFrequency(Hz))
         return {};
     return (VFO == 0 ? "FA" : "FB") + QByteArray::number(Hz).rightJustified(11, '0') + ';';
 }
@@ -88,6 +94,9 @@ void TTS::ProcessTelegram(const QByteArray &Data)
     for (int end = ReceiveBuffer.indexOf(';'); end >= 0; end = ReceiveBuffer.indexOf(';')) {
         const QByteArray piece = ReceiveBuffer.left(end + 1);
         ReceiveBuffer.remove(0, end + 1);
+        // What we sent, back from an echoing line.
+        if (TakeEcho(piece))
+            continue;
         if (piece.startsWith("IF") && piece.size() == 38) {
             AwaitingAnswer = false;
             MarkInUse(*this, piece[30] == '1');
@@ -99,16 +108,16 @@ void TTS::ProcessTelegram(const QByteArray &Data)
             if (DigitsToInt(code, value))
                 ActiveVFO()->UpdateMode(TextToMode(code));
         }
-        if (piece.startsWith("PS"))
+        // The rig says it is off: switch it on. Any other PS piece asks or tells nothing to act on.
+        if (piece == "PS0;")
             SendTelegram("PS1;");
+        // A frequency answer is followed; a bare query ("FA;") is no answer and never makes us
+        // set the rig: its dial is followed, not written back.
         const bool fa = piece.startsWith("FA");
         if (fa || piece.startsWith("FB")) {
-            TVFO *vfo = GetVFO(fa ? 0 : 1);
             qint64 hz = 0;
-            if (piece.size() >= 3 && piece[2] == ';')
-                SendTelegram(FrequencyTelegram(vfo->Index, vfo->Frequency));
-            else if (piece.size() == 14 && DigitsToInt(piece.mid(2, 11), hz))
-                vfo->UpdateFrequency(hz);
+            if (piece.size() == 14 && DigitsToInt(piece.mid(2, 11), hz))
+                GetVFO(fa ? 0 : 1)->UpdateFrequency(hz);
         }
         if (piece.startsWith("FR"))
             MarkInUse(*this, piece.size() >= 3 && piece[2] == '1');
@@ -124,6 +133,7 @@ TRohde_Schwartz_EK893::TRohde_Schwartz_EK893()
     Parity = prOdd;
     FlowControl = fcNone;
     FastInterval = 400;
+    TelegramEnd = '\r';
 }
 
 void TRohde_Schwartz_EK893::SetAddress(int A)
@@ -142,10 +152,15 @@ QByteArray TRohde_Schwartz_EK893::SecondPollTelegram()
     return "\nA" + AddressText + "I?\r";
 }
 
-QByteArray TRohde_Schwartz_EK893::FrequencyTelegram(quint8, qint64 Hz)
+bool TRohde_Schwartz_EK893::CarriesFrequency(qint64 Hz)
 {
     // The receiver reads a 32-bit number.
-    if (Hz < 0 || Hz > 0x7FFFFFFF)
+    return Hz >= 0 && Hz <= 0x7FFFFFFF;
+}
+
+QByteArray TRohde_Schwartz_EK893::FrequencyTelegram(quint8, qint64 Hz)
+{
+    if (!CarriesFrequency(Hz))
         return {};
     return "\nA" + AddressText + 'F' + QByteArray::number(Hz) + '\r';
 }
@@ -185,9 +200,13 @@ void TRohde_Schwartz_EK893::ProcessTelegram(const QByteArray &Data)
 {
     ReceiveBuffer += Data;
     for (int end = ReceiveBuffer.indexOf('\r'); end >= 0; end = ReceiveBuffer.indexOf('\r')) {
-        AwaitingAnswer = false;
         QByteArray answer = ReceiveBuffer.left(end);
+        const bool echo = TakeEcho(ReceiveBuffer.left(end + 1));
         ReceiveBuffer.remove(0, end + 1);
+        // Our own telegram back from an echoing line is no answer.
+        if (echo)
+            continue;
+        AwaitingAnswer = false;
         const int lf = answer.indexOf('\n');
         if (lf >= 0)
             answer = answer.mid(lf + 1);

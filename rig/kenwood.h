@@ -12,6 +12,7 @@ public:
     QByteArray SelectVFOTelegram(quint8 VFO, bool On) override;
     QByteArray ModeToText(TRigMode Mode) override;
     TRigMode TextToMode(const QByteArray &S) override;
+    bool CarriesFrequency(qint64 Hz) override;
     void ProcessTelegram(const QByteArray &Data) override;
 };
 
@@ -31,5 +32,6 @@ public:
     QByteArray ModeTelegram(quint8 VFO, TRigMode Mode) override;
     QByteArray ModeToText(TRigMode Mode) override;
     TRigMode TextToMode(const QByteArray &S) override;
+    bool CarriesFrequency(qint64 Hz) override;
     void ProcessTelegram(const QByteArray &Data) override;
 };

@@ -22,14 +22,23 @@ void TVFO::Fire(const TEvent &Event, TVFO *Sender)
         Event(Sender);
 }
 
-void TVFO::SetFrequency(qint64 Hz)
+bool TVFO::SetFrequency(qint64 Hz)
 {
-    if (Hz == Frequency)
-        return;
-    Frequency = Hz;
-    if (Station->Active())
+    if (Hz <= 0)
+        return false;
+    if (Station->Active()) {
+        if (!Station->CarriesFrequency(Hz))
+            return false;
+        // Sent even for the stored value: the dial may have moved since the last poll.
         Station->SendTelegram(Station->FrequencyTelegram(Index, Hz));
+        if (Station->PollsSent > 0)
+            SetSinceLastPoll = true;
+    }
+    if (Hz == Frequency)
+        return true;
+    Frequency = Hz;
     Fire(OnChangeFrequency, this);
+    return true;
 }
 
 void TVFO::SetMode(TRigMode Value)
@@ -86,7 +95,8 @@ void TVFO::SetActive(bool On)
 void TVFO::UpdateFrequency(qint64 Hz)
 {
     Station->FrequencySeen = true;
-    if (Hz == Frequency)
+    // The rig answers a poll sent before the set: its frequency is older than the set one.
+    if (SetSinceLastPoll || Hz == Frequency)
         return;
     Frequency = Hz;
     Fire(OnChangeFrequency, this);
@@ -187,8 +197,70 @@ void TStation::SetActive(bool Value)
 
 void TStation::SendTelegram(const QByteArray &Telegram)
 {
-    if (!Telegram.isEmpty() && OnSendTelegram)
+    if (Telegram.isEmpty())
+        return;
+    RememberSent(Telegram);
+    if (FInTick) {
+        // A poll went out: the next answer is awaited, and it is newer than any set before it.
+        AwaitingAnswer = true;
+        ++PollsSent;
+        for (const auto &vfo : FVFO)
+            vfo->SetSinceLastPoll = false;
+    }
+    if (OnSendTelegram)
         OnSendTelegram(Telegram);
+}
+
+void TStation::RememberSent(const QByteArray &Telegram)
+{
+    // Bounded: a line that never echoes keeps only the last few.
+    constexpr size_t MaxSent = 32;
+    if (TelegramEnd == 0) {
+        FSent.push_back(Telegram);
+    } else {
+        int start = 0;
+        while (start < Telegram.size()) {
+            int end = Telegram.indexOf(TelegramEnd, start);
+            if (end < 0)
+                end = int(Telegram.size()) - 1;
+            FSent.push_back(Telegram.mid(start, end - start + 1));
+            start = end + 1;
+        }
+    }
+    while (FSent.size() > MaxSent)
+        FSent.pop_front();
+}
+
+bool TStation::TakeEcho(const QByteArray &Piece)
+{
+    for (auto it = FSent.begin(); it != FSent.end(); ++it)
+        if (*it == Piece) {
+            // Echoes come back in the order sent: the ones before it will not come any more.
+            FSent.erase(FSent.begin(), it + 1);
+            return true;
+        }
+    return false;
+}
+
+bool TStation::StripEcho()
+{
+    bool stripped = true;
+    while (stripped && !ReceiveBuffer.isEmpty()) {
+        stripped = false;
+        for (auto it = FSent.begin(); it != FSent.end(); ++it)
+            if (ReceiveBuffer.startsWith(*it)) {
+                ReceiveBuffer.remove(0, it->size());
+                FSent.erase(FSent.begin(), it + 1);
+                stripped = true;
+                break;
+            }
+    }
+    if (ReceiveBuffer.isEmpty())
+        return true;
+    for (const QByteArray &sent : FSent)
+        if (sent.size() > ReceiveBuffer.size() && sent.startsWith(ReceiveBuffer))
+            return false;
+    return true;
 }
 
 void TStation::SetQueryInterval(int Ms)
@@ -217,18 +289,27 @@ void TStation::PollTick()
 {
     if (!FActive)
         return;
+    // Only a tick that sends something awaits an answer: a rig polled on every other tick
+    // stays responding on the quiet ticks, and a silent one stays silent.
     if (OnRig)
         OnRig(!AwaitingAnswer);
-    AwaitingAnswer = true;
     ReceiveBuffer.clear();
-    if (Initialising) {
-        const QByteArray telegram = InitTelegram();
-        if (telegram.isEmpty())
-            Initialising = false;
-        else
-            SendTelegram(telegram);
-    } else {
-        Poll();
+    FSent.clear();
+    {
+        struct TInTick {
+            bool &Flag;
+            ~TInTick() { Flag = false; }
+        } inTick{FInTick};
+        FInTick = true;
+        if (Initialising) {
+            const QByteArray telegram = InitTelegram();
+            if (telegram.isEmpty())
+                Initialising = false;
+            else
+                SendTelegram(telegram);
+        } else {
+            Poll();
+        }
     }
     SetQueryInterval(QueryInterval);
 }
@@ -278,6 +359,11 @@ void TStation::SetAddress(int A)
 qint32 TStation::DefaultFilter(TRigMode)
 {
     return 0;
+}
+
+bool TStation::CarriesFrequency(qint64)
+{
+    return true;
 }
 
 // ---------------------------------------------------------------- helpers

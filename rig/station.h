@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <QString>
 #include <array>
+#include <deque>
 #include <functional>
 #include <memory>
 
@@ -49,14 +50,19 @@ public:
 
     // The program wants the rig changed: nothing for an equal value; else the value is stored,
     // the telegram sent while the rig object is active, and the change reported.
-    void SetFrequency(qint64 Hz);
+    // A frequency goes to an active rig even when it equals the stored one (the dial may have
+    // moved since the last poll). False, with nothing stored or sent, for a frequency of 0 Hz
+    // or below, or one the rig's protocol cannot carry.
+    bool SetFrequency(qint64 Hz);
     void SetMode(TRigMode Value);
     void SetFilter(qint32 Value);
     void SetSquelch(quint8 Value);
     void SetVolume(quint8 Value);
     void SetActive(bool On);
 
-    // The rig reported a value: stored and reported when it changed; nothing is sent.
+    // The rig reported a value: stored and reported when it changed; nothing is sent. A
+    // frequency that comes after a set and before the next poll answers a poll older than the
+    // set and is not taken.
     void UpdateFrequency(qint64 Hz);
     void UpdateMode(TRigMode Value);
     void UpdateFilter(qint32 Value);
@@ -64,6 +70,9 @@ public:
 
     qint32 GetModeFilter(TRigMode Value) const;
     qint32 GetFilter() const { return GetModeFilter(Mode); }
+
+    // A frequency was set after the last poll went out.
+    bool SetSinceLastPoll = false;
 
 private:
     static void Fire(const TEvent &Event, TVFO *Sender);
@@ -103,6 +112,11 @@ public:
     TFlowControl FlowControl = fcNone;
     bool RTS = false;
     bool DTR = false;
+    // The last byte of every telegram of a text protocol (";", CR); 0 for a byte protocol, whose
+    // telegrams are whole units. Echoes are recognised by these units.
+    char TelegramEnd = 0;
+    // Poll and initialisation telegrams sent so far.
+    quint64 PollsSent = 0;
 
     // The serial port bound by AssignPort; never owned, null once it is freed.
     TComPort *Port() const { return FPort; }
@@ -150,8 +164,23 @@ public:
     virtual qint32 TextToFilter(const QByteArray &S);
     virtual void SetAddress(int A);
     virtual qint32 DefaultFilter(TRigMode Mode);
+    // Whether the frequency telegram can carry Hz (the plain rig takes any).
+    virtual bool CarriesFrequency(qint64 Hz);
+
+protected:
+    // An interface that echoes returns every telegram it is sent. The telegrams (or the pieces
+    // of a text protocol) sent since the last poll tick are remembered, so their echo is told
+    // from an answer. TakeEcho: Piece is one of them (it and those sent before it are
+    // forgotten). StripEcho: drops whole echoes from the front of ReceiveBuffer; false while the
+    // buffer holds only the start of one.
+    bool TakeEcho(const QByteArray &Piece);
+    bool StripEcho();
 
 private:
+    void RememberSent(const QByteArray &Telegram);
+
+    std::deque<QByteArray> FSent;
+    bool FInTick = false;
     QPointer<TComPort> FPort;
     std::unique_ptr<TVFO> FVFO[2];
     std::unique_ptr<QTimer> FPollTimer;

@@ -69,6 +69,11 @@ QByteArray TFT_817::FirstPollTelegram()
     return Cmd(0, 0, 0, 0, 0x03);
 }
 
+bool TFT_817::CarriesFrequency(qint64 Hz)
+{
+    return !TenHzBCD(Hz).isEmpty();
+}
+
 QByteArray TFT_817::FrequencyTelegram(quint8, qint64 Hz)
 {
     const QByteArray bcd = TenHzBCD(Hz);
@@ -101,7 +106,9 @@ TRigMode TFT_817::TextToMode(const QByteArray &S)
 void TFT_817::ProcessTelegram(const QByteArray &Data)
 {
     ReceiveBuffer += Data;
-    if (ReceiveBuffer.size() != 5)
+    // Whole answers only: exactly five bytes since the tick, once an echo of what we sent is
+    // taken off. Anything else waits for the next tick, which clears it.
+    if (!StripEcho() || ReceiveBuffer.size() != 5)
         return;
     AwaitingAnswer = false;
     const QByteArray answer = ReceiveBuffer;
@@ -123,15 +130,33 @@ QByteArray TFT_847::FirstPollTelegram()
     return CatOn + Cmd(0, 0, 0, 0, 0x03);
 }
 
+namespace {
+
+// Tens of Hz, rounded to the nearest, a half to the even neighbour; -1 below 0.
+qint64 RoundedTens(qint64 Hz)
+{
+    return Hz < 0 ? -1 : qint64(std::nearbyint(double(Hz) / 10.0));
+}
+
+// The FT-847's coverage: HF, 6 m (with the 4 m it receives), 2 m and the airband, 70 cm.
+bool FT847Covers(qint64 Hz)
+{
+    return (Hz >= 100000 && Hz <= 30000000) || (Hz >= 36000000 && Hz <= 76000000) ||
+           (Hz >= 108000000 && Hz <= 174000000) || (Hz >= 420000000 && Hz <= 512000000);
+}
+
+}
+
+bool TFT_847::CarriesFrequency(qint64 Hz)
+{
+    return FitsDigits(RoundedTens(Hz), 8);
+}
+
 QByteArray TFT_847::FrequencyTelegram(quint8, qint64 Hz)
 {
-    if (Hz < 0)
+    if (!CarriesFrequency(Hz))
         return {};
-    // Tens of Hz, rounded to the nearest, a half to the even neighbour.
-    const qint64 tens = qint64(std::nearbyint(double(Hz) / 10.0));
-    if (!FitsDigits(tens, 8))
-        return {};
-    return CatOn + IntToBCD(4, tens) + '\x01';
+    return CatOn + IntToBCD(4, RoundedTens(Hz)) + '\x01';
 }
 
 QByteArray TFT_847::ModeTelegram(quint8, TRigMode Mode)
@@ -161,15 +186,20 @@ TRigMode TFT_847::TextToMode(const QByteArray &S)
 void TFT_847::ProcessTelegram(const QByteArray &Data)
 {
     ReceiveBuffer += Data;
-    while (ReceiveBuffer.size() > 4) {
-        AwaitingAnswer = false;
-        const QByteArray answer = ReceiveBuffer.left(5);
-        ReceiveBuffer.remove(0, 5);
-        if (!IsBCD(answer.left(4)))
-            continue;
-        GetVFO(0)->UpdateMode(TextToMode(answer.mid(4, 1)));
-        GetVFO(0)->UpdateFrequency(BCDToInt(answer.left(4)) * 10);
-    }
+    // As the FT-817: a whole answer of exactly five bytes since the tick, so a stray byte never
+    // shifts an answer into a wrong frequency; the next tick starts afresh.
+    if (!StripEcho() || ReceiveBuffer.size() != 5)
+        return;
+    const QByteArray answer = ReceiveBuffer;
+    ReceiveBuffer.clear();
+    if (!IsBCD(answer.left(4)))
+        return;
+    const qint64 hz = BCDToInt(answer.left(4)) * 10;
+    if (!FT847Covers(hz))
+        return;
+    AwaitingAnswer = false;
+    GetVFO(0)->UpdateMode(TextToMode(answer.mid(4, 1)));
+    GetVFO(0)->UpdateFrequency(hz);
 }
 
 // ---------------------------------------------------------------- FT-920
@@ -178,6 +208,11 @@ QByteArray TFT_920::FirstPollTelegram()
 {
     ReceiveBuffer.clear();
     return Cmd(0, 0, 0, 0, 0xFA) + Cmd(0, 0, 0, 0x03, 0x10);
+}
+
+bool TFT_920::CarriesFrequency(qint64 Hz)
+{
+    return !TenHzBCD(Hz).isEmpty();
 }
 
 QByteArray TFT_920::FrequencyTelegram(quint8 VFO, qint64 Hz)
@@ -204,7 +239,7 @@ TRigMode TFT_920::TextToMode(const QByteArray &S)
 void TFT_920::ProcessTelegram(const QByteArray &Data)
 {
     ReceiveBuffer += Data;
-    if (ReceiveBuffer.size() != 33)
+    if (!StripEcho() || ReceiveBuffer.size() != 33)
         return;
     AwaitingAnswer = false;
     const bool b = (quint8(ReceiveBuffer[0]) & 0x11) != 0;
@@ -223,6 +258,11 @@ QByteArray TFT_990::FirstPollTelegram()
 {
     ReceiveBuffer.clear();
     return Cmd(0, 0, 0, 0, 0xFA) + Cmd(0, 0, 0, 0x03, 0x10);
+}
+
+bool TFT_990::CarriesFrequency(qint64 Hz)
+{
+    return !TenHzBCD(Hz).isEmpty();
 }
 
 QByteArray TFT_990::FrequencyTelegram(quint8 VFO, qint64 Hz)
@@ -250,7 +290,7 @@ TRigMode TFT_990::TextToMode(const QByteArray &S)
 void TFT_990::ProcessTelegram(const QByteArray &Data)
 {
     ReceiveBuffer += Data;
-    if (ReceiveBuffer.size() != 37)
+    if (!StripEcho() || ReceiveBuffer.size() != 37)
         return;
     AwaitingAnswer = false;
     const quint8 flags = quint8(ReceiveBuffer[0]);
@@ -289,6 +329,8 @@ TRigMode TFT_1000MP::TextToMode(const QByteArray &S)
 void TFT_1000MP::ProcessTelegram(const QByteArray &Data)
 {
     ReceiveBuffer += Data;
+    if (!StripEcho())
+        return;
     if (ReadStep == 0 && ReceiveBuffer.size() == 6) {
         AwaitingAnswer = false;
         if (VFOAOnly)
@@ -318,9 +360,14 @@ QByteArray TFT_2000::FirstPollTelegram()
     return "FA;FB;FT;MD0;MD1;";
 }
 
+bool TFT_2000::CarriesFrequency(qint64 Hz)
+{
+    return FitsDigits(Hz, 8);
+}
+
 QByteArray TFT_2000::FrequencyTelegram(quint8 VFO, qint64 Hz)
 {
-    if (VFO > 1 || !FitsDigits(Hz, 8))
+    if (VFO > 1 || !CarriesFrequency(Hz))
         return {};
     return (VFO == 0 ? "FA" : "FB") + QByteArray::number(Hz).rightJustified(8, '0') + ';';
 }
@@ -374,24 +421,28 @@ void TFT_2000::ProcessTelegram(const QByteArray &Data)
     for (int end = ReceiveBuffer.indexOf(';'); end >= 0; end = ReceiveBuffer.indexOf(';')) {
         const QByteArray piece = ReceiveBuffer.left(end + 1);
         ReceiveBuffer.remove(0, end + 1);
+        // What we sent, back from an echoing line.
+        if (TakeEcho(piece))
+            continue;
         if (piece.startsWith("IF") && piece.size() == 26) {
             AwaitingAnswer = false;
             MarkInUse(*this, false);
         }
+        // A frequency answer is followed (the one of VFO A counts as the answer to the poll);
+        // a bare query ("FA;") is no answer and never makes us set the rig.
         const bool fa = piece.startsWith("FA");
         if (fa || piece.startsWith("FB")) {
-            TVFO *vfo = GetVFO(fa ? 0 : 1);
-            if (fa)
-                AwaitingAnswer = false;
             qint64 hz = 0;
-            if (piece.size() >= 3 && piece[2] == ';')
-                SendTelegram(FrequencyTelegram(vfo->Index, vfo->Frequency));
-            else if (piece.size() == 11 && DigitsToInt(piece.mid(2, 8), hz))
-                vfo->UpdateFrequency(hz);
+            if (piece.size() == 11 && DigitsToInt(piece.mid(2, 8), hz)) {
+                if (fa)
+                    AwaitingAnswer = false;
+                GetVFO(fa ? 0 : 1)->UpdateFrequency(hz);
+            }
         }
         if (piece.startsWith("MD") && piece.size() >= 5)
             GetVFO(piece[2] == '0' ? 0 : 1)->UpdateMode(TextToMode(piece.mid(3, 1)));
-        if (piece.startsWith("PS"))
+        // The rig says it is off: switch it on.
+        if (piece == "PS0;")
             SendTelegram("PS1;");
         if (piece.startsWith("FT"))
             MarkInUse(*this, piece.size() >= 3 && piece[2] == '1');

@@ -16,6 +16,7 @@ public:
     QByteArray FrequencyTelegram(quint8 VFO, qint64 Hz) override;
     QByteArray ModeTelegram(quint8 VFO, TRigMode Mode) override;
     TRigMode TextToMode(const QByteArray &S) override;
+    bool CarriesFrequency(qint64 Hz) override;
     void ProcessTelegram(const QByteArray &Data) override;
 };
 
@@ -25,6 +26,7 @@ public:
     QByteArray FrequencyTelegram(quint8 VFO, qint64 Hz) override;
     QByteArray ModeTelegram(quint8 VFO, TRigMode Mode) override;
     TRigMode TextToMode(const QByteArray &S) override;
+    bool CarriesFrequency(qint64 Hz) override;
     void ProcessTelegram(const QByteArray &Data) override;
 };
 
@@ -34,6 +36,7 @@ public:
     QByteArray FrequencyTelegram(quint8 VFO, qint64 Hz) override;
     QByteArray ModeTelegram(quint8 VFO, TRigMode Mode) override;
     TRigMode TextToMode(const QByteArray &S) override;
+    bool CarriesFrequency(qint64 Hz) override;
     void ProcessTelegram(const QByteArray &Data) override;
 };
 
@@ -43,6 +46,7 @@ public:
     QByteArray FrequencyTelegram(quint8 VFO, qint64 Hz) override;
     QByteArray ModeTelegram(quint8 VFO, TRigMode Mode) override;
     TRigMode TextToMode(const QByteArray &S) override;
+    bool CarriesFrequency(qint64 Hz) override;
     void ProcessTelegram(const QByteArray &Data) override;
 };
 
@@ -58,10 +62,12 @@ public:
 
 class TFT_2000 : public TFT {
 public:
+    TFT_2000() { TelegramEnd = ';'; }
     QByteArray FirstPollTelegram() override;
     QByteArray FrequencyTelegram(quint8 VFO, qint64 Hz) override;
     QByteArray ModeTelegram(quint8 VFO, TRigMode Mode) override;
     QByteArray SelectVFOTelegram(quint8 VFO, bool On) override;
     TRigMode TextToMode(const QByteArray &S) override;
+    bool CarriesFrequency(qint64 Hz) override;
     void ProcessTelegram(const QByteArray &Data) override;
 };

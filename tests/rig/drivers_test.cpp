@@ -77,7 +77,6 @@ TEST(Drivers, TwoAnswersInOneChunkBothCount)
 {
     struct { const char *Model; QByteArray Chunk; qint64 Hz; } rows[] = {
         {"IC-706MkIIG", Hex("FEFEE15803 0000304401 FD FEFEE15803 0000203204 FD"), 432200000},
-        {"FT-847", Hex("1443000001 4322000001"), 432200000},
         {"FT-2000", "FA14200000;FA07050000;", 7050000},
         {"TS-2000", "FA00014200000;FA00007050000;", 7050000},
         {"EK-893", "\nA00F7050000\r\nA00F7060000\r", 7060000},
@@ -107,6 +106,9 @@ TEST(Drivers, GarbageChangesNothing)
         {"FT-817", Hex("144300000100")},
         {"FT-817", Hex("14C3000001")},
         {"FT-847", Hex("14C3000001")},
+        {"FT-847", Hex("00 1443000001")},                // a stray byte: no whole answer
+        {"FT-847", Hex("1443000001 4322000001")},        // two at once: which is current?
+        {"FT-847", Hex("9999999901")},                   // beyond the rig's range
         {"FT-920", QByteArray(32, '\x01')},
         {"FT-920", QByteArray(34, '\x01')},
         {"FT-990", QByteArray(36, '\x01')},
@@ -135,6 +137,60 @@ TEST(Drivers, GarbageChangesNothing)
         EXPECT_EQ(rig->GetVFO(1)->Frequency, 50100001);
         EXPECT_EQ(rig->AnswerStatus, 0);
         EXPECT_FALSE(rig->FrequencySeen);
+    }
+}
+
+// An interface that echoes returns each poll before the rig's answer, in one chunk or byte by
+// byte: the echo changes nothing and is no answer; the answer behind it is taken.
+TEST(Drivers, EchoOfThePollIsNoAnswer)
+{
+    QByteArray block920(33, '\0');
+    block920[5 + 1] = char(0x00); block920[5 + 2] = char(0xD7); block920[5 + 3] = char(0x93);
+    block920[5 + 4] = char(0xE0); block920[5 + 7] = 0x05;  // VFO A 14 128 096 Hz USB
+    QByteArray block990(37, '\0');
+    block990[5 + 1] = char(0x01); block990[5 + 2] = char(0x5A); block990[5 + 3] = char(0xEC);  // 88 812 x 10 Hz
+    block990[5 + 7] = 0x01;
+    QByteArray ifAnswer = "IF" + QByteArray(35, '0') + ";";
+    struct { const char *Model; QByteArray Answer; qint64 Hz; TRigMode Mode; } rows[] = {
+        {"IC-706MkIIG", Hex("FEFEE15804 0102 FD"), 0, rmUSB},
+        {"FT-817", Hex("1443000001"), 144300000, rmUSB},
+        {"FT-847", Hex("1443000001"), 144300000, rmUSB},
+        {"FT-920", block920, 14128096, rmUSB},
+        {"FT-990", block990, 888120, rmUSB},
+        {"FT-1000MP", Hex("00 0000000000"), 0, rmNone},
+        {"FT-2000", "FA14200000;FB07050000;FT0;MD02;MD13;", 14200000, rmUSB},
+        {"TS-2000", ifAnswer + "MD2;FA00014200000;FB00007050000;", 14200000, rmUSB},
+        {"EK-893", "\nA00F7050000\r", 7050000, rmNone},
+    };
+    for (const auto &row : rows) {
+        for (bool byteByByte : {false, true}) {
+            SCOPED_TRACE(std::string(row.Model) + (byteByByte ? " byte by byte" : " in one chunk"));
+            std::vector<QByteArray> sent;
+            std::unique_ptr<TStation> rig = Rig(row.Model, &sent);
+            int changes = 0;
+            rig->GetVFO(0)->OnChangeFrequency = [&](TVFO *) { ++changes; };
+            rig->GetVFO(0)->OnChangeMode = [&](TVFO *) { ++changes; };
+            sent.clear();
+            rig->PollTick();
+            ASSERT_EQ(sent.size(), 1u);
+            const QByteArray echo = sent.front();
+            if (byteByByte) {
+                for (char c : echo)
+                    rig->ProcessTelegram(QByteArray(1, c));
+            } else {
+                rig->ProcessTelegram(echo);
+            }
+            EXPECT_TRUE(rig->AwaitingAnswer) << "the echo is no answer";
+            EXPECT_EQ(changes, 0);
+            EXPECT_EQ(sent.size(), 1u) << "the echo makes the driver send nothing";
+            rig->ProcessTelegram(row.Answer);
+            EXPECT_FALSE(rig->AwaitingAnswer);
+            if (row.Hz != 0) {
+                EXPECT_EQ(rig->GetVFO(0)->Frequency, row.Hz);
+            }
+            EXPECT_EQ(rig->GetVFO(0)->Mode, row.Mode);
+            EXPECT_EQ(sent.size(), 1u);
+        }
     }
 }
 

@@ -183,7 +183,8 @@ TEST_P(RigOnPty, PollsParsesAnswersAndSets)
     vfo->SetMode(c.SetMode);
     EXPECT_EQ(peer.Take(int(c.SetModeBytes.size())).toHex(' '), c.SetModeBytes.toHex(' '));
 
-    // Silence: the next tick reports no answer.
+    // Silence: within two ticks (one of them may send nothing) the rig reports no answer.
+    near.Rig->PollTick();
     near.Rig->PollTick();
     EXPECT_FALSE(near.Responding.back());
 }

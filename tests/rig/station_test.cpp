@@ -117,10 +117,10 @@ TEST(Station, PollingAlternatesAndReportsMissingAnswers)
     rig.PollTick();  // inactive: nothing
     EXPECT_TRUE(responding.empty());
     rig.SetActive(true);
-    rig.PollTick();  // the empty init telegram ends initialising
+    rig.PollTick();  // the empty init telegram ends initialising; nothing is awaited
     rig.PollTick();
     rig.PollTick();
-    EXPECT_EQ(responding, (std::vector<bool>{true, false, false}));
+    EXPECT_EQ(responding, (std::vector<bool>{true, true, false}));
     EXPECT_EQ(watch.Sent, (std::vector<QByteArray>{"P1", "P2"}));
     EXPECT_EQ(rig.PollTimer()->interval(), rig.FastInterval);
     EXPECT_GE(rig.FastInterval, 350);

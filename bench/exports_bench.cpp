@@ -136,7 +136,7 @@ void BM_ImportADIF(benchmark::State &state)
         auto db = OpenLogTable(TFiles::Get().EmptyCopy());
         auto log = TFiles::Log(*db, ckReg1Test);
         state.ResumeTiming();
-        if (ImportADIF(TFiles::Get().Adif, *log) != TImportResult::Imported)
+        if (ImportADIF(TFiles::Get().Adif, *log, {BenchBand144}) != TImportResult::Imported)
             state.SkipWithError("import failed");
     }
 }

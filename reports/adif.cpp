@@ -12,6 +12,7 @@
 #include "reports/text_output.h"
 #include "reports/contest_columns.h"
 #include <QFileInfo>
+#include <algorithm>
 #include <array>
 
 namespace {
@@ -54,52 +55,112 @@ bool IsNameChar(QChar c)
         || (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || c == QLatin1Char('_');
 }
 
-// A record's fields converted to a contact; nothing for a record without CALL.
-std::optional<TImportedContact> ReadRecord(const TADIFRecord &record, const QString &fileName, const QString &ownWWL)
+// A record's fields checked and converted to a contact; nothing for a record without CALL.
+// Number is the record's place in the file (1 for the first).
+std::optional<TImportedContact> ReadRecord(const TADIFRecord &record, int number, const QString &fileName,
+                                           const QString &ownWWL)
 {
-    const auto field = [&record](const char *name) { return record.Fields.value(QLatin1String(name)); };
+    const auto field = [&record](const char *name) { return record.Fields.value(QLatin1String(name)).trimmed(); };
+    const auto fail = [&](const QString &what, const QString &value) {
+        throw EImportError(QStringLiteral("Error: file %1, line %2, record %3: %4 '%5'")
+                               .arg(QFileInfo(fileName).fileName())
+                               .arg(record.Line)
+                               .arg(number)
+                               .arg(what, value));
+    };
     TImportedContact contact;
     contact.Line = record.Line;
-    contact.Call = field("CALL");
+    contact.Call = field("CALL").toUpper();
     if (contact.Call.isEmpty())
         return std::nullopt;
+    if (contact.Call.size() > MaxCallLength)
+        fail(QStringLiteral("CALL is longer than %1 characters").arg(MaxCallLength), contact.Call.left(40));
+    if (!IsCallText(contact.Call))
+        fail(QStringLiteral("CALL is not a call"), contact.Call);
     const QString date = field("QSO_DATE");
     const QString time = field("TIME_ON");
-    try {
-        if (date.size() != 8)
-            throw EConvertError(date);
-        contact.Date = ParseDMY(date.mid(6, 2) + QLatin1Char('.') + date.mid(4, 2) + QLatin1Char('.') + date.left(4));
-    } catch (const EConvertError &) {
-        ThrowImportError(fileName, record.Line, QStringLiteral("QSO_DATE is not a date"), date);
+    const auto digits = [](const QString &text) {
+        return std::all_of(text.begin(), text.end(), [](QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); });
+    };
+    contact.Date = QDate::fromString(date, QStringLiteral("yyyyMMdd"));
+    if (date.size() != 8 || !digits(date) || !contact.Date.isValid())
+        fail(QStringLiteral("QSO_DATE is not a date"), date);
+    // hhmm or hhmmss; the seconds are checked and dropped.
+    contact.Time = QTime::fromString(time.left(4), QStringLiteral("HHmm"));
+    if ((time.size() != 4 && time.size() != 6) || !digits(time) || !contact.Time.isValid()
+        || (time.size() == 6 && time.mid(4).toInt() > 59))
+        fail(QStringLiteral("TIME_ON is not a time"), time);
+
+    // The band from BAND, else from FREQ; a band this program lacks stays empty and is named by
+    // the file's text.
+    const QString band = field("BAND").toUpper();
+    const QString freq = field("FREQ");
+    QString freqBand;
+    qint64 hz = 0;
+    if (!freq.isEmpty()) {
+        bool ok = false;
+        const double mhz = freq.toDouble(&ok);
+        if (!ok || !(mhz > 0) || mhz > 1e6)
+            fail(QStringLiteral("FREQ is not a frequency"), freq);
+        hz = qRound64(mhz * 1e6);
+        freqBand = FrequencyToBand(hz);
     }
-    try {
-        if (time.size() != 4 && time.size() != 6)
-            throw EConvertError(time);
-        contact.Time = ParseHM(time.left(2) + QLatin1Char(':') + time.mid(2, 2));
-    } catch (const EConvertError &) {
-        ThrowImportError(fileName, record.Line, QStringLiteral("TIME_ON is not a time"), time);
+    if (!band.isEmpty()) {
+        contact.Band = ADIFBandToBand(band);
+        if (BandIndexOf(contact.Band) < 1)
+            contact.Band.clear();  // an ADIF band that is none of this program's ("20m")
+        contact.BandLabel = band;
+    } else if (!freq.isEmpty()) {
+        contact.Band = freqBand;
+        contact.BandLabel = freq + QStringLiteral(" MHz");
+    } else {
+        fail(QStringLiteral("no BAND and no FREQ"), QString());
     }
-    const QString band = field("BAND");
-    contact.Band = ADIFBandToBand(band);
-    if (contact.Band.isEmpty())
-        ThrowImportError(fileName, record.Line, QStringLiteral("unknown band"), band);
-    contact.Mode = field("MODE");
-    contact.SentRST = field("RST_SENT");
-    contact.ReceivedRST = field("RST_RCVD");
+    if (!freqBand.isEmpty() && freqBand == contact.Band)
+        contact.Freq = FrequencyToFreqText(hz);
+
+    contact.Mode = field("MODE").toUpper();
+    if (contact.Mode.size() > 6)
+        fail(QStringLiteral("MODE is longer than 6 characters"), contact.Mode.left(40));
+    contact.SentRST = field("RST_SENT").toUpper();
+    contact.ReceivedRST = field("RST_RCVD").toUpper();
+    if (contact.SentRST.size() > 3)
+        fail(QStringLiteral("RST_SENT is longer than 3 characters"), contact.SentRST.left(40));
+    if (contact.ReceivedRST.size() > 3)
+        fail(QStringLiteral("RST_RCVD is longer than 3 characters"), contact.ReceivedRST.left(40));
     // Only the text before the first blank counts ("012 001" is 12).
     const QString stx = field("STX").section(QLatin1Char(' '), 0, 0);
     const QString srx = field("SRX").section(QLatin1Char(' '), 0, 0);
+    const auto serial = [&](const char *name, const QString &text, int lowest) {
+        bool ok = false;
+        const int value = text.toInt(&ok, 10);
+        if (!ok)
+            fail(QLatin1String(name) + QStringLiteral(" is not a number"), text.left(40));
+        if (value < lowest || value > MaxNumber)
+            fail(QStringLiteral("%1 is not a number from %2 to %3").arg(QLatin1String(name)).arg(lowest).arg(MaxNumber),
+                 text);
+        return value;
+    };
     if (!stx.isEmpty())
-        contact.SentNumber = ImportNumber(fileName, record.Line, QStringLiteral("STX is not a number"), stx);
+        contact.SentNumber = serial("STX", stx, 1);
     if (!srx.isEmpty())
-        contact.ReceivedNumber = ImportNumber(fileName, record.Line, QStringLiteral("SRX is not a number"), srx);
-    contact.ReceivedWWL = field("GRIDSQUARE");
+        contact.ReceivedNumber = serial("SRX", srx, 0);
+    contact.ReceivedWWL = field("GRIDSQUARE").toUpper();
+    // An 8- or 10-character locator is kept to its subsquare, as the log holds it.
+    if ((contact.ReceivedWWL.size() == 8 || contact.ReceivedWWL.size() == 10) && IsLocator(contact.ReceivedWWL.left(6)))
+        contact.ReceivedWWL.truncate(6);
+    if (!IsLocatorText(contact.ReceivedWWL))
+        fail(QStringLiteral("GRIDSQUARE is not a locator"), contact.ReceivedWWL.left(40));
     if (!contact.ReceivedWWL.isEmpty()) {
         contact.Distance = QRB(contact.ReceivedWWL, ownWWL);
         const int azimuth = Azimuth(ownWWL, contact.ReceivedWWL);
         if (azimuth <= 360)
             contact.Azimuth = azimuth;
     }
+    contact.Remarks = field("COMMENT").left(MaxRemarksLength);
+    contact.Operator = field("OPERATOR").toUpper();
+    if (contact.Operator.size() > MaxCallLength)
+        fail(QStringLiteral("OPERATOR is longer than %1 characters").arg(MaxCallLength), contact.Operator.left(40));
     return contact;
 }
 
@@ -308,6 +369,21 @@ TADIFFile ParseADIF(const QString &Text, const QString &FileName)
         current = TADIFRecord{};
     };
 
+    // Before the first field and before <EOH> everything is free text; so is a "<" in the header
+    // that starts no field, when an <EOH> follows before any <EOR>.
+    qsizetype eoh = -2, eor = -2;  // first "<EOH>" and "<EOR>", looked for once when needed
+    auto isHeaderText = [&](qsizetype position) {
+        if (headerSeen || recordSeen)
+            return false;
+        if (current.Fields.isEmpty())
+            return true;
+        if (eoh == -2) {
+            eoh = Text.indexOf(QLatin1String("<EOH>"), 0, Qt::CaseInsensitive);
+            eor = Text.indexOf(QLatin1String("<EOR>"), 0, Qt::CaseInsensitive);
+        }
+        return eoh > position && (eor < 0 || eoh < eor);
+    };
+
     qsizetype pos = 0;
     while (pos < size) {
         const qsizetype lt = Text.indexOf(QLatin1Char('<'), pos);
@@ -347,47 +423,57 @@ TADIFFile ParseADIF(const QString &Text, const QString &FileName)
                 ++gt;
         }
         if (j == i + 1 || gt >= size || Text.at(gt) != QLatin1Char('>')) {
+            if (isHeaderText(lt)) {
+                pos = lt + 1;
+                continue;
+            }
             const qsizetype end = Text.indexOf(QLatin1Char('>'), lt);
             ThrowImportError(FileName, fieldLine, QStringLiteral("bad ADIF field"),
                              Text.mid(lt, end < 0 ? 20 : qMin<qsizetype>(end - lt + 1, 40)));
         }
         bool ok = false;
         const qsizetype length = Text.mid(i + 1, j - i - 1).toLongLong(&ok);
+        if ((!ok || length > size - (gt + 1)) && isHeaderText(lt)) {
+            pos = lt + 1;
+            continue;
+        }
         if (!ok || length > size - (gt + 1))
             ThrowImportError(FileName, fieldLine, QStringLiteral("ADIF field runs past the end of the file"),
                              Text.mid(lt, gt - lt + 1));
         if (current.Fields.isEmpty())
             current.Line = fieldLine;
-        // Upper-cased after cutting: upper case can change a text's length.
-        current.Fields.insert(name, Text.mid(gt + 1, length).toUpper());
+        current.Fields.insert(name, Text.mid(gt + 1, length));
         pos = gt + 1 + length;
     }
     endRecord();
     return file;
 }
 
-TImportResult ImportADIF(const QString &FileName, TCustomLog &Log, const TMessageFunction &Message)
+TImportResult ImportADIF(const QString &FileName, TCustomLog &Log, const QStringList &ContestBands,
+                         const TMessageFunction &Message)
 {
     if (const auto result = CheckImportTarget(FileName, Log.Database(), Message))
         return *result;
-    QFile input(FileName);
-    if (!input.open(QIODevice::ReadOnly)) {
-        Message(input.errorString(), mtError, mbOK);
-        return TImportResult::Failed;
-    }
-    const QString text = DecodeText(input.readAll());
-    input.close();
-    return RunImport([&] {
+    return RunImport(FileName, [&] {
         TDatabase &database = *Log.Database();
-        const TADIFFile file = ParseADIF(text, FileName);
+        const TADIFFile file = ParseADIF(DecodeText(ReadImportFile(FileName)), FileName);
         std::vector<TImportedContact> contacts;
-        std::vector<bool> tested;  // the duplicate test runs for records with STX
+        contacts.reserve(file.Records.size());
+        int number = 0;
         for (const TADIFRecord &record : file.Records)
-            if (auto contact = ReadRecord(record, FileName, Log.OwnWWL)) {
-                tested.push_back(contact->SentNumber.has_value());
+            if (auto contact = ReadRecord(record, ++number, FileName, Log.OwnWWL))
                 contacts.push_back(std::move(*contact));
-            }
+        if (contacts.empty())
+            ThrowFileError(FileName, QStringLiteral("no contact found"));
+        if (const auto answer = LeaveOutOtherBands(FileName, contacts, ContestBands, Message))
+            return *answer;
+
         TTransaction transaction(database);
+        const std::vector<TImportedContact> clashes = TakeOutClashes(database, contacts);
+        std::vector<bool> tested;  // the duplicate test runs for records with STX
+        tested.reserve(contacts.size());
+        for (const TImportedContact &contact : contacts)
+            tested.push_back(contact.SentNumber.has_value());
         AssignSentNumbers(database, FileName, contacts);
         TPartialSearchEngine search;
         search.SetLogDatabase(&database);
@@ -407,5 +493,7 @@ TImportResult ImportADIF(const QString &FileName, TCustomLog &Log, const TMessag
             inserter.Insert(FileName, contact);
         }
         transaction.Commit();
+        Message(ImportSummary(FileName, contacts, clashes), mtInformation, mbOK);
+        return TImportResult::Imported;
     }, Message);
 }

@@ -137,7 +137,7 @@ void BM_ImportADIF(benchmark::State &state)
         auto log = TFiles::Log(*db, ckReg1Test);
         state.ResumeTiming();
         if (ImportADIF(TFiles::Get().Adif, *log, {BenchBand144}) != TImportResult::Imported)
-            state.SkipWithError("import failed");
+            state.SkipWithError(capture.Texts().join(QLatin1Char('|')).toStdString().c_str());
     }
 }
 BENCHMARK(BM_ImportADIF)->Unit(benchmark::kMillisecond);
@@ -151,7 +151,7 @@ void BM_ImportKVPCabrillo(benchmark::State &state)
         auto log = TFiles::Log(*db, ckKVP);
         state.ResumeTiming();
         if (ImportKVPCabrillo(TFiles::Get().Cabrillo, *log, QStringLiteral("3,5 MHz")) != TImportResult::Imported)
-            state.SkipWithError("import failed");
+            state.SkipWithError(capture.Texts().join(QLatin1Char('|')).toStdString().c_str());
     }
 }
 BENCHMARK(BM_ImportKVPCabrillo)->Unit(benchmark::kMillisecond);

@@ -55,12 +55,44 @@ bool IsNameChar(QChar c)
         || (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || c == QLatin1Char('_');
 }
 
+// The fields the reader takes, and their names.
+enum TReadField {
+    kCall, kQsoDate, kTimeOn, kBand, kFreq, kMode, kRstSent, kRstRcvd, kStx, kSrx, kGridsquare, kComment, kOperator,
+    kReadFieldCount
+};
+constexpr const char *ReadFieldNames[kReadFieldCount] = {"CALL", "QSO_DATE", "TIME_ON", "BAND", "FREQ",
+                                                         "MODE", "RST_SENT", "RST_RCVD", "STX", "SRX",
+                                                         "GRIDSQUARE", "COMMENT", "OPERATOR"};
+
+// The fields of one record that the reader takes, as views into the file's text; a later
+// field of the same name replaces an earlier one.
+struct TRecordFields {
+    int Line = 0;  // line of the record's first field
+    bool Any = false;
+    std::array<QStringView, kReadFieldCount> Values;
+
+    void Set(QStringView name, QStringView value, int line)
+    {
+        if (!Any) {
+            Line = line;
+            Any = true;
+        }
+        for (int k = 0; k < kReadFieldCount; ++k) {
+            const QLatin1String known(ReadFieldNames[k]);
+            if (name.size() == known.size() && name.compare(known, Qt::CaseInsensitive) == 0) {
+                Values[size_t(k)] = value;
+                return;
+            }
+        }
+    }
+};
+
 // A record's fields checked and converted to a contact; nothing for a record without CALL.
 // Number is the record's place in the file (1 for the first).
-std::optional<TImportedContact> ReadRecord(const TADIFRecord &record, int number, const QString &fileName,
+std::optional<TImportedContact> ReadRecord(const TRecordFields &record, int number, const QString &fileName,
                                            const QString &ownWWL)
 {
-    const auto field = [&record](const char *name) { return record.Fields.value(QLatin1String(name)).trimmed(); };
+    const auto field = [&record](TReadField name) { return record.Values[size_t(name)].trimmed().toString(); };
     const auto fail = [&](const QString &what, const QString &value) {
         throw EImportError(QStringLiteral("Error: file %1, line %2, record %3: %4 '%5'")
                                .arg(QFileInfo(fileName).fileName())
@@ -70,31 +102,30 @@ std::optional<TImportedContact> ReadRecord(const TADIFRecord &record, int number
     };
     TImportedContact contact;
     contact.Line = record.Line;
-    contact.Call = field("CALL").toUpper();
+    contact.Call = field(kCall).toUpper();
     if (contact.Call.isEmpty())
         return std::nullopt;
     if (contact.Call.size() > MaxCallLength)
         fail(QStringLiteral("CALL is longer than %1 characters").arg(MaxCallLength), contact.Call.left(40));
     if (!IsCallText(contact.Call))
         fail(QStringLiteral("CALL is not a call"), contact.Call);
-    const QString date = field("QSO_DATE");
-    const QString time = field("TIME_ON");
-    const auto digits = [](const QString &text) {
-        return std::all_of(text.begin(), text.end(), [](QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); });
-    };
-    contact.Date = QDate::fromString(date, QStringLiteral("yyyyMMdd"));
-    if (date.size() != 8 || !digits(date) || !contact.Date.isValid())
+    const QString date = field(kQsoDate);
+    const QString time = field(kTimeOn);
+    if (date.size() == 8)
+        contact.Date = DateOfDigits(QStringView(date).left(4), QStringView(date).mid(4, 2), QStringView(date).mid(6, 2));
+    if (!contact.Date.isValid())
         fail(QStringLiteral("QSO_DATE is not a date"), date);
     // hhmm or hhmmss; the seconds are checked and dropped.
-    contact.Time = QTime::fromString(time.left(4), QStringLiteral("HHmm"));
-    if ((time.size() != 4 && time.size() != 6) || !digits(time) || !contact.Time.isValid()
-        || (time.size() == 6 && time.mid(4).toInt() > 59))
+    if (time.size() == 4 || (time.size() == 6 && DigitsValue(QStringView(time).mid(4)) >= 0
+                             && DigitsValue(QStringView(time).mid(4)) < 60))
+        contact.Time = TimeOfDigits(QStringView(time).left(2), QStringView(time).mid(2, 2));
+    if (!contact.Time.isValid())
         fail(QStringLiteral("TIME_ON is not a time"), time);
 
     // The band from BAND, else from FREQ; a band this program lacks stays empty and is named by
     // the file's text.
-    const QString band = field("BAND").toUpper();
-    const QString freq = field("FREQ");
+    const QString band = field(kBand).toUpper();
+    const QString freq = field(kFreq);
     QString freqBand;
     qint64 hz = 0;
     if (!freq.isEmpty()) {
@@ -119,18 +150,18 @@ std::optional<TImportedContact> ReadRecord(const TADIFRecord &record, int number
     if (!freqBand.isEmpty() && freqBand == contact.Band)
         contact.Freq = FrequencyToFreqText(hz);
 
-    contact.Mode = field("MODE").toUpper();
+    contact.Mode = field(kMode).toUpper();
     if (contact.Mode.size() > 6)
         fail(QStringLiteral("MODE is longer than 6 characters"), contact.Mode.left(40));
-    contact.SentRST = field("RST_SENT").toUpper();
-    contact.ReceivedRST = field("RST_RCVD").toUpper();
+    contact.SentRST = field(kRstSent).toUpper();
+    contact.ReceivedRST = field(kRstRcvd).toUpper();
     if (contact.SentRST.size() > 3)
         fail(QStringLiteral("RST_SENT is longer than 3 characters"), contact.SentRST.left(40));
     if (contact.ReceivedRST.size() > 3)
         fail(QStringLiteral("RST_RCVD is longer than 3 characters"), contact.ReceivedRST.left(40));
     // Only the text before the first blank counts ("012 001" is 12).
-    const QString stx = field("STX").section(QLatin1Char(' '), 0, 0);
-    const QString srx = field("SRX").section(QLatin1Char(' '), 0, 0);
+    const QString stx = field(kStx).section(QLatin1Char(' '), 0, 0);
+    const QString srx = field(kSrx).section(QLatin1Char(' '), 0, 0);
     const auto serial = [&](const char *name, const QString &text, int lowest) {
         bool ok = false;
         const int value = text.toInt(&ok, 10);
@@ -145,7 +176,7 @@ std::optional<TImportedContact> ReadRecord(const TADIFRecord &record, int number
         contact.SentNumber = serial("STX", stx, 1);
     if (!srx.isEmpty())
         contact.ReceivedNumber = serial("SRX", srx, 0);
-    contact.ReceivedWWL = field("GRIDSQUARE").toUpper();
+    contact.ReceivedWWL = field(kGridsquare).toUpper();
     // An 8- or 10-character locator is kept to its subsquare, as the log holds it.
     if ((contact.ReceivedWWL.size() == 8 || contact.ReceivedWWL.size() == 10) && IsLocator(contact.ReceivedWWL.left(6)))
         contact.ReceivedWWL.truncate(6);
@@ -157,8 +188,8 @@ std::optional<TImportedContact> ReadRecord(const TADIFRecord &record, int number
         if (azimuth <= 360)
             contact.Azimuth = azimuth;
     }
-    contact.Remarks = field("COMMENT").left(MaxRemarksLength);
-    contact.Operator = field("OPERATOR").toUpper();
+    contact.Remarks = field(kComment).left(MaxRemarksLength);
+    contact.Operator = field(kOperator).toUpper();
     if (contact.Operator.size() > MaxCallLength)
         fail(QStringLiteral("OPERATOR is longer than %1 characters").arg(MaxCallLength), contact.Operator.left(40));
     return contact;
@@ -348,25 +379,26 @@ bool ExportLogADIF(TCustomLog &Log, const QString &FileName, const TMessageFunct
     return WriteExportOf(FileName, [&] { return ADIFLogLines(Log); }, Message);
 }
 
-TADIFFile ParseADIF(const QString &Text, const QString &FileName)
+namespace {
+
+// Walks ADIF text: Field(name, value, line) for each field of the header or a record,
+// HeaderEnd() at the <EOH> that ends the header, RecordEnd() at each <EOR> and at the end of
+// the text. Names and values are views into Text.
+template <typename TSink>
+void ScanADIF(const QString &Text, const QString &FileName, TSink &Sink)
 {
-    TADIFFile file;
-    TADIFRecord current;
     bool recordSeen = false;  // an <EOR> was met
     bool headerSeen = false;  // an <EOH> was met
+    bool fieldSeen = false;   // a field since the last <EOH> or <EOR>
     int line = 1;
     qsizetype counted = 0;  // characters up to here are counted in line
     const qsizetype size = Text.size();
+    const QChar *text = Text.constData();
     auto lineAt = [&](qsizetype position) {
         for (; counted < position; ++counted)
-            if (Text.at(counted) == QLatin1Char('\n'))
+            if (text[counted] == QLatin1Char('\n'))
                 ++line;
         return line;
-    };
-    auto endRecord = [&]() {
-        if (!current.Fields.isEmpty())
-            file.Records.push_back(std::move(current));
-        current = TADIFRecord{};
     };
 
     // Before the first field and before <EOH> everything is free text; so is a "<" in the header
@@ -375,7 +407,7 @@ TADIFFile ParseADIF(const QString &Text, const QString &FileName)
     auto isHeaderText = [&](qsizetype position) {
         if (headerSeen || recordSeen)
             return false;
-        if (current.Fields.isEmpty())
+        if (!fieldSeen)
             return true;
         if (eoh == -2) {
             eoh = Text.indexOf(QLatin1String("<EOH>"), 0, Qt::CaseInsensitive);
@@ -390,63 +422,109 @@ TADIFFile ParseADIF(const QString &Text, const QString &FileName)
         if (lt < 0)
             break;
         qsizetype i = lt + 1;
-        while (i < size && IsNameChar(Text.at(i)))
+        while (i < size && IsNameChar(text[i]))
             ++i;
-        if (i == lt + 1 || i >= size || (Text.at(i) != QLatin1Char(':') && Text.at(i) != QLatin1Char('>'))) {
+        if (i == lt + 1 || i >= size || (text[i] != QLatin1Char(':') && text[i] != QLatin1Char('>'))) {
             pos = lt + 1;  // a "<" that starts no field
             continue;
         }
-        const QString name = Text.mid(lt + 1, i - lt - 1).toUpper();
-        const int fieldLine = lineAt(lt);
-        if (Text.at(i) == QLatin1Char('>')) {
-            if (name == QLatin1String("EOH")) {
+        const QStringView name(text + lt + 1, i - lt - 1);
+        if (text[i] == QLatin1Char('>')) {
+            if (name.compare(QLatin1String("EOH"), Qt::CaseInsensitive) == 0) {
                 if (!recordSeen && !headerSeen) {
-                    file.Header = current.Fields;
-                    current = TADIFRecord{};
+                    Sink.HeaderEnd();
+                    fieldSeen = false;
                 }
                 headerSeen = true;
-            } else if (name == QLatin1String("EOR")) {
+            } else if (name.compare(QLatin1String("EOR"), Qt::CaseInsensitive) == 0) {
                 recordSeen = true;
-                endRecord();
+                Sink.RecordEnd();
+                fieldSeen = false;
             }
             pos = i + 1;
             continue;
         }
         // "<name:length[:type]>"
         qsizetype j = i + 1;
-        while (j < size && Text.at(j).isDigit())
+        while (j < size && text[j].isDigit())
             ++j;
         qsizetype gt = j;
-        if (j < size && Text.at(j) == QLatin1Char(':')) {
+        if (j < size && text[j] == QLatin1Char(':')) {
             gt = j + 1;
-            while (gt < size && IsNameChar(Text.at(gt)))
+            while (gt < size && IsNameChar(text[gt]))
                 ++gt;
         }
-        if (j == i + 1 || gt >= size || Text.at(gt) != QLatin1Char('>')) {
+        if (j == i + 1 || gt >= size || text[gt] != QLatin1Char('>')) {
             if (isHeaderText(lt)) {
                 pos = lt + 1;
                 continue;
             }
             const qsizetype end = Text.indexOf(QLatin1Char('>'), lt);
-            ThrowImportError(FileName, fieldLine, QStringLiteral("bad ADIF field"),
+            ThrowImportError(FileName, lineAt(lt), QStringLiteral("bad ADIF field"),
                              Text.mid(lt, end < 0 ? 20 : qMin<qsizetype>(end - lt + 1, 40)));
         }
-        bool ok = false;
-        const qsizetype length = Text.mid(i + 1, j - i - 1).toLongLong(&ok);
-        if ((!ok || length > size - (gt + 1)) && isHeaderText(lt)) {
-            pos = lt + 1;
-            continue;
-        }
-        if (!ok || length > size - (gt + 1))
-            ThrowImportError(FileName, fieldLine, QStringLiteral("ADIF field runs past the end of the file"),
+        const qsizetype length = DigitsValue(QStringView(text + i + 1, j - i - 1));
+        if (length < 0 || length > size - (gt + 1)) {
+            if (isHeaderText(lt)) {
+                pos = lt + 1;
+                continue;
+            }
+            ThrowImportError(FileName, lineAt(lt), QStringLiteral("ADIF field runs past the end of the file"),
                              Text.mid(lt, gt - lt + 1));
-        if (current.Fields.isEmpty())
-            current.Line = fieldLine;
-        current.Fields.insert(name, Text.mid(gt + 1, length));
+        }
+        Sink.Field(name, QStringView(text + gt + 1, length), lineAt(lt));
+        fieldSeen = true;
         pos = gt + 1 + length;
     }
-    endRecord();
-    return file;
+    Sink.RecordEnd();
+}
+
+// Field names in capitals, each made once: a file repeats a few names many times.
+class TNameCache {
+public:
+    QString Get(QStringView name)
+    {
+        for (const QString &known : FNames)
+            if (name.compare(known, Qt::CaseInsensitive) == 0)
+                return known;
+        QString upper = name.toString().toUpper();
+        if (FNames.size() < 64)
+            FNames.push_back(upper);
+        return upper;
+    }
+
+private:
+    std::vector<QString> FNames;
+};
+
+}
+
+TADIFFile ParseADIF(const QString &Text, const QString &FileName)
+{
+    struct TSink {
+        TNameCache Names;
+        TADIFFile File;
+        TADIFRecord Current;
+        void Field(QStringView name, QStringView value, int line)
+        {
+            if (Current.Fields.isEmpty())
+                Current.Line = line;
+            Current.Fields.insert(Names.Get(name), value.toString());
+        }
+        void HeaderEnd()
+        {
+            File.Header = std::move(Current.Fields);
+            Current = TADIFRecord{};
+        }
+        void RecordEnd()
+        {
+            if (!Current.Fields.isEmpty())
+                File.Records.push_back(std::move(Current));
+            Current = TADIFRecord{};
+        }
+    } sink;
+    ScanADIF(Text, FileName, sink);
+    return std::move(sink.File);
 }
 
 TImportResult ImportADIF(const QString &FileName, TCustomLog &Log, const QStringList &ContestBands,
@@ -456,13 +534,26 @@ TImportResult ImportADIF(const QString &FileName, TCustomLog &Log, const QString
         return *result;
     return RunImport(FileName, [&] {
         TDatabase &database = *Log.Database();
-        const TADIFFile file = ParseADIF(DecodeText(ReadImportFile(FileName)), FileName);
-        std::vector<TImportedContact> contacts;
-        contacts.reserve(file.Records.size());
-        int number = 0;
-        for (const TADIFRecord &record : file.Records)
-            if (auto contact = ReadRecord(record, ++number, FileName, Log.OwnWWL))
-                contacts.push_back(std::move(*contact));
+        const QString decoded = DecodeText(ReadImportFile(FileName));
+        // Each record is checked as it ends; the header's fields are not needed.
+        struct TSink {
+            const QString &FileName;
+            const QString &OwnWWL;
+            std::vector<TImportedContact> Contacts;
+            TRecordFields Current;
+            int Number = 0;
+            void Field(QStringView name, QStringView value, int line) { Current.Set(name, value, line); }
+            void HeaderEnd() { Current = TRecordFields{}; }
+            void RecordEnd()
+            {
+                if (Current.Any)
+                    if (auto contact = ReadRecord(Current, ++Number, FileName, OwnWWL))
+                        Contacts.push_back(std::move(*contact));
+                Current = TRecordFields{};
+            }
+        } sink{FileName, Log.OwnWWL, {}, {}, 0};
+        ScanADIF(decoded, FileName, sink);
+        std::vector<TImportedContact> contacts = std::move(sink.Contacts);
         if (contacts.empty())
             ThrowFileError(FileName, QStringLiteral("no contact found"));
         if (const auto answer = LeaveOutOtherBands(FileName, contacts, ContestBands, Message))

@@ -149,12 +149,14 @@ TImportedContact ReadQSOLine(const QStringList &words, int lineNumber, const QSt
     else
         fail(QStringLiteral("not a mode (PH, CW or FM)"), mode);
     const QString date = word(2);
-    contact.Date = QDate::fromString(date, QStringLiteral("yyyy-MM-dd"));
+    if (date.size() == 10 && date.at(4) == QLatin1Char('-') && date.at(7) == QLatin1Char('-'))
+        contact.Date = DateOfDigits(QStringView(date).left(4), QStringView(date).mid(5, 2), QStringView(date).mid(8, 2));
     if (!contact.Date.isValid())
         fail(QStringLiteral("not a date"), date);
     const QString time = word(3);
-    contact.Time = QTime::fromString(time, QStringLiteral("HHmm"));
-    if (time.size() != 4 || !contact.Time.isValid())
+    if (time.size() == 4)
+        contact.Time = TimeOfDigits(QStringView(time).left(2), QStringView(time).mid(2, 2));
+    if (!contact.Time.isValid())
         fail(QStringLiteral("not a time"), time);
     if (!IsCallText(word(4), MaxCabrilloCallLength))
         fail(QStringLiteral("not a call"), word(4));

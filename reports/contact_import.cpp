@@ -33,6 +33,35 @@ QByteArray ReadImportFile(const QString &FileName)
     return bytes;
 }
 
+int DigitsValue(QStringView Digits)
+{
+    if (Digits.isEmpty() || Digits.size() > 9)
+        return -1;
+    int value = 0;
+    for (const QChar c : Digits) {
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return -1;
+        value = value * 10 + (c.unicode() - '0');
+    }
+    return value;
+}
+
+QDate DateOfDigits(QStringView Year, QStringView Month, QStringView Day)
+{
+    const int year = DigitsValue(Year), month = DigitsValue(Month), day = DigitsValue(Day);
+    if (Year.size() != 4 || Month.size() != 2 || Day.size() != 2 || year < 0 || month < 0 || day < 0)
+        return QDate();
+    return QDate(year, month, day);  // invalid when there is no such day
+}
+
+QTime TimeOfDigits(QStringView Hours, QStringView Minutes)
+{
+    const int hours = DigitsValue(Hours), minutes = DigitsValue(Minutes);
+    if (Hours.size() != 2 || Minutes.size() != 2 || hours < 0 || hours > 23 || minutes < 0 || minutes > 59)
+        return QTime();
+    return QTime(hours, minutes);
+}
+
 bool IsCallText(const QString &Text, int MaxLength)
 {
     if (Text.isEmpty() || Text.size() > MaxLength)
@@ -143,25 +172,25 @@ void TContactInserter::Insert(const QString &FileName, const TImportedContact &C
         else
             insert.BindNull(name);
     };
-    insert.BindDate(QStringLiteral("Date"), Contact.Date);
-    insert.BindTime(QStringLiteral("Time"), Contact.Time);
-    insert.BindText(QStringLiteral("Call"), Contact.Call);
-    insert.BindText(QStringLiteral("BaseCall"), BaseCall(Contact.Call));
-    insert.BindText(QStringLiteral("Band"), Contact.Band);
-    insert.BindText(QStringLiteral("Mode"), Contact.Mode);
-    insert.BindText(QStringLiteral("Sent_RST"), Contact.SentRST);
-    bindOptional(QStringLiteral("Sent_QSO_number"), Contact.SentNumber);
-    insert.BindText(QStringLiteral("Received_RST"), Contact.ReceivedRST);
-    bindOptional(QStringLiteral("Received_QSO_number"), Contact.ReceivedNumber);
-    insert.BindText(QStringLiteral("Received_Exchange"), Contact.ReceivedExchange);
-    insert.BindText(QStringLiteral("Received_WWL"), Contact.ReceivedWWL);
-    bindOptional(QStringLiteral("QSO_points"), Contact.Points);
-    bindOptional(QStringLiteral("QSO_distance"), Contact.Distance);
-    bindOptional(QStringLiteral("QSO_azimuth"), Contact.Azimuth);
-    insert.BindText(QStringLiteral("Duplicate_QSO"), Contact.Duplicate);
-    insert.BindText(QStringLiteral("Freq"), Contact.Freq);
-    insert.BindText(QStringLiteral("Remarks"), Contact.Remarks);
-    insert.BindText(QStringLiteral("Operator"), Contact.Operator);
+    insert.BindDate(QStringLiteral(":Date"), Contact.Date);
+    insert.BindTime(QStringLiteral(":Time"), Contact.Time);
+    insert.BindText(QStringLiteral(":Call"), Contact.Call);
+    insert.BindText(QStringLiteral(":BaseCall"), BaseCall(Contact.Call));
+    insert.BindText(QStringLiteral(":Band"), Contact.Band);
+    insert.BindText(QStringLiteral(":Mode"), Contact.Mode);
+    insert.BindText(QStringLiteral(":Sent_RST"), Contact.SentRST);
+    bindOptional(QStringLiteral(":Sent_QSO_number"), Contact.SentNumber);
+    insert.BindText(QStringLiteral(":Received_RST"), Contact.ReceivedRST);
+    bindOptional(QStringLiteral(":Received_QSO_number"), Contact.ReceivedNumber);
+    insert.BindText(QStringLiteral(":Received_Exchange"), Contact.ReceivedExchange);
+    insert.BindText(QStringLiteral(":Received_WWL"), Contact.ReceivedWWL);
+    bindOptional(QStringLiteral(":QSO_points"), Contact.Points);
+    bindOptional(QStringLiteral(":QSO_distance"), Contact.Distance);
+    bindOptional(QStringLiteral(":QSO_azimuth"), Contact.Azimuth);
+    insert.BindText(QStringLiteral(":Duplicate_QSO"), Contact.Duplicate);
+    insert.BindText(QStringLiteral(":Freq"), Contact.Freq);
+    insert.BindText(QStringLiteral(":Remarks"), Contact.Remarks);
+    insert.BindText(QStringLiteral(":Operator"), Contact.Operator);
     try {
         insert.Exec();
     } catch (const EDatabaseError &) {
@@ -204,11 +233,21 @@ QString BandCounts(const std::vector<QString> &labels)
     return parts.join(QStringLiteral(", "));
 }
 
-QString ClashKey(const QString &call, const QString &date, const QString &time, const QString &band,
-                 const QString &mode)
+// Call, date, time, band and mode of a contact as one text; minutes since 1 January 4713 BC
+// stand for the date and time.
+QString ClashKey(const QString &call, const QDate &date, const QTime &time, const QString &band, const QString &mode)
 {
-    return call.toUpper() + QLatin1Char('|') + date + QLatin1Char('|') + time + QLatin1Char('|') + band
-        + QLatin1Char('|') + mode.toUpper();
+    const qint64 minute = date.toJulianDay() * 1440 + (time.isValid() ? time.msecsSinceStartOfDay() / 60000 : -1);
+    QString key;
+    key.reserve(call.size() + band.size() + mode.size() + 16);
+    key += call.toUpper();
+    key += QLatin1Char('|');
+    key += QString::number(minute);
+    key += QLatin1Char('|');
+    key += band;
+    key += QLatin1Char('|');
+    key += mode.toUpper();
+    return key;
 }
 
 }
@@ -245,6 +284,7 @@ std::optional<TImportResult> LeaveOutOtherBands(const QString &FileName, std::ve
 std::vector<TImportedContact> TakeOutClashes(TDatabase &Database, std::vector<TImportedContact> &Contacts)
 {
     QSet<QString> keys;
+    keys.reserve(qsizetype(Contacts.size()));
     QSet<QString> bandsRead;
     TQuery stored(Database, QStringLiteral("SELECT Call, Date, Time, Mode FROM %1 WHERE Band=:Band").arg(ContestTableName));
     std::vector<TImportedContact> kept, clashes;
@@ -254,10 +294,9 @@ std::vector<TImportedContact> TakeOutClashes(TDatabase &Database, std::vector<TI
             bandsRead.insert(contact.Band);
             stored.BindText(QStringLiteral("Band"), contact.Band);
             while (stored.Next())
-                keys.insert(ClashKey(stored.Text(0), stored.Text(1), stored.Text(2), contact.Band, stored.Text(3)));
+                keys.insert(ClashKey(stored.Text(0), stored.Date(1), stored.Time(2), contact.Band, stored.Text(3)));
         }
-        const QString key = ClashKey(contact.Call, contact.Date.toString(QStringLiteral("yyyy-MM-dd")),
-                                     contact.Time.toString(QStringLiteral("HH:mm")), contact.Band, contact.Mode);
+        const QString key = ClashKey(contact.Call, contact.Date, contact.Time, contact.Band, contact.Mode);
         if (keys.contains(key)) {
             clashes.push_back(std::move(contact));
         } else {

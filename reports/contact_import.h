@@ -43,9 +43,16 @@ int ImportNumber(const QString &FileName, int Line, const QString &What, const Q
 constexpr qint64 MaxImportFileBytes = 100 * 1024 * 1024;
 QByteArray ReadImportFile(const QString &FileName);
 
-// What the entry line holds at most.
+// The value of a text of 1 to 9 digits; -1 for any other text.
+int DigitsValue(QStringView Digits);
+// The date or time of digit texts ("2024", "05", "04"; "14", "05"); invalid unless each is
+// all digits and they make a date or a time of day.
+QDate DateOfDigits(QStringView Year, QStringView Month, QStringView Day);
+QTime TimeOfDigits(QStringView Hours, QStringView Minutes);
+
+// What the log holds at most.
 constexpr int MaxCallLength = 14;
-constexpr int MaxNumber = 9999;      // four digits
+constexpr int MaxNumber = 32767;     // the number columns hold 16 bits
 constexpr int MaxRemarksLength = 40;
 
 // A call as a station sends it: letters, digits and "/", at least one letter and one digit,

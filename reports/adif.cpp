@@ -199,8 +199,22 @@ std::optional<TImportedContact> ReadRecord(const TRecordFields &record, int numb
 
 namespace {
 
-// ADIFField appended to Line without temporaries: a large log writes a million fields.
-void AppendField(QString &line, QLatin1String name, const QString &value)
+// A whole number appended as decimal digits, without a temporary text.
+void AppendNumber(QString &line, qsizetype number)
+{
+    char digits[24];
+    int count = 0;
+    do {
+        digits[count++] = char('0' + number % 10);
+        number /= 10;
+    } while (number > 0 && count < 24);
+    while (count > 0)
+        line += QLatin1Char(digits[--count]);
+}
+
+// ADIFField appended to Line without temporaries: a large log writes a million fields. With a
+// Skip character, the value is written without it ("2024-05-04" as "20240504").
+void AppendField(QString &line, QLatin1String name, const QString &value, QChar skip = QChar())
 {
     // Plain ASCII is one byte a character in every code page; only other text is encoded.
     qsizetype bytes = value.size();
@@ -209,12 +223,43 @@ void AppendField(QString &line, QLatin1String name, const QString &value)
             bytes = EncodeText(value).size();
             break;
         }
+    if (!skip.isNull())
+        bytes -= value.count(skip);
     line += QLatin1Char('<');
     line += name;
     line += QLatin1Char(':');
-    line += QString::number(bytes);
+    AppendNumber(line, bytes);
     line += QLatin1Char('>');
-    line += value;
+    if (skip.isNull()) {
+        line += value;
+        return;
+    }
+    for (QChar c : value)
+        if (c != skip)
+            line += c;
+}
+
+// The field of a number column: its digits, empty when it holds none.
+void AppendNumberField(QString &line, QLatin1String name, const TQuery &query, int column)
+{
+    if (query.IsNull(column)) {
+        AppendField(line, name, QString());
+        return;
+    }
+    const qint64 number = query.Int64(column);
+    if (number < 0) {  // not written by the program; as the text reads
+        AppendField(line, name, query.Text(column));
+        return;
+    }
+    line += QLatin1Char('<');
+    line += name;
+    line += QLatin1Char(':');
+    qsizetype digits = 1;
+    for (qint64 rest = number; rest >= 10; rest /= 10)
+        ++digits;
+    AppendNumber(line, digits);
+    line += QLatin1Char('>');
+    AppendNumber(line, number);
 }
 
 }
@@ -302,7 +347,7 @@ bool ExportQueryADIF(const QString &FileName, TQuery &Query, const QString &Prog
     return WriteExportOf(FileName, [&] { return ADIFQueryLines(Query, ProgramName, ContestName); }, Message);
 }
 
-QStringList ADIFLogLines(TCustomLog &Log)
+QString ADIFLogText(TCustomLog &Log)
 {
     const TContestColumns &c = TContestColumns::Get();
     const auto &on = Log.ADIFExportFields;
@@ -310,73 +355,93 @@ QStringList ADIFLogLines(TCustomLog &Log)
     QString street = Log.Address1;
     if (!Log.Address2.isEmpty())
         street += QLatin1Char(' ') + Log.Address2;
+    // The power and rig texts of each band, made once.
+    struct TBandTexts {
+        QString Power;
+        QString Rig;
+    };
+    QHash<QString, TBandTexts> bandTexts;
+    const auto textsOf = [&](const QString &band) -> const TBandTexts & {
+        auto it = bandTexts.find(band);
+        if (it == bandTexts.end()) {
+            TBandTexts texts;
+            if (const TBandData *data = Log.BandData(BandIndexOf(band))) {
+                texts.Power = data->TXPower;
+                texts.Rig = RigText(*data);
+            }
+            it = bandTexts.insert(band, texts);
+        }
+        return *it;
+    };
+    const QLatin1String newLine("\r\n");
     // A text line first: ADIF readers take a file that begins with a field as one without header.
-    QStringList lines = {Log.ProgramName + QLatin1Char(' ') + Log.VersionText,
-                         ADIFField(QStringLiteral("ADIF_VER"), QStringLiteral("2.2.5")),
-                         ADIFField(QStringLiteral("PROGRAMID"), Log.ProgramName)
-                             + ADIFField(QStringLiteral("PROGRAMVERSION"), Log.VersionText),
-                         QStringLiteral("<eoh>")};
+    QString text = Log.ProgramName + QLatin1Char(' ') + Log.VersionText + newLine
+        + ADIFField(QStringLiteral("ADIF_VER"), QStringLiteral("2.2.5")) + newLine
+        + ADIFField(QStringLiteral("PROGRAMID"), Log.ProgramName)
+        + ADIFField(QStringLiteral("PROGRAMVERSION"), Log.VersionText) + newLine + QStringLiteral("<eoh>");
     auto query = Log.NewQuery(QStringLiteral("SELECT * FROM %1").arg(ContestTableName));
     while (query->Next()) {
         const QString band = query->Text(c.Band);
-        QString a;
-        a.reserve(128);
+        text += newLine;
         if (on[afCALL])
-            AppendField(a, QLatin1String("CALL"), query->Text(c.Call));
+            AppendField(text, QLatin1String("CALL"), query->Text(c.Call));
         if (on[afQSO_DATE])
-            AppendField(a, QLatin1String("QSO_DATE"), CompactDate(query->Text(c.Date)));
+            AppendField(text, QLatin1String("QSO_DATE"), query->Text(c.Date), QLatin1Char('-'));
         if (on[afTIME_ON])
-            AppendField(a, QLatin1String("TIME_ON"), CompactTime(query->Text(c.Time)));
+            AppendField(text, QLatin1String("TIME_ON"), query->Text(c.Time), QLatin1Char(':'));
         if (on[afBAND])
-            AppendField(a, QLatin1String("BAND"), cache.Band(band));
+            AppendField(text, QLatin1String("BAND"), cache.Band(band));
         if (on[afFREQ]) {
             const QString &frequency = cache.Frequency(query->Text(c.Freq));
             if (!frequency.isEmpty())
-                AppendField(a, QLatin1String("FREQ"), frequency);
+                AppendField(text, QLatin1String("FREQ"), frequency);
         }
         if (on[afMODE])
-            AppendField(a, QLatin1String("MODE"), query->Text(c.Mode));
-        QString b;
+            AppendField(text, QLatin1String("MODE"), query->Text(c.Mode));
+        text += newLine;
         if (on[afRST_SENT])
-            AppendField(b, QLatin1String("RST_SENT"), query->Text(c.Sent_RST));
+            AppendField(text, QLatin1String("RST_SENT"), query->Text(c.Sent_RST));
         if (on[afSTX])
-            AppendField(b, QLatin1String("STX"), query->Text(c.Sent_QSO_number));
+            AppendNumberField(text, QLatin1String("STX"), *query, c.Sent_QSO_number);
         if (on[afRST_RCVD])
-            AppendField(b, QLatin1String("RST_RCVD"), query->Text(c.Received_RST));
+            AppendField(text, QLatin1String("RST_RCVD"), query->Text(c.Received_RST));
         if (on[afSRX])
-            AppendField(b, QLatin1String("SRX"), query->Text(c.Received_QSO_number));
-        QString cc;
-        cc.reserve(256);
+            AppendNumberField(text, QLatin1String("SRX"), *query, c.Received_QSO_number);
+        text += newLine;
         if (on[afMY_GRIDSQUARE])
-            AppendField(cc, QLatin1String("MY_GRIDSQUARE"), Log.OwnWWL);
+            AppendField(text, QLatin1String("MY_GRIDSQUARE"), Log.OwnWWL);
         if (on[afGRIDSQUARE])
-            AppendField(cc, QLatin1String("GRIDSQUARE"), query->Text(c.Received_WWL));
+            AppendField(text, QLatin1String("GRIDSQUARE"), query->Text(c.Received_WWL));
         if (on[afQRB])
-            AppendField(cc, QLatin1String("QRB"), query->Text(c.QSO_distance));
-        const QString remarks = query->Text(c.Remarks);
-        if (on[afCOMMENT] && !remarks.isEmpty())
-            AppendField(cc, QLatin1String("COMMENT"), remarks);
-        if (on[afMY_STREET] && !Log.Address1.isEmpty())
-            AppendField(cc, QLatin1String("MY_STREET"), street);
-        const QString op = query->Text(c.Operator);
-        if (on[afOPERATOR] && !op.isEmpty())
-            AppendField(cc, QLatin1String("OPERATOR"), op);
-        if (const TBandData *data = Log.BandData(BandIndexOf(band))) {
-            if (on[afTX_PWR] && !data->TXPower.isEmpty())
-                AppendField(cc, QLatin1String("TX_PWR"), data->TXPower);
-            const QString rig = RigText(*data);
-            if (on[afMY_RIG] && !rig.isEmpty())
-                AppendField(cc, QLatin1String("MY_RIG"), rig);
+            AppendNumberField(text, QLatin1String("QRB"), *query, c.QSO_distance);
+        if (on[afCOMMENT]) {
+            const QString remarks = query->Text(c.Remarks);
+            if (!remarks.isEmpty())
+                AppendField(text, QLatin1String("COMMENT"), remarks);
         }
-        AppendField(cc, QLatin1String("CONTEST_ID"), Log.ContestName);
-        lines << a << b << cc << QStringLiteral("<eor>");
+        if (on[afMY_STREET] && !Log.Address1.isEmpty())
+            AppendField(text, QLatin1String("MY_STREET"), street);
+        if (on[afOPERATOR]) {
+            const QString op = query->Text(c.Operator);
+            if (!op.isEmpty())
+                AppendField(text, QLatin1String("OPERATOR"), op);
+        }
+        const TBandTexts &texts = textsOf(band);
+        if (on[afTX_PWR] && !texts.Power.isEmpty())
+            AppendField(text, QLatin1String("TX_PWR"), texts.Power);
+        if (on[afMY_RIG] && !texts.Rig.isEmpty())
+            AppendField(text, QLatin1String("MY_RIG"), texts.Rig);
+        AppendField(text, QLatin1String("CONTEST_ID"), Log.ContestName);
+        text += newLine;
+        text += QLatin1String("<eor>");
     }
-    return lines;
+    return text;
 }
 
 bool ExportLogADIF(TCustomLog &Log, const QString &FileName, const TMessageFunction &Message)
 {
-    return WriteExportOf(FileName, [&] { return ADIFLogLines(Log); }, Message);
+    // One text: written as a single line, it gives the file its lines and the closing CR LF.
+    return WriteExportOf(FileName, [&] { return QStringList{ADIFLogText(Log)}; }, Message);
 }
 
 namespace {

@@ -28,9 +28,10 @@ bool ExportQueryADIF(const QString &FileName, TQuery &Query, const QString &Prog
                      const TMessageFunction &Message = MessageDlg);
 
 // ADIF 2.2.5 of the whole contest table in its stored order, each field as Log's
-// ADIFExportFields allow; the station texts come from Log and its band data.
-QStringList ADIFLogLines(TCustomLog &Log);
-// "Export to ADIF": writes ADIFLogLines to the file; false after showing a failure.
+// ADIFExportFields allow; the station texts come from Log and its band data. The lines are
+// parted by CR LF, without one after the last.
+QString ADIFLogText(TCustomLog &Log);
+// "Export to ADIF": writes ADIFLogText to the file; false after showing a failure.
 bool ExportLogADIF(TCustomLog &Log, const QString &FileName, const TMessageFunction &Message = MessageDlg);
 
 // One record of an ADIF file: its fields by upper-case name, values as written.

@@ -2,6 +2,7 @@
 // columns, every remark line as SOAPBOX, the reader's contacts, round trip and refused files.
 #include "export_fixture.h"
 #include "reports/cabrillo.h"
+#include <QTemporaryDir>
 
 namespace {
 
@@ -113,6 +114,35 @@ TEST_F(Cabrillo, RoundTripReplacesTheBand)
                               "3,5 MHz|2|S52BB|2024-03-02|07:01|CW|599|579|01|2|",
                               "3,5 MHz|3|S59ABCDEFGH/QRP|2024-03-02|07:02|SSB|59|58|75|1|",
                           }));
+}
+
+// Into an empty contest the file gives back every field it carries: call, date, time, mode,
+// both reports and the received exchange, without a question.
+TEST_F(Cabrillo, RoundTripIntoAnEmptyContest)
+{
+    MakeKVPContest();
+    Export(KVPHeader());
+    const auto carried = [](TDatabase &db) {
+        QStringList rows;
+        TQuery query(db, QStringLiteral("SELECT Band, Call, Date, Time, Mode, Sent_RST, Received_RST, Received_Exchange"
+                                        " FROM %1 ORDER BY Date, Time")
+                             .arg(ContestTableName));
+        while (query.Next())
+            rows << RowText(query, 8);
+        return rows;
+    };
+    const QStringList original = carried(*Db);
+    ASSERT_EQ(original.size(), 3);
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("Empty.dat"));
+    CreateLogTable(file);
+    auto db = OpenLogTable(file);
+    auto log = CreateContestLog(ckKVP, QStringLiteral("Tropolog"), QStringLiteral("1.0"), db.get());
+    TScopedMessageCapture capture;
+    ASSERT_EQ(ImportKVPCabrillo(TempFile(QStringLiteral("out.cbr")), *log, QStringLiteral("3,5 MHz")),
+              TImportResult::Imported);
+    EXPECT_EQ(capture.Texts(), QStringList{QStringLiteral("out.cbr: 3 contacts stored: 3 on 3,5 MHz.")});
+    EXPECT_EQ(carried(*db), original);
 }
 
 // No keeps the band's contacts and adds the file's; a contact already stored is not stored

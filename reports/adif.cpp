@@ -380,7 +380,14 @@ QString ADIFLogText(TCustomLog &Log)
         + ADIFField(QStringLiteral("PROGRAMID"), Log.ProgramName)
         + ADIFField(QStringLiteral("PROGRAMVERSION"), Log.VersionText) + newLine + QStringLiteral("<eoh>");
     auto query = Log.NewQuery(QStringLiteral("SELECT * FROM %1").arg(ContestTableName));
+    qint64 rows = 0;
     while (query->Next()) {
+        // Room for the whole file, guessed from the first row and the row count.
+        if (++rows == 2) {
+            auto count = Log.NewQuery(QStringLiteral("SELECT COUNT(*) FROM %1").arg(ContestTableName));
+            if (count->Next())
+                text.reserve(qsizetype(qMin<qint64>(count->Int64(0) * text.size(), qint64(1) << 26)));
+        }
         const QString band = query->Text(c.Band);
         text += newLine;
         if (on[afCALL])

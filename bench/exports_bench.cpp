@@ -1,6 +1,8 @@
 // ADIF and Cabrillo export and import and the band report of a 20,000-contact contest, each
 // beside a bare SQL statement on the same rows in the same run: reading every column of the
-// rows, and inserting them in one transaction.
+// rows, reading them and writing each value as an ADIF field in one loop, and inserting them
+// in one transaction. Goals: the ADIF export at most twice the bare read and format loop, the
+// ADIF and Cabrillo imports at most twice the bare insert.
 #include "bench_data.h"
 #include "core/contest_header.h"
 #include "core/contest_types.h"
@@ -83,6 +85,48 @@ void BM_BaselineReadAll(benchmark::State &state)
 }
 BENCHMARK(BM_BaselineReadAll)->Unit(benchmark::kMillisecond);
 
+// Baseline of the ADIF export: the same rows read bare and each value written as an ADIF field
+// of the same name in one loop, the file written once.
+void BM_BaselineReadAndFormatADIF(benchmark::State &state)
+{
+    auto db = OpenLogTable(TFiles::Get().Contest);
+    const QString file = TFiles::Get().Dir.filePath(QStringLiteral("Baseline.adi"));
+    // Column and field name, in the order the 2.2.5 file writes them.
+    const std::pair<const char *, const char *> fields[] = {
+        {"Call", "CALL"},         {"Date", "QSO_DATE"},     {"Time", "TIME_ON"},     {"Band", "BAND"},
+        {"Freq", "FREQ"},         {"Mode", "MODE"},         {"Sent_RST", "RST_SENT"}, {"Sent_QSO_number", "STX"},
+        {"Received_RST", "RST_RCVD"}, {"Received_QSO_number", "SRX"}, {"Received_WWL", "GRIDSQUARE"},
+        {"QSO_distance", "QRB"},  {"Remarks", "COMMENT"},   {"Operator", "OPERATOR"},
+    };
+    QByteArray select = "SELECT ";
+    for (const auto &f : fields)
+        select += QByteArray(f.first) + ',';
+    select.chop(1);
+    select += " FROM Tekmovanje";
+    for (auto _ : state) {
+        sqlite3_stmt *read = nullptr;
+        sqlite3_prepare_v2(db->Handle(), select.constData(), -1, &read, nullptr);
+        QByteArray out = "Bench\r\n<ADIF_VER:5>2.2.5<eoh>\r\n";
+        while (sqlite3_step(read) == SQLITE_ROW) {
+            for (int c = 0; c < int(std::size(fields)); ++c) {
+                const int length = sqlite3_column_bytes(read, c);
+                out += '<';
+                out += fields[c].second;
+                out += ':';
+                out += QByteArray::number(length);
+                out += '>';
+                out += QByteArray::fromRawData(reinterpret_cast<const char *>(sqlite3_column_text(read, c)), length);
+            }
+            out += "<CONTEST_ID:5>Bench<eor>\r\n";
+        }
+        sqlite3_finalize(read);
+        QFile f(file);
+        if (!f.open(QIODevice::WriteOnly) || f.write(out) != out.size())
+            state.SkipWithError("write failed");
+    }
+}
+BENCHMARK(BM_BaselineReadAndFormatADIF)->Unit(benchmark::kMillisecond);
+
 void BM_ExportLogADIF(benchmark::State &state)
 {
     auto db = OpenLogTable(TFiles::Get().Contest);
@@ -136,8 +180,8 @@ void BM_ImportADIF(benchmark::State &state)
         auto db = OpenLogTable(TFiles::Get().EmptyCopy());
         auto log = TFiles::Log(*db, ckReg1Test);
         state.ResumeTiming();
-        if (ImportADIF(TFiles::Get().Adif, *log) != TImportResult::Imported)
-            state.SkipWithError("import failed");
+        if (ImportADIF(TFiles::Get().Adif, *log, {BenchBand144}) != TImportResult::Imported)
+            state.SkipWithError(capture.Texts().join(QLatin1Char('|')).toStdString().c_str());
     }
 }
 BENCHMARK(BM_ImportADIF)->Unit(benchmark::kMillisecond);
@@ -151,7 +195,7 @@ void BM_ImportKVPCabrillo(benchmark::State &state)
         auto log = TFiles::Log(*db, ckKVP);
         state.ResumeTiming();
         if (ImportKVPCabrillo(TFiles::Get().Cabrillo, *log, QStringLiteral("3,5 MHz")) != TImportResult::Imported)
-            state.SkipWithError("import failed");
+            state.SkipWithError(capture.Texts().join(QLatin1Char('|')).toStdString().c_str());
     }
 }
 BENCHMARK(BM_ImportKVPCabrillo)->Unit(benchmark::kMillisecond);

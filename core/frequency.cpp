@@ -64,14 +64,17 @@ constexpr AdifBand kAdifBands[] = {
     {"1,8 MHz", "160m"}, {"3,5 MHz", "80m"},  {"7 MHz", "40m"},    {"10 MHz", "30m"},
     {"14 MHz", "20m"},   {"18 MHz", "17m"},   {"21 MHz", "15m"},   {"24 MHz", "12m"},
     {"28 MHz", "10m"},   {"50 MHz", "6m"},    {"70 MHz", "4m"},    {"144 MHz", "2m"},
-    {"220 MHz", "1.25m"}, {"432 MHz", "70cm"}, {"902 MHz", "35cm"}, {"1,3 GHz", "23cm"},
+    {"220 MHz", "1.25m"}, {"432 MHz", "70cm"}, {"902 MHz", "33cm"}, {"1,3 GHz", "23cm"},
     {"2,3 GHz", "13cm"}, {"3,4 GHz", "9cm"},  {"5,7 GHz", "6cm"},  {"10 GHz", "3cm"},
-    {"24 GHz", "1.5cm"}, {"47 GHz", "6mm"},   {"76 GHz", "4mm"},   {"120 GHz", "2.5mm"},
+    {"24 GHz", "1.25cm"}, {"47 GHz", "6mm"},   {"76 GHz", "4mm"},   {"120 GHz", "2.5mm"},
     {"144 GHz", "2mm"},  {"248 GHz", "1mm"},
 };
 
 // Other spellings of two bands, accepted when writing only.
 constexpr AdifBand kAdifBandsWriteOnly[] = {{"145 MHz", "2m"}, {"435 MHz", "70cm"}};
+
+// The name earlier versions of this program wrote for 24 GHz, accepted when reading only.
+constexpr AdifBand kAdifBandsReadOnly[] = {{"24 GHz", "1.5cm"}};
 
 }
 
@@ -114,6 +117,10 @@ qint64 BandDefaultFrequency(const QString &bandName)
 QString ADIFBandToBand(const QString &adifBand)
 {
     for (const AdifBand &entry : kAdifBands) {
+        if (adifBand.compare(QLatin1String(entry.adif), Qt::CaseInsensitive) == 0)
+            return QString::fromLatin1(entry.band);
+    }
+    for (const AdifBand &entry : kAdifBandsReadOnly) {
         if (adifBand.compare(QLatin1String(entry.adif), Qt::CaseInsensitive) == 0)
             return QString::fromLatin1(entry.band);
     }

@@ -12,6 +12,7 @@
 #include "reports/text_output.h"
 #include "reports/contest_columns.h"
 #include <QFileInfo>
+#include <algorithm>
 #include <array>
 
 namespace {
@@ -54,52 +55,143 @@ bool IsNameChar(QChar c)
         || (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || c == QLatin1Char('_');
 }
 
-// A record's fields converted to a contact; nothing for a record without CALL.
-std::optional<TImportedContact> ReadRecord(const TADIFRecord &record, const QString &fileName, const QString &ownWWL)
+// The fields the reader takes, and their names.
+enum TReadField {
+    kCall, kQsoDate, kTimeOn, kBand, kFreq, kMode, kRstSent, kRstRcvd, kStx, kSrx, kGridsquare, kComment, kOperator,
+    kReadFieldCount
+};
+constexpr const char *ReadFieldNames[kReadFieldCount] = {"CALL", "QSO_DATE", "TIME_ON", "BAND", "FREQ",
+                                                         "MODE", "RST_SENT", "RST_RCVD", "STX", "SRX",
+                                                         "GRIDSQUARE", "COMMENT", "OPERATOR"};
+
+// The fields of one record that the reader takes, as views into the file's text; a later
+// field of the same name replaces an earlier one.
+struct TRecordFields {
+    int Line = 0;  // line of the record's first field
+    bool Any = false;
+    std::array<QStringView, kReadFieldCount> Values;
+
+    void Set(QStringView name, QStringView value, int line)
+    {
+        if (!Any) {
+            Line = line;
+            Any = true;
+        }
+        for (int k = 0; k < kReadFieldCount; ++k) {
+            const QLatin1String known(ReadFieldNames[k]);
+            if (name.size() == known.size() && name.compare(known, Qt::CaseInsensitive) == 0) {
+                Values[size_t(k)] = value;
+                return;
+            }
+        }
+    }
+};
+
+// A record's fields checked and converted to a contact; nothing for a record without CALL.
+// Number is the record's place in the file (1 for the first).
+std::optional<TImportedContact> ReadRecord(const TRecordFields &record, int number, const QString &fileName,
+                                           const QString &ownWWL)
 {
-    const auto field = [&record](const char *name) { return record.Fields.value(QLatin1String(name)); };
+    const auto field = [&record](TReadField name) { return record.Values[size_t(name)].trimmed().toString(); };
+    const auto fail = [&](const QString &what, const QString &value) {
+        throw EImportError(QStringLiteral("Error: file %1, line %2, record %3: %4 '%5'")
+                               .arg(QFileInfo(fileName).fileName())
+                               .arg(record.Line)
+                               .arg(number)
+                               .arg(what, value));
+    };
     TImportedContact contact;
     contact.Line = record.Line;
-    contact.Call = field("CALL");
+    contact.Call = field(kCall).toUpper();
     if (contact.Call.isEmpty())
         return std::nullopt;
-    const QString date = field("QSO_DATE");
-    const QString time = field("TIME_ON");
-    try {
-        if (date.size() != 8)
-            throw EConvertError(date);
-        contact.Date = ParseDMY(date.mid(6, 2) + QLatin1Char('.') + date.mid(4, 2) + QLatin1Char('.') + date.left(4));
-    } catch (const EConvertError &) {
-        ThrowImportError(fileName, record.Line, QStringLiteral("QSO_DATE is not a date"), date);
+    if (contact.Call.size() > MaxCallLength)
+        fail(QStringLiteral("CALL is longer than %1 characters").arg(MaxCallLength), contact.Call.left(40));
+    if (!IsCallText(contact.Call))
+        fail(QStringLiteral("CALL is not a call"), contact.Call);
+    const QString date = field(kQsoDate);
+    const QString time = field(kTimeOn);
+    if (date.size() == 8)
+        contact.Date = DateOfDigits(QStringView(date).left(4), QStringView(date).mid(4, 2), QStringView(date).mid(6, 2));
+    if (!contact.Date.isValid())
+        fail(QStringLiteral("QSO_DATE is not a date"), date);
+    // hhmm or hhmmss; the seconds are checked and dropped.
+    if (time.size() == 4 || (time.size() == 6 && DigitsValue(QStringView(time).mid(4)) >= 0
+                             && DigitsValue(QStringView(time).mid(4)) < 60))
+        contact.Time = TimeOfDigits(QStringView(time).left(2), QStringView(time).mid(2, 2));
+    if (!contact.Time.isValid())
+        fail(QStringLiteral("TIME_ON is not a time"), time);
+
+    // The band from BAND, else from FREQ; a band this program lacks stays empty and is named by
+    // the file's text.
+    const QString band = field(kBand).toUpper();
+    const QString freq = field(kFreq);
+    QString freqBand;
+    qint64 hz = 0;
+    if (!freq.isEmpty()) {
+        bool ok = false;
+        const double mhz = freq.toDouble(&ok);
+        if (!ok || !(mhz > 0) || mhz > 1e6)
+            fail(QStringLiteral("FREQ is not a frequency"), freq);
+        hz = qRound64(mhz * 1e6);
+        freqBand = FrequencyToBand(hz);
     }
-    try {
-        if (time.size() != 4 && time.size() != 6)
-            throw EConvertError(time);
-        contact.Time = ParseHM(time.left(2) + QLatin1Char(':') + time.mid(2, 2));
-    } catch (const EConvertError &) {
-        ThrowImportError(fileName, record.Line, QStringLiteral("TIME_ON is not a time"), time);
+    if (!band.isEmpty()) {
+        contact.Band = ADIFBandToBand(band);
+        if (BandIndexOf(contact.Band) < 1)
+            contact.Band.clear();  // an ADIF band that is none of this program's ("20m")
+        contact.BandLabel = band;
+    } else if (!freq.isEmpty()) {
+        contact.Band = freqBand;
+        contact.BandLabel = freq + QStringLiteral(" MHz");
+    } else {
+        fail(QStringLiteral("no BAND and no FREQ"), QString());
     }
-    const QString band = field("BAND");
-    contact.Band = ADIFBandToBand(band);
-    if (contact.Band.isEmpty())
-        ThrowImportError(fileName, record.Line, QStringLiteral("unknown band"), band);
-    contact.Mode = field("MODE");
-    contact.SentRST = field("RST_SENT");
-    contact.ReceivedRST = field("RST_RCVD");
+    if (!freqBand.isEmpty() && freqBand == contact.Band)
+        contact.Freq = FrequencyToFreqText(hz);
+
+    contact.Mode = field(kMode).toUpper();
+    if (contact.Mode.size() > 6)
+        fail(QStringLiteral("MODE is longer than 6 characters"), contact.Mode.left(40));
+    contact.SentRST = field(kRstSent).toUpper();
+    contact.ReceivedRST = field(kRstRcvd).toUpper();
+    if (contact.SentRST.size() > 3)
+        fail(QStringLiteral("RST_SENT is longer than 3 characters"), contact.SentRST.left(40));
+    if (contact.ReceivedRST.size() > 3)
+        fail(QStringLiteral("RST_RCVD is longer than 3 characters"), contact.ReceivedRST.left(40));
     // Only the text before the first blank counts ("012 001" is 12).
-    const QString stx = field("STX").section(QLatin1Char(' '), 0, 0);
-    const QString srx = field("SRX").section(QLatin1Char(' '), 0, 0);
+    const QString stx = field(kStx).section(QLatin1Char(' '), 0, 0);
+    const QString srx = field(kSrx).section(QLatin1Char(' '), 0, 0);
+    const auto serial = [&](const char *name, const QString &text, int lowest) {
+        bool ok = false;
+        const int value = text.toInt(&ok, 10);
+        if (!ok)
+            fail(QLatin1String(name) + QStringLiteral(" is not a number"), text.left(40));
+        if (value < lowest || value > MaxNumber)
+            fail(QStringLiteral("%1 is not a number from %2 to %3").arg(QLatin1String(name)).arg(lowest).arg(MaxNumber),
+                 text);
+        return value;
+    };
     if (!stx.isEmpty())
-        contact.SentNumber = ImportNumber(fileName, record.Line, QStringLiteral("STX is not a number"), stx);
+        contact.SentNumber = serial("STX", stx, 1);
     if (!srx.isEmpty())
-        contact.ReceivedNumber = ImportNumber(fileName, record.Line, QStringLiteral("SRX is not a number"), srx);
-    contact.ReceivedWWL = field("GRIDSQUARE");
+        contact.ReceivedNumber = serial("SRX", srx, 0);
+    contact.ReceivedWWL = field(kGridsquare).toUpper();
+    // An 8- or 10-character locator is kept to its subsquare, as the log holds it.
+    if ((contact.ReceivedWWL.size() == 8 || contact.ReceivedWWL.size() == 10) && IsLocator(contact.ReceivedWWL.left(6)))
+        contact.ReceivedWWL.truncate(6);
+    if (!IsLocatorText(contact.ReceivedWWL))
+        fail(QStringLiteral("GRIDSQUARE is not a locator"), contact.ReceivedWWL.left(40));
     if (!contact.ReceivedWWL.isEmpty()) {
         contact.Distance = QRB(contact.ReceivedWWL, ownWWL);
         const int azimuth = Azimuth(ownWWL, contact.ReceivedWWL);
         if (azimuth <= 360)
             contact.Azimuth = azimuth;
     }
+    contact.Remarks = field(kComment).left(MaxRemarksLength);
+    contact.Operator = field(kOperator).toUpper();
+    if (contact.Operator.size() > MaxCallLength)
+        fail(QStringLiteral("OPERATOR is longer than %1 characters").arg(MaxCallLength), contact.Operator.left(40));
     return contact;
 }
 
@@ -107,8 +199,22 @@ std::optional<TImportedContact> ReadRecord(const TADIFRecord &record, const QStr
 
 namespace {
 
-// ADIFField appended to Line without temporaries: a large log writes a million fields.
-void AppendField(QString &line, QLatin1String name, const QString &value)
+// A whole number appended as decimal digits, without a temporary text.
+void AppendNumber(QString &line, qsizetype number)
+{
+    char digits[24];
+    int count = 0;
+    do {
+        digits[count++] = char('0' + number % 10);
+        number /= 10;
+    } while (number > 0 && count < 24);
+    while (count > 0)
+        line += QLatin1Char(digits[--count]);
+}
+
+// ADIFField appended to Line without temporaries: a large log writes a million fields. With a
+// Skip character, the value is written without it ("2024-05-04" as "20240504").
+void AppendField(QString &line, QLatin1String name, const QString &value, QChar skip = QChar())
 {
     // Plain ASCII is one byte a character in every code page; only other text is encoded.
     qsizetype bytes = value.size();
@@ -117,12 +223,43 @@ void AppendField(QString &line, QLatin1String name, const QString &value)
             bytes = EncodeText(value).size();
             break;
         }
+    if (!skip.isNull())
+        bytes -= value.count(skip);
     line += QLatin1Char('<');
     line += name;
     line += QLatin1Char(':');
-    line += QString::number(bytes);
+    AppendNumber(line, bytes);
     line += QLatin1Char('>');
-    line += value;
+    if (skip.isNull()) {
+        line += value;
+        return;
+    }
+    for (QChar c : value)
+        if (c != skip)
+            line += c;
+}
+
+// The field of a number column: its digits, empty when it holds none.
+void AppendNumberField(QString &line, QLatin1String name, const TQuery &query, int column)
+{
+    if (query.IsNull(column)) {
+        AppendField(line, name, QString());
+        return;
+    }
+    const qint64 number = query.Int64(column);
+    if (number < 0) {  // not written by the program; as the text reads
+        AppendField(line, name, query.Text(column));
+        return;
+    }
+    line += QLatin1Char('<');
+    line += name;
+    line += QLatin1Char(':');
+    qsizetype digits = 1;
+    for (qint64 rest = number; rest >= 10; rest /= 10)
+        ++digits;
+    AppendNumber(line, digits);
+    line += QLatin1Char('>');
+    AppendNumber(line, number);
 }
 
 }
@@ -210,7 +347,7 @@ bool ExportQueryADIF(const QString &FileName, TQuery &Query, const QString &Prog
     return WriteExportOf(FileName, [&] { return ADIFQueryLines(Query, ProgramName, ContestName); }, Message);
 }
 
-QStringList ADIFLogLines(TCustomLog &Log)
+QString ADIFLogText(TCustomLog &Log)
 {
     const TContestColumns &c = TContestColumns::Get();
     const auto &on = Log.ADIFExportFields;
@@ -218,94 +355,137 @@ QStringList ADIFLogLines(TCustomLog &Log)
     QString street = Log.Address1;
     if (!Log.Address2.isEmpty())
         street += QLatin1Char(' ') + Log.Address2;
+    // The power and rig texts of each band, made once.
+    struct TBandTexts {
+        QString Power;
+        QString Rig;
+    };
+    QHash<QString, TBandTexts> bandTexts;
+    const auto textsOf = [&](const QString &band) -> const TBandTexts & {
+        auto it = bandTexts.find(band);
+        if (it == bandTexts.end()) {
+            TBandTexts texts;
+            if (const TBandData *data = Log.BandData(BandIndexOf(band))) {
+                texts.Power = data->TXPower;
+                texts.Rig = RigText(*data);
+            }
+            it = bandTexts.insert(band, texts);
+        }
+        return *it;
+    };
+    const QLatin1String newLine("\r\n");
     // A text line first: ADIF readers take a file that begins with a field as one without header.
-    QStringList lines = {Log.ProgramName + QLatin1Char(' ') + Log.VersionText,
-                         ADIFField(QStringLiteral("ADIF_VER"), QStringLiteral("2.2.5")),
-                         ADIFField(QStringLiteral("PROGRAMID"), Log.ProgramName)
-                             + ADIFField(QStringLiteral("PROGRAMVERSION"), Log.VersionText),
-                         QStringLiteral("<eoh>")};
+    QString text = Log.ProgramName + QLatin1Char(' ') + Log.VersionText + newLine
+        + ADIFField(QStringLiteral("ADIF_VER"), QStringLiteral("2.2.5")) + newLine
+        + ADIFField(QStringLiteral("PROGRAMID"), Log.ProgramName)
+        + ADIFField(QStringLiteral("PROGRAMVERSION"), Log.VersionText) + newLine + QStringLiteral("<eoh>");
     auto query = Log.NewQuery(QStringLiteral("SELECT * FROM %1").arg(ContestTableName));
+    qint64 rows = 0;
     while (query->Next()) {
+        // Room for the whole file, guessed from the first row and the row count.
+        if (++rows == 2) {
+            auto count = Log.NewQuery(QStringLiteral("SELECT COUNT(*) FROM %1").arg(ContestTableName));
+            if (count->Next())
+                text.reserve(qsizetype(qMin<qint64>(count->Int64(0) * text.size(), qint64(1) << 26)));
+        }
         const QString band = query->Text(c.Band);
-        QString a;
-        a.reserve(128);
+        text += newLine;
         if (on[afCALL])
-            AppendField(a, QLatin1String("CALL"), query->Text(c.Call));
+            AppendField(text, QLatin1String("CALL"), query->Text(c.Call));
         if (on[afQSO_DATE])
-            AppendField(a, QLatin1String("QSO_DATE"), CompactDate(query->Text(c.Date)));
+            AppendField(text, QLatin1String("QSO_DATE"), query->Text(c.Date), QLatin1Char('-'));
         if (on[afTIME_ON])
-            AppendField(a, QLatin1String("TIME_ON"), CompactTime(query->Text(c.Time)));
+            AppendField(text, QLatin1String("TIME_ON"), query->Text(c.Time), QLatin1Char(':'));
         if (on[afBAND])
-            AppendField(a, QLatin1String("BAND"), cache.Band(band));
+            AppendField(text, QLatin1String("BAND"), cache.Band(band));
         if (on[afFREQ]) {
             const QString &frequency = cache.Frequency(query->Text(c.Freq));
             if (!frequency.isEmpty())
-                AppendField(a, QLatin1String("FREQ"), frequency);
+                AppendField(text, QLatin1String("FREQ"), frequency);
         }
         if (on[afMODE])
-            AppendField(a, QLatin1String("MODE"), query->Text(c.Mode));
-        QString b;
+            AppendField(text, QLatin1String("MODE"), query->Text(c.Mode));
+        text += newLine;
         if (on[afRST_SENT])
-            AppendField(b, QLatin1String("RST_SENT"), query->Text(c.Sent_RST));
+            AppendField(text, QLatin1String("RST_SENT"), query->Text(c.Sent_RST));
         if (on[afSTX])
-            AppendField(b, QLatin1String("STX"), query->Text(c.Sent_QSO_number));
+            AppendNumberField(text, QLatin1String("STX"), *query, c.Sent_QSO_number);
         if (on[afRST_RCVD])
-            AppendField(b, QLatin1String("RST_RCVD"), query->Text(c.Received_RST));
+            AppendField(text, QLatin1String("RST_RCVD"), query->Text(c.Received_RST));
         if (on[afSRX])
-            AppendField(b, QLatin1String("SRX"), query->Text(c.Received_QSO_number));
-        QString cc;
-        cc.reserve(256);
+            AppendNumberField(text, QLatin1String("SRX"), *query, c.Received_QSO_number);
+        text += newLine;
         if (on[afMY_GRIDSQUARE])
-            AppendField(cc, QLatin1String("MY_GRIDSQUARE"), Log.OwnWWL);
+            AppendField(text, QLatin1String("MY_GRIDSQUARE"), Log.OwnWWL);
         if (on[afGRIDSQUARE])
-            AppendField(cc, QLatin1String("GRIDSQUARE"), query->Text(c.Received_WWL));
+            AppendField(text, QLatin1String("GRIDSQUARE"), query->Text(c.Received_WWL));
         if (on[afQRB])
-            AppendField(cc, QLatin1String("QRB"), query->Text(c.QSO_distance));
-        const QString remarks = query->Text(c.Remarks);
-        if (on[afCOMMENT] && !remarks.isEmpty())
-            AppendField(cc, QLatin1String("COMMENT"), remarks);
-        if (on[afMY_STREET] && !Log.Address1.isEmpty())
-            AppendField(cc, QLatin1String("MY_STREET"), street);
-        const QString op = query->Text(c.Operator);
-        if (on[afOPERATOR] && !op.isEmpty())
-            AppendField(cc, QLatin1String("OPERATOR"), op);
-        if (const TBandData *data = Log.BandData(BandIndexOf(band))) {
-            if (on[afTX_PWR] && !data->TXPower.isEmpty())
-                AppendField(cc, QLatin1String("TX_PWR"), data->TXPower);
-            const QString rig = RigText(*data);
-            if (on[afMY_RIG] && !rig.isEmpty())
-                AppendField(cc, QLatin1String("MY_RIG"), rig);
+            AppendNumberField(text, QLatin1String("QRB"), *query, c.QSO_distance);
+        if (on[afCOMMENT]) {
+            const QString remarks = query->Text(c.Remarks);
+            if (!remarks.isEmpty())
+                AppendField(text, QLatin1String("COMMENT"), remarks);
         }
-        AppendField(cc, QLatin1String("CONTEST_ID"), Log.ContestName);
-        lines << a << b << cc << QStringLiteral("<eor>");
+        if (on[afMY_STREET] && !Log.Address1.isEmpty())
+            AppendField(text, QLatin1String("MY_STREET"), street);
+        if (on[afOPERATOR]) {
+            const QString op = query->Text(c.Operator);
+            if (!op.isEmpty())
+                AppendField(text, QLatin1String("OPERATOR"), op);
+        }
+        const TBandTexts &texts = textsOf(band);
+        if (on[afTX_PWR] && !texts.Power.isEmpty())
+            AppendField(text, QLatin1String("TX_PWR"), texts.Power);
+        if (on[afMY_RIG] && !texts.Rig.isEmpty())
+            AppendField(text, QLatin1String("MY_RIG"), texts.Rig);
+        AppendField(text, QLatin1String("CONTEST_ID"), Log.ContestName);
+        text += newLine;
+        text += QLatin1String("<eor>");
     }
-    return lines;
+    return text;
 }
 
 bool ExportLogADIF(TCustomLog &Log, const QString &FileName, const TMessageFunction &Message)
 {
-    return WriteExportOf(FileName, [&] { return ADIFLogLines(Log); }, Message);
+    // One text: written as a single line, it gives the file its lines and the closing CR LF.
+    return WriteExportOf(FileName, [&] { return QStringList{ADIFLogText(Log)}; }, Message);
 }
 
-TADIFFile ParseADIF(const QString &Text, const QString &FileName)
+namespace {
+
+// Walks ADIF text: Field(name, value, line) for each field of the header or a record,
+// HeaderEnd() at the <EOH> that ends the header, RecordEnd() at each <EOR> and at the end of
+// the text. Names and values are views into Text.
+template <typename TSink>
+void ScanADIF(const QString &Text, const QString &FileName, TSink &Sink)
 {
-    TADIFFile file;
-    TADIFRecord current;
     bool recordSeen = false;  // an <EOR> was met
     bool headerSeen = false;  // an <EOH> was met
+    bool fieldSeen = false;   // a field since the last <EOH> or <EOR>
     int line = 1;
     qsizetype counted = 0;  // characters up to here are counted in line
     const qsizetype size = Text.size();
+    const QChar *text = Text.constData();
     auto lineAt = [&](qsizetype position) {
         for (; counted < position; ++counted)
-            if (Text.at(counted) == QLatin1Char('\n'))
+            if (text[counted] == QLatin1Char('\n'))
                 ++line;
         return line;
     };
-    auto endRecord = [&]() {
-        if (!current.Fields.isEmpty())
-            file.Records.push_back(std::move(current));
-        current = TADIFRecord{};
+
+    // Before the first field and before <EOH> everything is free text; so is a "<" in the header
+    // that starts no field, when an <EOH> follows before any <EOR>.
+    qsizetype eoh = -2, eor = -2;  // first "<EOH>" and "<EOR>", looked for once when needed
+    auto isHeaderText = [&](qsizetype position) {
+        if (headerSeen || recordSeen)
+            return false;
+        if (!fieldSeen)
+            return true;
+        if (eoh == -2) {
+            eoh = Text.indexOf(QLatin1String("<EOH>"), 0, Qt::CaseInsensitive);
+            eor = Text.indexOf(QLatin1String("<EOR>"), 0, Qt::CaseInsensitive);
+        }
+        return eoh > position && (eor < 0 || eoh < eor);
     };
 
     qsizetype pos = 0;
@@ -314,80 +494,149 @@ TADIFFile ParseADIF(const QString &Text, const QString &FileName)
         if (lt < 0)
             break;
         qsizetype i = lt + 1;
-        while (i < size && IsNameChar(Text.at(i)))
+        while (i < size && IsNameChar(text[i]))
             ++i;
-        if (i == lt + 1 || i >= size || (Text.at(i) != QLatin1Char(':') && Text.at(i) != QLatin1Char('>'))) {
+        if (i == lt + 1 || i >= size || (text[i] != QLatin1Char(':') && text[i] != QLatin1Char('>'))) {
             pos = lt + 1;  // a "<" that starts no field
             continue;
         }
-        const QString name = Text.mid(lt + 1, i - lt - 1).toUpper();
-        const int fieldLine = lineAt(lt);
-        if (Text.at(i) == QLatin1Char('>')) {
-            if (name == QLatin1String("EOH")) {
+        const QStringView name(text + lt + 1, i - lt - 1);
+        if (text[i] == QLatin1Char('>')) {
+            if (name.compare(QLatin1String("EOH"), Qt::CaseInsensitive) == 0) {
                 if (!recordSeen && !headerSeen) {
-                    file.Header = current.Fields;
-                    current = TADIFRecord{};
+                    Sink.HeaderEnd();
+                    fieldSeen = false;
                 }
                 headerSeen = true;
-            } else if (name == QLatin1String("EOR")) {
+            } else if (name.compare(QLatin1String("EOR"), Qt::CaseInsensitive) == 0) {
                 recordSeen = true;
-                endRecord();
+                Sink.RecordEnd();
+                fieldSeen = false;
             }
             pos = i + 1;
             continue;
         }
         // "<name:length[:type]>"
         qsizetype j = i + 1;
-        while (j < size && Text.at(j).isDigit())
+        while (j < size && text[j].isDigit())
             ++j;
         qsizetype gt = j;
-        if (j < size && Text.at(j) == QLatin1Char(':')) {
+        if (j < size && text[j] == QLatin1Char(':')) {
             gt = j + 1;
-            while (gt < size && IsNameChar(Text.at(gt)))
+            while (gt < size && IsNameChar(text[gt]))
                 ++gt;
         }
-        if (j == i + 1 || gt >= size || Text.at(gt) != QLatin1Char('>')) {
+        if (j == i + 1 || gt >= size || text[gt] != QLatin1Char('>')) {
+            if (isHeaderText(lt)) {
+                pos = lt + 1;
+                continue;
+            }
             const qsizetype end = Text.indexOf(QLatin1Char('>'), lt);
-            ThrowImportError(FileName, fieldLine, QStringLiteral("bad ADIF field"),
+            ThrowImportError(FileName, lineAt(lt), QStringLiteral("bad ADIF field"),
                              Text.mid(lt, end < 0 ? 20 : qMin<qsizetype>(end - lt + 1, 40)));
         }
-        bool ok = false;
-        const qsizetype length = Text.mid(i + 1, j - i - 1).toLongLong(&ok);
-        if (!ok || length > size - (gt + 1))
-            ThrowImportError(FileName, fieldLine, QStringLiteral("ADIF field runs past the end of the file"),
+        const qsizetype length = DigitsValue(QStringView(text + i + 1, j - i - 1));
+        if (length < 0 || length > size - (gt + 1)) {
+            if (isHeaderText(lt)) {
+                pos = lt + 1;
+                continue;
+            }
+            ThrowImportError(FileName, lineAt(lt), QStringLiteral("ADIF field runs past the end of the file"),
                              Text.mid(lt, gt - lt + 1));
-        if (current.Fields.isEmpty())
-            current.Line = fieldLine;
-        // Upper-cased after cutting: upper case can change a text's length.
-        current.Fields.insert(name, Text.mid(gt + 1, length).toUpper());
+        }
+        Sink.Field(name, QStringView(text + gt + 1, length), lineAt(lt));
+        fieldSeen = true;
         pos = gt + 1 + length;
     }
-    endRecord();
-    return file;
+    Sink.RecordEnd();
 }
 
-TImportResult ImportADIF(const QString &FileName, TCustomLog &Log, const TMessageFunction &Message)
+// Field names in capitals, each made once: a file repeats a few names many times.
+class TNameCache {
+public:
+    QString Get(QStringView name)
+    {
+        for (const QString &known : FNames)
+            if (name.compare(known, Qt::CaseInsensitive) == 0)
+                return known;
+        QString upper = name.toString().toUpper();
+        if (FNames.size() < 64)
+            FNames.push_back(upper);
+        return upper;
+    }
+
+private:
+    std::vector<QString> FNames;
+};
+
+}
+
+TADIFFile ParseADIF(const QString &Text, const QString &FileName)
+{
+    struct TSink {
+        TNameCache Names;
+        TADIFFile File;
+        TADIFRecord Current;
+        void Field(QStringView name, QStringView value, int line)
+        {
+            if (Current.Fields.isEmpty())
+                Current.Line = line;
+            Current.Fields.insert(Names.Get(name), value.toString());
+        }
+        void HeaderEnd()
+        {
+            File.Header = std::move(Current.Fields);
+            Current = TADIFRecord{};
+        }
+        void RecordEnd()
+        {
+            if (!Current.Fields.isEmpty())
+                File.Records.push_back(std::move(Current));
+            Current = TADIFRecord{};
+        }
+    } sink;
+    ScanADIF(Text, FileName, sink);
+    return std::move(sink.File);
+}
+
+TImportResult ImportADIF(const QString &FileName, TCustomLog &Log, const QStringList &ContestBands,
+                         const TMessageFunction &Message)
 {
     if (const auto result = CheckImportTarget(FileName, Log.Database(), Message))
         return *result;
-    QFile input(FileName);
-    if (!input.open(QIODevice::ReadOnly)) {
-        Message(input.errorString(), mtError, mbOK);
-        return TImportResult::Failed;
-    }
-    const QString text = DecodeText(input.readAll());
-    input.close();
-    return RunImport([&] {
+    return RunImport(FileName, [&] {
         TDatabase &database = *Log.Database();
-        const TADIFFile file = ParseADIF(text, FileName);
-        std::vector<TImportedContact> contacts;
-        std::vector<bool> tested;  // the duplicate test runs for records with STX
-        for (const TADIFRecord &record : file.Records)
-            if (auto contact = ReadRecord(record, FileName, Log.OwnWWL)) {
-                tested.push_back(contact->SentNumber.has_value());
-                contacts.push_back(std::move(*contact));
+        const QString decoded = DecodeText(ReadImportFile(FileName));
+        // Each record is checked as it ends; the header's fields are not needed.
+        struct TSink {
+            const QString &FileName;
+            const QString &OwnWWL;
+            std::vector<TImportedContact> Contacts;
+            TRecordFields Current;
+            int Number = 0;
+            void Field(QStringView name, QStringView value, int line) { Current.Set(name, value, line); }
+            void HeaderEnd() { Current = TRecordFields{}; }
+            void RecordEnd()
+            {
+                if (Current.Any)
+                    if (auto contact = ReadRecord(Current, ++Number, FileName, OwnWWL))
+                        Contacts.push_back(std::move(*contact));
+                Current = TRecordFields{};
             }
+        } sink{FileName, Log.OwnWWL, {}, {}, 0};
+        ScanADIF(decoded, FileName, sink);
+        std::vector<TImportedContact> contacts = std::move(sink.Contacts);
+        if (contacts.empty())
+            ThrowFileError(FileName, QStringLiteral("no contact found"));
+        if (const auto answer = LeaveOutOtherBands(FileName, contacts, ContestBands, Message))
+            return *answer;
+
         TTransaction transaction(database);
+        const std::vector<TImportedContact> clashes = TakeOutClashes(database, contacts);
+        std::vector<bool> tested;  // the duplicate test runs for records with STX
+        tested.reserve(contacts.size());
+        for (const TImportedContact &contact : contacts)
+            tested.push_back(contact.SentNumber.has_value());
         AssignSentNumbers(database, FileName, contacts);
         TPartialSearchEngine search;
         search.SetLogDatabase(&database);
@@ -407,5 +656,7 @@ TImportResult ImportADIF(const QString &FileName, TCustomLog &Log, const TMessag
             inserter.Insert(FileName, contact);
         }
         transaction.Commit();
+        Message(ImportSummary(FileName, contacts, clashes), mtInformation, mbOK);
+        return TImportResult::Imported;
     }, Message);
 }

@@ -28,12 +28,13 @@ bool ExportQueryADIF(const QString &FileName, TQuery &Query, const QString &Prog
                      const TMessageFunction &Message = MessageDlg);
 
 // ADIF 2.2.5 of the whole contest table in its stored order, each field as Log's
-// ADIFExportFields allow; the station texts come from Log and its band data.
-QStringList ADIFLogLines(TCustomLog &Log);
-// "Export to ADIF": writes ADIFLogLines to the file; false after showing a failure.
+// ADIFExportFields allow; the station texts come from Log and its band data. The lines are
+// parted by CR LF, without one after the last.
+QString ADIFLogText(TCustomLog &Log);
+// "Export to ADIF": writes ADIFLogText to the file; false after showing a failure.
 bool ExportLogADIF(TCustomLog &Log, const QString &FileName, const TMessageFunction &Message = MessageDlg);
 
-// One record of an ADIF file: its fields by upper-case name, values in capitals.
+// One record of an ADIF file: its fields by upper-case name, values as written.
 struct TADIFRecord {
     int Line = 0;  // line of the record's first field
     QHash<QString, QString> Fields;
@@ -51,10 +52,15 @@ struct TADIFFile {
 // number or runs past the end.
 TADIFFile ParseADIF(const QString &Text, const QString &FileName);
 
-// "Import from ADIF": reads the whole file, then appends its contacts in one transaction.
-// Records without CALL are skipped. A record without STX gets its band's next number and 0
-// points; with STX and SRX a contact scores its distance unless an earlier valid contact of
-// the log or the file has its call on the band and mode ("D", 0 points). A bad date, time,
-// number or band, a taken number or a key clash is shown naming the file, line and value, and
-// nothing is stored.
-TImportResult ImportADIF(const QString &FileName, TCustomLog &Log, const TMessageFunction &Message = MessageDlg);
+// "Import from ADIF": reads and checks the whole file, then appends its contacts in one
+// transaction. Records without CALL are skipped; a file without a contact is refused. A record
+// on a band this program lacks (by BAND, or by FREQ when there is no BAND) or that is not one
+// of ContestBands is left out, after asking whether to import the others. A record equal to a
+// stored contact in call, date, time, band and mode is not stored again. A record without STX
+// gets its band's next number and 0 points; with STX and SRX a contact scores its distance
+// unless an earlier valid contact of the log or the file has its call on the band and mode
+// ("D", 0 points). A bad call, date, time, number, frequency or locator, or a taken number, is
+// shown naming the file, line, record and value, and nothing is stored. The finished import
+// tells how many contacts it stored on which bands.
+TImportResult ImportADIF(const QString &FileName, TCustomLog &Log, const QStringList &ContestBands,
+                         const TMessageFunction &Message = MessageDlg);

@@ -9,6 +9,7 @@
 #include "reports/text_output.h"
 #include "reports/contest_columns.h"
 #include <QFileInfo>
+#include <algorithm>
 
 namespace {
 
@@ -96,81 +97,131 @@ bool ExportKVPCabrillo(const QString &FileName, TQuery &Query, TCustomLog &Log, 
         FileName, [&] { return CabrilloLines(Query, Log, Header, Station, BandIndex, ProgramName, VersionText); }, Message);
 }
 
+namespace {
+
+// The band of a QSO line's frequency: kHz ("3500", "144300"), or a band as Cabrillo names
+// the bands from 50 MHz up ("144", "1.2G"); empty for any other text.
+QString CabrilloBand(const QString &token)
+{
+    static const struct {
+        const char *name;
+        const char *band;
+    } designators[] = {
+        {"50", "50 MHz"},    {"70", "70 MHz"},    {"144", "144 MHz"},  {"432", "432 MHz"}, {"1.2G", "1,3 GHz"},
+        {"2.3G", "2,3 GHz"}, {"3.4G", "3,4 GHz"}, {"5.7G", "5,7 GHz"}, {"10G", "10 GHz"},  {"24G", "24 GHz"},
+        {"47G", "47 GHz"},   {"75G", "76 GHz"},   {"241G", "248 GHz"},
+    };
+    for (const auto &d : designators)
+        if (token == QLatin1String(d.name))
+            return QString::fromLatin1(d.band);
+    if (token.isEmpty() || token.size() > 9
+        || !std::all_of(token.begin(), token.end(), [](QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); }))
+        return QString();
+    return FrequencyToBand(token.toLongLong() * 1000);
+}
+
+// A call in a QSO line: the export writes a call of 15 characters whole in its column.
+constexpr int MaxCabrilloCallLength = 20;
+
+// The contact of one QSO line (its words after "QSO:"), every word checked against its column:
+// frequency, mode, date, time, own call, sent report, own exchange (any words), call, received
+// report, received exchange (the rest). The call is the first word after the sent report that
+// is a call followed by a report.
+TImportedContact ReadQSOLine(const QStringList &words, int lineNumber, const QString &fileName, const QString &band)
+{
+    const auto word = [&words](qsizetype i) { return i < words.size() ? words.at(i) : QString(); };
+    const auto fail = [&](const QString &what, const QString &value) {
+        ThrowImportError(fileName, lineNumber, what, value.left(40));
+    };
+    TImportedContact contact;
+    contact.Line = lineNumber;
+    const QString frequency = word(0);
+    contact.Band = CabrilloBand(frequency);
+    if (contact.Band.isEmpty())
+        fail(QStringLiteral("not a frequency of a band"), frequency);
+    if (contact.Band != band)
+        fail(QStringLiteral("frequency not on %1").arg(band), frequency);
+    const QString mode = word(1);
+    if (mode == QLatin1String("PH"))
+        contact.Mode = QStringLiteral("SSB");
+    else if (mode == QLatin1String("CW") || mode == QLatin1String("FM"))
+        contact.Mode = mode;
+    else
+        fail(QStringLiteral("not a mode (PH, CW or FM)"), mode);
+    const QString date = word(2);
+    if (date.size() == 10 && date.at(4) == QLatin1Char('-') && date.at(7) == QLatin1Char('-'))
+        contact.Date = DateOfDigits(QStringView(date).left(4), QStringView(date).mid(5, 2), QStringView(date).mid(8, 2));
+    if (!contact.Date.isValid())
+        fail(QStringLiteral("not a date"), date);
+    const QString time = word(3);
+    if (time.size() == 4)
+        contact.Time = TimeOfDigits(QStringView(time).left(2), QStringView(time).mid(2, 2));
+    if (!contact.Time.isValid())
+        fail(QStringLiteral("not a time"), time);
+    if (!IsCallText(word(4), MaxCabrilloCallLength))
+        fail(QStringLiteral("not a call"), word(4));
+    contact.SentRST = word(5);
+    if (!IsReportText(contact.SentRST))
+        fail(QStringLiteral("not a report"), contact.SentRST);
+    qsizetype call = 6;
+    while (call + 1 < words.size()
+           && !(IsCallText(words.at(call), MaxCabrilloCallLength) && IsReportText(words.at(call + 1))))
+        ++call;
+    if (call + 1 >= words.size())
+        fail(QStringLiteral("no call followed by a report"), words.mid(6).join(QLatin1Char(' ')));
+    contact.Call = words.at(call);
+    contact.ReceivedRST = words.at(call + 1);
+    contact.ReceivedExchange = words.mid(call + 2).join(QLatin1Char(' '));
+    if (contact.ReceivedExchange.size() > 10)
+        fail(QStringLiteral("exchange longer than 10 characters"), contact.ReceivedExchange);
+    contact.Points = mode == QLatin1String("CW") ? 2 : 1;
+    return contact;
+}
+
+}
+
 TImportResult ImportKVPCabrillo(const QString &FileName, TCustomLog &Log, const QString &Band,
                                 const TMessageFunction &Message)
 {
     if (const auto result = CheckImportTarget(FileName, Log.Database(), Message))
         return *result;
-    QStringList lines;
-    QString readError;
-    if (!ReadTextLines(FileName, lines, &readError)) {
-        Message(readError, mtError, mbOK);
-        return TImportResult::Failed;
-    }
-    return RunImport([&] {
+    return RunImport(FileName, [&] {
+        const QStringList lines = DecodeText(ReadImportFile(FileName)).split(QLatin1Char('\n'));
         std::vector<TImportedContact> contacts;
-        qsizetype first = 0;
-        while (first < lines.size() && !lines.at(first).toUpper().contains(QLatin1String("QSO:")))
-            ++first;
-        for (qsizetype n = first; n < lines.size(); ++n) {
-            const int lineNumber = int(n + 1);
-            QString rest = lines.at(n).toUpper().mid(4).trimmed();
-            QString frequency, mode, date, time, ownCall, sentReport, ownExchange, call, receivedReport;
-            NextCabrilloToken(rest, frequency);
-            NextCabrilloToken(rest, mode);
-            NextCabrilloToken(rest, date);
-            NextCabrilloToken(rest, time);
-            NextCabrilloToken(rest, ownCall);
-            NextCabrilloToken(rest, sentReport);
-            NextCabrilloToken(rest, ownExchange);
-            NextCabrilloToken(rest, call);
-            NextCabrilloToken(rest, receivedReport);
-            QString receivedExchange;
-            NextCabrilloToken(rest, receivedExchange);
-            if (call.isEmpty())
-                continue;  // "END-OF-LOG:" and the like
-            TImportedContact contact;
-            contact.Line = lineNumber;
-            contact.Call = call;
-            try {
-                contact.Date = ParseDMY(date.mid(8, 2) + QLatin1Char('.') + date.mid(5, 2) + QLatin1Char('.')
-                                        + date.left(4));
-                if (date.size() != 10)
-                    throw EConvertError(date);
-            } catch (const EConvertError &) {
-                ThrowImportError(FileName, lineNumber, QStringLiteral("not a date"), date);
-            }
-            try {
-                if (time.size() != 4)
-                    throw EConvertError(time);
-                contact.Time = ParseHM(time.left(2) + QLatin1Char(':') + time.mid(2, 2));
-            } catch (const EConvertError &) {
-                ThrowImportError(FileName, lineNumber, QStringLiteral("not a time"), time);
-            }
-            bool ok = false;
-            const qint64 kHz = frequency.toLongLong(&ok);
-            if (!ok)
-                ThrowImportError(FileName, lineNumber, QStringLiteral("not a frequency"), frequency);
-            contact.Band = FrequencyToBand(kHz * 1000);
-            if (contact.Band.isEmpty())
-                ThrowImportError(FileName, lineNumber, QStringLiteral("frequency in no band"), frequency);
-            contact.Mode = mode == QLatin1String("PH") ? QStringLiteral("SSB") : QStringLiteral("CW");
-            contact.SentRST = sentReport;
-            contact.ReceivedRST = receivedReport;
-            contact.ReceivedExchange = receivedExchange;
-            contact.Points = mode == QLatin1String("PH") ? 1 : 2;
-            contacts.push_back(std::move(contact));
+        for (qsizetype n = 0; n < lines.size(); ++n) {
+            // Words are parted by blanks or tabs; only "QSO:" lines are contacts ("X-QSO:" lines
+            // are contacts the log leaves out).
+            const QStringList words = lines.at(n).toUpper().simplified().split(QLatin1Char(' '));
+            if (words.first() != QLatin1String("QSO:"))
+                continue;
+            contacts.push_back(ReadQSOLine(words.mid(1), int(n + 1), FileName, Band));
         }
+        if (contacts.empty())
+            ThrowFileError(FileName, QStringLiteral("no QSO line"));
 
         TDatabase &database = *Log.Database();
+        bool replace = false;
+        {
+            TQuery stored(database, QStringLiteral("SELECT 1 FROM %1 WHERE Band=:Band LIMIT 1").arg(ContestTableName));
+            stored.BindText(QStringLiteral("Band"), Band);
+            if (stored.Next())
+                replace = Message(QStringLiteral("Do you want to delete existing qso's from log"), mtConfirmation,
+                                  mbYes | mbNo)
+                    == mrYes;
+        }
         TTransaction transaction(database);
-        TQuery remove(database, QStringLiteral("DELETE FROM %1 WHERE Band=:Band").arg(ContestTableName));
-        remove.BindText(QStringLiteral("Band"), Band);
-        remove.Exec();
+        if (replace) {
+            TQuery remove(database, QStringLiteral("DELETE FROM %1 WHERE Band=:Band").arg(ContestTableName));
+            remove.BindText(QStringLiteral("Band"), Band);
+            remove.Exec();
+        }
+        const std::vector<TImportedContact> clashes = TakeOutClashes(database, contacts);
         AssignSentNumbers(database, FileName, contacts);
         TContactInserter inserter(database);
         for (const TImportedContact &contact : contacts)
             inserter.Insert(FileName, contact);
         transaction.Commit();
+        Message(ImportSummary(FileName, contacts, clashes), mtInformation, mbOK);
+        return TImportResult::Imported;
     }, Message);
 }

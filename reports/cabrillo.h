@@ -34,10 +34,14 @@ bool ExportKVPCabrillo(const QString &FileName, TQuery &Query, TCustomLog &Log, 
                        const TCabrilloStation &Station, TBandIndex BandIndex, const QString &ProgramName,
                        const QString &VersionText, const TMessageFunction &Message = MessageDlg);
 
-// "Import from Cabrillo": reads every QSO line first (from the first line holding "QSO:"),
-// then in one transaction deletes the contacts of Band (the entry window's band) and inserts
-// the file's, numbered in file order from the band's next number, SSB at 1 point and CW at 2.
-// A bad date, time or frequency, or a frequency outside every band, is shown naming the file,
-// line and value, and nothing changes.
+// "Import from Cabrillo": reads and checks every "QSO:" line first ("X-QSO:" and other lines
+// are passed over), each word against its column (frequency, mode PH, CW or FM, date, time, own
+// call, sent report, own exchange, call, received report, received exchange), refusing the
+// file at the first line that does not fit or whose frequency is not on Band (the entry
+// window's band), and a file without a QSO line. When Band holds contacts, asks whether to
+// delete them (Yes replaces them, No appends). Then in one transaction the contacts are stored,
+// numbered in file order from the band's next number, SSB and FM at 1 point and CW at 2; a
+// contact equal to a stored one (call, date, time, band, mode) is not stored again. An error
+// names the file, line and value, and nothing changes; the finished import tells what it stored.
 TImportResult ImportKVPCabrillo(const QString &FileName, TCustomLog &Log, const QString &Band,
                                 const TMessageFunction &Message = MessageDlg);

@@ -2,6 +2,7 @@
 #include "core/common.h"
 #include "core/contest_table.h"
 #include "platform/database.h"
+#include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QSet>
@@ -10,6 +11,92 @@ void ThrowImportError(const QString &FileName, int Line, const QString &What, co
 {
     throw EImportError(QStringLiteral("Error: file %1, line %2: %3 '%4'")
                            .arg(QFileInfo(FileName).fileName(), QString::number(Line), What, Value));
+}
+
+void ThrowFileError(const QString &FileName, const QString &What)
+{
+    throw EImportError(QFileInfo(FileName).fileName() + QStringLiteral(": ") + What);
+}
+
+QByteArray ReadImportFile(const QString &FileName)
+{
+    QFile file(FileName);
+    if (!file.open(QIODevice::ReadOnly))
+        ThrowFileError(FileName, QStringLiteral("the file could not be read."));
+    if (file.size() > MaxImportFileBytes)
+        ThrowFileError(FileName, QStringLiteral("the file is too large to import (more than %1 MB).")
+                                     .arg(MaxImportFileBytes / (1024 * 1024)));
+    QByteArray bytes = file.read(MaxImportFileBytes + 1);
+    if (bytes.size() > MaxImportFileBytes)
+        ThrowFileError(FileName, QStringLiteral("the file is too large to import (more than %1 MB).")
+                                     .arg(MaxImportFileBytes / (1024 * 1024)));
+    return bytes;
+}
+
+int DigitsValue(QStringView Digits)
+{
+    if (Digits.isEmpty() || Digits.size() > 9)
+        return -1;
+    int value = 0;
+    for (const QChar c : Digits) {
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return -1;
+        value = value * 10 + (c.unicode() - '0');
+    }
+    return value;
+}
+
+QDate DateOfDigits(QStringView Year, QStringView Month, QStringView Day)
+{
+    const int year = DigitsValue(Year), month = DigitsValue(Month), day = DigitsValue(Day);
+    if (Year.size() != 4 || Month.size() != 2 || Day.size() != 2 || year < 0 || month < 0 || day < 0)
+        return QDate();
+    return QDate(year, month, day);  // invalid when there is no such day
+}
+
+QTime TimeOfDigits(QStringView Hours, QStringView Minutes)
+{
+    const int hours = DigitsValue(Hours), minutes = DigitsValue(Minutes);
+    if (Hours.size() != 2 || Minutes.size() != 2 || hours < 0 || hours > 23 || minutes < 0 || minutes > 59)
+        return QTime();
+    return QTime(hours, minutes);
+}
+
+bool IsCallText(const QString &Text, int MaxLength)
+{
+    if (Text.isEmpty() || Text.size() > MaxLength)
+        return false;
+    bool letter = false, digit = false;
+    for (const QChar c : Text) {
+        if (c >= QLatin1Char('A') && c <= QLatin1Char('Z'))
+            letter = true;
+        else if (c >= QLatin1Char('0') && c <= QLatin1Char('9'))
+            digit = true;
+        else if (c != QLatin1Char('/'))
+            return false;
+    }
+    return letter && digit;
+}
+
+bool IsReportText(const QString &Text)
+{
+    if (Text.size() < 2 || Text.size() > 3)
+        return false;
+    for (const QChar c : Text)
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return false;
+    return true;
+}
+
+bool IsLocatorText(const QString &Text)
+{
+    if (Text.size() > 6)
+        return false;
+    for (const QChar c : Text)
+        if (!(c >= QLatin1Char('A') && c <= QLatin1Char('Z')) && !(c >= QLatin1Char('0') && c <= QLatin1Char('9'))
+            && c != QLatin1Char('?'))
+            return false;
+    return true;
 }
 
 int ImportNumber(const QString &FileName, int Line, const QString &What, const QString &Text)
@@ -66,10 +153,10 @@ TContactInserter::TContactInserter(TDatabase &Database)
           Database,
           QStringLiteral("INSERT INTO %1 (Date, Time, Call, BaseCall, Band, Mode, Sent_RST, Sent_QSO_number,"
                          " Received_RST, Received_QSO_number, Received_Exchange, Received_WWL, QSO_points,"
-                         " QSO_distance, QSO_azimuth, Duplicate_QSO)"
+                         " QSO_distance, QSO_azimuth, Duplicate_QSO, Freq, Remarks, Operator)"
                          " VALUES (:Date, :Time, :Call, :BaseCall, :Band, :Mode, :Sent_RST, :Sent_QSO_number,"
                          " :Received_RST, :Received_QSO_number, :Received_Exchange, :Received_WWL, :QSO_points,"
-                         " :QSO_distance, :QSO_azimuth, :Duplicate_QSO)")
+                         " :QSO_distance, :QSO_azimuth, :Duplicate_QSO, :Freq, :Remarks, :Operator)")
               .arg(ContestTableName)))
 {
 }
@@ -85,26 +172,29 @@ void TContactInserter::Insert(const QString &FileName, const TImportedContact &C
         else
             insert.BindNull(name);
     };
-    insert.BindDate(QStringLiteral("Date"), Contact.Date);
-    insert.BindTime(QStringLiteral("Time"), Contact.Time);
-    insert.BindText(QStringLiteral("Call"), Contact.Call);
-    insert.BindText(QStringLiteral("BaseCall"), BaseCall(Contact.Call));
-    insert.BindText(QStringLiteral("Band"), Contact.Band);
-    insert.BindText(QStringLiteral("Mode"), Contact.Mode);
-    insert.BindText(QStringLiteral("Sent_RST"), Contact.SentRST);
-    bindOptional(QStringLiteral("Sent_QSO_number"), Contact.SentNumber);
-    insert.BindText(QStringLiteral("Received_RST"), Contact.ReceivedRST);
-    bindOptional(QStringLiteral("Received_QSO_number"), Contact.ReceivedNumber);
-    insert.BindText(QStringLiteral("Received_Exchange"), Contact.ReceivedExchange);
-    insert.BindText(QStringLiteral("Received_WWL"), Contact.ReceivedWWL);
-    bindOptional(QStringLiteral("QSO_points"), Contact.Points);
-    bindOptional(QStringLiteral("QSO_distance"), Contact.Distance);
-    bindOptional(QStringLiteral("QSO_azimuth"), Contact.Azimuth);
-    insert.BindText(QStringLiteral("Duplicate_QSO"), Contact.Duplicate);
+    insert.BindDate(QStringLiteral(":Date"), Contact.Date);
+    insert.BindTime(QStringLiteral(":Time"), Contact.Time);
+    insert.BindText(QStringLiteral(":Call"), Contact.Call);
+    insert.BindText(QStringLiteral(":BaseCall"), BaseCall(Contact.Call));
+    insert.BindText(QStringLiteral(":Band"), Contact.Band);
+    insert.BindText(QStringLiteral(":Mode"), Contact.Mode);
+    insert.BindText(QStringLiteral(":Sent_RST"), Contact.SentRST);
+    bindOptional(QStringLiteral(":Sent_QSO_number"), Contact.SentNumber);
+    insert.BindText(QStringLiteral(":Received_RST"), Contact.ReceivedRST);
+    bindOptional(QStringLiteral(":Received_QSO_number"), Contact.ReceivedNumber);
+    insert.BindText(QStringLiteral(":Received_Exchange"), Contact.ReceivedExchange);
+    insert.BindText(QStringLiteral(":Received_WWL"), Contact.ReceivedWWL);
+    bindOptional(QStringLiteral(":QSO_points"), Contact.Points);
+    bindOptional(QStringLiteral(":QSO_distance"), Contact.Distance);
+    bindOptional(QStringLiteral(":QSO_azimuth"), Contact.Azimuth);
+    insert.BindText(QStringLiteral(":Duplicate_QSO"), Contact.Duplicate);
+    insert.BindText(QStringLiteral(":Freq"), Contact.Freq);
+    insert.BindText(QStringLiteral(":Remarks"), Contact.Remarks);
+    insert.BindText(QStringLiteral(":Operator"), Contact.Operator);
     try {
         insert.Exec();
-    } catch (const EDatabaseError &error) {
-        ThrowImportError(FileName, Contact.Line, error.Message() + QStringLiteral(", contact"), Contact.Call);
+    } catch (const EDatabaseError &) {
+        ThrowImportError(FileName, Contact.Line, QStringLiteral("the contest file refused the contact"), Contact.Call);
     }
 }
 
@@ -120,16 +210,145 @@ std::optional<TImportResult> CheckImportTarget(const QString &FileName, const TD
     return std::nullopt;
 }
 
-TImportResult RunImport(const std::function<void()> &Import, const TMessageFunction &Message)
+namespace {
+
+QString CountText(qsizetype count)
+{
+    return count == 1 ? QStringLiteral("1 contact") : QStringLiteral("%1 contacts").arg(count);
+}
+
+// "3 on 144 MHz, 1 on 20M", bands in the order they first come.
+QString BandCounts(const std::vector<QString> &labels)
+{
+    QStringList order;
+    QHash<QString, int> counts;
+    for (const QString &label : labels) {
+        if (!counts.contains(label))
+            order << label;
+        ++counts[label];
+    }
+    QStringList parts;
+    for (const QString &label : order)
+        parts << QStringLiteral("%1 on %2").arg(counts.value(label)).arg(label);
+    return parts.join(QStringLiteral(", "));
+}
+
+// Call, date, time, band and mode of a contact as one text; minutes since 1 January 4713 BC
+// stand for the date and time.
+QString ClashKey(const QString &call, const QDate &date, const QTime &time, const QString &band, const QString &mode)
+{
+    const qint64 minute = date.toJulianDay() * 1440 + (time.isValid() ? time.msecsSinceStartOfDay() / 60000 : -1);
+    QString key;
+    key.reserve(call.size() + band.size() + mode.size() + 16);
+    key += call.toUpper();
+    key += QLatin1Char('|');
+    key += QString::number(minute);
+    key += QLatin1Char('|');
+    key += band;
+    key += QLatin1Char('|');
+    key += mode.toUpper();
+    return key;
+}
+
+}
+
+std::optional<TImportResult> LeaveOutOtherBands(const QString &FileName, std::vector<TImportedContact> &Contacts,
+                                                const QStringList &Bands, const TMessageFunction &Message)
+{
+    std::vector<TImportedContact> kept;
+    std::vector<QString> leftOut;
+    kept.reserve(Contacts.size());
+    for (TImportedContact &contact : Contacts) {
+        if (!contact.Band.isEmpty() && Bands.contains(contact.Band))
+            kept.push_back(std::move(contact));
+        else if (!contact.Band.isEmpty())
+            leftOut.push_back(contact.Band);
+        else
+            leftOut.push_back(contact.BandLabel.isEmpty() ? QStringLiteral("no band") : contact.BandLabel);
+    }
+    Contacts = std::move(kept);
+    if (leftOut.empty())
+        return std::nullopt;
+    const QString counts = BandCounts(leftOut);
+    if (Contacts.empty())
+        ThrowFileError(FileName, QStringLiteral("no contact on a band of this contest (%1)").arg(counts));
+    const QString question = QStringLiteral("%1: %2 on bands this contest does not hold will be left out: %3.\n"
+                                            "Import the other %4?")
+                                 .arg(QFileInfo(FileName).fileName(), CountText(qsizetype(leftOut.size())), counts,
+                                      CountText(qsizetype(Contacts.size())));
+    if (Message(question, mtConfirmation, mbYes | mbNo) != mrYes)
+        return TImportResult::Cancelled;
+    return std::nullopt;
+}
+
+std::vector<TImportedContact> TakeOutClashes(TDatabase &Database, std::vector<TImportedContact> &Contacts)
+{
+    QSet<QString> keys;
+    keys.reserve(qsizetype(Contacts.size()));
+    QSet<QString> bandsRead;
+    TQuery stored(Database, QStringLiteral("SELECT Call, Date, Time, Mode FROM %1 WHERE Band=:Band").arg(ContestTableName));
+    std::vector<TImportedContact> kept, clashes;
+    kept.reserve(Contacts.size());
+    for (TImportedContact &contact : Contacts) {
+        if (!bandsRead.contains(contact.Band)) {
+            bandsRead.insert(contact.Band);
+            stored.BindText(QStringLiteral("Band"), contact.Band);
+            while (stored.Next())
+                keys.insert(ClashKey(stored.Text(0), stored.Date(1), stored.Time(2), contact.Band, stored.Text(3)));
+        }
+        const QString key = ClashKey(contact.Call, contact.Date, contact.Time, contact.Band, contact.Mode);
+        if (keys.contains(key)) {
+            clashes.push_back(std::move(contact));
+        } else {
+            keys.insert(key);
+            kept.push_back(std::move(contact));
+        }
+    }
+    Contacts = std::move(kept);
+    return clashes;
+}
+
+QString StoredSummary(const QString &FileName, const std::vector<QString> &Bands)
+{
+    const QString name = QFileInfo(FileName).fileName();
+    if (Bands.empty())
+        return name + QStringLiteral(": no contact stored.");
+    return QStringLiteral("%1: %2 stored: %3.").arg(name, CountText(qsizetype(Bands.size())), BandCounts(Bands));
+}
+
+QString ImportSummary(const QString &FileName, const std::vector<TImportedContact> &Stored,
+                      const std::vector<TImportedContact> &Clashes)
+{
+    std::vector<QString> bands;
+    bands.reserve(Stored.size());
+    for (const TImportedContact &contact : Stored)
+        bands.push_back(contact.Band);
+    QString text = StoredSummary(FileName, bands);
+    if (!Clashes.empty()) {
+        const TImportedContact &first = Clashes.front();
+        text += QStringLiteral("\n%1 already in the log, not stored again (the first: line %2, %3 %4 %5 on %6).")
+                    .arg(CountText(qsizetype(Clashes.size())))
+                    .arg(first.Line)
+                    .arg(first.Call, first.Date.toString(QStringLiteral("dd.MM.yyyy")),
+                         first.Time.toString(QStringLiteral("HH:mm")), first.Band);
+    }
+    return text;
+}
+
+TImportResult RunImport(const QString &FileName, const std::function<TImportResult()> &Import,
+                        const TMessageFunction &Message)
 {
     try {
-        Import();
+        return Import();
     } catch (const EImportError &error) {
         Message(error.Message(), mtError, mbOK);
-        return TImportResult::Failed;
-    } catch (const EDatabaseError &error) {
-        Message(error.Message(), mtError, mbOK);
-        return TImportResult::Failed;
+    } catch (const EDatabaseError &) {
+        Message(QFileInfo(FileName).fileName()
+                    + QStringLiteral(": the contacts could not be stored, the contest file refused them. "
+                                     "Nothing was imported."),
+                mtError, mbOK);
+    } catch (const std::bad_alloc &) {
+        Message(QFileInfo(FileName).fileName() + QStringLiteral(": the file is too large to import."), mtError, mbOK);
     }
-    return TImportResult::Imported;
+    return TImportResult::Failed;
 }

@@ -16,9 +16,10 @@ class TDatabase;
 class TQuery;
 
 enum class TImportResult {
-    NoFile,    // no file chosen, or it does not exist: nothing read
-    Imported,  // the contacts are stored
-    Failed,    // an error was shown; the contest table is unchanged
+    NoFile,     // no file chosen, or it does not exist: nothing read
+    Imported,   // the contacts are stored
+    Failed,     // an error was shown; the contest table is unchanged
+    Cancelled,  // the operator answered No; the contest table is unchanged
 };
 
 // A file that cannot be imported; the text is the message shown.
@@ -31,12 +32,42 @@ public:
 // "Error: file <name>, line <n>: <what> '<value>'".
 [[noreturn]] void ThrowImportError(const QString &FileName, int Line, const QString &What, const QString &Value);
 
+// "<name>: <what>", the file named without its folder.
+[[noreturn]] void ThrowFileError(const QString &FileName, const QString &What);
+
 // A whole number of a file; EImportError naming the line and the text when it is not one.
 int ImportNumber(const QString &FileName, int Line, const QString &What, const QString &Text);
+
+// The bytes of an import file; EImportError naming the file when it cannot be read or is
+// larger than MaxImportFileBytes (a contest log is far smaller).
+constexpr qint64 MaxImportFileBytes = 100 * 1024 * 1024;
+QByteArray ReadImportFile(const QString &FileName);
+
+// The value of a text of 1 to 9 digits; -1 for any other text.
+int DigitsValue(QStringView Digits);
+// The date or time of digit texts ("2024", "05", "04"; "14", "05"); invalid unless each is
+// all digits and they make a date or a time of day.
+QDate DateOfDigits(QStringView Year, QStringView Month, QStringView Day);
+QTime TimeOfDigits(QStringView Hours, QStringView Minutes);
+
+// What the log holds at most.
+constexpr int MaxCallLength = 14;
+constexpr int MaxNumber = 32767;     // the number columns hold 16 bits
+constexpr int MaxRemarksLength = 40;
+
+// A call as a station sends it: letters, digits and "/", at least one letter and one digit,
+// at most MaxLength characters.
+bool IsCallText(const QString &Text, int MaxLength = MaxCallLength);
+// A report of 2 or 3 digits.
+bool IsReportText(const QString &Text);
+// A stored or typed locator: empty, or up to 6 letters, digits and "?" (the entry line keeps
+// an unfinished locator such as "JN").
+bool IsLocatorText(const QString &Text);
 
 // One contact of an import file as it is stored.
 struct TImportedContact {
     int Line = 0;  // where the contact starts in the file
+    QString BandLabel;  // the band as the file names it, for the contacts that are left out
     QDate Date;
     QTime Time;
     QString Call;
@@ -52,7 +83,29 @@ struct TImportedContact {
     std::optional<int> Distance;
     std::optional<int> Azimuth;
     QString Duplicate;
+    QString Freq;  // "144.300,00"; empty when the file gives none
+    QString Remarks;
+    QString Operator;
 };
+
+// Leaves out the contacts whose Band is empty (a band this program lacks) or not one of Bands
+// (the contest's bands). When some are left out, asks whether to import the others, naming how
+// many of which band are left out. Cancelled when the answer is No; EImportError when no
+// contact is left; none when the import goes on.
+std::optional<TImportResult> LeaveOutOtherBands(const QString &FileName, std::vector<TImportedContact> &Contacts,
+                                                const QStringList &Bands, const TMessageFunction &Message);
+
+// Takes out the contacts equal to a stored contact, or to one earlier in Contacts, in call,
+// date, time, band and mode, and returns them: such a contact is already in the log.
+std::vector<TImportedContact> TakeOutClashes(TDatabase &Database, std::vector<TImportedContact> &Contacts);
+
+// "<file>: <n> contacts stored: <k> on <band>, ..." for the bands of the stored contacts.
+QString StoredSummary(const QString &FileName, const std::vector<QString> &Bands);
+
+// What a finished import tells: "<file>: <n> contacts stored: <k> on <band>, ..." and, when
+// some contacts were already in the log, how many and the first of them.
+QString ImportSummary(const QString &FileName, const std::vector<TImportedContact> &Stored,
+                      const std::vector<TImportedContact> &Clashes);
 
 // Gives every contact without a sent number the next number of its band, in file order,
 // above the band's stored numbers and the file's own numbers. A sent number already stored on
@@ -79,5 +132,7 @@ std::optional<TImportResult> CheckImportTarget(const QString &FileName, const TD
                                                const TMessageFunction &Message);
 
 // Runs Import (reading, checking and storing one file): an import or database error it throws
-// is shown through Message and gives Failed; otherwise Imported.
-TImportResult RunImport(const std::function<void()> &Import, const TMessageFunction &Message);
+// is shown through Message and gives Failed (a database error as a plain text naming the file,
+// never the engine's own); otherwise Import's result.
+TImportResult RunImport(const QString &FileName, const std::function<TImportResult()> &Import,
+                        const TMessageFunction &Message);

@@ -5,7 +5,10 @@
 #include "platform/text_file.h"
 #include "reports/text_output.h"
 #include "reports/contest_columns.h"
+#include "core/bands.h"
 #include <QFileInfo>
+#include <algorithm>
+#include <limits>
 #include <QLocale>
 
 namespace {
@@ -115,34 +118,115 @@ bool ExportSummitCSV(const QString &FileName, const QStringList &Lines, const TM
     return WriteExportLines(FileName, Lines, Message);
 }
 
+namespace {
+
+bool IsNumberIn(const TQuery &rows, int column, int lowest, int highest, bool nullAllowed)
+{
+    if (rows.IsNull(column))
+        return nullAllowed;
+    if (rows.Text(column + 1) != QLatin1String("integer"))  // the column's typeof() follows it
+        return false;
+    const qint64 value = rows.Text(column).toLongLong();
+    return value >= lowest && value <= highest;
+}
+
+// A call as the log stores it: letters, digits and "/", at most the entry line's length.
+bool IsStoredCall(const QString &call)
+{
+    return !call.isEmpty() && call.size() <= MaxCallLength
+        && std::all_of(call.begin(), call.end(), [](QChar c) { return c.isLetterOrNumber() || c == QLatin1Char('/'); });
+}
+
+}
+
 TImportResult ImportFromTropolog(const QString &TableFileName, TDatabase &Database, const TMessageFunction &Message)
 {
     if (TableFileName.isEmpty())
         return TImportResult::NoFile;
+    const QString name = QFileInfo(TableFileName).fileName();
     // ATTACH would create a missing file.
     if (!QFileInfo(TableFileName).isFile()) {
-        Message(QStringLiteral("Error: file %1 not found").arg(TableFileName), mtError, mbOK);
+        Message(name + QStringLiteral(": the file was not found."), mtError, mbOK);
         return TImportResult::Failed;
     }
     const QStringList columns = ContestTableColumns();
     const QString list = columns.join(QStringLiteral(", "));
     bool attached = false;
-    bool imported = false;
+    bool reading = true;  // a database error while the other file is read: that file is damaged
+    TImportResult result = TImportResult::Failed;
     try {
         TQuery attach(Database, QStringLiteral("ATTACH DATABASE :Path AS Other"));
         attach.BindText(QStringLiteral("Path"), TableFileName);
         attach.Exec();
         attached = true;
 
-        // The other table must have every column of this program's table.
+        // A table of this program's layout: a view or a table without every column is none.
+        TQuery kind(Database, QStringLiteral("SELECT type FROM Other.sqlite_master WHERE name=:Name COLLATE NOCASE"));
+        kind.BindText(QStringLiteral("Name"), ContestTableName);
+        if (!kind.Next() || kind.Text(0) != QLatin1String("table"))
+            throw EImportError(name + QStringLiteral(": the file holds no contest table of this program."));
         QStringList present;
         TQuery info(Database, QStringLiteral("PRAGMA Other.table_info(%1)").arg(ContestTableName));
         while (info.Next())
             present << info.Text(QStringLiteral("name")).toLower();
         for (const QString &column : columns)
             if (!present.contains(column.toLower()))
-                throw EImportError(QStringLiteral("Error: file %1 holds no contest table of this program (no column %2)")
-                                       .arg(QFileInfo(TableFileName).fileName(), column));
+                throw EImportError(name + QStringLiteral(": the file holds no contest table of this program (no column %1).")
+                                              .arg(column));
+        TQuery count(Database, QStringLiteral("SELECT COUNT(*) FROM (SELECT 1 FROM Other.%1 LIMIT %2)")
+                                   .arg(ContestTableName)
+                                   .arg(MaxTropologImportRows + 1));
+        if (count.Next() && count.Int(0) > MaxTropologImportRows)
+            throw EImportError(name + QStringLiteral(": the file holds more than %1 contacts, more than a contest log "
+                                                     "holds; it is not imported.")
+                                          .arg(MaxTropologImportRows));
+
+        // Every row as the entry line would store it, before anything is written.
+        std::vector<QString> bands;
+        {
+            TQuery rows(Database, QStringLiteral("SELECT Date, Time, Band, Call, Received_WWL,"
+                                                 " Sent_QSO_number, typeof(Sent_QSO_number),"
+                                                 " Received_QSO_number, typeof(Received_QSO_number),"
+                                                 " QSO_points, typeof(QSO_points), QSO_distance, typeof(QSO_distance),"
+                                                 " QSO_azimuth, typeof(QSO_azimuth) FROM Other.%1")
+                                      .arg(ContestTableName));
+            int row = 0;
+            while (rows.Next()) {
+                ++row;
+                const QString call = rows.Text(3);
+                const auto fail = [&](const char *what, const QString &value) {
+                    throw EImportError(QStringLiteral("%1, row %2 (%3): %4 '%5'")
+                                           .arg(name)
+                                           .arg(row)
+                                           .arg(call.left(20), QLatin1String(what), value.left(40)));
+                };
+                if (!QDate::fromString(rows.Text(0), QStringLiteral("yyyy-MM-dd")).isValid())
+                    fail("not a date", rows.Text(0));
+                if (!QTime::fromString(rows.Text(1), QStringLiteral("HH:mm")).isValid())
+                    fail("not a time", rows.Text(1));
+                const QString band = rows.Text(2);
+                const TBandIndex index = BandIndexOf(band);
+                if (index < 1 || BandName(index) != band)
+                    fail("not a band of this program", band);
+                if (!IsStoredCall(call))
+                    fail("not a call", call);
+                if (!IsLocatorText(rows.Text(4).toUpper()))
+                    fail("not a locator", rows.Text(4));
+                if (!IsNumberIn(rows, 5, 0, MaxNumber, false))
+                    fail("not a sent number", rows.Text(5));
+                if (!IsNumberIn(rows, 7, 0, MaxNumber, true))
+                    fail("not a received number", rows.Text(7));
+                if (!IsNumberIn(rows, 9, 0, std::numeric_limits<int>::max(), true))
+                    fail("not a number of points", rows.Text(9));
+                if (!IsNumberIn(rows, 11, 0, 40000, true))
+                    fail("not a distance", rows.Text(11));
+                if (!IsNumberIn(rows, 13, -1, 361, true))
+                    fail("not a bearing", rows.Text(13));
+                bands.push_back(band);
+            }
+        }
+        if (bands.empty())
+            throw EImportError(name + QStringLiteral(": no contact found"));
 
         TTransaction transaction(Database);
         TQuery taken(Database, QStringLiteral("SELECT o.Band, o.Sent_QSO_number, o.Call FROM Other.%1 o JOIN main.%1 m"
@@ -151,16 +235,23 @@ TImportResult ImportFromTropolog(const QString &TableFileName, TDatabase &Databa
                                    .arg(ContestTableName));
         if (taken.Next())
             throw EImportError(QStringLiteral("Error: file %1: the number %2 on %3 is already taken, contact '%4'")
-                                   .arg(QFileInfo(TableFileName).fileName(), taken.Text(1), taken.Text(0),
-                                        taken.Text(2)));
+                                   .arg(name, taken.Text(1), taken.Text(0), taken.Text(2)));
+        reading = false;
         TQuery copy(Database, QStringLiteral("INSERT INTO main.%1 (%2) SELECT %2 FROM Other.%1").arg(ContestTableName, list));
         copy.Exec();
         transaction.Commit();
-        imported = true;
+        result = TImportResult::Imported;
+        Message(StoredSummary(TableFileName, bands), mtInformation, mbOK);
     } catch (const EImportError &error) {
         Message(error.Message(), mtError, mbOK);
-    } catch (const EDatabaseError &error) {
-        Message(error.Message(), mtError, mbOK);
+    } catch (const EDatabaseError &) {
+        Message(name
+                    + (reading ? QStringLiteral(": the file is damaged; nothing was imported.")
+                               : QStringLiteral(": the contacts could not be stored, the contest file refused them. "
+                                                "Nothing was imported.")),
+                mtError, mbOK);
+    } catch (const std::bad_alloc &) {
+        Message(name + QStringLiteral(": the file is too large to import."), mtError, mbOK);
     }
     if (attached) {
         try {
@@ -168,5 +259,5 @@ TImportResult ImportFromTropolog(const QString &TableFileName, TDatabase &Databa
         } catch (const EDatabaseError &) {
         }
     }
-    return imported ? TImportResult::Imported : TImportResult::Failed;
+    return result;
 }

@@ -32,9 +32,16 @@ QStringList SummitActivatorLines(TCustomLog &Log, const QString &OwnCall, const 
 QStringList SummitChaserLines(TCustomLog &Log, const QString &OwnCall);
 bool ExportSummitCSV(const QString &FileName, const QStringList &Lines, const TMessageFunction &Message = MessageDlg);
 
-// "Import from Tropolog": copies every row of another contest's table file ("<contest>.dat") as stored into
-// Database's contest table, in one transaction. Refused with a message, nothing copied, when
-// the file has no contest table of this layout, or a row's band and number are already taken
-// (naming the first such contact), or a row repeats a stored contact.
+// The most contacts "Import from Tropolog" takes from one file.
+constexpr int MaxTropologImportRows = 100000;
+
+// "Import from Tropolog": copies every row of another contest's table file ("<contest>.dat") as
+// stored into Database's contest table, in one transaction, and tells how many contacts it
+// stored on which bands. Every row is checked first (date, time, band, call, locator and
+// numbers, as the entry line stores them). Refused with a message naming the file, nothing
+// copied, when the file holds no contest table of this layout (a view is none), more than
+// MaxTropologImportRows rows or no row, a row that does not pass, a row whose band and number
+// are already taken (naming the first such contact), or when it cannot be read ("the file is
+// damaged").
 TImportResult ImportFromTropolog(const QString &TableFileName, TDatabase &Database,
                                  const TMessageFunction &Message = MessageDlg);

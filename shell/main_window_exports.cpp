@@ -36,6 +36,16 @@ QString ContestFolder(const TIniFile *ini)
     return ini ? QFileInfo(ini->FileName()).absolutePath() : QString();
 }
 
+// The names of the bands the contest holds (ticked in the contest data).
+QStringList ContestBandNames(const TContestHeader &header)
+{
+    QStringList names;
+    for (TBandIndex n = 1; n <= TContestHeader::LastBand; ++n)
+        if (header.Bands[n].Active)
+            names << BandName(n);
+    return names;
+}
+
 // The contest file's name with another extension, in its folder.
 QString ContestFileWith(const TIniFile *ini, const QString &extension)
 {
@@ -208,7 +218,8 @@ void T_Tropolog::MenuItemImportFromADIFClick()
         OpenDlg->setFileMode(QFileDialog::ExistingFile);
         OpenDlg->setDirectory(ContestFolder(ContestIni.get()));
         if (OpenDlg->exec() == QDialog::Accepted && !OpenDlg->selectedFiles().isEmpty()
-            && ImportADIF(OpenDlg->selectedFiles().first(), *LogForm->Log) == TImportResult::Imported)
+            && ImportADIF(OpenDlg->selectedFiles().first(), *LogForm->Log, ContestBandNames(DataForm->Data().Header))
+                   == TImportResult::Imported)
             AfterImport();
     }
     FocusCall();

@@ -80,9 +80,9 @@ TEST(Frequency, ADIFBands)
         {"1,8 MHz", "160m"}, {"3,5 MHz", "80m"},   {"7 MHz", "40m"},    {"10 MHz", "30m"},
         {"14 MHz", "20m"},   {"18 MHz", "17m"},    {"21 MHz", "15m"},   {"24 MHz", "12m"},
         {"28 MHz", "10m"},   {"50 MHz", "6m"},     {"70 MHz", "4m"},    {"144 MHz", "2m"},
-        {"220 MHz", "1.25m"}, {"432 MHz", "70cm"}, {"902 MHz", "35cm"}, {"1,3 GHz", "23cm"},
+        {"220 MHz", "1.25m"}, {"432 MHz", "70cm"}, {"902 MHz", "33cm"}, {"1,3 GHz", "23cm"},
         {"2,3 GHz", "13cm"}, {"3,4 GHz", "9cm"},   {"5,7 GHz", "6cm"},  {"10 GHz", "3cm"},
-        {"24 GHz", "1.5cm"}, {"47 GHz", "6mm"},    {"76 GHz", "4mm"},   {"120 GHz", "2.5mm"},
+        {"24 GHz", "1.25cm"}, {"47 GHz", "6mm"},    {"76 GHz", "4mm"},   {"120 GHz", "2.5mm"},
         {"144 GHz", "2mm"},  {"248 GHz", "1mm"},
     };
     for (const Row &row : rows) {
@@ -99,9 +99,11 @@ TEST(Frequency, ADIFBands)
     EXPECT_EQ(ADIFBandToBand(QStringLiteral("70Cm")), QStringLiteral("432 MHz"));
     EXPECT_EQ(BandToADIFBand(QStringLiteral("435 MHz")), QStringLiteral("70cm"));
     EXPECT_EQ(BandToADIFBand(QStringLiteral("145 MHz")), QStringLiteral("2m"));
+    // Files of earlier versions named 24 GHz "1.5cm"; it reads, but is never written.
+    EXPECT_EQ(ADIFBandToBand(QStringLiteral("1.5CM")), QStringLiteral("24 GHz"));
     for (const char *band : {"All bands", "", "432 mhz", "2m"})
         EXPECT_TRUE(BandToADIFBand(QString::fromLatin1(band)).isEmpty()) << band;
-    for (const char *adif : {"", "2 m", "70", "432 MHz", "145 MHz", "1,25m"})
+    for (const char *adif : {"", "2 m", "70", "432 MHz", "145 MHz", "1,25m", "35cm"})
         EXPECT_TRUE(ADIFBandToBand(QString::fromLatin1(adif)).isEmpty()) << adif;
 }
 

@@ -50,10 +50,38 @@ protected:
         return rows;
     }
 
+    // The bands of the sample contest.
+    static QStringList ContestBands()
+    {
+        return {QStringLiteral("144 MHz"), QStringLiteral("432 MHz"), QStringLiteral("1,3 GHz"), QStringLiteral("24 GHz")};
+    }
+
+    // The given columns of every row, "|"-joined, in band and number order.
+    static QStringList Columns(TDatabase &db, const char *columns, int count)
+    {
+        QStringList rows;
+        TQuery query(db, QStringLiteral("SELECT %1 FROM %2 ORDER BY Band, Sent_QSO_number")
+                             .arg(QString::fromLatin1(columns), ContestTableName));
+        while (query.Next()) {
+            QStringList cells;
+            for (int i = 0; i < count; ++i)
+                cells << query.Text(i);
+            rows << cells.join(QLatin1Char('|'));
+        }
+        return rows;
+    }
+
     TImportResult Import(const QString &path, TScopedMessageCapture &capture)
     {
         capture.Clear();
-        return ImportADIF(path, *Log, MessageDlg);
+        return ImportADIF(path, *Log, ContestBands(), MessageDlg);
+    }
+
+    // A record of a 144 MHz contact at Time; Extra fields follow.
+    static QByteArray Record(const char *call, const char *time, const QByteArray &extra = "<BAND:2>2m")
+    {
+        return "<CALL:" + QByteArray::number(qstrlen(call)) + ">" + call + "<QSO_DATE:8>20240504<TIME_ON:4>" + time
+            + "<MODE:3>SSB" + extra + "<eor>\r\n";
     }
 };
 
@@ -114,7 +142,7 @@ TEST_F(Adif, FilesFollowTheADIRules)
     EXPECT_TRUE(bytes.contains("<COMMENT:5>x?y \xe8"));  // 5 bytes in Windows-1250
     const TADIFFile file = ParseADIF(DecodeText(bytes), QStringLiteral("out.adi"));
     EXPECT_EQ(file.Header.value(QStringLiteral("ADIF_VER")), QStringLiteral("2.2.5"));
-    EXPECT_EQ(file.Header.value(QStringLiteral("PROGRAMID")), QStringLiteral("TROPOLOG"));
+    EXPECT_EQ(file.Header.value(QStringLiteral("PROGRAMID")), QStringLiteral("Tropolog"));
     EXPECT_EQ(file.Header.value(QStringLiteral("PROGRAMVERSION")), QStringLiteral("1.0"));
     EXPECT_EQ(int(file.Records.size()), 8);
     EXPECT_EQ(bytes.count("<eor>\r\n"), 8);
@@ -153,8 +181,8 @@ TEST(ADIFFrequency, KHzTextsAsMHz)
     EXPECT_EQ(ADIFField(QStringLiteral("COMMENT"), QString()), QStringLiteral("<COMMENT:0>"));
 }
 
-// The parser: fields by length wherever lines break, names in any case, the header only up to
-// an <EOH> before the first <EOR>.
+// The parser: fields by length wherever lines break, names in any case, values as written, the
+// header only up to an <EOH> before the first <EOR>, free text in the header passed over.
 TEST(ParseADIF, RecordsAndHeaderTable)
 {
     const struct {
@@ -164,16 +192,21 @@ TEST(ParseADIF, RecordsAndHeaderTable)
         const char *records;  // records joined by " | ", fields "NAME=VALUE;..." sorted
     } cases[] = {
         {"records on one line", "x<eoh><CALL:4>S51A<EOR><CALL:4>S52B<EOR>", "", "CALL=S51A | CALL=S52B"},
-        {"record across lines", "x<eoh>\r\n<CALL:4>S51A\r\n<BAND:2>2m\r\n<EOR>\r\n", "", "BAND=2M;CALL=S51A"},
-        {"no header", "<CALL:4>S51A<BAND:4>70cm<EOR>", "", "BAND=70CM;CALL=S51A"},
+        {"record across lines", "x<eoh>\r\n<CALL:4>S51A\r\n<BAND:2>2m\r\n<EOR>\r\n", "", "BAND=2m;CALL=S51A"},
+        {"no header", "<CALL:4>S51A<BAND:4>70cm<EOR>", "", "BAND=70cm;CALL=S51A"},
         {"header and first record on one line", "<ADIF_VER:5>2.2.5<EOH><CALL:4>S51A<EOR>", "ADIF_VER=2.2.5",
          "CALL=S51A"},
         {"old file beginning with a field", "<ADIF_VER:10>ADIF 2.2.5<PROGRAMID:3>abc\r\n<eoh>\r\n<CALL:2>K1<eor>",
-         "ADIF_VER=ADIF 2.2.5;PROGRAMID=ABC", "CALL=K1"},
+         "ADIF_VER=ADIF 2.2.5;PROGRAMID=abc", "CALL=K1"},
         {"type indicator", "<eoh><CALL:5:S>S51AB<eor>", "", "CALL=S51AB"},
-        {"lower-case names and values", "<eoh><call:4>s51a<Band:2>2m<eor>", "", "BAND=2M;CALL=S51A"},
-        {"< inside a value", "<eoh><COMMENT:5>a<b>c<CALL:2>K1<eor>", "", "CALL=K1;COMMENT=A<B>C"},
+        {"lower-case names and values", "<eoh><call:4>s51a<Band:2>2m<eor>", "", "BAND=2m;CALL=s51a"},
+        {"< inside a value", "<eoh><COMMENT:5>a<b>c<CALL:2>K1<eor>", "", "CALL=K1;COMMENT=a<b>c"},
         {"< in free text", "made by <me> 1 < 2\r\n<eoh><CALL:2>K1<eor>", "", "CALL=K1"},
+        {"link in free text", "Exported by Foo <http://foo.org>\r\n<ADIF_VER:5>3.1.0<EOH><CALL:2>K1<EOR>",
+         "ADIF_VER=3.1.0", "CALL=K1"},
+        {"free text between header fields", "<ADIF_VER:5>3.1.0 by <http://foo.org> <x:zz>\r\n<EOH><CALL:2>K1<EOR>",
+         "ADIF_VER=3.1.0", "CALL=K1"},
+        {"field past the end in free text", "see <NOTE:99>\r\n<eoh><CALL:2>K1<eor>", "", "CALL=K1"},
         {"last record without EOR", "<eoh><CALL:2>K1<eor><CALL:2>K2", "", "CALL=K1 | CALL=K2"},
         {"EOH after a record is no header", "<CALL:2>K1<eor><X:1>1<eoh><CALL:2>K2<eor>", "",
          "CALL=K1 | CALL=K2;X=1"},
@@ -238,7 +271,7 @@ TEST_F(Adif, ImportsContactsWithPointsDuplicatesAndNumbers)
         "<CALL:5>OK1DD<QSO_DATE:8>20240504<TIME_ON:4>1434<BAND:2>2M<MODE:3>SSB<EOR>\r\n");
     TScopedMessageCapture capture;
     ASSERT_EQ(Import(path, capture), TImportResult::Imported) << capture.Texts().join(QLatin1Char('\n')).toStdString();
-    EXPECT_TRUE(capture.Messages().isEmpty());
+    EXPECT_EQ(capture.Texts(), QStringList{QStringLiteral("in.adi: 8 contacts stored: 7 on 144 MHz, 1 on 432 MHz.")});
     const int d9a = QRB(QStringLiteral("JN76TA"), QStringLiteral("JN75XT"));
     const int dOK = QRB(QStringLiteral("JN76TA"), QStringLiteral("JO70FE"));
     const QString s = QString::number(d9a);
@@ -259,29 +292,49 @@ TEST_F(Adif, ImportsContactsWithPointsDuplicatesAndNumbers)
     EXPECT_EQ(Cell(QStringLiteral("144 MHz"), 17, QStringLiteral("BaseCall")), QStringLiteral("OK1AA"));
 }
 
-// Every refused file names its line and value and leaves the table as it was, also when good
-// records come before the bad one.
+// Every refused file names its line, record and value and leaves the table as it was, also when
+// good records come before the bad one; values are checked as the entry line checks them.
 TEST_F(Adif, RefusedImportsChangeNothing)
 {
     MakeLog(ckReg1Test);
     Enter(QStringLiteral("S51ABC"), QStringLiteral("JN76PO"));
     const QByteArray good = "<eoh>\r\n<CALL:4>S52A<QSO_DATE:8>20240504<TIME_ON:4>1500<BAND:2>2m<STX:2>40<eor>\r\n";
+    const QByteArray call300 = QByteArray(296, 'A') + "1ABC";
     const struct {
         const char *name;
-        const char *record;
+        QByteArray record;
         const char *message;
     } cases[] = {
-        {"bad date", "<CALL:4>S53A<QSO_DATE:8>20241304<TIME_ON:4>1500<BAND:2>2m<eor>", "line 3: QSO_DATE is not a date '20241304'"},
-        {"bad time", "<CALL:4>S53A<QSO_DATE:8>20240504<TIME_ON:4>15x0<BAND:2>2m<eor>", "line 3: TIME_ON is not a time '15X0'"},
-        {"bad number", "<CALL:4>S53A<QSO_DATE:8>20240504<TIME_ON:4>1500<BAND:2>2m<STX:2>4a<eor>", "line 3: STX is not a number '4A'"},
-        {"bad received number", "<CALL:4>S53A<QSO_DATE:8>20240504<TIME_ON:4>1500<BAND:2>2m<SRX:1>?<eor>", "line 3: SRX is not a number '?'"},
-        {"unknown band", "<CALL:4>S53A<QSO_DATE:8>20240504<TIME_ON:4>1500<BAND:3>23m<eor>", "line 3: unknown band '23M'"},
-        {"no band", "<CALL:4>S53A<QSO_DATE:8>20240504<TIME_ON:4>1500<eor>", "line 3: unknown band ''"},
+        {"bad date", "<CALL:4>S53A<QSO_DATE:8>20241304<TIME_ON:4>1500<BAND:2>2m<eor>", "QSO_DATE is not a date '20241304'"},
+        {"bad time", "<CALL:4>S53A<QSO_DATE:8>20240504<TIME_ON:4>15x0<BAND:2>2m<eor>", "TIME_ON is not a time '15x0'"},
+        {"bad seconds", "<CALL:4>S53A<QSO_DATE:8>20240504<TIME_ON:6>120099<BAND:2>2m<eor>",
+         "TIME_ON is not a time '120099'"},
+        {"bad number", "<CALL:4>S53A<QSO_DATE:8>20240504<TIME_ON:4>1500<BAND:2>2m<STX:2>4a<eor>", "STX is not a number '4a'"},
+        {"negative STX", "<CALL:4>S53A<QSO_DATE:8>20240504<TIME_ON:4>1500<BAND:2>2m<STX:3>-12<eor>",
+         "STX is not a number from 1 to 32767 '-12'"},
+        {"STX 0", "<CALL:4>S53A<QSO_DATE:8>20240504<TIME_ON:4>1500<BAND:2>2m<STX:1>0<eor>",
+         "STX is not a number from 1 to 32767 '0'"},
+        {"STX past 16 bits", "<CALL:4>S53A<QSO_DATE:8>20240504<TIME_ON:4>1500<BAND:2>2m<STX:5>32768<eor>",
+         "STX is not a number from 1 to 32767 '32768'"},
+        {"bad received number", "<CALL:4>S53A<QSO_DATE:8>20240504<TIME_ON:4>1500<BAND:2>2m<SRX:1>?<eor>",
+         "SRX is not a number '?'"},
+        {"negative SRX", "<CALL:4>S53A<QSO_DATE:8>20240504<TIME_ON:4>1500<BAND:2>2m<SRX:2>-3<eor>",
+         "SRX is not a number from 0 to 32767 '-3'"},
+        {"call of 300 characters", "<CALL:300>" + call300 + "<QSO_DATE:8>20240504<TIME_ON:4>1500<BAND:2>2m<eor>",
+         "CALL is longer than 14 characters 'AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA'"},
+        {"no call", "<CALL:4>S5-A<QSO_DATE:8>20240504<TIME_ON:4>1500<BAND:2>2m<eor>", "CALL is not a call 'S5-A'"},
+        {"no band and no frequency", "<CALL:4>S53A<QSO_DATE:8>20240504<TIME_ON:4>1500<eor>", "no BAND and no FREQ ''"},
+        {"bad frequency", "<CALL:4>S53A<QSO_DATE:8>20240504<TIME_ON:4>1500<FREQ:5>144,3<eor>",
+         "FREQ is not a frequency '144,3'"},
+        {"bad locator", "<CALL:4>S53A<QSO_DATE:8>20240504<TIME_ON:4>1500<BAND:2>2m<GRIDSQUARE:7>JN76PO1<eor>",
+         "GRIDSQUARE is not a locator 'JN76PO1'"},
+        {"long report", "<CALL:4>S53A<QSO_DATE:8>20240504<TIME_ON:4>1500<BAND:2>2m<RST_SENT:4>5999<eor>",
+         "RST_SENT is longer than 3 characters '5999'"},
         {"number stored", "<CALL:4>S53A<QSO_DATE:8>20240504<TIME_ON:4>1500<BAND:2>2m<STX:1>1<eor>",
-         "line 3: the number 1 on 144 MHz is already taken, contact 'S53A'"},
+         "the number 1 on 144 MHz is already taken, contact 'S53A'"},
         {"number twice in the file", "<CALL:4>S53A<QSO_DATE:8>20240504<TIME_ON:4>1501<BAND:2>2m<STX:2>40<eor>",
-         "line 3: the number 40 on 144 MHz is already taken, contact 'S53A'"},
-        {"bad field", "<CALL:4>S53A<QSO_DATE:8>20240504<TIME_ON:a>1500<eor>", "line 3: bad ADIF field '<TIME_ON:a>'"},
+         "the number 40 on 144 MHz is already taken, contact 'S53A'"},
+        {"bad field", "<CALL:4>S53A<QSO_DATE:8>20240504<TIME_ON:a>1500<eor>", "bad ADIF field '<TIME_ON:a>'"},
     };
     const QStringList before = Dump();
     TScopedMessageCapture capture;
@@ -289,12 +342,103 @@ TEST_F(Adif, RefusedImportsChangeNothing)
         const QString path = WriteFile(QStringLiteral("bad.adi"), good + c.record + "\r\n");
         EXPECT_EQ(Import(path, capture), TImportResult::Failed) << c.name;
         ASSERT_EQ(capture.Messages().size(), 1) << c.name;
-        EXPECT_EQ(capture.Messages()[0].Text, QStringLiteral("Error: file bad.adi, ") + QString::fromLatin1(c.message))
+        const QString message = QString::fromLatin1(c.message);
+        // The checks of one record name its record; the number and field errors name the line.
+        const bool record = !message.startsWith(QLatin1String("the number")) && !message.startsWith(QLatin1String("bad ADIF"));
+        EXPECT_EQ(capture.Messages()[0].Text,
+                  QStringLiteral("Error: file bad.adi, line 3") + (record ? QStringLiteral(", record 2: ") : QStringLiteral(": "))
+                      + message)
             << c.name;
         EXPECT_EQ(Dump(), before) << c.name;
     }
-    EXPECT_EQ(ImportADIF(TempFile(QStringLiteral("missing.adi")), *Log), TImportResult::NoFile);
-    EXPECT_EQ(ImportADIF(QString(), *Log), TImportResult::NoFile);
+    EXPECT_EQ(ImportADIF(TempFile(QStringLiteral("missing.adi")), *Log, ContestBands()), TImportResult::NoFile);
+    EXPECT_EQ(ImportADIF(QString(), *Log, ContestBands()), TImportResult::NoFile);
+}
+
+// A file that holds no contact says so and changes nothing.
+TEST_F(Adif, FileWithoutContactIsRefused)
+{
+    MakeLog(ckReg1Test);
+    Enter(QStringLiteral("S51ABC"), QStringLiteral("JN76PO"));
+    const QStringList before = Dump();
+    const struct {
+        const char *name;
+        QByteArray text;
+    } cases[] = {
+        {"empty", ""},
+        {"header only", "Log of S59ABC <http://x.org>\r\n<ADIF_VER:5>3.1.0<EOH>\r\n"},
+        {"records without CALL", "<EOH><QSO_DATE:8>20240504<TIME_ON:4>1500<BAND:2>2m<EOR><CALL:0><EOR>"},
+        {"binary bytes", QByteArray("\x00\x01\xff\xfe<\x00", 6)},
+    };
+    TScopedMessageCapture capture;
+    for (const auto &c : cases) {
+        EXPECT_EQ(Import(WriteFile(QStringLiteral("none.adi"), c.text), capture), TImportResult::Failed) << c.name;
+        EXPECT_EQ(capture.Texts(), QStringList{QStringLiteral("none.adi: no contact found")}) << c.name;
+        EXPECT_EQ(Dump(), before) << c.name;
+    }
+}
+
+// Records on a band the program lacks or the contest does not hold are never stored: the
+// operator is told how many of which bands are left out and chooses whether to import the rest.
+TEST_F(Adif, RecordsOnOtherBandsAreLeftOutAfterAsking)
+{
+    MakeLog(ckReg1Test);
+    const QByteArray file = "<EOH>\r\n" + Record("S51A", "1500") + Record("K1AB", "1501", "<BAND:3>20M")
+        + Record("K1AC", "1502", "<BAND:3>20m") + Record("W1AW", "1503", "<FREQ:7>902.100")
+        + Record("S52B", "1504", "<BAND:4>33cm") + Record("S53C", "1505", "<BAND:2>6m")
+        + Record("S54D", "1506", "<FREQ:6>432.25") + Record("S55E", "1507", "<BAND:6>1.25cm");
+    const QString path = WriteFile(QStringLiteral("mixed.adi"), file);
+    const QString question = QStringLiteral("mixed.adi: 5 contacts on bands this contest does not hold will be left "
+                                            "out: 2 on 20M, 1 on 902.100 MHz, 1 on 33CM, 1 on 50 MHz.\n"
+                                            "Import the other 3 contacts?");
+    TScopedMessageCapture capture;
+    const QStringList before = Dump();
+    capture.QueueAnswer(mrNo);
+    EXPECT_EQ(Import(path, capture), TImportResult::Cancelled);
+    EXPECT_EQ(capture.Texts(), QStringList{question});
+    EXPECT_EQ(capture.Messages()[0].DlgType, mtConfirmation);
+    EXPECT_EQ(Dump(), before);
+
+    capture.QueueAnswer(mrYes);
+    ASSERT_EQ(Import(path, capture), TImportResult::Imported);
+    EXPECT_EQ(capture.Texts(), QStringList({question, QStringLiteral("mixed.adi: 3 contacts stored: 1 on 144 MHz, "
+                                                                     "1 on 432 MHz, 1 on 24 GHz.")}));
+    // FREQ without BAND gives the band and the frequency; 1.25cm is 24 GHz.
+    EXPECT_EQ(Contacts(*Db), QStringList({"144 MHz|1|S51A|2024-05-04|15:00|SSB|||||0|",
+                                          "24 GHz|1|S55E|2024-05-04|15:07|SSB|||||0|",
+                                          "432 MHz|1|S54D|2024-05-04|15:06|SSB|||||0|"}));
+    EXPECT_EQ(Cell(QStringLiteral("432 MHz"), 1, QStringLiteral("Freq")), QStringLiteral("432.250,00"));
+
+    // Nothing on the contest's bands: refused without a question.
+    const QStringList after = Dump();
+    const QString other = WriteFile(QStringLiteral("hf.adi"), "<EOH>" + Record("K1AB", "1501", "<BAND:3>20M")
+                                                                  + Record("K1AC", "1502", "<BAND:3>40M"));
+    EXPECT_EQ(Import(other, capture), TImportResult::Failed);
+    EXPECT_EQ(capture.Texts(),
+              QStringList{QStringLiteral("hf.adi: no contact on a band of this contest (1 on 20M, 1 on 40M)")});
+    EXPECT_EQ(Dump(), after);
+}
+
+// A record equal to a stored contact in call, date, time, band and mode is told and not stored
+// again: importing a file without STX twice leaves the band as the first import did.
+TEST_F(Adif, SecondImportOfAFileStoresNothingTwice)
+{
+    MakeLog(ckReg1Test);
+    const QString path = WriteFile(QStringLiteral("twice.adi"),
+                                   "<EOH>" + Record("S51A", "1500") + Record("S52B", "1501") + Record("s51a", "1500")
+                                       + Record("S51A", "1500", "<BAND:2>2m<MODE:2>CW"));
+    TScopedMessageCapture capture;
+    ASSERT_EQ(Import(path, capture), TImportResult::Imported);
+    EXPECT_EQ(capture.Texts(),
+              QStringList{QStringLiteral("twice.adi: 3 contacts stored: 3 on 144 MHz.\n1 contact already in the log, "
+                                         "not stored again (the first: line 3, S51A 04.05.2024 15:00 on 144 MHz).")});
+    const QStringList first = Dump();
+    ASSERT_EQ(first.size(), 3);
+    ASSERT_EQ(Import(path, capture), TImportResult::Imported);
+    EXPECT_EQ(capture.Texts(),
+              QStringList{QStringLiteral("twice.adi: no contact stored.\n4 contacts already in the log, not stored "
+                                         "again (the first: line 1, S51A 04.05.2024 15:00 on 144 MHz).")});
+    EXPECT_EQ(Dump(), first);
 }
 
 // 2.2.5 and 1.00 files read back into an empty contest give the same contacts; the duplicate
@@ -302,16 +446,31 @@ TEST_F(Adif, RefusedImportsChangeNothing)
 TEST_F(Adif, RoundTripsIntoAnEmptyContest)
 {
     MakeExportContest();
+    SetBand(QStringLiteral("24 GHz"));
+    EnterQSO("17:00", 1, "OE3XYZ", "JN78DK", "CW", "005", 24048200000);
+    Exec("UPDATE %1 SET Operator='S51OP' WHERE Call IN ('OE3XYZ', 'S57X')");
     ExportLog(QStringLiteral("all.adi"));
     auto query = Log->NewQuery(QStringLiteral("SELECT * FROM %1 ORDER BY Date, Time").arg(ContestTableName));
     ASSERT_TRUE(ExportQueryADIF(TempFile(QStringLiteral("v1.adi")), *query, QStringLiteral("Tropolog"),
                                 QStringLiteral("IARU R1")));
     const QStringList original = Contacts(*Db);
+    // The 2.2.5 file carries the frequency, remarks and operator; the 1.00 file the frequency.
+    // No frequency ("0,00") gives no FREQ field.
+    const QStringList full = Columns(*Db, "NULLIF(Freq, '0,00'), Remarks, Operator", 3);
+    const QStringList freq = Columns(*Db, "NULLIF(Freq, '0,00')", 1);
+    ASSERT_TRUE(full.contains(QStringLiteral("24.048.200,00||S51OP")));
     for (const char *name : {"all.adi", "v1.adi"}) {
         auto other = EmptyContest();
         TScopedMessageCapture capture;
-        ASSERT_EQ(ImportADIF(TempFile(QString::fromLatin1(name)), *other->Log), TImportResult::Imported) << name;
-        EXPECT_TRUE(capture.Messages().isEmpty()) << capture.Texts().join(QLatin1Char('\n')).toStdString();
+        ASSERT_EQ(ImportADIF(TempFile(QString::fromLatin1(name)), *other->Log, ContestBands()), TImportResult::Imported)
+            << name;
+        EXPECT_EQ(capture.Texts(), QStringList{QString::fromLatin1(name)
+                                               + QStringLiteral(": 9 contacts stored: 6 on 144 MHz, 1 on 432 MHz, "
+                                                                "1 on 1,3 GHz, 1 on 24 GHz.")})
+            << name;
         EXPECT_EQ(Contacts(*other->Db), original) << name;
+        const bool v2 = name == QByteArray("all.adi");
+        EXPECT_EQ(Columns(*other->Db, v2 ? "Freq, Remarks, Operator" : "Freq", v2 ? 3 : 1), v2 ? full : freq)
+            << name;
     }
 }

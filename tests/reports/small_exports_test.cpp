@@ -122,12 +122,16 @@ TEST_F(ImportTropolog, CopiesEveryRowAsStored)
     source.reset();
     TScopedMessageCapture capture;
     ASSERT_EQ(ImportFromTropolog(other, *Db), TImportResult::Imported) << capture.Texts().join('\n').toStdString();
+    EXPECT_EQ(capture.Texts(),
+              QStringList{QStringLiteral("it's \"odd\".dat: 3 contacts stored: 2 on 432 MHz, 1 on 2,3 GHz.")});
     EXPECT_EQ(Rows(*Db, QStringLiteral("Call IN ('S52Q','OK2Z')")), copied);
     EXPECT_EQ(RowCount(), stored.size() + 3);
     // The other file is let go again: it can be attached once more.
     EXPECT_EQ(ImportFromTropolog(other, *Db), TImportResult::Failed);  // now every number is taken
 }
 
+// Each refused file names itself and leaves the table as it was: a taken number, a table of
+// another layout or a view, a damaged file, rows the entry line would not store, too many rows.
 TEST_F(ImportTropolog, RefusedFilesChangeNothing)
 {
     MakeExportContest();
@@ -143,6 +147,31 @@ TEST_F(ImportTropolog, RefusedFilesChangeNothing)
         db.Open(layout, true);
         db.Exec(QStringLiteral("CREATE TABLE Tekmovanje (Date TEXT, Time TEXT, Band TEXT, Call TEXT)"));
     }
+    // A view of the right columns over a table of another name.
+    const QString view = OtherContest(QStringLiteral("View.dat"));
+    {
+        auto db = OpenLogTable(view);
+        db->Exec(QStringLiteral("ALTER TABLE %1 RENAME TO Real").arg(ContestTableName));
+        db->Exec(QStringLiteral("CREATE VIEW %1 AS SELECT * FROM Real").arg(ContestTableName));
+    }
+    // One file per row the entry line would not store; the OK2Z row is changed.
+    const auto badRow = [&](const char *name, const char *set) {
+        const QString file = OtherContest(QString::fromLatin1(name));
+        auto db = OpenLogTable(file);
+        db->Exec(QStringLiteral("UPDATE %1 SET %2 WHERE Call='OK2Z'").arg(ContestTableName, QString::fromLatin1(set)));
+        return file;
+    };
+    const QString many = OtherContest(QStringLiteral("Many.dat"));
+    {
+        auto db = OpenLogTable(many);
+        db->Exec(QStringLiteral("INSERT INTO %1 (Date, Time, Band, Sent_QSO_number, Call)"
+                                " WITH RECURSIVE n(x) AS (SELECT 100 UNION ALL SELECT x+1 FROM n LIMIT %2)"
+                                " SELECT '2024-05-04', '18:00', '50 MHz', x, 'S5' || x FROM n")
+                     .arg(ContestTableName)
+                     .arg(MaxTropologImportRows));
+    }
+    const QString empty = TempFile(QStringLiteral("Empty.dat"));
+    CreateLogTable(empty);
     const QString notDatabase = WriteFile(QStringLiteral("Text.dat"), QByteArray(2048, 'x'));
     const struct {
         const char *name;
@@ -150,18 +179,32 @@ TEST_F(ImportTropolog, RefusedFilesChangeNothing)
         const char *message;
     } cases[] = {
         {"taken number", taken, "Error: file Taken.dat: the number 1 on 1,3 GHz is already taken, contact 'OK2Z'"},
-        {"other layout", layout, "Error: file Layout.dat holds no contest table of this program (no column Freq)"},
-        {"missing file", TempFile(QStringLiteral("None.dat")), nullptr},
-        {"not a database", notDatabase, nullptr},
+        {"other layout", layout, "Layout.dat: the file holds no contest table of this program (no column Freq)."},
+        {"a view", view, "View.dat: the file holds no contest table of this program."},
+        {"missing file", TempFile(QStringLiteral("None.dat")), "None.dat: the file was not found."},
+        {"not a database", notDatabase, "Text.dat: the file is damaged; nothing was imported."},
+        {"no row", empty, "Empty.dat: no contact found"},
+        {"too many rows", many, "Many.dat: the file holds more than 100000 contacts, more than a contest log holds; "
+                                "it is not imported."},
+        {"date", badRow("Date.dat", "Date='not a date'"), "Date.dat, row 3 (OK2Z): not a date 'not a date'"},
+        {"time", badRow("Time.dat", "Time='99:99'"), "Time.dat, row 3 (OK2Z): not a time '99:99'"},
+        {"no call", badRow("Call.dat", "Call=NULL"), "Call.dat, row 3 (): not a call ''"},
+        {"long call", badRow("Long.dat", "Call='OK2ZZZZZZZZZZZZ'"),
+         "Long.dat, row 3 (OK2ZZZZZZZZZZZZ): not a call 'OK2ZZZZZZZZZZZZ'"},
+        {"band", badRow("Band.dat", "Band='14 MHz'"), "Band.dat, row 3 (OK2Z): not a band of this program '14 MHz'"},
+        {"points", badRow("Points.dat", "QSO_points='lots'"), "Points.dat, row 3 (OK2Z): not a number of points 'lots'"},
+        {"distance", badRow("Distance.dat", "QSO_distance=-150"), "Distance.dat, row 3 (OK2Z): not a distance '-150'"},
+        {"number", badRow("Number.dat", "Sent_QSO_number=NULL"), "Number.dat, row 3 (OK2Z): not a sent number ''"},
+        {"received", badRow("Received.dat", "Received_QSO_number=-3"),
+         "Received.dat, row 3 (OK2Z): not a received number '-3'"},
+        {"locator", badRow("Locator.dat", "Received_WWL='JN89AA1'"), "Locator.dat, row 3 (OK2Z): not a locator 'JN89AA1'"},
     };
     const QStringList before = Dump();
     for (const auto &c : cases) {
         TScopedMessageCapture capture;
         EXPECT_EQ(ImportFromTropolog(c.file, *Db), TImportResult::Failed) << c.name;
         ASSERT_EQ(capture.Messages().size(), 1) << c.name;
-        if (c.message) {
-            EXPECT_EQ(capture.Messages()[0].Text, QString::fromLatin1(c.message)) << c.name;
-        }
+        EXPECT_EQ(capture.Messages()[0].Text, QString::fromLatin1(c.message)) << c.name;
         EXPECT_EQ(Dump(), before) << c.name;
     }
     EXPECT_FALSE(QFile::exists(TempFile(QStringLiteral("None.dat"))));

@@ -110,18 +110,30 @@ TEST_F(ExportCommandsTest, AdifOutAndBackInAndTheWizard)
     ASSERT_TRUE(NewContest(Dir.filePath(QStringLiteral("June.vhf")), 0, {3}));
     ASSERT_EQ(RowCount(), 0);
     Run(MainWindow->MenuItemImportFromADIF, MainWindow->OpenDlg, adif);
-    EXPECT_TRUE(messages.Texts().isEmpty()) << messages.Texts().join('|').toStdString();
+    EXPECT_EQ(messages.Texts(), QStringList{QStringLiteral("May.adi: 2 contacts stored: 2 on 144 MHz.")});
     EXPECT_EQ(RowCount(), 2);
     EXPECT_EQ(LogForm->Grid->Model->rowCount(), 2);  // the entry window shows them
 
-    QFile bad(Dir.filePath(QStringLiteral("bad.adi")));
-    ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
-    bad.write("<eoh><CALL:4>S52A<QSO_DATE:8>20240504<TIME_ON:4>1500<BAND:2>2m<eor>"
-              "<CALL:4>S53A<QSO_DATE:8>20240504<TIME_ON:4>1501<BAND:3>23m<eor>");
-    bad.close();
-    Run(MainWindow->MenuItemImportFromADIF, MainWindow->OpenDlg, bad.fileName());
-    ASSERT_EQ(messages.Texts().size(), 1);
-    EXPECT_EQ(messages.Texts()[0], QStringLiteral("Error: file bad.adi, line 1: unknown band '23M'"));
+    // The contest holds 144 MHz only: a 432 MHz record is left out, the operator says No.
+    const auto write = [this](const QByteArray &text) {
+        QFile bad(Dir.filePath(QStringLiteral("bad.adi")));
+        EXPECT_TRUE(bad.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        bad.write(text);
+        return bad.fileName();
+    };
+    messages.Clear();
+    messages.QueueAnswer(mrNo);
+    Run(MainWindow->MenuItemImportFromADIF, MainWindow->OpenDlg,
+        write("<eoh><CALL:4>S52A<QSO_DATE:8>20240504<TIME_ON:4>1500<BAND:2>2m<eor>"
+              "<CALL:4>S53A<QSO_DATE:8>20240504<TIME_ON:4>1501<BAND:4>70cm<eor>"));
+    EXPECT_EQ(messages.Texts(), QStringList{QStringLiteral("bad.adi: 1 contact on bands this contest does not hold "
+                                                           "will be left out: 1 on 432 MHz.\nImport the other 1 contact?")});
+    EXPECT_EQ(RowCount(), 2);
+    messages.Clear();
+    Run(MainWindow->MenuItemImportFromADIF, MainWindow->OpenDlg,
+        write("<eoh><CALL:4>S52A<QSO_DATE:8>20240504<TIME_ON:6>150099<BAND:2>2m<eor>"));
+    EXPECT_EQ(messages.Texts(),
+              QStringList{QStringLiteral("Error: file bad.adi, line 1, record 1: TIME_ON is not a time '150099'")});
     EXPECT_EQ(RowCount(), 2);
 
     ASSERT_TRUE(ExportWizard);

@@ -52,7 +52,9 @@ void TBandMapLayout::BuildLabels(TBandMapTable &Rows, const std::function<int(co
     std::stable_sort(order.begin(), order.end(), [&](int A, int B) {
         if (Rows[A].OffSet != Rows[B].OffSet)
             return Rows[A].OffSet < Rows[B].OffSet;
-        return Rows[A].Time < Rows[B].Time;
+        if (Rows[A].Time != Rows[B].Time)
+            return Rows[A].Time < Rows[B].Time;
+        return Rows[A].Sequence < Rows[B].Sequence;
     });
     int upper = TickY(CentreKHz);
     int lower = upper;

@@ -11,11 +11,22 @@
 #include "platform/text_file.h"
 #include <QHash>
 #include <QRegularExpression>
+#include <algorithm>
 #include <cmath>
 
 namespace {
 
 constexpr int Day = 24 * 60 * 60;
+
+QString RowKey(const QString &Call, const QString &Band)
+{
+    return Call + QLatin1Char('\n') + Band;
+}
+
+bool IsBeacon(const TBandMapRow &Row)
+{
+    return Row.SpotType == QLatin1String("F");
+}
 
 int SecondsOfDay(const QTime &Time)
 {
@@ -140,15 +151,9 @@ void TSpotStore::AddSpotToBandMap(const QString &Call, const QString &Time, cons
     if (Call.isEmpty() || !time.isValid())
         return;
 
-    for (qsizetype i = 0; i < BandMapTable.size(); ++i) {
-        const TBandMapRow &old = BandMapTable[i];
-        if (old.Call != Call || old.Band != band)
-            continue;
-        if (!IsSameOrLaterTimeOfDay(time, old.Time))
-            return;
-        BandMapTable.removeAt(i);
-        break;
-    }
+    const qsizetype old = BandMapRowOf(Call.left(14), band);
+    if (old >= 0 && !IsSameOrLaterTimeOfDay(time, BandMapTable[old].Time))
+        return;
 
     TCustomLog *log = Log ? Log() : nullptr;
     if (log && !log->Database())
@@ -214,7 +219,14 @@ void TSpotStore::AddSpotToBandMap(const QString &Call, const QString &Time, cons
         if (!EntryBandMultipliers(*log).contains(row.Received_exchange + QLatin1Char('-') + section))
             row.Multiplier = QStringLiteral("M");
     }
-    BandMapTable.append(row);
+    row.Sequence = ++FSequence;
+    if (old >= 0) {
+        BandMapTable[old] = row;
+    } else {
+        FBandMapIndex.insert(RowKey(row.Call, row.Band), BandMapTable.size());
+        BandMapTable.append(row);
+        FBandMapIndexed = BandMapTable.size();
+    }
     if (SpotType == QLatin1String("B"))
         CopyToPacketSpots(row);
     if (kvp) {
@@ -228,17 +240,77 @@ void TSpotStore::AddSpotToBandMap(const QString &Call, const QString &Time, cons
 
 void TSpotStore::CopyToPacketSpots(const TBandMapRow &Row)
 {
-    for (qsizetype i = 0; i < PacketSpotsTable.size(); ++i) {
-        const TPacketSpotRow &old = PacketSpotsTable[i];
-        if (old.Call != Row.Call || old.Band != Row.Band)
-            continue;
-        if (!IsSameOrLaterTimeOfDay(Row.Time, old.Time))
-            return;
-        PacketSpotsTable.removeAt(i);
-        break;
+    const qsizetype old = PacketRowOf(Row.Call, Row.Band);
+    if (old >= 0 && !IsSameOrLaterTimeOfDay(Row.Time, PacketSpotsTable[old].Time))
+        return;
+    const TPacketSpotRow copy{Row.Call,       Row.Time,     Row.Freq,          Row.Band,
+                              Row.Remarks,    Row.Duplicate_QSO, Row.Received_exchange, Row.Multiplier,
+                              Row.DeCall,     Row.Sequence ? Row.Sequence : ++FSequence};
+    if (old >= 0) {
+        PacketSpotsTable[old] = copy;
+    } else {
+        FPacketIndex.insert(RowKey(copy.Call, copy.Band), PacketSpotsTable.size());
+        PacketSpotsTable.append(copy);
+        FPacketIndexed = PacketSpotsTable.size();
     }
-    PacketSpotsTable.append({Row.Call, Row.Time, Row.Freq, Row.Band, Row.Remarks, Row.Duplicate_QSO,
-                             Row.Received_exchange, Row.Multiplier, Row.DeCall});
+}
+
+void TSpotStore::IndexBandMap()
+{
+    FBandMapIndex.clear();
+    FBandMapIndex.reserve(BandMapTable.size());
+    for (qsizetype i = 0; i < BandMapTable.size(); ++i)
+        if (!IsBeacon(BandMapTable[i]))
+            FBandMapIndex.insert(RowKey(BandMapTable[i].Call, BandMapTable[i].Band), i);
+    FBandMapIndexed = BandMapTable.size();
+}
+
+void TSpotStore::IndexPacketSpots()
+{
+    FPacketIndex.clear();
+    FPacketIndex.reserve(PacketSpotsTable.size());
+    for (qsizetype i = 0; i < PacketSpotsTable.size(); ++i)
+        FPacketIndex.insert(RowKey(PacketSpotsTable[i].Call, PacketSpotsTable[i].Band), i);
+    FPacketIndexed = PacketSpotsTable.size();
+}
+
+qsizetype TSpotStore::BandMapRowOf(const QString &Call, const QString &Band)
+{
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        if (attempt > 0 || FBandMapIndexed != BandMapTable.size())
+            IndexBandMap();
+        const auto found = FBandMapIndex.constFind(RowKey(Call, Band));
+        if (found == FBandMapIndex.constEnd())
+            return -1;
+        const qsizetype i = *found;
+        if (i < BandMapTable.size() && BandMapTable[i].Call == Call && BandMapTable[i].Band == Band &&
+            !IsBeacon(BandMapTable[i]))
+            return i;
+    }
+    return -1;
+}
+
+qsizetype TSpotStore::PacketRowOf(const QString &Call, const QString &Band)
+{
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        if (attempt > 0 || FPacketIndexed != PacketSpotsTable.size())
+            IndexPacketSpots();
+        const auto found = FPacketIndex.constFind(RowKey(Call, Band));
+        if (found == FPacketIndex.constEnd())
+            return -1;
+        const qsizetype i = *found;
+        if (i < PacketSpotsTable.size() && PacketSpotsTable[i].Call == Call && PacketSpotsTable[i].Band == Band)
+            return i;
+    }
+    return -1;
+}
+
+void TSpotStore::Clear()
+{
+    BandMapTable.clear();
+    PacketSpotsTable.clear();
+    IndexBandMap();
+    IndexPacketSpots();
 }
 
 void TSpotStore::RemarkMultipliers()
@@ -311,6 +383,7 @@ int TSpotStore::LoadBeacons(const QString &FileName)
         row.Band = fields[1].left(7);
         row.Display = fields[2].left(25);
         row.SpotType = QStringLiteral("F");
+        row.Sequence = ++FSequence;
         BandMapTable.append(row);
         ++count;
     }
@@ -341,6 +414,10 @@ void TSpotStore::ExpireSpots()
         [this](const TPacketSpotRow &Row) { return IsSpotExpired(QStringLiteral("P"), Row.Time); });
     const qsizetype bandMap = BandMapTable.removeIf(
         [this](const TBandMapRow &Row) { return IsSpotExpired(Row.SpotType, Row.Time); });
+    if (packet)
+        IndexPacketSpots();
+    if (bandMap)
+        IndexBandMap();
     if (packet || bandMap)
         Changed();
 }
@@ -360,6 +437,9 @@ QList<int> TSpotStore::VisiblePacketRows(const QString &BandFilter) const
         if (shown)
             rows << i;
     }
+    std::stable_sort(rows.begin(), rows.end(), [this](int A, int B) {
+        return PacketSpotsTable[A].Sequence < PacketSpotsTable[B].Sequence;
+    });
     return rows;
 }
 

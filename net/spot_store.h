@@ -1,12 +1,16 @@
 // The spot store: spots given by the cluster, the entry line, the operator and the beacon list
 // go into the band map's table with their duplicate and multiplier marks and display text;
 // cluster spots are copied into the packet spots table; old spots expire. The rows belong to
-// the database form; this object works on them. Log and library lookups are bound queries and
-// in-memory searches that move nothing shared; without a contest no log lookup is made.
+// the database form; this object is their only writer and finds a call's row on a band by an
+// index (a table changed in size by anyone else is indexed again). A newer spot of a call takes
+// its old row; Sequence keeps the order of arrival. Beacon rows are fixed: a spot of a beacon's
+// call is a row of its own. Log and library lookups are bound queries and in-memory searches
+// that move nothing shared; without a contest no log lookup is made.
 #pragma once
 #include "core/spot_rows.h"
 #include "net/spot_parser.h"
 #include <QDateTime>
+#include <QHash>
 #include <functional>
 
 class TCallLibrary;
@@ -58,6 +62,9 @@ public:
     // A cluster spot into the packet spots table (replacing an older one of its call and band).
     void CopyToPacketSpots(const TBandMapRow &Row);
 
+    // Empties both tables.
+    void Clear();
+
     // The beacons ("F") of a "frequency;band;call;anything" file after its header line; a line
     // that does not read is skipped. The count loaded; -1 when the file cannot be read.
     int LoadBeacons(const QString &FileName);
@@ -72,12 +79,22 @@ public:
     void MarkDuplicate(const QString &Call, const QString &Band);
 
     // Rows of the packet spots list that show with the band filter (a band name; "All bands"
-    // or empty shows every row).
+    // or empty shows every row), in the order the spots arrived.
     QList<int> VisiblePacketRows(const QString &BandFilter) const;
 
 private:
     QDateTime CurrentTime() const;
     void Changed();
+    // The row of a spot of Call on Band (no beacon) in each table; -1 for none.
+    qsizetype BandMapRowOf(const QString &Call, const QString &Band);
+    qsizetype PacketRowOf(const QString &Call, const QString &Band);
+    void IndexBandMap();
+    void IndexPacketSpots();
+    QHash<QString, qsizetype> FBandMapIndex;
+    QHash<QString, qsizetype> FPacketIndex;
+    qsizetype FBandMapIndexed = -1;  // the table size the index was made for
+    qsizetype FPacketIndexed = -1;
+    qint64 FSequence = 0;
     // The entry band's worked multipliers, read once per update.
     QStringList EntryBandMultipliers(TCustomLog &Log);
     int FUpdates = 0;

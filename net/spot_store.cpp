@@ -222,8 +222,14 @@ void TSpotStore::AddSpotToBandMap(const QString &Call, const QString &Time, cons
     row.Sequence = ++FSequence;
     if (old >= 0) {
         BandMapTable[old] = row;
+        if (kvp)
+            FUnmarkedRows << old;
     } else {
         FBandMapIndex.insert(RowKey(row.Call, row.Band), BandMapTable.size());
+        if (kvp)
+            FUnmarkedRows << BandMapTable.size();
+        if (FMarkedSize == BandMapTable.size())
+            ++FMarkedSize;
         BandMapTable.append(row);
         FBandMapIndexed = BandMapTable.size();
     }
@@ -307,6 +313,8 @@ qsizetype TSpotStore::PacketRowOf(const QString &Call, const QString &Band)
 
 void TSpotStore::Clear()
 {
+    FMarksValid = false;
+    FUnmarkedRows.clear();
     BandMapTable.clear();
     PacketSpotsTable.clear();
     IndexBandMap();
@@ -318,29 +326,58 @@ void TSpotStore::RemarkMultipliers()
     TCustomLog *log = Log ? Log() : nullptr;
     if (!log || !log->Database() || log->ContestKind != ckKVP)
         return;
-    // One question per band, mode and exchange.
-    QHash<QString, bool> answers;
-    for (TBandMapRow &row : BandMapTable) {
+    // This connection's changes and the file's version (changes by other connections): equal
+    // stamps mean an unchanged log, so the marks of the rows already walked still hold.
+    TLogStamp stamp;
+    try {
+        TQuery query(*log->Database(), QStringLiteral("SELECT total_changes(), data_version FROM pragma_data_version"));
+        if (query.Next()) {
+            stamp.Log = log;
+            stamp.OwnChanges = query.Int64(0);
+            stamp.DataVersion = query.Int64(1);
+        }
+    } catch (...) {
+        stamp = TLogStamp();
+    }
+    const bool whole = !FMarksValid || stamp.Log == nullptr || !(stamp == FMarkStamp) ||
+                       FMarkedSize != BandMapTable.size();
+    if (whole || !(stamp == FMarkStamp))
+        FExchangeAnswers.clear();
+    bool failed = false;
+    const auto mark = [&](TBandMapRow &Row) {
         TQSORecord record;
-        record.Band = row.Band;
-        record.Mode = row.Freq > 3599999 ? QStringLiteral("SSB") : QStringLiteral("CW");
-        record.Received_Exchange = row.Received_exchange;
+        record.Band = Row.Band;
+        record.Mode = Row.Freq > 3599999 ? QStringLiteral("SSB") : QStringLiteral("CW");
+        record.Received_Exchange = Row.Received_exchange;
         const QString key = record.Band + QLatin1Char('\n') + record.Mode + QLatin1Char('\n') + record.Received_Exchange;
         bool isNew = false;
-        if (auto known = answers.constFind(key); known != answers.constEnd()) {
+        if (auto known = FExchangeAnswers.constFind(key); known != FExchangeAnswers.constEnd()) {
             isNew = *known;
         } else {
             try {
                 isNew = log->IsNewExchange(record);
             } catch (...) {
-                continue;
+                failed = true;
+                return;
             }
-            answers.insert(key, isNew);
+            FExchangeAnswers.insert(key, isNew);
         }
-        const QString mark = isNew ? QStringLiteral("M") : QString();
-        if (row.Multiplier != mark)
-            row.Multiplier = mark;
+        const QString text = isNew ? QStringLiteral("M") : QString();
+        if (Row.Multiplier != text)
+            Row.Multiplier = text;
+    };
+    if (whole) {
+        for (TBandMapRow &row : BandMapTable)
+            mark(row);
+    } else {
+        for (const qsizetype i : std::as_const(FUnmarkedRows))
+            if (i < BandMapTable.size())
+                mark(BandMapTable[i]);
     }
+    FUnmarkedRows.clear();
+    FMarkStamp = stamp;
+    FMarksValid = stamp.Log != nullptr && !failed;
+    FMarkedSize = BandMapTable.size();
 }
 
 void TSpotStore::MarkDuplicate(const QString &Call, const QString &Band)
@@ -387,8 +424,10 @@ int TSpotStore::LoadBeacons(const QString &FileName)
         BandMapTable.append(row);
         ++count;
     }
-    if (count)
+    if (count) {
+        FMarksValid = false;
         Changed();
+    }
     return count;
 }
 
@@ -416,8 +455,10 @@ void TSpotStore::ExpireSpots()
         [this](const TBandMapRow &Row) { return IsSpotExpired(Row.SpotType, Row.Time); });
     if (packet)
         IndexPacketSpots();
-    if (bandMap)
+    if (bandMap) {
         IndexBandMap();
+        FMarksValid = false;
+    }
     if (packet || bandMap)
         Changed();
 }

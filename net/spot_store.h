@@ -73,7 +73,9 @@ public:
     // Deletes the expired rows of both tables.
     void ExpireSpots();
 
-    // The KVP multiplier marks of every band-map row again from the log.
+    // The KVP multiplier marks of the band-map rows from the log: every row when the log may
+    // have changed since the last time (or the table was changed elsewhere), else only the rows
+    // placed since.
     void RemarkMultipliers();
     // Every spot of the call on the band becomes a duplicate (a note was written for it).
     void MarkDuplicate(const QString &Call, const QString &Band);
@@ -95,6 +97,19 @@ private:
     qsizetype FBandMapIndexed = -1;  // the table size the index was made for
     qsizetype FPacketIndexed = -1;
     qint64 FSequence = 0;
+    // Multiplier marks: the log state they were read at, the answers per band, mode and
+    // exchange at that state, and the rows placed since.
+    struct TLogStamp {
+        const void *Log = nullptr;
+        qint64 OwnChanges = -1;
+        qint64 DataVersion = -1;
+        bool operator==(const TLogStamp &) const = default;
+    };
+    bool FMarksValid = false;
+    TLogStamp FMarkStamp;
+    qsizetype FMarkedSize = -1;
+    QHash<QString, bool> FExchangeAnswers;
+    QList<qsizetype> FUnmarkedRows;
     // The entry band's worked multipliers, read once per update.
     QStringList EntryBandMultipliers(TCustomLog &Log);
     int FUpdates = 0;

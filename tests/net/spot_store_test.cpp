@@ -172,6 +172,25 @@ TEST_F(SpotStoreTest, KVPMarksDuplicatesPerSectionAndNewMultipliers)
     ASSERT_EQ(BandMap.size(), 2);
     EXPECT_TRUE(BandMap[0].Multiplier.isEmpty());          // LJ worked in CW
     EXPECT_EQ(BandMap[1].Multiplier, QStringLiteral("M"));  // not in SSB
+
+    // The log changes between spots, here or from another station on the shared file: the next
+    // spot takes the marks of the rows already there from the log as it is now.
+    Enter(QStringLiteral("S55SSB"), QString(), QStringLiteral("SSB"), QStringLiteral("002"), QStringLiteral("LJ"));
+    Spot(QStringLiteral("S56X"), QStringLiteral("14:02"), 3530000, QStringLiteral("B"), QStringLiteral("ZZ"));
+    ASSERT_EQ(BandMap.size(), 3);
+    EXPECT_TRUE(BandMap[1].Multiplier.isEmpty());
+    EXPECT_EQ(BandMap[2].Multiplier, QStringLiteral("M"));
+    {
+        const std::unique_ptr<TDatabase> otherStation = OpenLogTable(FileName);
+        otherStation->Exec(QStringLiteral("UPDATE %1 SET QSO_points=0 WHERE Call='S55SSB'").arg(ContestTableName));
+    }
+    Spot(QStringLiteral("S57Y"), QStringLiteral("14:03"), 3531000, QStringLiteral("B"), QStringLiteral("ZZ"));
+    EXPECT_EQ(BandMap[1].Multiplier, QStringLiteral("M"));
+    // Without a change the marks stay as they were read.
+    BandMap[0].Multiplier = QStringLiteral("kept");
+    Spot(QStringLiteral("S58Z"), QStringLiteral("14:04"), 3532000, QStringLiteral("B"), QStringLiteral("ZZ"));
+    EXPECT_EQ(BandMap[0].Multiplier, QStringLiteral("kept"));
+    EXPECT_EQ(BandMap[4].Multiplier, QStringLiteral("M"));
 }
 
 TEST_F(SpotStoreTest, BeaconsComeFromTheListAndBadLinesAreSkipped)

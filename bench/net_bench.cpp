@@ -170,7 +170,8 @@ QStringList BurstLines()
     return lines;
 }
 
-// Arguments: the contest kind; 1 with the band map open and the LAN relay on, 0 the store alone.
+// Arguments: the contest kind; the path: 0 the store alone, 1 and an open band map, 2 and the
+// relay to the LAN as well.
 // The thread's processor time, microseconds: the machine may be busy with other work.
 double ThreadMicros()
 {
@@ -183,7 +184,7 @@ void BM_ClusterBurst5000(benchmark::State &state)
 {
     TData &data = Data();
     const auto kind = TContestKind(state.range(0));
-    const bool full = state.range(1) != 0;
+    const int path = int(state.range(1));
     const std::unique_ptr<TCustomLog> log =
         CreateContestLog(kind, QStringLiteral("Tropolog"), QStringLiteral("1.0"), data.Db.get());
     log->OwnWWL = QStringLiteral("JN76TA");
@@ -200,11 +201,13 @@ void BM_ClusterBurst5000(benchmark::State &state)
     TClusterSession session(nullptr);
     TSpotLineBuffer buffer;
     session.ParseSpots = [&](const QString &Text) { ParseSpotLines(buffer, store, Text); };
-    if (full) {
+    if (path >= 1) {
         map = TVestaForm::Create<T_BandMap>(nullptr, nullptr, &bandMap, nullptr, nullptr);
         map->BandMap->resize(220, 900);
         map->SetFrequency(144200000);
         store.OnChange = [&] { map->RefreshBandMap(); };
+    }
+    if (path >= 2) {
         QUdpSocket probe;
         probe.bind(QHostAddress::AnyIPv4, 0);
         network.Port = probe.localPort();
@@ -216,7 +219,8 @@ void BM_ClusterBurst5000(benchmark::State &state)
 
     double first = 0, last = 0;
     for (auto _ : state) {
-        store.Clear();
+        bandMap.clear();
+        packet.clear();
         buffer.Clear();
         double start = ThreadMicros();
         for (int i = 0; i < lines.size(); ++i) {
@@ -234,8 +238,8 @@ void BM_ClusterBurst5000(benchmark::State &state)
     state.counters["us_per_spot_last500"] = last / 500 / double(state.iterations());
 }
 BENCHMARK(BM_ClusterBurst5000)
-    ->ArgsProduct({{ckReg1Test, ckKVP}, {0, 1}})
-    ->ArgNames({"kind", "window_and_lan"})
+    ->ArgsProduct({{ckReg1Test, ckKVP}, {0, 1, 2}})
+    ->ArgNames({"kind", "path"})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
 

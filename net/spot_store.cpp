@@ -116,19 +116,42 @@ void TSpotStore::EndUpdate()
     }
 }
 
+TSpotStore::TLogStamp TSpotStore::ReadLogStamp(TCustomLog &Log)
+{
+    TLogStamp stamp;
+    try {
+        TQuery query(*Log.Database(), QStringLiteral("SELECT total_changes(), data_version FROM pragma_data_version"));
+        if (query.Next()) {
+            stamp.Log = &Log;
+            stamp.OwnChanges = query.Int64(0);
+            stamp.DataVersion = query.Int64(1);
+        }
+    } catch (...) {
+        stamp = TLogStamp();
+    }
+    return stamp;
+}
+
 QStringList TSpotStore::EntryBandMultipliers(TCustomLog &Log)
 {
     if (FUpdates > 0 && FMultipliersRead)
         return FMultipliers;
+    FMultipliersRead = FUpdates > 0;
+    const int band = BandIndexOf(EntryBand ? EntryBand() : QString());
+    const TLogStamp stamp = ReadLogStamp(Log);
+    if (stamp.Log && stamp == FMultipliersStamp && band == FMultipliersBand)
+        return FMultipliers;
     FMultipliers.clear();
-    if (TBandData *data = Log.BandData(BandIndexOf(EntryBand ? EntryBand() : QString()))) {
+    FMultipliersStamp = stamp;
+    FMultipliersBand = band;
+    if (TBandData *data = Log.BandData(band)) {
         try {
             FMultipliers = data->Multipliers();
         } catch (...) {
             FMultipliers.clear();
+            FMultipliersStamp = TLogStamp();
         }
     }
-    FMultipliersRead = FUpdates > 0;
     return FMultipliers;
 }
 
@@ -326,19 +349,8 @@ void TSpotStore::RemarkMultipliers()
     TCustomLog *log = Log ? Log() : nullptr;
     if (!log || !log->Database() || log->ContestKind != ckKVP)
         return;
-    // This connection's changes and the file's version (changes by other connections): equal
-    // stamps mean an unchanged log, so the marks of the rows already walked still hold.
-    TLogStamp stamp;
-    try {
-        TQuery query(*log->Database(), QStringLiteral("SELECT total_changes(), data_version FROM pragma_data_version"));
-        if (query.Next()) {
-            stamp.Log = log;
-            stamp.OwnChanges = query.Int64(0);
-            stamp.DataVersion = query.Int64(1);
-        }
-    } catch (...) {
-        stamp = TLogStamp();
-    }
+    // Equal stamps mean an unchanged log: the marks of the rows already walked still hold.
+    const TLogStamp stamp = ReadLogStamp(*log);
     const bool whole = !FMarksValid || stamp.Log == nullptr || !(stamp == FMarkStamp) ||
                        FMarkedSize != BandMapTable.size();
     if (whole || !(stamp == FMarkStamp))

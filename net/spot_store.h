@@ -85,6 +85,14 @@ public:
     QList<int> VisiblePacketRows(const QString &BandFilter) const;
 
 private:
+    // What tells whether the log changed: this connection's changes and the file's version
+    // (changes by other connections). No Log when it cannot be read.
+    struct TLogStamp {
+        const void *Log = nullptr;
+        qint64 OwnChanges = -1;
+        qint64 DataVersion = -1;
+        bool operator==(const TLogStamp &) const = default;
+    };
     QDateTime CurrentTime() const;
     void Changed();
     // The row of a spot of Call on Band (no beacon) in each table; -1 for none.
@@ -99,22 +107,20 @@ private:
     qint64 FSequence = 0;
     // Multiplier marks: the log state they were read at, the answers per band, mode and
     // exchange at that state, and the rows placed since.
-    struct TLogStamp {
-        const void *Log = nullptr;
-        qint64 OwnChanges = -1;
-        qint64 DataVersion = -1;
-        bool operator==(const TLogStamp &) const = default;
-    };
     bool FMarksValid = false;
     TLogStamp FMarkStamp;
     qsizetype FMarkedSize = -1;
     QHash<QString, bool> FExchangeAnswers;
     QList<qsizetype> FUnmarkedRows;
-    // The entry band's worked multipliers, read once per update.
+    static TLogStamp ReadLogStamp(TCustomLog &Log);
+    // The entry band's worked multipliers: once per update, and again only when the log or the
+    // entry band changed.
     QStringList EntryBandMultipliers(TCustomLog &Log);
     int FUpdates = 0;
     bool FChanged = false;
     bool FRemarkPending = false;
+    TLogStamp FMultipliersStamp;
+    int FMultipliersBand = -1;
     bool FMultipliersRead = false;
     QStringList FMultipliers;
 };

@@ -272,9 +272,10 @@ void TSpotStore::CopyToPacketSpots(const TBandMapRow &Row)
     const qsizetype old = PacketRowOf(Row.Call, Row.Band);
     if (old >= 0 && !IsSameOrLaterTimeOfDay(Row.Time, PacketSpotsTable[old].Time))
         return;
-    const TPacketSpotRow copy{Row.Call,       Row.Time,     Row.Freq,          Row.Band,
-                              Row.Remarks,    Row.Duplicate_QSO, Row.Received_exchange, Row.Multiplier,
-                              Row.DeCall,     Row.Sequence ? Row.Sequence : ++FSequence};
+    const TPacketSpotRow copy{Row.Call,    Row.Time,          Row.Freq,
+                              Row.Band,    Row.Remarks,       Row.Duplicate_QSO,
+                              Row.Received_exchange,          Row.Multiplier,
+                              Row.DeCall,  Row.Sequence ? Row.Sequence : ++FSequence};
     if (old >= 0) {
         PacketSpotsTable[old] = copy;
     } else {

@@ -61,19 +61,21 @@ void TBandMapLayout::BuildLabels(TBandMapTable &Rows, const std::function<int(co
         return A < B;
     };
     int firstOutside = -1;
+    QList<int> inside;
     for (int i = 0; i < Rows.size(); ++i) {
         TBandMapRow &row = Rows[i];
         const qint64 k = khz(row);
         row.OffSet = double(qAbs(CentreKHz - k));
-        if ((k < LowKHz || k > HighKHz) && (firstOutside < 0 || before(i, firstOutside)))
+        if (k >= LowKHz && k <= HighKHz)
+            inside << i;
+        else if (firstOutside < 0 || before(i, firstOutside))
             firstOutside = i;
     }
     QList<int> order;
-    for (int i = 0; i < Rows.size(); ++i) {
-        const qint64 k = khz(std::as_const(Rows)[i]);
-        if (k >= LowKHz && k <= HighKHz && (firstOutside < 0 || before(i, firstOutside)))
+    order.reserve(inside.size() + 1);
+    for (const int i : std::as_const(inside))
+        if (firstOutside < 0 || before(i, firstOutside))
             order << i;
-    }
     std::sort(order.begin(), order.end(), before);
     if (firstOutside >= 0)
         order << firstOutside;

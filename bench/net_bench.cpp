@@ -1,17 +1,24 @@
 // The spot store and the band map at contest size: a 3,000-line SH/DX answer parsed and stored
 // against a 20,000-contact KVP log (the duplicate and multiplier marks included), beside a bare
 // line split and one indexed lookup of the same run; the band map rebuilt and painted with
-// 3,000 spots, beside the scale painted alone. Goals: under 0.2 ms a spot, under 10 ms a refresh.
+// 3,000 spots, beside the scale painted alone; a burst of 5,000 cluster spots, one line a read,
+// through the link holder's session into the store, an open band map and the LAN, with the
+// cost per spot over the first and the last 500 (it must not grow with the tables). Goals:
+// under 0.2 ms a spot, under 10 ms a refresh.
 #include "bench_data.h"
 #include "core/contest_table.h"
 #include "core/contest_types.h"
 #include "net/band_map_form.h"
+#include "net/cluster_session.h"
+#include "net/network_communication.h"
 #include "net/spot_store.h"
 #include "platform/database.h"
 #include <QImage>
 #include <QPainter>
 #include <QTemporaryDir>
+#include <QUdpSocket>
 #include <benchmark/benchmark.h>
+#include <ctime>
 #include <memory>
 #include <random>
 
@@ -139,5 +146,101 @@ void BM_BaselineScaleAlone(benchmark::State &state)
     RefreshAndPaint(state, {});
 }
 BENCHMARK(BM_BaselineScaleAlone)->Unit(benchmark::kMillisecond);
+
+// 5,000 node lines, 3,000 calls (so 2,000 spots replace an older one of their call), the
+// time rising by a minute every ten spots.
+QStringList BurstLines()
+{
+    std::mt19937 random(5000);
+    QStringList calls;
+    for (int i = 0; i < 3000; ++i)
+        calls << GeneratedCall(random) + QString::number(i);
+    QStringList lines;
+    for (int i = 0; i < 5000; ++i) {
+        const QString call = calls.at(i < 3000 ? i : int(random() % calls.size()));
+        const int minute = 12 * 60 + i / 10;
+        QString line = QStringLiteral("DX de S50ARX-#:");
+        line += (QString::number(144000 + int(random() % 400)) + QLatin1Char('.') + QString::number(random() % 10))
+                    .rightJustified(24 - line.size(), QLatin1Char(' '));
+        line += QStringLiteral("  ") + call.leftJustified(13, QLatin1Char(' '));
+        line += QStringLiteral("CW 12 dB 25 WPM CQ").leftJustified(31, QLatin1Char(' '));
+        line += QStringLiteral("%1%2Z JN76\r\n").arg(minute / 60 % 24, 2, 10, QLatin1Char('0')).arg(minute % 60, 2, 10, QLatin1Char('0'));
+        lines << line;
+    }
+    return lines;
+}
+
+// Arguments: the contest kind; the path: 0 the store alone, 1 and an open band map, 2 and the
+// relay to the LAN as well.
+// The thread's processor time, microseconds: the machine may be busy with other work.
+double ThreadMicros()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e6 + double(now.tv_nsec) / 1e3;
+}
+
+void BM_ClusterBurst5000(benchmark::State &state)
+{
+    TData &data = Data();
+    const auto kind = TContestKind(state.range(0));
+    const int path = int(state.range(1));
+    const std::unique_ptr<TCustomLog> log =
+        CreateContestLog(kind, QStringLiteral("Tropolog"), QStringLiteral("1.0"), data.Db.get());
+    log->OwnWWL = QStringLiteral("JN76TA");
+    static const QStringList lines = BurstLines();
+
+    TBandMapTable bandMap;
+    TPacketSpotsTable packet;
+    TSpotStore store(bandMap, packet);
+    store.Log = [&] { return log.get(); };
+    store.EntryBand = [] { return BenchBand144; };
+    store.Now = [] { return QDateTime(QDate(2024, 5, 4), QTime(12, 0), Qt::UTC); };
+    T_BandMap *map = nullptr;
+    TNetworkCommunication network;
+    TClusterSession session(nullptr);
+    TSpotLineBuffer buffer;
+    session.ParseSpots = [&](const QString &Text) { ParseSpotLines(buffer, store, Text); };
+    if (path >= 1) {
+        map = TVestaForm::Create<T_BandMap>(nullptr, nullptr, &bandMap, nullptr, nullptr);
+        map->BandMap->resize(220, 900);
+        map->SetFrequency(144200000);
+        store.OnChange = [&] { map->RefreshBandMap(); };
+    }
+    if (path >= 2) {
+        QUdpSocket probe;
+        probe.bind(QHostAddress::AnyIPv4, 0);
+        network.Port = probe.localPort();
+        probe.close();
+        if (!network.SetBroadcastAddress(QStringLiteral("127.255.255.255")))
+            state.SkipWithError("no loopback network");
+        session.SendNetwork = [&](int Kind, const QString &Text) { network.SendMessage(Kind, Text); };
+    }
+
+    double first = 0, last = 0;
+    for (auto _ : state) {
+        bandMap.clear();
+        packet.clear();
+        buffer.Clear();
+        double start = ThreadMicros();
+        for (int i = 0; i < lines.size(); ++i) {
+            if (i == 500)
+                first += ThreadMicros() - start;
+            if (i == lines.size() - 500)
+                start = ThreadMicros();
+            session.ReceiveClusterData(0, lines.at(i));
+        }
+        last += ThreadMicros() - start;
+    }
+    delete map;
+    state.counters["spots"] = double(bandMap.size());
+    state.counters["us_per_spot_first500"] = first / 500 / double(state.iterations());
+    state.counters["us_per_spot_last500"] = last / 500 / double(state.iterations());
+}
+BENCHMARK(BM_ClusterBurst5000)
+    ->ArgsProduct({{ckReg1Test, ckKVP}, {0, 1, 2}})
+    ->ArgNames({"kind", "path"})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 
 }

@@ -18,6 +18,7 @@ struct TBandMapRow {
     QString DeCall;           // the spotter
     double OffSet = 0;        // kHz from the band map's centre
     QString SpotType;         // "B" cluster, "Q" logged contact or CQ frequency, "M" manual, "F" beacon
+    qint64 Sequence = 0;      // order of arrival: a newer spot of a call takes the old one's row
 };
 
 struct TPacketSpotRow {
@@ -30,6 +31,7 @@ struct TPacketSpotRow {
     QString Received_exchange;
     QString Multiplier;
     QString DeCall;
+    qint64 Sequence = 0;      // order of arrival, the order the list shows
 };
 
 using TBandMapTable = QList<TBandMapRow>;

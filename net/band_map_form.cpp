@@ -88,9 +88,21 @@ void T_BandMap::SetFrequency(qint64 Hz)
 void T_BandMap::RefreshBandMap()
 {
     Layout.LayoutScale(BandMap->height());
-    const QFontMetrics metrics(LabelFont());
+    const QFont font = LabelFont();
+    if (font != FWidthFont || FWidths.size() > 4096) {
+        FWidths.clear();
+        FWidthFont = font;
+    }
+    const QFontMetrics metrics(font);
+    const auto width = [&](const QString &Text) {
+        if (const auto known = FWidths.constFind(Text); known != FWidths.constEnd())
+            return *known;
+        const int measured = metrics.horizontalAdvance(Text);
+        FWidths.insert(Text, measured);
+        return measured;
+    };
     if (FTable)
-        Layout.BuildLabels(*FTable, [&](const QString &Text) { return metrics.horizontalAdvance(Text); });
+        Layout.BuildLabels(*FTable, width);
     else
         Layout.Labels.clear();
     BandMap->update();

@@ -5,6 +5,8 @@
 #include "frame/vesta_form.h"
 #include "net/band_map_layout.h"
 #include <QColor>
+#include <QFont>
+#include <QHash>
 
 class QLabel;
 class QPainter;
@@ -45,6 +47,9 @@ protected:
 
 private:
     QFont LabelFont() const;
+    // Label text widths at the label font: measuring text is the dearest part of a refresh.
+    QHash<QString, int> FWidths;
+    QFont FWidthFont;
     TBandMapTable *FTable;
     IEntryLink *FEntry;
     TIniFile *FIni;

@@ -45,15 +45,40 @@ int TBandMapLayout::PlaceLabel(int &Upper, int &Lower, qint64 KHz)
 void TBandMapLayout::BuildLabels(TBandMapTable &Rows, const std::function<int(const QString &)> &TextWidth)
 {
     Labels.clear();
-    QList<int> order(Rows.size());
-    std::iota(order.begin(), order.end(), 0);
-    for (TBandMapRow &row : Rows)
-        row.OffSet = double(qAbs(CentreKHz - RoundHalfEven(double(row.Freq) / 1000.0)));
-    std::stable_sort(order.begin(), order.end(), [&](int A, int B) {
-        if (Rows[A].OffSet != Rows[B].OffSet)
-            return Rows[A].OffSet < Rows[B].OffSet;
-        return Rows[A].Time < Rows[B].Time;
-    });
+    // The spots go nearest first (ties by time, then by arrival and place), up to and with the
+    // first one outside the scale. Only the spots before that one are sorted: with thousands of
+    // spots on every band a refresh stays a walk of the table.
+    const auto khz = [](const TBandMapRow &Row) { return RoundHalfEven(double(Row.Freq) / 1000.0); };
+    const auto before = [&Rows](int A, int B) {
+        const TBandMapRow &a = std::as_const(Rows)[A];
+        const TBandMapRow &b = std::as_const(Rows)[B];
+        if (a.OffSet != b.OffSet)
+            return a.OffSet < b.OffSet;
+        if (a.Time != b.Time)
+            return a.Time < b.Time;
+        if (a.Sequence != b.Sequence)
+            return a.Sequence < b.Sequence;
+        return A < B;
+    };
+    int firstOutside = -1;
+    QList<int> inside;
+    for (int i = 0; i < Rows.size(); ++i) {
+        TBandMapRow &row = Rows[i];
+        const qint64 k = khz(row);
+        row.OffSet = double(qAbs(CentreKHz - k));
+        if (k >= LowKHz && k <= HighKHz)
+            inside << i;
+        else if (firstOutside < 0 || before(i, firstOutside))
+            firstOutside = i;
+    }
+    QList<int> order;
+    order.reserve(inside.size() + 1);
+    for (const int i : std::as_const(inside))
+        if (firstOutside < 0 || before(i, firstOutside))
+            order << i;
+    std::sort(order.begin(), order.end(), before);
+    if (firstOutside >= 0)
+        order << firstOutside;
     int upper = TickY(CentreKHz);
     int lower = upper;
     for (const int index : order) {

@@ -1,7 +1,9 @@
 // Cluster text into spots. The node's text arrives in pieces; whole lines (CR LF ended) are
-// taken from a buffer and read as spot lines ("DX de ...", fixed columns) or as listing lines
-// (the answer to SH/DX). Other lines are no spots. A line whose frequency or time is not a
-// number is skipped; the lines around it still count.
+// taken from a buffer and read as spot lines ("DX de ...") or as listing lines (the answer to
+// SH/DX). A spot line is read by its fixed columns where it fits them, else by its words: the
+// kHz, the call, the remarks and "hhmmZ" after the spotter's colon (long skimmer calls, other
+// nodes' widths and multi-byte comments shift the columns). Other lines are no spots. A line
+// whose frequency or time is not a number is skipped; the lines around it still count.
 #pragma once
 #include <QString>
 #include <QStringList>
@@ -18,8 +20,8 @@ struct TParsedSpot {
 
 enum class TSpotLineKind { None, Spot, Listing, Bad };
 
-// One line without its CR LF. Lines shorter than 75 characters are no spots; text before a
-// later "DX de" is dropped. Bad: a spot or listing line whose frequency or time does not read.
+// One line without its CR LF; text before a later "DX de" is dropped. Bad: a spot or listing
+// line whose frequency, call or time does not read.
 TSpotLineKind ParseSpotLine(const QString &Line, TParsedSpot &Spot);
 
 // Whole lines of the received text; an unfinished rest waits for the next piece. A rest that

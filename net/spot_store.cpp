@@ -11,11 +11,22 @@
 #include "platform/text_file.h"
 #include <QHash>
 #include <QRegularExpression>
+#include <algorithm>
 #include <cmath>
 
 namespace {
 
 constexpr int Day = 24 * 60 * 60;
+
+QString RowKey(const QString &Call, const QString &Band)
+{
+    return Call + QLatin1Char('\n') + Band;
+}
+
+bool IsBeacon(const TBandMapRow &Row)
+{
+    return Row.SpotType == QLatin1String("F");
+}
 
 int SecondsOfDay(const QTime &Time)
 {
@@ -105,19 +116,42 @@ void TSpotStore::EndUpdate()
     }
 }
 
+TSpotStore::TLogStamp TSpotStore::ReadLogStamp(TCustomLog &Log)
+{
+    TLogStamp stamp;
+    try {
+        TQuery query(*Log.Database(), QStringLiteral("SELECT total_changes(), data_version FROM pragma_data_version"));
+        if (query.Next()) {
+            stamp.Log = &Log;
+            stamp.OwnChanges = query.Int64(0);
+            stamp.DataVersion = query.Int64(1);
+        }
+    } catch (...) {
+        stamp = TLogStamp();
+    }
+    return stamp;
+}
+
 QStringList TSpotStore::EntryBandMultipliers(TCustomLog &Log)
 {
     if (FUpdates > 0 && FMultipliersRead)
         return FMultipliers;
+    FMultipliersRead = FUpdates > 0;
+    const int band = BandIndexOf(EntryBand ? EntryBand() : QString());
+    const TLogStamp stamp = ReadLogStamp(Log);
+    if (stamp.Log && stamp == FMultipliersStamp && band == FMultipliersBand)
+        return FMultipliers;
     FMultipliers.clear();
-    if (TBandData *data = Log.BandData(BandIndexOf(EntryBand ? EntryBand() : QString()))) {
+    FMultipliersStamp = stamp;
+    FMultipliersBand = band;
+    if (TBandData *data = Log.BandData(band)) {
         try {
             FMultipliers = data->Multipliers();
         } catch (...) {
             FMultipliers.clear();
+            FMultipliersStamp = TLogStamp();
         }
     }
-    FMultipliersRead = FUpdates > 0;
     return FMultipliers;
 }
 
@@ -140,15 +174,9 @@ void TSpotStore::AddSpotToBandMap(const QString &Call, const QString &Time, cons
     if (Call.isEmpty() || !time.isValid())
         return;
 
-    for (qsizetype i = 0; i < BandMapTable.size(); ++i) {
-        const TBandMapRow &old = BandMapTable[i];
-        if (old.Call != Call || old.Band != band)
-            continue;
-        if (!IsSameOrLaterTimeOfDay(time, old.Time))
-            return;
-        BandMapTable.removeAt(i);
-        break;
-    }
+    const qsizetype old = BandMapRowOf(Call.left(14), band);
+    if (old >= 0 && !IsSameOrLaterTimeOfDay(time, BandMapTable[old].Time))
+        return;
 
     TCustomLog *log = Log ? Log() : nullptr;
     if (log && !log->Database())
@@ -214,7 +242,20 @@ void TSpotStore::AddSpotToBandMap(const QString &Call, const QString &Time, cons
         if (!EntryBandMultipliers(*log).contains(row.Received_exchange + QLatin1Char('-') + section))
             row.Multiplier = QStringLiteral("M");
     }
-    BandMapTable.append(row);
+    row.Sequence = ++FSequence;
+    if (old >= 0) {
+        BandMapTable[old] = row;
+        if (kvp)
+            FUnmarkedRows << old;
+    } else {
+        FBandMapIndex.insert(RowKey(row.Call, row.Band), BandMapTable.size());
+        if (kvp)
+            FUnmarkedRows << BandMapTable.size();
+        if (FMarkedSize == BandMapTable.size())
+            ++FMarkedSize;
+        BandMapTable.append(row);
+        FBandMapIndexed = BandMapTable.size();
+    }
     if (SpotType == QLatin1String("B"))
         CopyToPacketSpots(row);
     if (kvp) {
@@ -228,17 +269,80 @@ void TSpotStore::AddSpotToBandMap(const QString &Call, const QString &Time, cons
 
 void TSpotStore::CopyToPacketSpots(const TBandMapRow &Row)
 {
-    for (qsizetype i = 0; i < PacketSpotsTable.size(); ++i) {
-        const TPacketSpotRow &old = PacketSpotsTable[i];
-        if (old.Call != Row.Call || old.Band != Row.Band)
-            continue;
-        if (!IsSameOrLaterTimeOfDay(Row.Time, old.Time))
-            return;
-        PacketSpotsTable.removeAt(i);
-        break;
+    const qsizetype old = PacketRowOf(Row.Call, Row.Band);
+    if (old >= 0 && !IsSameOrLaterTimeOfDay(Row.Time, PacketSpotsTable[old].Time))
+        return;
+    const TPacketSpotRow copy{Row.Call,    Row.Time,          Row.Freq,
+                              Row.Band,    Row.Remarks,       Row.Duplicate_QSO,
+                              Row.Received_exchange,          Row.Multiplier,
+                              Row.DeCall,  Row.Sequence ? Row.Sequence : ++FSequence};
+    if (old >= 0) {
+        PacketSpotsTable[old] = copy;
+    } else {
+        FPacketIndex.insert(RowKey(copy.Call, copy.Band), PacketSpotsTable.size());
+        PacketSpotsTable.append(copy);
+        FPacketIndexed = PacketSpotsTable.size();
     }
-    PacketSpotsTable.append({Row.Call, Row.Time, Row.Freq, Row.Band, Row.Remarks, Row.Duplicate_QSO,
-                             Row.Received_exchange, Row.Multiplier, Row.DeCall});
+}
+
+void TSpotStore::IndexBandMap()
+{
+    FBandMapIndex.clear();
+    FBandMapIndex.reserve(BandMapTable.size());
+    for (qsizetype i = 0; i < BandMapTable.size(); ++i)
+        if (!IsBeacon(BandMapTable[i]))
+            FBandMapIndex.insert(RowKey(BandMapTable[i].Call, BandMapTable[i].Band), i);
+    FBandMapIndexed = BandMapTable.size();
+}
+
+void TSpotStore::IndexPacketSpots()
+{
+    FPacketIndex.clear();
+    FPacketIndex.reserve(PacketSpotsTable.size());
+    for (qsizetype i = 0; i < PacketSpotsTable.size(); ++i)
+        FPacketIndex.insert(RowKey(PacketSpotsTable[i].Call, PacketSpotsTable[i].Band), i);
+    FPacketIndexed = PacketSpotsTable.size();
+}
+
+qsizetype TSpotStore::BandMapRowOf(const QString &Call, const QString &Band)
+{
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        if (attempt > 0 || FBandMapIndexed != BandMapTable.size())
+            IndexBandMap();
+        const auto found = FBandMapIndex.constFind(RowKey(Call, Band));
+        if (found == FBandMapIndex.constEnd())
+            return -1;
+        const qsizetype i = *found;
+        if (i < BandMapTable.size() && BandMapTable[i].Call == Call && BandMapTable[i].Band == Band &&
+            !IsBeacon(BandMapTable[i]))
+            return i;
+    }
+    return -1;
+}
+
+qsizetype TSpotStore::PacketRowOf(const QString &Call, const QString &Band)
+{
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        if (attempt > 0 || FPacketIndexed != PacketSpotsTable.size())
+            IndexPacketSpots();
+        const auto found = FPacketIndex.constFind(RowKey(Call, Band));
+        if (found == FPacketIndex.constEnd())
+            return -1;
+        const qsizetype i = *found;
+        if (i < PacketSpotsTable.size() && PacketSpotsTable[i].Call == Call && PacketSpotsTable[i].Band == Band)
+            return i;
+    }
+    return -1;
+}
+
+void TSpotStore::Clear()
+{
+    FMarksValid = false;
+    FUnmarkedRows.clear();
+    BandMapTable.clear();
+    PacketSpotsTable.clear();
+    IndexBandMap();
+    IndexPacketSpots();
 }
 
 void TSpotStore::RemarkMultipliers()
@@ -246,29 +350,47 @@ void TSpotStore::RemarkMultipliers()
     TCustomLog *log = Log ? Log() : nullptr;
     if (!log || !log->Database() || log->ContestKind != ckKVP)
         return;
-    // One question per band, mode and exchange.
-    QHash<QString, bool> answers;
-    for (TBandMapRow &row : BandMapTable) {
+    // Equal stamps mean an unchanged log: the marks of the rows already walked still hold.
+    const TLogStamp stamp = ReadLogStamp(*log);
+    const bool whole = !FMarksValid || stamp.Log == nullptr || !(stamp == FMarkStamp) ||
+                       FMarkedSize != BandMapTable.size();
+    if (whole || !(stamp == FMarkStamp))
+        FExchangeAnswers.clear();
+    bool failed = false;
+    const auto mark = [&](TBandMapRow &Row) {
         TQSORecord record;
-        record.Band = row.Band;
-        record.Mode = row.Freq > 3599999 ? QStringLiteral("SSB") : QStringLiteral("CW");
-        record.Received_Exchange = row.Received_exchange;
+        record.Band = Row.Band;
+        record.Mode = Row.Freq > 3599999 ? QStringLiteral("SSB") : QStringLiteral("CW");
+        record.Received_Exchange = Row.Received_exchange;
         const QString key = record.Band + QLatin1Char('\n') + record.Mode + QLatin1Char('\n') + record.Received_Exchange;
         bool isNew = false;
-        if (auto known = answers.constFind(key); known != answers.constEnd()) {
+        if (auto known = FExchangeAnswers.constFind(key); known != FExchangeAnswers.constEnd()) {
             isNew = *known;
         } else {
             try {
                 isNew = log->IsNewExchange(record);
             } catch (...) {
-                continue;
+                failed = true;
+                return;
             }
-            answers.insert(key, isNew);
+            FExchangeAnswers.insert(key, isNew);
         }
-        const QString mark = isNew ? QStringLiteral("M") : QString();
-        if (row.Multiplier != mark)
-            row.Multiplier = mark;
+        const QString text = isNew ? QStringLiteral("M") : QString();
+        if (Row.Multiplier != text)
+            Row.Multiplier = text;
+    };
+    if (whole) {
+        for (TBandMapRow &row : BandMapTable)
+            mark(row);
+    } else {
+        for (const qsizetype i : std::as_const(FUnmarkedRows))
+            if (i < BandMapTable.size())
+                mark(BandMapTable[i]);
     }
+    FUnmarkedRows.clear();
+    FMarkStamp = stamp;
+    FMarksValid = stamp.Log != nullptr && !failed;
+    FMarkedSize = BandMapTable.size();
 }
 
 void TSpotStore::MarkDuplicate(const QString &Call, const QString &Band)
@@ -311,11 +433,14 @@ int TSpotStore::LoadBeacons(const QString &FileName)
         row.Band = fields[1].left(7);
         row.Display = fields[2].left(25);
         row.SpotType = QStringLiteral("F");
+        row.Sequence = ++FSequence;
         BandMapTable.append(row);
         ++count;
     }
-    if (count)
+    if (count) {
+        FMarksValid = false;
         Changed();
+    }
     return count;
 }
 
@@ -341,6 +466,12 @@ void TSpotStore::ExpireSpots()
         [this](const TPacketSpotRow &Row) { return IsSpotExpired(QStringLiteral("P"), Row.Time); });
     const qsizetype bandMap = BandMapTable.removeIf(
         [this](const TBandMapRow &Row) { return IsSpotExpired(Row.SpotType, Row.Time); });
+    if (packet)
+        IndexPacketSpots();
+    if (bandMap) {
+        IndexBandMap();
+        FMarksValid = false;
+    }
     if (packet || bandMap)
         Changed();
 }
@@ -360,6 +491,9 @@ QList<int> TSpotStore::VisiblePacketRows(const QString &BandFilter) const
         if (shown)
             rows << i;
     }
+    std::stable_sort(rows.begin(), rows.end(), [this](int A, int B) {
+        return PacketSpotsTable[A].Sequence < PacketSpotsTable[B].Sequence;
+    });
     return rows;
 }
 

@@ -1,12 +1,16 @@
 // The spot store: spots given by the cluster, the entry line, the operator and the beacon list
 // go into the band map's table with their duplicate and multiplier marks and display text;
 // cluster spots are copied into the packet spots table; old spots expire. The rows belong to
-// the database form; this object works on them. Log and library lookups are bound queries and
-// in-memory searches that move nothing shared; without a contest no log lookup is made.
+// the database form; this object is their only writer and finds a call's row on a band by an
+// index (a table changed in size by anyone else is indexed again). A newer spot of a call takes
+// its old row; Sequence keeps the order of arrival. Beacon rows are fixed: a spot of a beacon's
+// call is a row of its own. Log and library lookups are bound queries and in-memory searches
+// that move nothing shared; without a contest no log lookup is made.
 #pragma once
 #include "core/spot_rows.h"
 #include "net/spot_parser.h"
 #include <QDateTime>
+#include <QHash>
 #include <functional>
 
 class TCallLibrary;
@@ -58,6 +62,9 @@ public:
     // A cluster spot into the packet spots table (replacing an older one of its call and band).
     void CopyToPacketSpots(const TBandMapRow &Row);
 
+    // Empties both tables.
+    void Clear();
+
     // The beacons ("F") of a "frequency;band;call;anything" file after its header line; a line
     // that does not read is skipped. The count loaded; -1 when the file cannot be read.
     int LoadBeacons(const QString &FileName);
@@ -66,23 +73,54 @@ public:
     // Deletes the expired rows of both tables.
     void ExpireSpots();
 
-    // The KVP multiplier marks of every band-map row again from the log.
+    // The KVP multiplier marks of the band-map rows from the log: every row when the log may
+    // have changed since the last time (or the table was changed elsewhere), else only the rows
+    // placed since.
     void RemarkMultipliers();
     // Every spot of the call on the band becomes a duplicate (a note was written for it).
     void MarkDuplicate(const QString &Call, const QString &Band);
 
     // Rows of the packet spots list that show with the band filter (a band name; "All bands"
-    // or empty shows every row).
+    // or empty shows every row), in the order the spots arrived.
     QList<int> VisiblePacketRows(const QString &BandFilter) const;
 
 private:
+    // What tells whether the log changed: this connection's changes and the file's version
+    // (changes by other connections). No Log when it cannot be read.
+    struct TLogStamp {
+        const void *Log = nullptr;
+        qint64 OwnChanges = -1;
+        qint64 DataVersion = -1;
+        bool operator==(const TLogStamp &) const = default;
+    };
     QDateTime CurrentTime() const;
     void Changed();
-    // The entry band's worked multipliers, read once per update.
+    // The row of a spot of Call on Band (no beacon) in each table; -1 for none.
+    qsizetype BandMapRowOf(const QString &Call, const QString &Band);
+    qsizetype PacketRowOf(const QString &Call, const QString &Band);
+    void IndexBandMap();
+    void IndexPacketSpots();
+    QHash<QString, qsizetype> FBandMapIndex;
+    QHash<QString, qsizetype> FPacketIndex;
+    qsizetype FBandMapIndexed = -1;  // the table size the index was made for
+    qsizetype FPacketIndexed = -1;
+    qint64 FSequence = 0;
+    // Multiplier marks: the log state they were read at, the answers per band, mode and
+    // exchange at that state, and the rows placed since.
+    bool FMarksValid = false;
+    TLogStamp FMarkStamp;
+    qsizetype FMarkedSize = -1;
+    QHash<QString, bool> FExchangeAnswers;
+    QList<qsizetype> FUnmarkedRows;
+    static TLogStamp ReadLogStamp(TCustomLog &Log);
+    // The entry band's worked multipliers: once per update, and again only when the log or the
+    // entry band changed.
     QStringList EntryBandMultipliers(TCustomLog &Log);
     int FUpdates = 0;
     bool FChanged = false;
     bool FRemarkPending = false;
+    TLogStamp FMultipliersStamp;
+    int FMultipliersBand = -1;
     bool FMultipliersRead = false;
     QStringList FMultipliers;
 };

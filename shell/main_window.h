@@ -12,6 +12,7 @@
 #include <memory>
 
 class QAction;
+class QTimer;
 class QAbstractButton;
 class QToolButton;
 class QPushButton;
@@ -265,6 +266,10 @@ public:
     std::unique_ptr<TSpotStore> SpotStore;
     // The spot store on the database form's tables; made with the forms.
     void CreateSpotStore();
+    // Expires old spots every minute once the spot tables are open, whether or not a spot
+    // window is open.
+    QTimer *SpotExpiryTimer = nullptr;
+    void SpotExpiryTimerTimer();
     // Show steps: the spot tables opened (beacons loaded), the network object made and bound
     // to the entry window, the network options applied (the socket bound).
     void OpenSpotTables();

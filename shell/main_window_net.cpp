@@ -31,6 +31,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QSpinBox>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -131,13 +132,23 @@ void T_Tropolog::CreateSpotStore()
     };
     SpotStore->EntryBand = [] { return LogForm ? LogForm->EntryBand() : QString(); };
     SpotStore->OnChange = [this] { RefreshSpotWindows(); };
+    SpotExpiryTimer = new QTimer(this);
+    SpotExpiryTimer->setObjectName(QStringLiteral("SpotExpiryTimer"));
+    SpotExpiryTimer->setInterval(60000);
+    connect(SpotExpiryTimer, &QTimer::timeout, this, [this] { Guarded([this] { SpotExpiryTimerTimer(); }); });
+}
+
+void T_Tropolog::SpotExpiryTimerTimer()
+{
+    if (SpotStore)
+        SpotStore->ExpireSpots();
 }
 
 void T_Tropolog::OpenSpotTables()
 {
-    DBF->BandMapTable.clear();
-    DBF->PacketSpotsTable.clear();
+    SpotStore->Clear();
     SpotStore->LoadBeacons(ProgramFile(QStringLiteral("BeaconList.csv")));
+    SpotExpiryTimer->start();
 }
 
 void T_Tropolog::FillPacketSpotsBands()

@@ -110,6 +110,24 @@ TEST(BandMapLayout, LabelsMeetTheirTicksAndStackOutwards)
     layout.BuildLabels(rows, [](const QString &) { return 40; });
     ASSERT_EQ(layout.Labels.first().Call, QStringLiteral("X10G"));
     EXPECT_EQ(layout.Labels.first().Y, layout.TickY(10368105));
+
+    // The scale runs from 14 kHz below an even centre to 15 above: at 15 kHz off, a spot on the
+    // scale shows when it comes before the first one off it, by time, and not after it.
+    layout.SetFrequency(144300000);
+    layout.LayoutScale(450);
+    rows = {
+        Spot(QStringLiteral("HIGHLATE"), 144315000, QTime(10, 30)),
+        Spot(QStringLiteral("LOWOFF"), 144285000, QTime(10, 0)),
+        Spot(QStringLiteral("HIGHEARLY"), 144315000, QTime(9, 0)),
+        Spot(QStringLiteral("NEAR"), 144301000, QTime(11, 0)),
+        Spot(QStringLiteral("FAR"), 144400000, QTime(8, 0)),
+    };
+    layout.BuildLabels(rows, [](const QString &) { return 40; });
+    order.clear();
+    for (const TBandMapLabel &label : layout.Labels)
+        order << label.Call;
+    EXPECT_EQ(order, (QStringList{QStringLiteral("NEAR"), QStringLiteral("HIGHEARLY"), QStringLiteral("LOWOFF")}));
+    EXPECT_EQ(rows[4].OffSet, 100.0);
 }
 
 TEST(BandMapWindow, PaintsTheScaleAndColoursTheLabels)

@@ -24,8 +24,7 @@ TEST(SpotParser, LinesFieldByField)
                                                 QString(), QStringLiteral("0001")),
          TSpotLineKind::Spot,
          {QStringLiteral("9A1X"), QStringLiteral("00:01"), QStringLiteral("S57A"), QString(), 10368123400}},
-        {"74 characters", spot.left(74), TSpotLineKind::None, {}},
-        {"75 characters", spot.left(75), TSpotLineKind::Spot,
+        {"74 characters, the time without its Z", spot.left(74), TSpotLineKind::Spot,
          {QStringLiteral("S51ABC"), QStringLiteral("12:34"), QStringLiteral("OK1KHL"), QStringLiteral("JN76TA tnx QSO"),
           144300000}},
         {"listing line",
@@ -83,4 +82,85 @@ TEST(SpotParser, LinesComeWholeFromSplitText)
         buffer.TakeLines(QString(1000, QLatin1Char('y')));
     EXPECT_LE(buffer.Pending().size(), TSpotLineBuffer::MaxUnfinished);
     EXPECT_EQ(buffer.TakeLines(QStringLiteral("\r\nnext\r\n")).last(), QStringLiteral("next"));
+}
+
+// Lines as real nodes send them, where the columns do not hold: long skimmer spotters, other
+// widths, a missing colon, multi-byte comments, listings with one blank after the time.
+TEST(SpotParser, RealLinesByTheirWords)
+{
+    const QString utf8Comment = QString::fromUtf8("T\u010D\u0107\u017E\u0161 \u00E4\u00F6");
+    // A node that pads the comment by bytes: each two-byte letter leaves the line one column short.
+    QString byBytes = ClusterSpotLine(QStringLiteral("S57LM"), QStringLiteral("1296200.0"), QStringLiteral("OE5VRL"),
+                                      utf8Comment, QStringLiteral("0712"));
+    byBytes.remove(40 + utf8Comment.size(), 6);
+    struct Case {
+        const char *Name;
+        QString Line;
+        int Size;  // 0: any
+        TSpotLineKind Kind;
+        TParsedSpot Spot;
+    } cases[] = {
+        {"skimmer spotter shifts the kHz past column 24",
+         QStringLiteral("DX de S50ARX-#:     3502.8  OK1ABC         CW    12 dB  25 WPM  CQ      1234Z"), 0,
+         TSpotLineKind::Spot,
+         {QStringLiteral("OK1ABC"), QStringLiteral("12:34"), QStringLiteral("S50ARX-#"),
+          QStringLiteral("CW    12 dB  25 WPM  CQ"), 3502800}},
+        {"skimmer spotter without a blank after its colon",
+         QStringLiteral("DX de IK4VET-2-#:144050.25  S51ABC       CW 9 dB 22 WPM CQ           2259Z JN54"), 0,
+         TSpotLineKind::Spot,
+         {QStringLiteral("S51ABC"), QStringLiteral("22:59"), QStringLiteral("IK4VET-2-#"),
+          QStringLiteral("CW 9 dB 22 WPM CQ"), 144050250}},
+        {"73 characters",
+         QStringLiteral("DX de OK1KHL:   144300.1  S51ABC       JN76TA tnx QSO               1234Z"), 73,
+         TSpotLineKind::Spot,
+         {QStringLiteral("S51ABC"), QStringLiteral("12:34"), QStringLiteral("OK1KHL"), QStringLiteral("JN76TA tnx QSO"),
+          144300100}},
+        {"no colon after the spotter, one in the comment",
+         QStringLiteral("DX de OK1KHL     144300.0  S51ABC       QSX: 144305                 1234Z JN76"), 0,
+         TSpotLineKind::Spot,
+         {QStringLiteral("S51ABC"), QStringLiteral("12:34"), QStringLiteral("OK1KHL"), QStringLiteral("QSX: 144305"),
+          144300000}},
+        {"UTF-8 comment padded by characters",
+         ClusterSpotLine(QStringLiteral("S57LM"), QStringLiteral("1296200.0"), QStringLiteral("OE5VRL"), utf8Comment,
+                         QStringLiteral("0712")),
+         80, TSpotLineKind::Spot,
+         {QStringLiteral("OE5VRL"), QStringLiteral("07:12"), QStringLiteral("S57LM"), utf8Comment, 1296200000}},
+        {"UTF-8 comment padded by bytes", byBytes, 74, TSpotLineKind::Spot,
+         {QStringLiteral("OE5VRL"), QStringLiteral("07:12"), QStringLiteral("S57LM"), utf8Comment, 1296200000}},
+        {"time right after a full comment: the columns hold",
+         ClusterSpotLine(QStringLiteral("OK1KHL"), QStringLiteral("144300.0"), QStringLiteral("S51ABC"),
+                         QStringLiteral("JN76TA tnx QSO 599 and 73 fr S5"), QStringLiteral("1234")),
+         80, TSpotLineKind::Spot,
+         {QStringLiteral("S51ABC"), QStringLiteral("12:34"), QStringLiteral("OK1KHL"),
+          QStringLiteral("JN76TA tnx QSO 599 and 73 fr S5"), 144300000}},
+        {"listing with one blank after the time",
+         QStringLiteral("  144300.0  S51ABC      12-May-2024 1234Z JN76TA 599                  <OK1KHL>"), 0,
+         TSpotLineKind::Listing,
+         {QStringLiteral("S51ABC"), QStringLiteral("12:34"), QStringLiteral("OK1KHL"), QStringLiteral("JN76TA 599"),
+          144300000}},
+        {"listing of a skimmer spot, two decimals",
+         QStringLiteral("    3502.85 OK1ABC      12-May-2024 0001Z CW 12 dB                  <S50ARX-#>"), 0,
+         TSpotLineKind::Listing,
+         {QStringLiteral("OK1ABC"), QStringLiteral("00:01"), QStringLiteral("S50ARX-#"), QStringLiteral("CW 12 dB"),
+          3502850}},
+        {"skimmer line with a bad frequency",
+         QStringLiteral("DX de S50ARX-#:     35o2.8  OK1ABC         CW    12 dB  25 WPM  CQ      1234Z"), 0,
+         TSpotLineKind::Bad, {}},
+        {"shifted line without a time",
+         QStringLiteral("DX de S50ARX-#:     3502.8  OK1ABC         CW    12 dB  25 WPM  CQ      1234 JN76"), 0,
+         TSpotLineKind::Bad, {}},
+        {"spotter alone", QStringLiteral("DX de S50ARX-#:"), 0, TSpotLineKind::Bad, {}},
+        {"node prompt", QStringLiteral("S59ABC de S50CLX 12-May-2024 1234Z dxspider >"), 0, TSpotLineKind::None, {}},
+        {"announcement", QStringLiteral("To ALL de S50CLX: QRT at 2200Z, 73"), 0, TSpotLineKind::None, {}},
+    };
+    for (const Case &c : cases) {
+        if (c.Size)
+            ASSERT_EQ(c.Line.size(), c.Size) << c.Name;
+        TParsedSpot parsed;
+        EXPECT_EQ(ParseSpotLine(c.Line, parsed), c.Kind) << c.Name;
+        if (c.Kind == TSpotLineKind::Spot || c.Kind == TSpotLineKind::Listing)
+            EXPECT_EQ(parsed, c.Spot) << c.Name << ": " << parsed.Call.toStdString() << " " << parsed.Time.toStdString()
+                                      << " " << parsed.Spotter.toStdString() << " [" << parsed.Remarks.toStdString()
+                                      << "] " << parsed.Hz;
+    }
 }

@@ -79,6 +79,19 @@ TEST_F(SpotStoreTest, ALaterOrEqualSpotOfTheCallReplacesTheOldOneInBothTables)
     Spot(QStringLiteral("S52Q"), QStringLiteral("18:00"), 144310000, QStringLiteral("Q"));
     EXPECT_EQ(BandMap.size(), 3);
     EXPECT_EQ(Packet.size(), 2);
+
+    // A row added from outside the store is found too; the list shows the spots in the order
+    // they came, a replaced one last.
+    Packet.append({QStringLiteral("S53OUT"), QTime(17, 0), 144320000, QStringLiteral("144 MHz"), {}, false, {}, {}, {}});
+    Spot(QStringLiteral("S53OUT"), QStringLiteral("18:01"), 144321000);
+    Spot(QStringLiteral("S51ABC"), QStringLiteral("18:02"), 144302000);
+    Spot(QStringLiteral("S54NEW"), QStringLiteral("18:03"), 144303000);
+    EXPECT_EQ(Packet.size(), 4);
+    QStringList shown;
+    for (const int row : Store.VisiblePacketRows(QStringLiteral("All bands")))
+        shown << Packet[row].Call + QLatin1Char(' ') + Packet[row].Time.toString(QStringLiteral("HH:mm"));
+    EXPECT_EQ(shown, (QStringList{QStringLiteral("S51ABC 18:00"), QStringLiteral("S53OUT 18:01"),
+                                  QStringLiteral("S51ABC 18:02"), QStringLiteral("S54NEW 18:03")}));
 }
 
 TEST_F(SpotStoreTest, MarksAndDisplayPerContestType)
@@ -159,6 +172,25 @@ TEST_F(SpotStoreTest, KVPMarksDuplicatesPerSectionAndNewMultipliers)
     ASSERT_EQ(BandMap.size(), 2);
     EXPECT_TRUE(BandMap[0].Multiplier.isEmpty());          // LJ worked in CW
     EXPECT_EQ(BandMap[1].Multiplier, QStringLiteral("M"));  // not in SSB
+
+    // The log changes between spots, here or from another station on the shared file: the next
+    // spot takes the marks of the rows already there from the log as it is now.
+    Enter(QStringLiteral("S55SSB"), QString(), QStringLiteral("SSB"), QStringLiteral("002"), QStringLiteral("LJ"));
+    Spot(QStringLiteral("S56X"), QStringLiteral("14:02"), 3530000, QStringLiteral("B"), QStringLiteral("ZZ"));
+    ASSERT_EQ(BandMap.size(), 3);
+    EXPECT_TRUE(BandMap[1].Multiplier.isEmpty());
+    EXPECT_EQ(BandMap[2].Multiplier, QStringLiteral("M"));
+    {
+        const std::unique_ptr<TDatabase> otherStation = OpenLogTable(FileName);
+        otherStation->Exec(QStringLiteral("UPDATE %1 SET QSO_points=0 WHERE Call='S55SSB'").arg(ContestTableName));
+    }
+    Spot(QStringLiteral("S57Y"), QStringLiteral("14:03"), 3531000, QStringLiteral("B"), QStringLiteral("ZZ"));
+    EXPECT_EQ(BandMap[1].Multiplier, QStringLiteral("M"));
+    // Without a change the marks stay as they were read.
+    BandMap[0].Multiplier = QStringLiteral("kept");
+    Spot(QStringLiteral("S58Z"), QStringLiteral("14:04"), 3532000, QStringLiteral("B"), QStringLiteral("ZZ"));
+    EXPECT_EQ(BandMap[0].Multiplier, QStringLiteral("kept"));
+    EXPECT_EQ(BandMap[4].Multiplier, QStringLiteral("M"));
 }
 
 TEST_F(SpotStoreTest, BeaconsComeFromTheListAndBadLinesAreSkipped)
@@ -177,6 +209,40 @@ TEST_F(SpotStoreTest, BeaconsComeFromTheListAndBadLinesAreSkipped)
     EXPECT_EQ(BandMap[0].Time, QTime(0, 0));
     EXPECT_EQ(BandMap[1].Freq, 10368950000);  // a half goes to the even neighbour
     EXPECT_EQ(Store.LoadBeacons(Dir.filePath(QStringLiteral("missing.csv"))), -1);
+}
+
+TEST_F(SpotStoreTest, ABeaconRowIsFixedAndASpotOfItsCallIsARowOfItsOwn)
+{
+    const QString file = Dir.filePath(QStringLiteral("BeaconList.csv"));
+    ASSERT_TRUE(WriteTextFile(file, {QStringLiteral("Freq;Band;Call;Locator"), QStringLiteral("144413000;144 MHz;S55ZMS;JN76")},
+                               nullptr));
+    // Morning, afternoon and late spots: beacon rows carry 00:00, which no spot time may beat.
+    for (const char *time : {"06:00", "12:00", "17:30", "23:59"}) {
+        Store.Clear();
+        ASSERT_EQ(Store.LoadBeacons(file), 1);
+        Now = QDateTime(QDate(2024, 5, 4), QTime::fromString(QLatin1String(time), QStringLiteral("HH:mm")), Qt::UTC);
+        Spot(QStringLiteral("S55ZMS"), QLatin1String(time), 144413100, QStringLiteral("B"), QStringLiteral("559"));
+        ASSERT_EQ(BandMap.size(), 2) << time;
+        EXPECT_EQ(BandMap[0].SpotType, QStringLiteral("F")) << time;
+        EXPECT_EQ(BandMap[0].Time, QTime(0, 0)) << time;
+        EXPECT_EQ(BandMap[0].Freq, 144413000) << time;
+        EXPECT_EQ(BandMap[1].SpotType, QStringLiteral("B")) << time;
+        EXPECT_EQ(BandMap[1].Time.toString(QStringLiteral("HH:mm")), QLatin1String(time)) << time;
+        ASSERT_EQ(Packet.size(), 1) << time;
+        EXPECT_EQ(Packet[0].Freq, 144413100) << time;
+
+        // A later spot replaces the spot, not the beacon; expiry takes the spot only.
+        const QTime later = BandMap[1].Time.addSecs(60);
+        Spot(QStringLiteral("S55ZMS"), later.toString(QStringLiteral("HH:mm")), 144413200);
+        ASSERT_EQ(BandMap.size(), 2) << time;
+        EXPECT_EQ(BandMap[0].SpotType, QStringLiteral("F")) << time;
+        EXPECT_EQ(BandMap[1].Freq, 144413200) << time;
+        Now = Now.addSecs(3600);
+        Store.ExpireSpots();
+        ASSERT_EQ(BandMap.size(), 1) << time;
+        EXPECT_EQ(BandMap[0].SpotType, QStringLiteral("F")) << time;
+        EXPECT_TRUE(Packet.isEmpty()) << time;
+    }
 }
 
 TEST_F(SpotStoreTest, SpotsExpireByTheirAgeAsTimesOfDay)

@@ -257,3 +257,52 @@ TEST_F(NetworkShellTest, ToolWindowsOpenAtExitOpenAgainAtTheNextStart)
     EXPECT_FALSE(MainWindow->PacketSpots);
     EXPECT_TRUE(MainWindow->MenuItemViewChat->isChecked());
 }
+
+TEST_F(NetworkShellTest, SpotsExpireWithThePacketSpotsWindowClosed)
+{
+    struct TClockGuard {
+        ~TClockGuard() { Clock::SetFixedUtc(QDateTime()); }
+    } clockGuard;
+    const auto at = [](int Hour, int Minute) {
+        Clock::SetFixedUtc(QDateTime(QDate(2024, 5, 4), QTime(Hour, Minute), Qt::UTC));
+    };
+    TScopedMessageCapture messages;
+    at(14, 0);
+    Start();
+    ASSERT_TRUE(NewContest());
+    ASSERT_TRUE(MainWindow->PacketSpots.isNull());
+    MainWindow->MenuItemViewBandMap->trigger();
+    ASSERT_TRUE(MainWindow->BandMap);
+    MainWindow->BandMap->BandMap->resize(200, 450);
+    MainWindow->BandMap->SetFrequency(144300000);
+    ASSERT_TRUE(MainWindow->SpotExpiryTimer->isActive());
+    EXPECT_EQ(MainWindow->SpotExpiryTimer->interval(), 60000);
+
+    const qsizetype beacons = DBF->BandMapTable.size();
+    for (int i = 0; i < 40; ++i)
+        MainWindow->SpotStore->AddSpotToBandMap(QStringLiteral("S5%1AA").arg(i), QStringLiteral("13:58"),
+                                                QStringLiteral("B"), QStringLiteral("S50A"), QString(),
+                                                144290000 + i * 500);
+    LogForm->Peers.AddSpotToBandMap(QStringLiteral("S52Q"), QStringLiteral("14:00"), QStringLiteral("Q"),
+                                    QStringLiteral("S59ABC"), QString(), 144300000);
+    ASSERT_EQ(DBF->BandMapTable.size(), beacons + 41);
+    ASSERT_EQ(DBF->PacketSpotsTable.size(), 40);
+    EXPECT_FALSE(MainWindow->BandMap->Layout.Labels.isEmpty());
+
+    // Ten minutes on nothing is old enough; later the cluster spots go, then the logged one.
+    at(14, 7);
+    MainWindow->SpotExpiryTimerTimer();
+    EXPECT_EQ(DBF->BandMapTable.size(), beacons + 41);
+    at(14, 9);
+    MainWindow->SpotExpiryTimerTimer();
+    EXPECT_EQ(DBF->BandMapTable.size(), beacons + 1);
+    EXPECT_TRUE(DBF->PacketSpotsTable.isEmpty());
+    ASSERT_EQ(MainWindow->BandMap->Layout.Labels.size(), 1);
+    EXPECT_EQ(MainWindow->BandMap->Layout.Labels[0].Call, QStringLiteral("S52Q"));
+    at(14, 11);
+    MainWindow->SpotExpiryTimerTimer();
+    EXPECT_EQ(DBF->BandMapTable.size(), beacons);
+    EXPECT_TRUE(MainWindow->BandMap->Layout.Labels.isEmpty());
+    EXPECT_TRUE(MainWindow->PacketSpots.isNull());
+    EXPECT_TRUE(messages.Texts().isEmpty()) << messages.Texts().join(QLatin1Char('|')).toStdString();
+}

@@ -49,19 +49,35 @@ void TCPartialSearch::LayOut()
     if (!(FWidthsFont == font())) {
         FWidths.clear();
         FWidthsFont = font();
+        // The narrowest advance of each character, less a pixel for kerning and rounding: a
+        // text is at least as wide as the sum over its characters.
+        FCharWidths.fill(0);
+        for (int c = 32; c < int(FCharWidths.size()); ++c)
+            FCharWidths[size_t(c)] = std::max(0, metrics.horizontalAdvance(QChar(c)) - 1);
     }
+    auto atLeast = [this](const QString &text) {
+        int sum = 0;
+        for (QChar c : text)
+            sum += c.unicode() < FCharWidths.size() ? FCharWidths[c.unicode()] : 0;
+        return sum;
+    };
+    // Only the calls that fit are measured: a short pattern lists thousands, of which the window
+    // shows a few hundred, and once the last column is reached most of the rest are too wide to
+    // be measured at all.
     int x = 0;
     int y = 0;
     int columnWidth = 0;
     for (const TPartialResult &result : FEngine->Results()) {
         if (x >= width())
             break;
+        if (atLeast(result.Call) + x >= width())
+            continue;  // not drawn; the cursor stays
         auto known = FWidths.constFind(result.Call);
         if (known == FWidths.constEnd())
             known = FWidths.insert(result.Call, metrics.horizontalAdvance(result.Call));
         const int textWidth = *known;
         if (textWidth + x >= width())
-            continue;  // not drawn; the cursor stays
+            continue;
         const QColor color = result.Kind == pkInLog            ? InLogColor
                              : result.Kind == pkInLogOtherBand ? InLog2BandColor
                                                                : InLibColor;

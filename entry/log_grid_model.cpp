@@ -198,7 +198,9 @@ void TLogGridModel::Refresh()
         return;
     }
     const TVersion version = CurrentVersion();
-    if (version == FVersion) {
+    // Rows read inside a transaction that has ended since may show what it rolled back.
+    const bool rolledBack = FTainted && sqlite3_get_autocommit(FDatabase->Handle());
+    if (version == FVersion && !rolledBack) {
         // Rows a paint could not read (the table was locked) are read again when next shown.
         if (FReadFailed && !FIds.empty()) {
             FReadFailed = false;

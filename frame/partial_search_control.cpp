@@ -46,7 +46,8 @@ void TCPartialSearch::LayOut()
 
     const QFontMetrics metrics(font());
     const int lineHeight = metrics.height();
-    if (!(FWidthsFont == font())) {
+    if (!FWidthsKnown || !(FWidthsFont == font())) {
+        FWidthsKnown = true;
         FWidths.clear();
         FWidthsFont = font();
         // The narrowest advance of each character, less a pixel for kerning and rounding: a

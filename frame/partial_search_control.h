@@ -74,4 +74,5 @@ private:
     // Per character below 128, a width that no text holding it is narrower by: the sum over a
     // call's characters bounds its width from below without measuring it.
     std::array<int, 128> FCharWidths{};
+    bool FWidthsKnown = false;
 };

@@ -5,6 +5,7 @@
 #include <QColor>
 #include <QFont>
 #include <QHash>
+#include <QStaticText>
 #include <QList>
 #include <QString>
 #include <QWidget>
@@ -75,4 +76,5 @@ private:
     // call's characters bounds its width from below without measuring it.
     std::array<int, 128> FCharWidths{};
     bool FWidthsKnown = false;
+    QHash<QString, QStaticText> FTexts;
 };

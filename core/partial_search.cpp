@@ -835,7 +835,7 @@ int TPartialSearchEngine::SectionOf(const QString &Call, int Kind) const
     // library calls in library order, which is the same.
     if (Kind != pkInLibrary)
         return MatchesPieces(Call) || IsBaseCall(Call) ? 0 : 2;
-    const QString upper = Call.toUpper();
+    const QString upper = Call.isUpper() ? Call : Call.toUpper();
     return MatchesPieces(upper) || IsBaseCall(Call) ? 1 : 3;
 }
 
@@ -886,7 +886,7 @@ void TPartialSearchEngine::RefineResults()
 {
     // Library calls were matched in upper case.
     auto keep = [this](const TPartialResult &result) {
-        const QString text = result.Kind == pkInLibrary ? result.Call.toUpper() : result.Call;
+        const QString text = result.Kind == pkInLibrary && !result.Call.isUpper() ? result.Call.toUpper() : result.Call;
         return MatchesPieces(text) || IsBaseCall(result.Call) || SuffixHolds(text);
     };
     FResults.removeIf([&keep](const TPartialResult &result) { return !keep(result); });

@@ -299,15 +299,24 @@ void TLogGridModel::MarkChanged(const std::vector<qint64> &Ids)
 {
     if (Ids.empty())
         return;
+    // A save or two between refreshes: looked up in the rows; a rescore's many: by a map.
     std::unordered_map<qint64, int> rows;
-    rows.reserve(FIds.size());
-    for (size_t row = 0; row < FIds.size(); ++row)
-        rows.emplace(FIds[row], int(row));
+    if (Ids.size() > 8) {
+        rows.reserve(FIds.size());
+        for (size_t row = 0; row < FIds.size(); ++row)
+            rows.emplace(FIds[row], int(row));
+    }
     for (qint64 id : Ids) {
-        const auto found = rows.find(id);
-        if (found == rows.end())
+        int row = -1;
+        if (Ids.size() > 8) {
+            const auto found = rows.find(id);
+            row = found == rows.end() ? -1 : found->second;
+        } else {
+            const auto found = std::find(FIds.rbegin(), FIds.rend(), id);  // new rows are near the end
+            row = found == FIds.rend() ? -1 : int(FIds.rend() - found) - 1;
+        }
+        if (row < 0)
             continue;  // not under the filter, or gone
-        const int row = found->second;
         if (FRows[size_t(row)]) {
             // Shows what it held until it is read again.
             auto stale = std::make_shared<TRow>(*FRows[size_t(row)]);

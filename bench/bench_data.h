@@ -106,10 +106,13 @@ inline QStringList TypedCallMix(const QStringList &logCalls, const QStringList &
     return typed;
 }
 
-// Per-keystroke times as counters: their number, median, 99th percentile and maximum in µs.
+// Per-keystroke times as counters: their number, median, 99th percentile and maximum in µs, and
+// the share of keystrokes over one frame of 16 ms, in percent.
 inline void ReportLatencies(benchmark::State &state, std::vector<double> &micros)
 {
     std::sort(micros.begin(), micros.end());
+    const auto slow = std::count_if(micros.begin(), micros.end(), [](double us) { return us > 16000.0; });
+    state.counters["over_16ms_pct"] = micros.empty() ? 0.0 : 100.0 * double(slow) / double(micros.size());
     auto at = [&micros](double q) { return micros.empty() ? 0.0 : micros[size_t(q * double(micros.size() - 1))]; };
     state.counters["keystrokes"] = double(micros.size());
     state.counters["p50_us"] = at(0.5);

@@ -16,6 +16,7 @@
 #include <QKeyEvent>
 #include <chrono>
 #include <memory>
+#include <vector>
 
 using SteadyClock = std::chrono::steady_clock;
 
@@ -32,6 +33,19 @@ inline void SendKey(QWidget *widget, QChar key)
     QApplication::sendEvent(widget, &press);
     QKeyEvent release(QEvent::KeyRelease, key.toUpper().unicode(), Qt::NoModifier, text);
     QApplication::sendEvent(widget, &release);
+}
+
+// Waits for what a key typed into Call brings: the character drawn (the time of that returned
+// in Drawn), then the call's search, which runs on the next turn of the event loop, and the
+// repaints it asks for.
+inline void AwaitTypedKey(T_LogForm *form, SteadyClock::time_point start, std::vector<double> *drawn = nullptr)
+{
+    QApplication::processEvents();
+    if (drawn)
+        drawn->push_back(Micros(start, SteadyClock::now()));
+    while (form->CallSearchPending())
+        QApplication::processEvents();
+    QApplication::processEvents();
 }
 
 // The entry window on the contest file (used in place) and the call library in LibraryFolder,

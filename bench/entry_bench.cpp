@@ -1,8 +1,9 @@
 // Typing calls key by key into the real entry window (offscreen) with a 100,000-call library and
 // a 20,000-contact log: the latency of each keystroke in the Call field, the key handling, the
 // call search, the duplicate test, the status line and the repaint of the window included,
-// beside the bare search engine's time for the same keystrokes in the same run (p50, p99 and
-// the worst, in microseconds). The goal is under 16 ms at the 99th percentile.
+// beside the bare search engine's time for the same keystrokes in the same run (p50, p99, the
+// worst, in microseconds, and the share over 16 ms). The goal is under 16 ms at the 99th
+// percentile.
 #include "bench_data.h"
 #include "bench_entry.h"
 #include "core/call_library.h"
@@ -109,7 +110,7 @@ struct TEntryWindowOnCopy : TCopyFolder, TBenchEntryWindow {
         for (QChar key : call) {
             const auto start = SteadyClock::now();
             SendKey(Form->Call, key);
-            QApplication::processEvents();  // the repaints
+            AwaitTypedKey(Form, start);  // the search and the repaints
             micros.push_back(Micros(start, SteadyClock::now()));
         }
     }

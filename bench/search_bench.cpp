@@ -150,6 +150,34 @@ void Typing(benchmark::State &state, bool withStoring)
     ReportLatencies(state, micros);
 }
 
+// The first key of a call that searches: two letters, always a full search (the lists of a
+// two-letter pattern are the longest, thousands of calls).
+void BM_TwoLetterSearch(benchmark::State &state)
+{
+    TData &data = Data();
+    QTemporaryDir dir;
+    const QString contest = dir.filePath(QStringLiteral("Contest.dat"));
+    QFile::copy(data.ContestFile, contest);
+    auto db = OpenLogTable(contest);
+    TCallLibrary library;
+    library.Open(QStringLiteral("vhfmstr"), data.Dir.path());
+    TPartialSearchEngine engine;
+    engine.SetLogDatabase(db.get());
+    engine.SetLibrary(&library);
+    std::vector<double> micros;
+    for (auto _ : state) {
+        for (const QString &call : data.Typed) {
+            engine.Search(QString(), Band144, 100000, QString());
+            const auto start = Clock::now();
+            engine.Search(call.left(2), Band144, 100000, QString());
+            benchmark::DoNotOptimize(engine.Results().size());
+            micros.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
+        }
+    }
+    ReportLatencies(state, micros);
+}
+BENCHMARK(BM_TwoLetterSearch)->Unit(benchmark::kMillisecond)->Iterations(3);
+
 // Baseline: per keystroke, a plain substring scan of the library's and the log's calls.
 void BM_BaselineSubstringScanPerKeystroke(benchmark::State &state)
 {

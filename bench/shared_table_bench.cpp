@@ -4,7 +4,8 @@
 // (offscreen, 100,000-call library, the partial call search window beside it, its clock
 // running) while station B, a child process, stores 10 contacts a second and runs a full
 // rescore and a backup in between; each keystroke is timed from the key press until the windows
-// have painted (p50, p99 and the worst, in microseconds). Arg 0 is the baseline with B idle,
+// have painted, its search included (p50, p99, the worst, in microseconds, and the share over
+// 16 ms; drawn_p99_us: until the typed character alone was drawn). Arg 0 is the baseline with B idle,
 // Arg 1 with B busy. The goal with B busy: p99 under 16 ms and no keystroke over 50 ms.
 //
 // BM_SearchUpdateAfterEdit: the partial-call search brought up to date after one edited contact
@@ -32,6 +33,7 @@
 #include <QSet>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <memory>
@@ -146,6 +148,7 @@ void BM_KeystrokeBesideStationB(benchmark::State &state)
     T_PartialCallSearch *search = window.Search;
 
     std::vector<double> micros;
+    std::vector<double> drawn;
     int snapshotAnswers = 0;
     for (auto _ : state) {
         for (const QString &call : data.Typed) {
@@ -154,7 +157,7 @@ void BM_KeystrokeBesideStationB(benchmark::State &state)
             for (QChar key : call) {
                 const auto start = SteadyClock::now();
                 SendKey(form->Call, key);
-                QApplication::processEvents();  // the repaints and a clock tick when due
+                AwaitTypedKey(form, start, &drawn);  // the search, the repaints and a clock tick when due
                 micros.push_back(Micros(start, SteadyClock::now()));
                 snapshotAnswers += search->Engine().FromSnapshot() ? 1 : 0;
             }
@@ -167,6 +170,8 @@ void BM_KeystrokeBesideStationB(benchmark::State &state)
         waitpid(stationB, nullptr, 0);
     }
     ReportLatencies(state, micros);
+    std::sort(drawn.begin(), drawn.end());
+    state.counters["drawn_p99_us"] = drawn.empty() ? 0.0 : drawn[size_t(0.99 * double(drawn.size() - 1))];
     state.counters["from_snapshot"] = snapshotAnswers;
     {
         TQuery rows(*window.Db, QStringLiteral("SELECT COUNT(*) FROM %1").arg(ContestTableName));

@@ -20,6 +20,10 @@ namespace {
 
 std::atomic<quint64> LastLogGeneration{0};
 
+// More calls changed than this since the last list (a file imported by another station) and
+// the list is searched in full rather than narrowed.
+constexpr size_t MostChangedCallsNarrowed = 32;
+
 const QString KindLog = QStringLiteral("LOG");
 const QString KindLogOtherBand = QStringLiteral("LOGB");
 const QString KindLibrary = QStringLiteral("LIB");
@@ -113,6 +117,9 @@ struct TPartialSearchEngine::TLogCalls {
     };
 
     std::vector<TCall> Calls;  // by id, the order of first appearance; a call never leaves
+    // Calls that gained or lost a band and mode since the engine last took them: only these can
+    // change a result list.
+    std::vector<QString> UsesChanged;
     std::unordered_map<QString, int> Ids;
     std::vector<TUse> Uses;
     TCallIndex Index;
@@ -150,6 +157,7 @@ struct TPartialSearchEngine::TLogCalls {
         } else {
             entry.Uses.append(use);
             entry.Counts.append(1);
+            UsesChanged.push_back(call);
         }
         return use;
     }
@@ -164,6 +172,7 @@ struct TPartialSearchEngine::TLogCalls {
         if (at >= 0 && --entry.Counts[at] == 0) {
             entry.Uses.remove(at);
             entry.Counts.remove(at);
+            UsesChanged.push_back(call);
         }
     }
 
@@ -345,6 +354,9 @@ void TPartialSearchEngine::RefreshLog()
         log.Tainted = log.Tainted || inTransaction;
         if (!rows.empty())
             log.Generation = ++LastLogGeneration;
+        for (QString &call : log.UsesChanged)
+            FChangedCalls.insert(std::move(call));
+        log.UsesChanged.clear();
     };
 
     if (!readAll && log.LastChange >= 0) {
@@ -420,6 +432,10 @@ void TPartialSearchEngine::RefreshLog()
     reread.DataVersion = dataVersion;
     reread.Tainted = inTransaction;
     reread.Generation = ++LastLogGeneration;
+    // Which calls changed is not known: the next list is searched in full.
+    reread.UsesChanged.clear();
+    FChangedCalls.clear();
+    FChangedCallsKnown = false;
 }
 
 void TPartialSearchEngine::FollowLog()
@@ -615,16 +631,17 @@ void TPartialSearchEngine::CallList()
     if (!FFromSnapshot)
         RefreshLog();
 
-    // Narrow the last list when the pattern grew by one character (or stayed) and nothing else
-    // changed: band, mode, the log, the library, and the base call when the pattern has a "/"
-    // (DL/S53 -> DL/S53C moves the base call from S53 to S53C, which the old list cannot hold).
-    // A suffix that has just reached 2 characters brings in suffix matches: a full search.
+    // Narrow the last list when the pattern grew (by characters typed one by one, or several of
+    // a burst searched once) or stayed, and nothing else changed: band, mode, the library, and
+    // the log but for calls named by its change log, which are placed in the narrowed list on
+    // their own. A suffix that reaches 2 characters brings in suffix matches, and a base call
+    // moved by a "/" (DL/S53 -> DL/S53C) holds calls the old list cannot: a full search.
     const QString &base = FPieces.first();
-    const bool refine = FPatternSuffix.size() != 2 && FLastLibrary == FLibrary && FLastBand == FSearchBand &&
-                        FLastRadioMode == FSearchRadioMode && !FLastPattern.isEmpty() &&
-                        (FLastPattern == FPattern || FLastPattern == FPattern.chopped(1)) &&
-                        (FLastBase == base || !FPattern.contains(QLatin1Char('/'))) &&
-                        FLastLogGeneration == FLog->Generation && FLastLibraryGeneration == FLibrary->Generation();
+    const bool logFollowed = FLastLogGeneration == FLog->Generation
+                             || (FChangedCallsKnown && FChangedCalls.size() <= MostChangedCallsNarrowed);
+    const bool refine = FLastLibrary == FLibrary && FLastBand == FSearchBand && FLastRadioMode == FSearchRadioMode
+                        && NarrowsFrom(FLastPattern, FPattern) && logFollowed
+                        && FLastLibraryGeneration == FLibrary->Generation();
     if (!refine) {
         FResults.clear();
         FLogMatches.clear();
@@ -655,6 +672,8 @@ void TPartialSearchEngine::CallList()
     FLastLibrary = FLibrary;
     FLastLogGeneration = FLog->Generation;
     FLastLibraryGeneration = FLibrary->Generation();
+    FChangedCalls.clear();
+    FChangedCallsKnown = true;
 }
 
 std::vector<int> TPartialSearchEngine::Candidates(const TCallIndex &Index, int Count, bool WithBase,
@@ -793,14 +812,86 @@ void TPartialSearchEngine::ScanLibrary()
     }
 }
 
+bool TPartialSearchEngine::NarrowsFrom(const QString &Last, const QString &Now)
+{
+    if (Last.size() < 2 || !Now.startsWith(Last) || Suffix(BaseCall(Now)).size() == 2)
+        return false;
+    // Every character added must narrow as typing it alone would.
+    QString before = BaseCall(Last);
+    for (qsizetype length = Last.size() + 1; length <= Now.size(); ++length) {
+        const QString pattern = Now.left(length);
+        const QString base = BaseCall(pattern);
+        if (Suffix(base).size() == 2 || (base != before && pattern.contains(QLatin1Char('/'))))
+            return false;
+        before = base;
+    }
+    return true;
+}
+
+int TPartialSearchEngine::SectionOf(const QString &Call, int Kind) const
+{
+    // A full search lists the log's calls that fit the pieces (or are the station itself), the
+    // library's, the log's with the suffix, the library's with the suffix; log calls by call,
+    // library calls in library order, which is the same.
+    if (Kind != pkInLibrary)
+        return MatchesPieces(Call) || IsBaseCall(Call) ? 0 : 2;
+    const QString upper = Call.isUpper() ? Call : Call.toUpper();
+    return MatchesPieces(upper) || IsBaseCall(Call) ? 1 : 3;
+}
+
+void TPartialSearchEngine::PlaceChangedCall(const QString &Call)
+{
+    // The call's lines go; then it is listed where a full search of the log as it is now would
+    // list it: from the log while logged and fitting, else from the library.
+    FResults.removeIf([&Call](const TPartialResult &result) { return result.Call == Call; });
+    std::optional<TPartialResult> line;
+    int section = -1;
+    const auto id = FLog->Ids.find(Call);
+    if (id != FLog->Ids.end() && !FLog->Calls[size_t(id->second)].Uses.isEmpty()) {
+        const TLogCalls::TCall &entry = FLog->Calls[size_t(id->second)];
+        if (MatchesPieces(Call) || IsBaseCall(Call))
+            section = 0;
+        else if (SuffixHolds(Call))
+            section = 2;
+        if (section >= 0) {
+            int kind = pkInLogOtherBand;
+            for (quint16 use : entry.Uses)
+                kind = std::min(kind, KindCode(FLog->Uses[use].Band, FLog->Uses[use].Mode));
+            line = TPartialResult{Call, kind};
+        }
+    }
+    if (!line && FLibrary->IndexOf(Call) >= 0) {
+        const QString upper = Call.toUpper();
+        if (MatchesPieces(upper) || IsBaseCall(Call))
+            section = 1;
+        else if (SuffixHolds(upper))
+            section = 3;
+        if (section >= 0)
+            line = TPartialResult{Call, pkInLibrary};
+    }
+    if (!line)
+        return;
+    qsizetype at = 0;
+    while (at < FResults.size()) {
+        const TPartialResult &result = FResults.at(at);
+        const int other = SectionOf(result.Call, result.Kind);
+        if (other > section || (other == section && CompareCalls(result.Call, Call) > 0))
+            break;
+        ++at;
+    }
+    FResults.insert(at, *line);
+}
+
 void TPartialSearchEngine::RefineResults()
 {
     // Library calls were matched in upper case.
     auto keep = [this](const TPartialResult &result) {
-        const QString text = result.Kind == pkInLibrary ? result.Call.toUpper() : result.Call;
+        const QString text = result.Kind == pkInLibrary && !result.Call.isUpper() ? result.Call.toUpper() : result.Call;
         return MatchesPieces(text) || IsBaseCall(result.Call) || SuffixHolds(text);
     };
     FResults.removeIf([&keep](const TPartialResult &result) { return !keep(result); });
+    for (const QString &call : FChangedCalls)
+        PlaceChangedCall(call);
 
     // Until a locator is known: the first listed call of the same prefix gives its locator.
     const QString prefix = Prefix(FPieces.first());

@@ -19,6 +19,7 @@
 #include <QStringView>
 #include <memory>
 #include <optional>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -121,6 +122,14 @@ private:
     void FilterLog();
     void ScanLibrary();
     void RefineResults();
+    // Whether the list of Last can be narrowed to the list of Now, Now being Last with more
+    // characters typed (or the same).
+    static bool NarrowsFrom(const QString &Last, const QString &Now);
+    // Where a line stands in a full search's list: 0 log calls fitting the pieces, 1 library
+    // calls fitting them, 2 and 3 the same with the suffix.
+    int SectionOf(const QString &Call, int Kind) const;
+    // Lists a call whose bands and modes in the log changed as a full search would.
+    void PlaceChangedCall(const QString &Call);
     void AppendUnique(const std::vector<TPartialResult> &List);
     void LookUpResult(const QString &Call, int Index);
     void LocatorList();
@@ -161,6 +170,10 @@ private:
     quint64 FLastLibraryGeneration = 0;
     const TCallLibrary *FLastLibrary = nullptr;
     bool FLastListRefined = false;
+    // The calls whose bands and modes in the log changed since the last list was built, and
+    // whether they are all known (not after the log was read again).
+    std::unordered_set<QString> FChangedCalls;
+    bool FChangedCallsKnown = false;
 
     bool FFromSnapshot = false;
     bool FIsDupe = false;

@@ -262,7 +262,8 @@ void T_LogForm::BuildControls(TIniFile *MainIni)
     FModeView->installEventFilter(this);
     Group()->installEventFilter(this);
 
-    connect(Call, &QLineEdit::textChanged, this, [this] { Guarded([this] { CallChange(); }); });
+    connect(Call, &QLineEdit::textEdited, this, [this] { FCallEdited = true; });
+    connect(Call, &QLineEdit::textChanged, this, [this] { Guarded([this] { CallTextChanged(); }); });
     connect(Remarks, &QLineEdit::textChanged, this, [this] { Guarded([this] { CallChange(); }); });
     connect(Received_WWL, &QLineEdit::textChanged, this, [this] { Guarded([this] { Received_WWLChange(); }); });
 }
@@ -746,6 +747,8 @@ bool T_LogForm::eventFilter(QObject *Watched, QEvent *Event)
         control = Mode;
     if (!control)
         return TVestaGroupForm::eventFilter(Watched, Event);
+    if (FCallSearchPending && EndsTyping(Watched, Event))
+        Guarded([this] { FinishCallSearch(); });
     bool consumed = false;
     switch (Event->type()) {
     case QEvent::KeyPress:

@@ -312,6 +312,10 @@ public:
 
     // Handlers (public for the tests and the benchmark).
     void CallChange();
+    // Whether a typed call's search waits for the next turn of the event loop, and that search
+    // run now.
+    bool CallSearchPending() const { return FCallSearchPending; }
+    void FinishCallSearch() const;
     void Received_WWLChange();
     void AzimuthChangeTimerTimer();
 
@@ -388,6 +392,14 @@ private:
 
     bool LastSearchDupe() const;
     TPartialSearchEngine *Engine() const;
+    // A key typed into Call is drawn first; its search runs on the next turn of the event loop,
+    // once for a burst of keys. Any other key, a click or leaving the field runs it at once, so
+    // that Enter and the commands see the search of the call as it stands.
+    void CallTextChanged();
+    bool EndsTyping(QObject *Watched, QEvent *Event) const;
+    QTimer *FCallSearchTimer = nullptr;
+    bool FCallEdited = false;
+    mutable bool FCallSearchPending = false;
     // The call search, through the search window's list when there is one.
     void SearchCall();
     void SearchByLocator(const QString &Locator);

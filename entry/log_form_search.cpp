@@ -106,12 +106,65 @@ void T_LogForm::SearchByLocator(const QString &Locator)
 
 bool T_LogForm::LastSearchDupe() const
 {
+    FinishCallSearch();
     const TPartialSearchEngine *engine = Engine();
     return engine ? engine->IsDupe() : FLastDupe;
 }
 
+void T_LogForm::CallTextChanged()
+{
+    if (!FCallEdited) {
+        CallChange();  // set by the program: searched at once
+        return;
+    }
+    FCallEdited = false;
+    // A typed key ends browsing at once; the search follows.
+    Quietly([this] { Grid->Last(); });
+    if (!FCallSearchTimer) {
+        FCallSearchTimer = new QTimer(this);
+        FCallSearchTimer->setSingleShot(true);
+        FCallSearchTimer->setInterval(0);
+        connect(FCallSearchTimer, &QTimer::timeout, this, [this] { Guarded([this] { FinishCallSearch(); }); });
+    }
+    FCallSearchPending = true;
+    FCallSearchTimer->start();
+}
+
+bool T_LogForm::EndsTyping(QObject *Watched, QEvent *Event) const
+{
+    switch (Event->type()) {
+    case QEvent::KeyPress:
+    case QEvent::ShortcutOverride: {
+        // A letter, digit, "/", "?" or Backspace typed into Call goes on typing; any other key
+        // (Enter, '+', a command word's blank, a shortcut) acts on the call as it stands.
+        if (Watched != Call)
+            return true;
+        const QChar typed = Call->KeyChar(static_cast<QKeyEvent *>(Event));
+        return !(typed.isLetterOrNumber() || typed == QLatin1Char('/') || typed == QLatin1Char('?')
+                 || typed == QLatin1Char('\b'));
+    }
+    case QEvent::FocusOut:
+    case QEvent::MouseButtonPress:
+        return true;
+    default:
+        return false;
+    }
+}
+
+void T_LogForm::FinishCallSearch() const
+{
+    if (!FCallSearchPending)
+        return;
+    FCallSearchPending = false;
+    const_cast<T_LogForm *>(this)->CallChange();
+}
+
 void T_LogForm::CallChange()
 {
+    // This search answers the call as it stands: a typed key's pending one is done.
+    FCallSearchPending = false;
+    if (FCallSearchTimer)
+        FCallSearchTimer->stop();
     if (CallBufferPosition >= 0)
         CorrectSentCall();
     // The search reads the contest table on every keystroke. While another station holds the

@@ -5,11 +5,15 @@
 #include <QColor>
 #include <algorithm>
 #include <sqlite3.h>
+#include <unordered_map>
 
 namespace {
 
 // Rows read together when the view asks for one that has not been read.
 constexpr int PageSize = 64;
+// More rows changed at once than this (a rescore of the whole log) and every row is read again
+// when shown.
+constexpr size_t MostChangedRows = 256;
 
 const char *const FieldNames[TLogGridModel::ColumnCount] = {
     "Date", "Time", "Call", "Band", "Freq", "Sent_RST", "Sent_QSO_number", "BaseCall", "Mode", "Received_RST",
@@ -99,6 +103,10 @@ void TLogGridModel::SetDatabase(TDatabase *Database)
         return;
     beginResetModel();
     FRowQuery.reset();
+    FChanges.reset();
+    FLastChangeQuery.reset();
+    FLastChange = -1;
+    FTainted = false;
     FDatabase = Database;
     Clear();
     endResetModel();
@@ -168,6 +176,8 @@ void TLogGridModel::Open(const TLogGridFilter &Filter)
     TVersion version;
     try {
         version = CurrentVersion();
+        FLastChange = -1;  // rows are read afresh: the change log counts from here
+        ReadChanged();
         ids = ReadIds();
     } catch (...) {
         FFilter = previous;
@@ -188,7 +198,9 @@ void TLogGridModel::Refresh()
         return;
     }
     const TVersion version = CurrentVersion();
-    if (version == FVersion) {
+    // Rows read inside a transaction that has ended since may show what it rolled back.
+    const bool rolledBack = FTainted && sqlite3_get_autocommit(FDatabase->Handle());
+    if (version == FVersion && !rolledBack) {
         // Rows a paint could not read (the table was locked) are read again when next shown.
         if (FReadFailed && !FIds.empty()) {
             FReadFailed = false;
@@ -197,6 +209,7 @@ void TLogGridModel::Refresh()
         }
         return;
     }
+    const std::optional<std::vector<qint64>> changed = ReadChanged();
     std::vector<qint64> ids = ReadIds();
     FVersion = version;
 
@@ -225,11 +238,93 @@ void TLogGridModel::Refresh()
         FRows.insert(FRows.begin() + std::ptrdiff_t(prefix), newCount - suffix - prefix, nullptr);
         endInsertRows();
     }
-    // Any row may have changed (a claim rescoring its band, a note, another station's edit):
-    // every row is read again when it is next shown, and shows what it held until then.
+    // The rows other writes changed are read again when next shown; the others keep what they
+    // hold. Without the table's change log (or after too many changes, or a read inside a
+    // transaction that may have rolled back since) every row is.
+    if (changed) {
+        MarkChanged(*changed);
+        return;
+    }
     ++FGeneration;
     if (!FIds.empty())
         emit dataChanged(index(0, 0), index(int(FIds.size()) - 1, ColumnCount - 1));
+}
+
+std::optional<std::vector<qint64>> TLogGridModel::ReadChanged()
+{
+    // A read inside a transaction may hold rows it rolled back since.
+    const bool inTransaction = !sqlite3_get_autocommit(FDatabase->Handle());
+    if (!FChanges) {
+        if (!HasChangeLog(*FDatabase)) {
+            FLastChange = -1;
+            return std::nullopt;
+        }
+        FChanges = std::make_unique<TQuery>(
+            *FDatabase, QStringLiteral("SELECT RowId, Change FROM %1 WHERE Change>:Change ORDER BY Change LIMIT %2")
+                            .arg(ChangeLogName)
+                            .arg(MostChangedRows + 1));
+        FLastChangeQuery = std::make_unique<TQuery>(
+            *FDatabase, QStringLiteral("SELECT IFNULL(MAX(Change), 0) FROM %1").arg(ChangeLogName));
+    }
+    std::vector<qint64> ids;
+    qint64 last = FLastChange;
+    try {
+        if (FLastChange >= 0) {
+            FChanges->BindInt64(QStringLiteral("Change"), FLastChange);
+            while (FChanges->Next()) {
+                ids.push_back(FChanges->Int64(0));
+                last = FChanges->Int64(1);
+            }
+            FChanges->Reset();
+        }
+        const bool all = FLastChange < 0 || FTainted || ids.size() > MostChangedRows;
+        if (all) {
+            // Where the log stands now; every row is read again.
+            last = FLastChangeQuery->Next() ? FLastChangeQuery->Int64(0) : 0;
+            FLastChangeQuery->Reset();
+        }
+        FLastChange = last;
+        FTainted = inTransaction;
+        if (all)
+            return std::nullopt;
+        return ids;
+    } catch (...) {
+        FChanges.reset();
+        FLastChangeQuery.reset();
+        throw;
+    }
+}
+
+void TLogGridModel::MarkChanged(const std::vector<qint64> &Ids)
+{
+    if (Ids.empty())
+        return;
+    // A save or two between refreshes: looked up in the rows; a rescore's many: by a map.
+    std::unordered_map<qint64, int> rows;
+    if (Ids.size() > 8) {
+        rows.reserve(FIds.size());
+        for (size_t row = 0; row < FIds.size(); ++row)
+            rows.emplace(FIds[row], int(row));
+    }
+    for (qint64 id : Ids) {
+        int row = -1;
+        if (Ids.size() > 8) {
+            const auto found = rows.find(id);
+            row = found == rows.end() ? -1 : found->second;
+        } else {
+            const auto found = std::find(FIds.rbegin(), FIds.rend(), id);  // new rows are near the end
+            row = found == FIds.rend() ? -1 : int(FIds.rend() - found) - 1;
+        }
+        if (row < 0)
+            continue;  // not under the filter, or gone
+        if (FRows[size_t(row)]) {
+            // Shows what it held until it is read again.
+            auto stale = std::make_shared<TRow>(*FRows[size_t(row)]);
+            stale->Generation = 0;
+            FRows[size_t(row)] = std::move(stale);
+        }
+        emit dataChanged(index(row, 0), index(row, ColumnCount - 1));
+    }
 }
 
 void TLogGridModel::ReadPage(int Row, bool Painting) const
@@ -243,6 +338,8 @@ void TLogGridModel::ReadPage(int Row, bool Painting) const
     // A paint does not wait for another station's lock: the rows keep what they showed (or
     // show empty) until the next refresh.
     TBusyTimeout wait(Painting ? FDatabase : nullptr, TDatabase::TypingBusyTimeoutMs);
+    if (!sqlite3_get_autocommit(FDatabase->Handle()))
+        FTainted = true;
     try {
         if (!FRowQuery) {
             FRowQuery = std::make_unique<TQuery>(

@@ -132,6 +132,10 @@ private:
     const TRow *RowAt(int Row, bool Painting = false) const;
     void ReadPage(int Row, bool Painting) const;
     void Clear();
+    // The ids of the rows written since the last refresh, by the table's change log; nothing
+    // when every row must be read again.
+    std::optional<std::vector<qint64>> ReadChanged();
+    void MarkChanged(const std::vector<qint64> &Ids);
 
     TDatabase *FDatabase = nullptr;
     TLogGridFilter FFilter;
@@ -143,4 +147,8 @@ private:
     mutable bool FReadFailed = false;  // a page could not be read: the next refresh reads it
     mutable std::unique_ptr<TQuery> FRowQuery;
     mutable int FRowReads = 0;
+    std::unique_ptr<TQuery> FChanges;
+    std::unique_ptr<TQuery> FLastChangeQuery;
+    qint64 FLastChange = -1;  // the change log's last number read; -1 before the first
+    mutable bool FTainted = false;  // rows read inside a transaction
 };

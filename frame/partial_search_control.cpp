@@ -3,6 +3,14 @@
 #include <QFontMetrics>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QStaticText>
+
+namespace {
+
+// Widths and laid-out texts kept of at most this many calls; then they are measured afresh.
+constexpr qsizetype MostKeptTexts = 20000;
+
+}
 
 TCPartialSearch::TCPartialSearch(QWidget *Parent) : QWidget(Parent)
 {
@@ -46,22 +54,40 @@ void TCPartialSearch::LayOut()
 
     const QFontMetrics metrics(font());
     const int lineHeight = metrics.height();
-    if (!(FWidthsFont == font())) {
+    if (!FWidthsKnown || !(FWidthsFont == font()) || FWidths.size() > MostKeptTexts) {
+        FWidthsKnown = true;
         FWidths.clear();
+        FTexts.clear();
         FWidthsFont = font();
+        // The narrowest advance of each character, less a pixel for kerning and rounding: a
+        // text is at least as wide as the sum over its characters.
+        FCharWidths.fill(0);
+        for (int c = 32; c < int(FCharWidths.size()); ++c)
+            FCharWidths[size_t(c)] = std::max(0, metrics.horizontalAdvance(QChar(c)) - 1);
     }
+    auto atLeast = [this](const QString &text) {
+        int sum = 0;
+        for (QChar c : text)
+            sum += c.unicode() < FCharWidths.size() ? FCharWidths[c.unicode()] : 0;
+        return sum;
+    };
+    // Only the calls that fit are measured: a short pattern lists thousands, of which the window
+    // shows a few hundred, and once the last column is reached most of the rest are too wide to
+    // be measured at all.
     int x = 0;
     int y = 0;
     int columnWidth = 0;
     for (const TPartialResult &result : FEngine->Results()) {
         if (x >= width())
             break;
+        if (atLeast(result.Call) + x >= width())
+            continue;  // not drawn; the cursor stays
         auto known = FWidths.constFind(result.Call);
         if (known == FWidths.constEnd())
             known = FWidths.insert(result.Call, metrics.horizontalAdvance(result.Call));
         const int textWidth = *known;
         if (textWidth + x >= width())
-            continue;  // not drawn; the cursor stays
+            continue;
         const QColor color = result.Kind == pkInLog            ? InLogColor
                              : result.Kind == pkInLogOtherBand ? InLog2BandColor
                                                                : InLibColor;
@@ -90,11 +116,25 @@ void TCPartialSearch::paintEvent(QPaintEvent *)
     QPainter painter(this);
     QFont underlined = font();
     underlined.setUnderline(true);
+    // Each call's text is laid out once and drawn from then on (a paint draws a few hundred).
+    if (FTexts.size() > MostKeptTexts)
+        FTexts.clear();
     for (const TPartialCall &call : std::as_const(FDrawnCalls)) {
-        painter.setFont(FHoveredCall && *FHoveredCall == call ? underlined : font());
         painter.setPen(call.Color);
-        painter.drawText(QRect(call.Left, call.Top, call.Right - call.Left, call.Bottom - call.Top),
-                         Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, call.Call);
+        if (FHoveredCall && *FHoveredCall == call) {
+            painter.setFont(underlined);
+            painter.drawText(QRect(call.Left, call.Top, call.Right - call.Left, call.Bottom - call.Top),
+                             Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, call.Call);
+            painter.setFont(font());
+            continue;
+        }
+        auto text = FTexts.find(call.Call);
+        if (text == FTexts.end()) {
+            text = FTexts.insert(call.Call, QStaticText(call.Call));
+            text->setTextFormat(Qt::PlainText);
+            text->prepare(QTransform(), font());
+        }
+        painter.drawStaticText(call.Left, call.Top, *text);
     }
 }
 

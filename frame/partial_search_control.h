@@ -5,9 +5,11 @@
 #include <QColor>
 #include <QFont>
 #include <QHash>
+#include <QStaticText>
 #include <QList>
 #include <QString>
 #include <QWidget>
+#include <array>
 #include <optional>
 
 class TPartialSearchEngine;
@@ -70,4 +72,9 @@ private:
     // of calls, and every one is measured at each paint.
     QHash<QString, int> FWidths;
     QFont FWidthsFont;
+    // Per character below 128, a width that no text holding it is narrower by: the sum over a
+    // call's characters bounds its width from below without measuring it.
+    std::array<int, 128> FCharWidths{};
+    bool FWidthsKnown = false;
+    QHash<QString, QStaticText> FTexts;
 };

@@ -223,7 +223,9 @@ TEST_F(PartialSearch, NarrowingGivesTheSameListAsAFullSearch)
 
     auto typing = NewEngine();
     auto fresh = NewEngine();
+    auto bursts = NewEngine();
     int refined = 0;
+    int burstsRefined = 0;
     const QStringList patterns = {QStringLiteral("DL/S53ABC"), QStringLiteral("S5?AB"), QStringLiteral("O/L2C")};
     QStringList typed = patterns;
     for (int i = 0; i < 40; ++i)
@@ -240,9 +242,17 @@ TEST_F(PartialSearch, NarrowingGivesTheSameListAsAFullSearch)
             ASSERT_EQ(typing->IsDupe(), fresh->IsDupe());
             ASSERT_EQ(typing->InLogBandMask(), fresh->InLogBandMask()) << pattern.toStdString();
             ASSERT_EQ(typing->LibraryQRVMask(), fresh->LibraryQRVMask()) << pattern.toStdString();
+            // Now and then two keys come in a burst and are searched once.
+            if (length == whole.size() || random() % 4 != 0) {
+                bursts->Search(pattern, B144, 0, QString());
+                burstsRefined += bursts->LastListRefined();
+                ASSERT_EQ(bursts->ResultLines(), fresh->ResultLines()) << pattern.toStdString();
+                ASSERT_EQ(bursts->InLogBandMask(), fresh->InLogBandMask()) << pattern.toStdString();
+            }
         }
     }
     EXPECT_GT(refined, 100);
+    EXPECT_GT(burstsRefined, 60);
 }
 
 TEST_F(PartialSearch, WhenTheListIsNarrowedAndWhenSearchedInFull)
@@ -260,6 +270,8 @@ TEST_F(PartialSearch, WhenTheListIsNarrowedAndWhenSearchedInFull)
         {"AB1CDE", "144 MHz", "", true},  {"AB1CDE", "144 MHz", "", true},  // unchanged
         {"AB1CDE", "432 MHz", "", false}, {"AB1CDE", "432 MHz", "CW", false},
         {"AB1CD", "432 MHz", "CW", false},                                   // shorter
+        {"S5", "144 MHz", "", false},     {"S53C", "144 MHz", "", true},    // two keys searched once
+        {"S53CAB", "144 MHz", "", false},  {"S53CABCD", "144 MHz", "", true}, // past a 2-character suffix
         {"DL/S5", "144 MHz", "", false},  {"DL/S53", "144 MHz", "", false}, // the base call moved
         {"DL/S53C", "144 MHz", "", false}, {"DL/S53C/", "144 MHz", "", true},
     };
@@ -284,10 +296,10 @@ TEST_F(PartialSearch, FollowsChangesOfTheLog)
     engine->Search(QStringLiteral("S5"), B144, 0, QString());
     EXPECT_EQ(engine->ResultLines(), QStringList{QStringLiteral("S51A=1")});
 
-    // Appended on this connection: read on their own, and the list is searched in full.
+    // Appended on this connection: read on their own, and placed in the narrowed list.
     AddContact(QStringLiteral("S52B"), B432, 2, QStringLiteral("JN76TO"));
     engine->Search(QStringLiteral("S5"), B144, 0, QString());
-    EXPECT_FALSE(engine->LastListRefined());
+    EXPECT_TRUE(engine->LastListRefined());
     EXPECT_EQ(engine->ResultLines(), QStringList({"S51A=1", "S52B=2"}));
 
     // Edited and deleted.

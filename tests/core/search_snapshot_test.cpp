@@ -3,6 +3,7 @@
 // the table the snapshot answers what the table would.
 #include "search_fixture.h"
 #include <QElapsedTimer>
+#include <cstring>
 #include <functional>
 #include <random>
 
@@ -134,4 +135,131 @@ TEST_F(SearchSnapshot, WhileAnotherStationHoldsTheTableTheSnapshotAnswers)
     other.Exec(QStringLiteral("COMMIT"));
     Answer(*engine, QStringLiteral("S52B"), B144, 5);
     EXPECT_FALSE(engine->FromSnapshot());
+}
+
+// Calls typed one key at a time while another station and this one append, edit and delete
+// contacts between the keys: every key narrows the list it had, with the changed calls placed on
+// their own, and answers what an engine made after the change answers for the same keys, and
+// the list and masks of a full search.
+TEST_F(SearchSnapshot, TypingBesideChangesAnswersAsAFreshSearch)
+{
+    std::mt19937 random(29);
+    auto pick = [&random](const char *set) { return QChar::fromLatin1(set[random() % std::strlen(set)]); };
+    auto call = [&] {
+        QString text;
+        if (random() % 10 == 0)
+            text += QStringLiteral("DL/");
+        text += pick("SO9");
+        text += pick("5E3");
+        text += pick("0123");
+        for (int n = 1 + int(random() % 3); n > 0; --n)
+            text += pick("ABC");
+        if (random() % 6 == 0)
+            text += QStringLiteral("/P");
+        return text;
+    };
+    const QString bands[] = {B144, B432, B50};
+    QStringList logCalls;
+    {
+        TTransaction transaction(*Db);
+        for (int i = 1; i <= 200; ++i) {
+            logCalls << call();
+            AddContact(logCalls.back(), bands[random() % 3], i, QStringLiteral("JN76TO"), int(random() % 3));
+        }
+        transaction.Commit();
+    }
+    std::vector<TLibraryRow> library;
+    QStringList libraryCalls;
+    for (int i = 0; i < 400; ++i) {
+        libraryCalls << call();
+        library.push_back({libraryCalls.back(), QStringLiteral("JN65AA"), TBandMask(random() % 0x8000), QString(), QString()});
+    }
+    SetLibrary(library);
+
+    TDatabase other;
+    other.Open(Dir.filePath(QStringLiteral("Contest.dat")), false);
+    int number = 1000;
+    // A change that touches calls the pattern lists: one fitting it appended, a library call
+    // logged, a logged call moved to another band or renamed, or deleted.
+    auto change = [&](int step, const QString &pattern) {
+        TDatabase &db = step % 3 == 0 ? *Db : other;
+        QString fitting = pattern;
+        fitting.replace(QLatin1Char('?'), pick("ABC"));
+        fitting += pick("ABC");
+        const QString some = logCalls.at(int(random() % logCalls.size()));
+        const QString table = ContestTableName;
+        auto insert = [&](const QString &c, const QString &band) {
+            TQuery query(db, QStringLiteral("INSERT INTO %1 (Date, Time, Band, Sent_QSO_number, Call, BaseCall, Mode,"
+                                            " Received_WWL, QSO_points) VALUES ('2024-05-05', '10:00', :Band, :N,"
+                                            " :Call, :Base, 'SSB', 'JN75AB', 10)").arg(table));
+            query.BindText(QStringLiteral("Band"), band);
+            query.BindInt(QStringLiteral("N"), ++number);
+            query.BindText(QStringLiteral("Call"), c);
+            query.BindText(QStringLiteral("Base"), BaseCall(c));
+            query.Exec();
+            logCalls << c;
+        };
+        switch (step % 5) {
+        case 0: insert(fitting, bands[random() % 3]); break;
+        case 1: insert(libraryCalls.at(int(random() % libraryCalls.size())), B144); break;
+        case 2: {
+            TQuery query(db, QStringLiteral("UPDATE %1 SET Band=:Band WHERE rowid IN (SELECT rowid FROM %1 WHERE"
+                                            " Call=:Call LIMIT 1)").arg(table));
+            query.BindText(QStringLiteral("Band"), bands[random() % 3]);
+            query.BindText(QStringLiteral("Call"), some);
+            query.Exec();
+            break;
+        }
+        case 3: {
+            TQuery query(db, QStringLiteral("UPDATE %1 SET Call=:New, BaseCall=:Base WHERE Call=:Call").arg(table));
+            query.BindText(QStringLiteral("New"), fitting);
+            query.BindText(QStringLiteral("Base"), BaseCall(fitting));
+            query.BindText(QStringLiteral("Call"), some);
+            query.Exec();
+            logCalls << fitting;
+            break;
+        }
+        default: {
+            TQuery query(db, QStringLiteral("DELETE FROM %1 WHERE Call=:Call").arg(table));
+            query.BindText(QStringLiteral("Call"), some);
+            query.Exec();
+        }
+        }
+    };
+
+    const char *const patterns[] = {"S",      "O5",      "S51",     "S5?A",     "95?AB", "S50ABC", "S53ABCA",
+                                    "O3?2A",  "S52A/P",  "DL/S51A", "9E1B/P",   "?5",    "SE",     "S51A?B"};
+    int step = 0;
+    int narrowedAfterChange = 0;
+    auto typing = NewEngine();
+    for (const char *whole : patterns) {
+        const QString pattern = QString::fromLatin1(whole);
+        typing->Search(QString(), B144, 0, QString());
+        for (qsizetype length = 1; length <= pattern.size(); ++length) {
+            const QString typed = pattern.left(length);
+            SCOPED_TRACE(typed.toStdString());
+            change(step++, typed);
+            QStringList answer = Answer(*typing, typed, B144);
+            if (length == 1) {
+                // One character resets the results and leaves the list as it was.
+                QStringList reset = Answer(*NewEngine(), typed, B144);
+                answer.removeFirst();
+                reset.removeFirst();
+                ASSERT_EQ(answer, reset);
+                continue;
+            }
+            narrowedAfterChange += typing->LastListRefined();
+            auto fresh = NewEngine();
+            for (qsizetype key = 1; key < length; ++key)
+                fresh->Search(typed.left(key), B144, 0, QString());
+            ASSERT_EQ(answer, Answer(*fresh, typed, B144));
+            auto full = NewEngine();
+            full->Search(typed, B144, 0, QString());
+            ASSERT_EQ(typing->ResultLines(), full->ResultLines());
+            ASSERT_EQ(typing->InLogBandMask(), full->InLogBandMask());
+            ASSERT_EQ(typing->LibraryQRVMask(), full->LibraryQRVMask());
+        }
+    }
+    EXPECT_GT(narrowedAfterChange, 20);
+    EXPECT_EQ(typing->FullReads(), 1);
 }

@@ -162,6 +162,8 @@ protected:
             else
                 QTest::keyClick(QApplication::focusWidget(), key.toLatin1());
         }
+        // The typed call's search, which waits for the next turn of the event loop.
+        Form->FinishCallSearch();
     }
 
     // A complete contact typed into the line from Call on, then Enter.

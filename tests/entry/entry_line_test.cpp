@@ -264,6 +264,42 @@ TEST_F(EntryLineTest, TypedFrequenciesTuneTheRig)
     EXPECT_EQ(RowCount(), 0);
 }
 
+// Keys typed into Call show at once and are searched on the next turn of the event loop, once
+// for a burst; a key that acts on the call (Enter) runs that search first, so it sees the
+// duplicate as a search at every key would have shown it.
+TEST_F(EntryLineTest, TypedKeysAreSearchedOnceAfterTheyShowAndBeforeEnterActs)
+{
+    EnterContact(QStringLiteral("S51XYZ"), QStringLiteral("3"), QStringLiteral("JN65AB"));
+    ASSERT_EQ(RowCount(), 1);
+    Form->Call->clear();
+    Form->Call->setFocus(Qt::MouseFocusReason);
+    const quint64 version = Engine->ResultsVersion();
+    QTest::keyClicks(Form->Call, QStringLiteral("s51xy"));
+    EXPECT_EQ(Form->Call->text(), QStringLiteral("S51XY"));
+    EXPECT_TRUE(Form->CallSearchPending());
+    EXPECT_EQ(Engine->ResultsVersion(), version);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !Form->CallSearchPending(); }, 5000));
+    EXPECT_EQ(Engine->Pattern(), QStringLiteral("S51XY"));
+    EXPECT_EQ(Engine->ResultsVersion(), version + 1);
+
+    // The last key and Enter at once: the duplicate shows and sounds before Enter acts.
+    Tones.Played.clear();
+    QTest::keyClick(Form->Call, Qt::Key_Z);
+    EXPECT_EQ(Form->Duplicate_QSO->text(), QString());
+    QTest::keyClick(Form->Call, Qt::Key_Return);
+    EXPECT_FALSE(Form->CallSearchPending());
+    EXPECT_EQ(Engine->Pattern(), QStringLiteral("S51XYZ"));
+    EXPECT_EQ(Form->Duplicate_QSO->text(), QStringLiteral("Dupe"));
+    EXPECT_EQ(Tones.Played.size(), 1);
+    EXPECT_EQ(Form->StatusText(), QStringLiteral("Dupe! Received QSO number: 3"));
+    EXPECT_EQ(RowCount(), 1);
+
+    // A call set by the program is searched at once.
+    Form->Call->SetText(QStringLiteral("S51XY"));
+    EXPECT_FALSE(Form->CallSearchPending());
+    EXPECT_EQ(Engine->Pattern(), QStringLiteral("S51XY"));
+}
+
 TEST_F(EntryLineTest, DuplicateShowsAndSounds)
 {
     EnterContact(QStringLiteral("S51XYZ"), QStringLiteral("3"), QStringLiteral("JN65AB"));

@@ -1,6 +1,7 @@
 // The log grid on a real contest table: band filter, row order, lazy reading and incremental
 // refresh, cell texts and colours, browse mode and the column layout, and the grid commands.
 #include "grid_fixture.h"
+#include <functional>
 #include "platform/messages.h"
 #include <QComboBox>
 #include <QFont>
@@ -124,6 +125,75 @@ TEST_F(LogGridTest, RowsAreReadOnlyWhenShownAPageAtATime)
     EXPECT_EQ(Grid->Model->RowReads() - before, 64);
     EXPECT_EQ(Grid->Model->Text(127, M::cCall), QStringLiteral("S5128"));
     EXPECT_EQ(Grid->Model->RowReads() - before, 64);
+}
+
+// After writes by this station or another one, a refresh reads again only the rows written
+// (by the table's change log); without one, after a rescore of many rows, or after rows read
+// inside a transaction that rolled back, every shown row is read again.
+TEST_F(LogGridTest, ARefreshReadsAgainOnlyTheRowsWritten)
+{
+    Grid->hide();
+    {
+        TTransaction transaction(*Db);
+        for (int i = 1; i <= 300; ++i)
+            Insert(QStringLiteral("144 MHz"), i, QStringLiteral("S5%1").arg(i), QStringLiteral("%1:%2").arg(10 + i / 60).arg(i % 60, 2, 10, QLatin1Char('0')));
+        transaction.Commit();
+    }
+    Grid->SetBandFilterText(QStringLiteral("All"));
+    TDatabase other;
+    other.Open(FileName, false);
+    const QString table = ContestTableName;
+    auto sql = [table](TDatabase &db, const char *text) { db.Exec(QString::fromLatin1(text).arg(table)); };
+    const struct {
+        const char *name;
+        std::function<void()> write;
+        int reads;  // rows read again when all are shown
+        int row;    // a row that must show the written text
+        const char *remarks;
+    } cases[] = {
+        {"their note", [&] { sql(other, "UPDATE %1 SET Remarks='B' WHERE Call='S510'"); }, 1, 9, "B"},
+        {"own note", [&] { sql(*Db, "UPDATE %1 SET Remarks='A' WHERE Call='S520'"); }, 1, 19, "A"},
+        {"their two contacts", [&] {
+             sql(other, "INSERT INTO %1 (Date, Time, Band, Sent_QSO_number, Call, Remarks) VALUES"
+                        " ('2024-05-05', '10:00', '432 MHz', 1, 'NEW1', 'N')");
+             sql(other, "INSERT INTO %1 (Date, Time, Band, Sent_QSO_number, Call) VALUES"
+                        " ('2024-05-05', '10:01', '432 MHz', 2, 'NEW2')");
+         }, 2, 300, "N"},
+        {"their delete and note", [&] {
+             sql(other, "DELETE FROM %1 WHERE Call='S51'");
+             sql(other, "UPDATE %1 SET Remarks='C' WHERE Call='S530'");
+         }, 1, 28, "C"},
+        {"their rescore of every row", [&] { sql(other, "UPDATE %1 SET QSO_points=QSO_points+1, Remarks='R'"); }, 301, 5, "R"},
+        {"own rolled back", [&] {
+             TTransaction transaction(*Db);
+             sql(*Db, "UPDATE %1 SET Remarks='X' WHERE Call='S540'");
+             Grid->RefreshRows();
+             for (int row = 0; row < Grid->Model->rowCount(); ++row)
+                 Grid->Model->Text(row, M::cCall);
+         }, 301, 38, "R"},
+        {"without a change log", [&] {
+             for (const char *trigger : {"Inserted", "Updated", "Deleted"})
+                 Db->Exec(QStringLiteral("DROP TRIGGER %1%2").arg(table, QLatin1String(trigger)));
+             Grid->Model->SetDatabase(nullptr);  // a file made before the change log
+             Grid->Model->SetDatabase(Db.get());
+             Grid->RefreshRows();
+             for (int row = 0; row < Grid->Model->rowCount(); ++row)
+                 Grid->Model->Text(row, M::cCall);
+             sql(*Db, "UPDATE %1 SET Remarks='D' WHERE Call='S550'");
+         }, 301, 48, "D"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        for (int row = 0; row < Grid->Model->rowCount(); ++row)
+            Grid->Model->Text(row, M::cCall);
+        c.write();
+        Grid->RefreshRows();
+        const int before = Grid->Model->RowReads();
+        for (int row = 0; row < Grid->Model->rowCount(); ++row)
+            Grid->Model->Text(row, M::cCall);
+        EXPECT_EQ(Grid->Model->RowReads() - before, c.reads);
+        EXPECT_EQ(Grid->Model->Text(c.row, M::cRemarks), QLatin1String(c.remarks));
+    }
 }
 
 TEST_F(LogGridTest, AGridScrolledToItsEndClosesAndGoesQuietly)

@@ -4,6 +4,7 @@
 #include <QFontMetrics>
 #include <QMouseEvent>
 #include <QSignalSpy>
+#include <algorithm>
 
 namespace {
 
@@ -83,6 +84,59 @@ TEST_F(PartialSearchControl, ColumnsColoursAndCallsThatDoNotFit)
     for (const auto &call : Control.DrawnCalls())
         calls << call.Call;
     EXPECT_EQ(calls, QStringList({"S53CA", "S53CB", "S53CC", "S53CD", "S53CE"}));
+}
+
+// A short pattern lists thousands of calls of mixed lengths; whatever the window's size, the
+// drawn calls are exactly those that fit by the measured width of every call, in their places.
+TEST_F(PartialSearchControl, AmongThousandsTheCallsThatFitAreDrawn)
+{
+    std::vector<TLibraryRow> rows;
+    const char *const tails[] = {"", "W", "WW", "I", "/P", "WWWWWWWW", "MM/QRP"};
+    for (int i = 0; i < 3000; ++i)
+        rows.push_back({QStringLiteral("S5%1%2").arg(i).arg(QLatin1String(tails[i % 7])), QStringLiteral("JN76AA"), 0,
+                        QString(), QString()});
+    std::sort(rows.begin(), rows.end(), [](const TLibraryRow &a, const TLibraryRow &b) { return CompareCalls(a.Call, b.Call) < 0; });
+    SetLibrary(rows);
+    Engine = NewEngine();
+    Control.SetEngine(Engine.get());
+    Control.Search(QStringLiteral("S5"), B144, 0, QString());
+    ASSERT_GT(Engine->Results().size(), 3000);
+
+    struct TSize {
+        int width, lines;
+    };
+    std::vector<TSize> sizes = {{600, 10}, {1, 5}};
+    for (int width = 20; width < 420; width += 11)
+        sizes.push_back({width, 2 + width % 5});
+    for (const auto &size : sizes) {
+        SCOPED_TRACE(size.width);
+        Control.resize(size.width, size.lines * LineHeight + 2);
+        Control.LayOut();
+        // Every call measured, laid out by the same rules.
+        QStringList expected;
+        int x = 0, y = 0, column = 0;
+        for (const TPartialResult &result : Engine->Results()) {
+            if (x >= size.width)
+                break;
+            const int textWidth = Metrics->horizontalAdvance(result.Call);
+            if (textWidth + x >= size.width)
+                continue;
+            expected << QStringLiteral("%1 %2 %3").arg(result.Call).arg(x).arg(y);
+            y += LineHeight;
+            column = std::max(column, textWidth);
+            if (y + LineHeight > Control.height()) {
+                y = 0;
+                x += column + 3;
+                column = 0;
+            }
+        }
+        QStringList drawn;
+        for (const auto &call : Control.DrawnCalls())
+            drawn << QStringLiteral("%1 %2 %3").arg(call.Call).arg(call.Left).arg(call.Top);
+        EXPECT_EQ(drawn, expected);
+    }
+    // The whole list stays for its readers.
+    EXPECT_GT(Engine->Results().size(), 3000);
 }
 
 TEST_F(PartialSearchControl, HoverUnderlinesAndClickReportsTheCall)

@@ -496,24 +496,45 @@ void TLogGrid::ClaimUnclaimQSO()
     });
 }
 
+std::optional<TQSOKey> TLogGrid::LastQSOToDelete() const
+{
+    // The station's own latest contact that is still in the table as it was stored and that
+    // the filter shows.
+    const QString band = FilterBand();
+    for (auto own = FLog->StoredKeys.rbegin(); own != FLog->StoredKeys.rend(); ++own) {
+        if (band != kAll && own->Band != band)
+            continue;
+        const std::optional<TQSOKey> now = ReadQSOKey(*FDatabase, own->RowId);
+        if (now && *now == *own)
+            return now;
+    }
+    // None: the last row the grid shows, not one stored meanwhile by another station and never
+    // shown here.
+    const int rows = Model->rowCount();
+    if (rows == 0)
+        return std::nullopt;
+    const TQSOKey shown = Model->QSOKeyOf(rows - 1);
+    if (shown.IsEmpty())
+        return std::nullopt;
+    return shown;
+}
+
 void TLogGrid::DeleteLastQSO()
 {
     if (!FLog || !FDatabase)
         return;
     Guarded([this] {
-        // The rows as they are now, so the last one is the latest contact of the filter even
-        // when another station stored one since the last refresh.
-        OpenRows(true);
-        if (Model->rowCount() == 0)
+        const std::optional<TQSOKey> key = LastQSOToDelete();
+        if (!key)
             return;
-        if (MessageDlg(QStringLiteral("You are about to delete last QSO from log"), mtConfirmation, mbOK | mbCancel)
+        // The question names the contact: that row alone goes, whatever was stored since.
+        const QString named = QStringLiteral("%1 %2 %3").arg(key->Number).arg(key->Call, key->Time);
+        if (MessageDlg(QStringLiteral("You are about to delete last QSO from log: ") + named, mtConfirmation,
+                       mbOK | mbCancel)
             != mrOk)
             return;
-        Last();
-        const TQSOKey key = Model->QSOKeyOf(Model->rowCount() - 1);
-        if (key.IsEmpty())
-            return;
-        FLog->DeleteQSO(key);
+        if (!FLog->DeleteQSO(*key))
+            MessageDlg(QStringLiteral("%1 is no longer in the log: nothing was deleted.").arg(named), mtInformation, mbOK);
         OpenRows(true);
         if (FHost)
             FHost->RefreshScoreInfo();

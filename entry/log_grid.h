@@ -125,8 +125,10 @@ public:
     // Caption of the claim item for the current row: "Unclaim QSO" or "Claim QSO".
     void PopupLogPopup();
     void ClaimUnclaimQSO();
-    // Deletes the latest contact the filter shows, after the operator confirms.
+    // Deletes, after the operator confirms the contact named, the latest contact this station
+    // stored that the filter shows; when it stored none, the grid's last row as shown.
     void DeleteLastQSO();
+    std::optional<TQSOKey> LastQSOToDelete() const;
     // Edits the Remarks of the current band's latest contact (or of the earlier contact of a
     // duplicate being typed). The entry line is not touched.
     void AddNote();

@@ -189,3 +189,34 @@ TEST_F(Rescore, ClaimAndUnclaimRescoreTheBandAndLeaveTheEntryLineAlone)
     EXPECT_EQ(Points(3), 0);
     EXPECT_EQ(Changes, changes + 6);
 }
+
+TEST_F(Rescore, AClaimReadsItsOwnContactWhereItsNumberStandsOnAnotherBandToo)
+{
+    MakeLog(ckReg1Test);
+    Enter("S51A", "JN86AA");  // number 1 on 144 MHz, the table's first row
+    SetBand("432 MHz");
+    Enter("S51Z", "JO60AA");  // number 1 on 432 MHz, farther away
+    ASSERT_NE(Km("JN86AA"), Km("JO60AA"));
+    ASSERT_NE(Az("JN86AA"), Az("JO60AA"));
+
+    const struct {
+        const char *Band;
+        const char *Own;
+        const char *Other;
+        const char *OtherBand;
+    } cases[] = {
+        {"432 MHz", "JO60AA", "JN86AA", "144 MHz"},
+        {"144 MHz", "JN86AA", "JO60AA", "432 MHz"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Band);
+        const QString band = QLatin1String(c.Band);
+        Log->UnclaimQSO(band, 1);
+        ASSERT_EQ(Points(1, band), 0);
+        Log->ClaimQSO(band, 1);
+        EXPECT_EQ(Points(1, band), Km(c.Own));
+        EXPECT_EQ(Cell(band, 1, "QSO_distance"), QString::number(Km(c.Own)));
+        EXPECT_EQ(Cell(band, 1, "QSO_azimuth"), Az(c.Own));
+        EXPECT_EQ(Points(1, QLatin1String(c.OtherBand)), Km(c.Other));
+    }
+}

@@ -193,30 +193,36 @@ TEST_F(Rescore, ClaimAndUnclaimRescoreTheBandAndLeaveTheEntryLineAlone)
 TEST_F(Rescore, AClaimReadsItsOwnContactWhereItsNumberStandsOnAnotherBandToo)
 {
     MakeLog(ckReg1Test);
-    Enter("S51A", "JN86AA");  // number 1 on 144 MHz, the table's first row
-    SetBand("432 MHz");
-    Enter("S51Z", "JO60AA");  // number 1 on 432 MHz, farther away
-    ASSERT_NE(Km("JN86AA"), Km("JO60AA"));
-    ASSERT_NE(Az("JN86AA"), Az("JO60AA"));
-
+    // Number 1 on two bands; the table's first row is 144 MHz's, a contact without a distance
+    // (and so without points), which the band's rescoring would keep unclaimed.
     const struct {
         const char *Band;
-        const char *Own;
-        const char *Other;
-        const char *OtherBand;
-    } cases[] = {
-        {"432 MHz", "JO60AA", "JN86AA", "144 MHz"},
-        {"144 MHz", "JN86AA", "JO60AA", "432 MHz"},
+        const char *Call;
+        const char *Locator;
+        const char *Time;
+        int Points;
+    } rows[] = {
+        {"144 MHz", "S51A", "JN86??", "14:00", 0},
+        {"432 MHz", "S51Z", "JO60AA", "14:01", 1},
     };
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.Band);
-        const QString band = QLatin1String(c.Band);
-        Log->UnclaimQSO(band, 1);
-        ASSERT_EQ(Points(1, band), 0);
-        Log->ClaimQSO(band, 1);
-        EXPECT_EQ(Points(1, band), Km(c.Own));
-        EXPECT_EQ(Cell(band, 1, "QSO_distance"), QString::number(Km(c.Own)));
-        EXPECT_EQ(Cell(band, 1, "QSO_azimuth"), Az(c.Own));
-        EXPECT_EQ(Points(1, QLatin1String(c.OtherBand)), Km(c.Other));
-    }
+    for (const auto &r : rows)
+        Db->Exec(QStringLiteral("INSERT INTO %1 (Date, Time, Band, Sent_QSO_number, Call, BaseCall, Mode, Sent_RST,"
+                                " Received_RST, Received_QSO_number, Received_WWL, QSO_points, QSO_distance) VALUES"
+                                " ('2024-05-04', '%2', '%3', 1, '%4', '%4', 'SSB', '59', '59', 7, '%5', %6, %6)")
+                     .arg(ContestTableName, QLatin1String(r.Time), QLatin1String(r.Band), QLatin1String(r.Call))
+                     .arg(QLatin1String(r.Locator))
+                     .arg(r.Points ? Km(r.Locator) : 0));
+    ASSERT_EQ(Km("JN86??"), 0);
+    ASSERT_GT(Km("JO60AA"), 0);
+
+    Log->UnclaimQSO("432 MHz", 1);
+    ASSERT_EQ(Points(1, "432 MHz"), 0);
+    Log->ClaimQSO("432 MHz", 1);
+    EXPECT_EQ(Points(1, "432 MHz"), Km("JO60AA"));
+    EXPECT_EQ(Cell("432 MHz", 1, "QSO_distance"), QString::number(Km("JO60AA")));
+    EXPECT_EQ(Cell("432 MHz", 1, "QSO_azimuth"), Az("JO60AA"));
+    EXPECT_EQ(Cell("432 MHz", 1, "Call"), QStringLiteral("S51Z"));
+    // The other band's contact is left as it was.
+    EXPECT_EQ(Points(1), 0);
+    EXPECT_EQ(Cell("144 MHz", 1, "Received_WWL"), QStringLiteral("JN86??"));
 }

@@ -163,24 +163,26 @@ TEST_F(LogFormGridTest, DeleteLastQSOOnASharedBandDeletesTheContactItNames)
 {
     // A second station writes the same contest table through its own connection.
     std::unique_ptr<TDatabase> other = OpenLogTable(Db->Path());
+    const auto refresh = [this] {
+        Form->RefreshTables();
+        Form->UpdateNextNumber();
+    };
     Insert(*other, QStringLiteral("144 MHz"), 1, QStringLiteral("9A2OLD"), QStringLiteral("13:58"));
-    Form->RefreshTables();
-    Form->UpdateNextNumber();
+    refresh();
     EnterContact(QStringLiteral("S51OWN"), QStringLiteral("3"), QStringLiteral("JN65AB"));
     ASSERT_EQ(Cell(2, QStringLiteral("Call")), QStringLiteral("S51OWN"));
     // This station's contact on another band is not what the 144 MHz grid deletes.
     Form->Band->setCurrentIndex(Form->Band->findText(QStringLiteral("432 MHz")));
     EnterContact(QStringLiteral("S51UHF"), QStringLiteral("4"), QStringLiteral("JN65AB"));
     Form->Band->setCurrentIndex(Form->Band->findText(QStringLiteral("144 MHz")));
-    ASSERT_EQ(GridCalls(), (QStringList{QStringLiteral("9A2OLD"), QStringLiteral("S51OWN")}));
+    // The other station's next contact is shown at the grid's end; its last one is stored
+    // after the refresh and never shown here.
+    Insert(*other, QStringLiteral("144 MHz"), 3, QStringLiteral("S52SEEN"), QStringLiteral("14:06"));
+    refresh();
+    Insert(*other, QStringLiteral("144 MHz"), 4, QStringLiteral("S52LAST"), QStringLiteral("14:07"));
+    ASSERT_EQ(GridCalls(), (QStringList{QStringLiteral("9A2OLD"), QStringLiteral("S51OWN"), QStringLiteral("S52SEEN")}));
 
     TScopedMessageCapture messages;
-    const auto deleteLast = [&](TModalResult answer) {
-        messages.Clear();
-        messages.QueueAnswer(answer);
-        QTest::keyClick(Form->Call, Qt::Key_Delete, Qt::ControlModifier);
-        return messages.Texts().join(QLatin1Char('|'));
-    };
     const auto callsStored = [&] {
         QStringList calls;
         TQuery query(*Db, QStringLiteral("SELECT Call FROM %1 ORDER BY Time, Call").arg(ContestTableName));
@@ -188,26 +190,27 @@ TEST_F(LogFormGridTest, DeleteLastQSOOnASharedBandDeletesTheContactItNames)
             calls << query.Text(0);
         return calls.join(QLatin1Char(' '));
     };
-    // Stored by the other station since the last refresh: never shown here.
-    Insert(*other, QStringLiteral("144 MHz"), 3, QStringLiteral("S52LAST"), QStringLiteral("14:06"));
     const struct {
         const char *Name;
         TModalResult Answer;
-        const char *StoreBefore;  // another station stores it just before Ctrl+Del
+        const char *StoreBefore;  // the other station stores it just before Ctrl+Del
         const char *Question;
         const char *Left;
     } steps[] = {
-        {"Cancel", mrCancel, nullptr, "2 S51OWN 14:05", "9A2OLD S51OWN S51UHF S52LAST"},
-        {"this station's own latest contact", mrOk, nullptr, "2 S51OWN 14:05", "9A2OLD S51UHF S52LAST"},
+        {"Cancel", mrCancel, nullptr, "2 S51OWN 14:05", "9A2OLD S51OWN S51UHF S52SEEN S52LAST"},
+        {"this station's own latest contact", mrOk, nullptr, "2 S51OWN 14:05", "9A2OLD S51UHF S52SEEN S52LAST"},
         // None of its own left on the band: the grid's last row as shown, not the one stored
         // just now by the other station.
-        {"the last row shown", mrOk, "S53NEW", "3 S52LAST 14:06", "9A2OLD S51UHF S53NEW"},
+        {"the last row shown", mrOk, "S53NEW", "4 S52LAST 14:07", "9A2OLD S51UHF S52SEEN S53NEW"},
     };
     for (const auto &step : steps) {
         if (step.StoreBefore)
-            Insert(*other, QStringLiteral("144 MHz"), 4, QLatin1String(step.StoreBefore), QStringLiteral("14:07"));
-        EXPECT_EQ(deleteLast(step.Answer),
-                  QStringLiteral("You are about to delete last QSO from log: ") + QLatin1String(step.Question))
+            Insert(*other, QStringLiteral("144 MHz"), 5, QLatin1String(step.StoreBefore), QStringLiteral("14:08"));
+        messages.Clear();
+        messages.QueueAnswer(step.Answer);
+        QTest::keyClick(Form->Call, Qt::Key_Delete, Qt::ControlModifier);
+        EXPECT_EQ(messages.Texts(),
+                  QStringList{QStringLiteral("You are about to delete last QSO from log: ") + QLatin1String(step.Question)})
             << step.Name;
         EXPECT_EQ(callsStored(), QLatin1String(step.Left)) << step.Name;
     }

@@ -55,6 +55,9 @@ T_LogForm::T_LogForm(QWidget *Parent, TIniFile *MainIni) : TVestaGroupForm(Paren
     setObjectName(QStringLiteral("_LogForm"));
     setWindowTitle(QStringLiteral("Please start new contest or open it from &File menu"));
     Group()->IniSection = QStringLiteral("LogForm");
+    // Never smaller than a grid of a few rows over the whole entry and status lines, whatever
+    // size a placement stored or a drag left.
+    Group()->setMinimumSize(MinimumSize);
     StationID = MachineID();
     BuildControls(MainIni);
     BuildPopupMenu();

@@ -23,6 +23,7 @@
 #include <QColor>
 #include <QDateTime>
 #include <QPointer>
+#include <QSize>
 #include <array>
 #include <memory>
 
@@ -59,6 +60,8 @@ public:
     // the layout is not kept).
     explicit T_LogForm(QWidget *Parent = nullptr, TIniFile *MainIni = nullptr);
     ~T_LogForm() override;
+    // The smallest the window's dock group gets.
+    static constexpr QSize MinimumSize{480, 220};
 
     // The log grid with its band filter and score label above the entry line.
     TLogGrid *Grid = nullptr;

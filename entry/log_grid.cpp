@@ -9,6 +9,9 @@
 #include "frame/placement.h"
 #include <QAction>
 #include <QComboBox>
+#include <QEvent>
+#include <QFontMetrics>
+#include <QStyle>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QInputDialog>
@@ -114,6 +117,68 @@ TLogGrid::TLogGrid(ILogGridHost *Host, QWidget *Parent) : QWidget(Parent), FHost
         FBandFilterText = BandFilter->itemText(index);
         BandFilterChange();
     });
+    LogGrid->installEventFilter(this);
+}
+
+bool TLogGrid::eventFilter(QObject *Watched, QEvent *Event)
+{
+    if (Watched == LogGrid && Event->type() == QEvent::FontChange)
+        Quietly([this] { FollowFont(); });
+    return QWidget::eventFilter(Watched, Event);
+}
+
+namespace {
+
+// The longest text a column usually shows; none for the free texts.
+QString UsualWidestText(int Column)
+{
+    switch (Column) {
+    case M::cDate: return QStringLiteral("00.00.0000");
+    case M::cTime: return QStringLiteral("00:00");
+    case M::cCall: return QStringLiteral("OK1ABC/P");
+    case M::cBand: return QStringLiteral("1,3 GHz");
+    case M::cFreq: return QStringLiteral("144.300,00");
+    case M::cSent_RST:
+    case M::cReceived_RST: return QStringLiteral("599");
+    case M::cSent_QSO_number:
+    case M::cReceived_QSO_number:
+    case M::cQSO_points:
+    case M::cQSO_distance: return QStringLiteral("8888");
+    case M::cMode: return QStringLiteral("S/C");
+    case M::cReceived_Exchange:
+    case M::cQSO_azimuth: return QStringLiteral("888");
+    case M::cReceived_WWL: return QStringLiteral("JN76TA");
+    case M::cOperator: return QStringLiteral("S59ABC");
+    default: return QString();
+    }
+}
+
+}
+
+void TLogGrid::FollowFont()
+{
+    const QFont font = LogGrid->font();
+    Model->BaseFont = font;
+    // The earlier contact of a duplicate is painted bold and a point larger.
+    QFont highlight = font;
+    highlight.setBold(true);
+    if (highlight.pointSizeF() > 0)
+        highlight.setPointSizeF(highlight.pointSizeF() + 1);
+    else if (highlight.pixelSize() > 0)
+        highlight.setPixelSize(highlight.pixelSize() + 1);
+    const QFontMetrics metrics(highlight);
+    LogGrid->verticalHeader()->setDefaultSectionSize(metrics.height() + 4);
+    const int margins = 2 * (LogGrid->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, LogGrid) + 1) + 3;
+    QHeaderView *header = LogGrid->horizontalHeader();
+    for (int column = 0; column < M::ColumnCount; ++column) {
+        const QString text = UsualWidestText(column);
+        if (text.isEmpty() || header->isSectionHidden(column))
+            continue;
+        const int needed = std::max(metrics.horizontalAdvance(text) + margins, header->sectionSizeHint(column));
+        if (header->sectionSize(column) < needed)
+            header->resizeSection(column, needed);
+    }
+    LogGrid->viewport()->update();
 }
 
 TLogGrid::~TLogGrid()

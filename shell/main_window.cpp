@@ -58,6 +58,7 @@
 #include <QKeySequenceEdit>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QTimer>
 #include <QToolButton>
 
 
@@ -145,8 +146,7 @@ T_Tropolog::T_Tropolog(QWidget *Parent) : QMainWindow(Parent)
 namespace {
 
 // A file dialog's name completion can leave its list open after Enter: the list takes the next
-// key and keeps every shortcut from working. Once the dialog is done its lists go, and the
-// program's window has the keyboard again for the entry line.
+// key and keeps every shortcut from working. Once the dialog is done its lists go.
 void TidyAfterFileDialog(QFileDialog *Dialog, QWidget *Owner)
 {
     for (QCompleter *completer : Dialog->findChildren<QCompleter *>())
@@ -158,8 +158,17 @@ void TidyAfterFileDialog(QFileDialog *Dialog, QWidget *Owner)
             break;
         popup->close();
     }
-    if (!QApplication::activeModalWidget())
-        Owner->activateWindow();
+    // Once the dialog has gone, and only when no window of the program has the keyboard then
+    // (a window manager may give it back on its own): the entry line's window takes it.
+    QTimer::singleShot(0, Owner, [Owner] {
+        if (QApplication::activeModalWidget() || QApplication::activePopupWidget())
+            return;
+        const QWidget *active = QApplication::activeWindow();
+        if (active && active->isVisible())
+            return;
+        QWidget *entry = LogForm && LogForm->Group()->isVisible() ? LogForm->Group()->window() : Owner;
+        entry->activateWindow();
+    });
 }
 
 }

@@ -428,3 +428,37 @@ TEST_F(LogFormGridTest, LeavingBrowseModeKeepsTheRemarksFieldOfTheEveryDayLog)
         EXPECT_GT(remarks->width(), 0);
     }
 }
+
+TEST_F(LogFormGridTest, TheGridsColumnsAndRowsFollowTheLogFontSize)
+{
+    EnterContact(QStringLiteral("OK1ABC/P"), QStringLiteral("3"), QStringLiteral("JN76TA"));
+    EnterContact(QStringLiteral("S52AA"), QStringLiteral("5"), QStringLiteral("JN86AA"));
+    TVestaDBGrid *grid = Form->Grid->LogGrid;
+    QHeaderView *header = grid->horizontalHeader();
+    const int callWidth = header->sectionSize(M::cCall);
+    // A duplicate of the first contact paints its row bold and a point larger.
+    TypeInto(Form->Call, QStringLiteral("OK1ABC/P"));
+    ASSERT_EQ(Form->Duplicate_QSO->text(), QStringLiteral("Dupe"));
+
+    for (const int size : {20, 30}) {
+        SCOPED_TRACE(size);
+        // Settings > Options, the log's font size.
+        Options->EditLogFontSize->setValue(size);
+        ASSERT_EQ(grid->font().pointSize(), size);
+        QCoreApplication::processEvents();
+        QFont highlight = grid->font();
+        highlight.setBold(true);
+        highlight.setPointSize(size + 1);
+        const QFontMetrics metrics(highlight);
+        EXPECT_GE(grid->verticalHeader()->defaultSectionSize(), metrics.height());
+        EXPECT_GE(grid->rowHeight(0), metrics.height());
+        for (const int column : {int(M::cCall), int(M::cReceived_WWL), int(M::cDate), int(M::cSent_QSO_number)}) {
+            const QString text = Form->Grid->Model->Text(0, column);
+            EXPECT_GT(header->sectionSize(column), metrics.horizontalAdvance(text))
+                << M::FieldName(column).toStdString() << " " << text.toStdString();
+        }
+        // The entry line's call field stands under its column.
+        EXPECT_EQ(Form->Call->width(), header->sectionSize(M::cCall) - 1);
+    }
+    EXPECT_GT(header->sectionSize(M::cCall), callWidth);
+}

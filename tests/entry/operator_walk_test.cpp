@@ -317,6 +317,18 @@ TEST_F(EntryLineTest, ABusyTableOrAClashOnEnterIsToldInPlainWordsAndTheLineKeeps
     EXPECT_EQ(Form->Call->text(), QStringLiteral("S52CLASH"));
     EXPECT_EQ(RowCount(), 2);
 
+    // A grid command while the other station holds the table: plain words, nothing deleted.
+    messages.Clear();
+    other->Exec(QStringLiteral("BEGIN EXCLUSIVE"));
+    {
+        TBusyTimeout shortWait(Db.get(), 50);
+        QTest::keyClick(Form->Call, Qt::Key_Delete, Qt::ControlModifier);
+    }
+    other->Exec(QStringLiteral("COMMIT"));
+    EXPECT_EQ(messages.Texts(),
+              QStringList{QStringLiteral("The contest table is busy (another station is writing): try again.")});
+    EXPECT_EQ(RowCount(), 2);
+
     // The duplicate state from the snapshot is looked up in the table again once it answers.
     Form->MenuItemClearQSO1Click();
     messages.Clear();

@@ -1,6 +1,6 @@
-// Keys after the file dialog on a real X display: File > Open typed from the keyboard through
-// the X server (XTEST), a file name typed into the dialog with its completion list open, Enter,
-// then a call, F11 and Alt+M typed on: every key reaches the entry line.
+// Keys after the file dialog on a real X display: File > Open or New typed from the keyboard
+// through the X server (XTEST), a file name typed into the dialog with its completion list open,
+// Enter, then a call, F11 and Alt+M typed on: every key reaches the entry line.
 #include "core/custom_log.h"
 #include "entry/data_form.h"
 #include "entry/field_editors.h"
@@ -148,6 +148,25 @@ protected:
         return MainWindow->NewContest(File);
     }
 
+    // A call, F11 and Alt+M typed after the dialog.
+    static void KeysReachTheEntryLine(TXKeyboard &Keyboard)
+    {
+        // No list of the dialog is left open to take the next key.
+        QTest::qWait(200);
+        EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+        EXPECT_EQ(QApplication::focusWidget(), LogForm->Call);
+        Keyboard.Type(QStringLiteral("ok1two"));
+        EXPECT_EQ(LogForm->Call->text(), QStringLiteral("OK1TWO"));
+        // The entry line's shortcuts: F11 clears the line, Alt+M steps the mode.
+        Keyboard.Key(TXKeyboard::F11);
+        EXPECT_EQ(LogForm->Call->text(), QString());
+        const QString mode = LogForm->Mode->currentText();
+        Keyboard.Key('m', TXKeyboard::AltL);
+        EXPECT_NE(LogForm->Mode->currentText(), mode);
+        Keyboard.Type(QStringLiteral("s53bbb"));
+        EXPECT_EQ(LogForm->Call->text(), QStringLiteral("S53BBB"));
+    }
+
     QTemporaryDir Dir;
 };
 
@@ -188,19 +207,56 @@ TEST_F(FileDialogOnX11, KeysTypedAfterFileOpenReachTheEntryLine)
         [] { return MainWindow->ContestOpen && LogForm->Log && LogForm->Log->TableName == QLatin1String("alpha.dat"); },
         5000));
 
-    // No list of the dialog is left open to take the next key.
-    QTest::qWait(200);
-    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
-    EXPECT_EQ(QApplication::focusWidget(), LogForm->Call);
-    keyboard.Type(QStringLiteral("ok1two"));
-    EXPECT_EQ(LogForm->Call->text(), QStringLiteral("OK1TWO"));
-    // The entry line's shortcuts: F11 clears the line, Alt+M steps the mode.
-    keyboard.Key(TXKeyboard::F11);
-    EXPECT_EQ(LogForm->Call->text(), QString());
-    const QString mode = LogForm->Mode->currentText();
-    keyboard.Key('m', TXKeyboard::AltL);
-    EXPECT_NE(LogForm->Mode->currentText(), mode);
-    keyboard.Type(QStringLiteral("s53bbb"));
-    EXPECT_EQ(LogForm->Call->text(), QStringLiteral("S53BBB"));
+    KeysReachTheEntryLine(keyboard);
+    EXPECT_TRUE(messages.Texts().isEmpty()) << messages.Texts().join(QLatin1Char('|')).toStdString();
+}
+
+TEST_F(FileDialogOnX11, KeysTypedAfterFileNewReachTheEntryLine)
+{
+    TXKeyboard keyboard;
+    ASSERT_TRUE(keyboard.Ready()) << "no XTEST on the display";
+    TScopedMessageCapture messages;
+    CreateForms();
+    MainWindow->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(MainWindow));
+    ASSERT_TRUE(NewContest(Dir.filePath(QStringLiteral("alpha.vhf"))));
+    ASSERT_TRUE(GiveKeyboard(MainWindow));
+
+    bool typed = false;
+    WhenShown(MainWindow->SaveDlg, [&] {
+        auto *name = MainWindow->SaveDlg->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+        if (!GiveKeyboard(MainWindow->SaveDlg) || !name
+            || !QTest::qWaitFor([name] { return name->hasFocus(); }, 2000)) {
+            ADD_FAILURE() << "the file dialog did not take the keyboard";
+            MainWindow->SaveDlg->reject();
+            return;
+        }
+        // The contest data dialog comes next; it is filled in and closed.
+        WhenShown(DataForm, [] {
+            DataForm->ContestName->setText(QStringLiteral("Test"));
+            DataForm->Call->SetText(QStringLiteral("S59ABC"));
+            DataForm->WWL_sent->SetText(QStringLiteral("JN76TA"));
+            DataForm->Frequency[3]->setChecked(true);
+            DataForm->CloseButton->click();
+            if (DataForm->isVisible()) {
+                ADD_FAILURE() << "the contest data dialog refused to close";
+                DataForm->hide();
+            }
+        });
+        name->clear();
+        // "alp" is a new contest; the completion offers alpha.vhf while it is typed.
+        keyboard.Type(QStringLiteral("alp"));
+        keyboard.Key(TXKeyboard::Return);
+        typed = true;
+    });
+    // File > New.
+    keyboard.Key('f', TXKeyboard::AltL);
+    keyboard.Key('n');
+    ASSERT_TRUE(QTest::qWaitFor([&] { return typed && !MainWindow->SaveDlg->isVisible() && !DataForm->isVisible(); },
+                                20000));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [] { return MainWindow->ContestOpen && LogForm->Log && LogForm->Log->TableName == QLatin1String("alp.dat"); },
+        5000));
+    KeysReachTheEntryLine(keyboard);
     EXPECT_TRUE(messages.Texts().isEmpty()) << messages.Texts().join(QLatin1Char('|')).toStdString();
 }

@@ -121,17 +121,20 @@ bool TLogReg1Test::IsEntryLocatorInvalid()
 
 bool TLogReg1Test::AreFieldsComplete()
 {
-    for (C control : {C::Call, C::Sent_RST, C::Mode, C::Received_RST})
-        if (Has(control) && Text(control).isEmpty())
-            return false;
+    return MissingFields().isEmpty();
+}
+
+QList<TEntryControl> TLogReg1Test::MissingFields()
+{
+    QList<C> missing = EmptyFields({C::Call, C::Sent_RST, C::Mode, C::Received_RST});
     if (Has(C::Received_QSO_number)) {
         const QString received = Text(C::Received_QSO_number);
         if (received.isEmpty() || TextToInt(received) == 0)
-            return false;
+            missing << C::Received_QSO_number;
     }
     if (Has(C::Received_WWL) && Text(C::Received_WWL).size() < 6)
-        return false;
-    return true;
+        missing << C::Received_WWL;
+    return missing;
 }
 
 bool TLogReg1Test::IsDupe(const TQSORecord &Record)
@@ -216,12 +219,13 @@ TZRSMaraton::TZRSMaraton(const QString &ProgramName, const QString &VersionText,
                           "QSO_azimuth"});
 }
 
-bool TZRSMaraton::AreFieldsComplete()
+QList<TEntryControl> TZRSMaraton::MissingFields()
 {
-    if (!TLogReg1Test::AreFieldsComplete())
-        return false;
+    QList<C> missing = TLogReg1Test::MissingFields();
     // In FM the exchange is the simplex channel.
-    return !(Text(C::Mode) == QLatin1String("FM") && Has(C::Received_Exchange) && Text(C::Received_Exchange).isEmpty());
+    if (Text(C::Mode) == QLatin1String("FM") && Has(C::Received_Exchange) && Text(C::Received_Exchange).isEmpty())
+        missing << C::Received_Exchange;
+    return missing;
 }
 
 int TZRSMaraton::PointsOf(const TQSORecord &Record, bool Duplicate)
@@ -300,10 +304,12 @@ int TKVP::NextQSONumber()
 
 bool TKVP::IsEntryComplete()
 {
-    for (C control : {C::Call, C::Sent_RST, C::Mode, C::Received_RST, C::Received_Exchange})
-        if (Has(control) && Text(control).isEmpty())
-            return false;
-    return true;
+    return MissingFields().isEmpty();
+}
+
+QList<TEntryControl> TKVP::MissingFields()
+{
+    return EmptyFields({C::Call, C::Sent_RST, C::Mode, C::Received_RST, C::Received_Exchange});
 }
 
 QString TKVP::EntryNewExchangeFlag()
@@ -463,10 +469,12 @@ int TLogEveryDay::NextQSONumber()
 
 bool TLogEveryDay::IsEntryComplete()
 {
-    for (C control : {C::Call, C::Sent_RST, C::Mode, C::Received_RST})
-        if (Has(control) && Text(control).isEmpty())
-            return false;
-    return true;
+    return MissingFields().isEmpty();
+}
+
+QList<TEntryControl> TLogEveryDay::MissingFields()
+{
+    return EmptyFields({C::Call, C::Sent_RST, C::Mode, C::Received_RST});
 }
 
 QStringList TLogEveryDay::BandMultipliers(const QString &Band)

@@ -22,6 +22,8 @@ public:
     // IsEntryLocatorInvalid).
     bool IsEntryComplete() override;
     bool IsEntryLocatorInvalid() override;
+    // Every field filled in, the locator with 6 characters, whatever they are.
+    QList<TEntryControl> MissingFields() override;
     bool IsDupe(const TQSORecord &Record) override;
     QString ScoreLine() override;
     qint64 BandScore(const QString &Band) override;
@@ -32,8 +34,8 @@ public:
 protected:
     int PointsOf(const TQSORecord &Record, bool Duplicate) override;
     QString DupeKey(const TQSORecord &Record) const override;
-    // Every field filled in, the locator with 6 characters, whatever they are.
-    virtual bool AreFieldsComplete();
+    // No field missing.
+    bool AreFieldsComplete();
     // The band score from the band's totals.
     virtual qint64 TotalsScore(const TBandTotals &Totals) const;
 };
@@ -45,11 +47,12 @@ public:
     TZRSMaraton(const QString &ProgramName, const QString &VersionText, TDatabase *Database);
 
     bool IsNewWWL(const TQSORecord &Record) override;
+    // And the channel of an FM contact.
+    QList<TEntryControl> MissingFields() override;
     // Distinct home-country subsquares of the band's valid contacts.
     QStringList BandMultipliers(const QString &Band) override;
 
 protected:
-    bool AreFieldsComplete() override;
     int PointsOf(const TQSORecord &Record, bool Duplicate) override;
     qint64 TotalsScore(const TBandTotals &Totals) const override;
     bool KeepsNewWWL() const override { return true; }
@@ -64,6 +67,7 @@ public:
 
     int NextQSONumber() override;
     bool IsEntryComplete() override;
+    QList<TEntryControl> MissingFields() override;
     QString EntryNewExchangeFlag() override;
     bool IsNewExchange(const TQSORecord &Record) override;
     bool IsDupe(const TQSORecord &Record) override;
@@ -98,6 +102,7 @@ public:
 
     int NextQSONumber() override;
     bool IsEntryComplete() override;
+    QList<TEntryControl> MissingFields() override;
     // Distinct 4-character locator squares of the band's valid contacts.
     QStringList BandMultipliers(const QString &Band) override;
 };

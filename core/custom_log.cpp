@@ -6,6 +6,7 @@
 #include "platform/database.h"
 #include "platform/errors.h"
 #include <QFileInfo>
+#include <algorithm>
 #include <QHash>
 #include <QSet>
 #include <exception>
@@ -248,6 +249,15 @@ bool TCustomLog::IsEntryComplete()
     return true;
 }
 
+QList<TEntryControl> TCustomLog::EmptyFields(std::initializer_list<TEntryControl> Controls) const
+{
+    QList<TEntryControl> empty;
+    for (TEntryControl control : Controls)
+        if (Has(control) && Text(control).isEmpty())
+            empty << control;
+    return empty;
+}
+
 int TCustomLog::BandNextQSONumber()
 {
     if (!Has(TEntryControl::Band) || !HasTable())
@@ -390,6 +400,19 @@ bool TCustomLog::SaveEntry()
     // The number came from the band's highest one when the line was cleared; another station
     // may have stored a contact with it since. It was given on the air, so it stays, but the
     // operator is told and can renumber the contact by editing it.
+    // The station's own contacts, for "Delete last QSO": a new one is added, an edited one
+    // takes its new key. A failure to read the key back leaves the list as it was.
+    Refresh([&] {
+        const std::optional<TQSOKey> key = ReadQSOKey(Table(), storedRowId);
+        if (!key)
+            return;
+        const auto own = std::find_if(StoredKeys.begin(), StoredKeys.end(),
+                                      [&](const TQSOKey &k) { return k.RowId == storedRowId; });
+        if (own != StoredKeys.end())
+            *own = *key;
+        else if (!editing)
+            StoredKeys.push_back(*key);
+    });
     Refresh([&] {
         TQSOKey stored;
         stored.RowId = storedRowId;
@@ -418,6 +441,7 @@ bool TCustomLog::DeleteQSO(const TQSOKey &Key)
     BindQSOKey(query, Key);
     query.Exec();
     const bool deleted = Table().Changes() > 0;
+    std::erase_if(StoredKeys, [&](const TQSOKey &k) { return k.RowId == Key.RowId; });
     // The contact is gone: a failure to refresh the windows must not look like a failed delete.
     EntryState = 0;
     if (FView && FView->HasLogGrid())

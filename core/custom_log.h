@@ -8,12 +8,14 @@
 #include "core/entry_view.h"
 #include "core/frequency.h"
 #include "core/qso_key.h"
+#include <vector>
 #include "core/qso_record.h"
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
 #include <array>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 
 class TDatabase;
@@ -110,6 +112,9 @@ public:
     // Set by each save: "Number N on <band> is also used by <call>" when another row holds the
     // stored contact's band and number (two stations numbered at the same moment), else empty.
     QString SaveNotice;
+    // The contacts this object stored (new ones, not edits), oldest first, with their keys as
+    // they stand after the last save; "Delete last QSO" deletes this station's own latest one.
+    std::vector<TQSOKey> StoredKeys;
     TGridFilter SavedFilter;
     // What clearing the entry line puts into the locator and call fields.
     QString DefaultWWL;
@@ -147,6 +152,9 @@ public:
     virtual QString EntryNewExchangeFlag();
     virtual QString EntryNewWWLFlag();
     virtual bool IsEntryComplete();
+    // The fields whose text keeps the entry line from being complete (a locator that is no
+    // locator aside), in the order of the entry controls; none in the base.
+    virtual QList<TEntryControl> MissingFields() { return {}; }
     // True when the entry line would be complete but for its locator, which is no locator
     // (Enter then stores nothing and says "Invalid locator").
     virtual bool IsEntryLocatorInvalid() { return false; }
@@ -249,6 +257,8 @@ protected:
 
     bool HasTable() const;
     bool Has(TEntryControl Control) const;
+    // Those of the controls that are there and empty, in the order given.
+    QList<TEntryControl> EmptyFields(std::initializer_list<TEntryControl> Controls) const;
     QString Text(TEntryControl Control) const;
     void SetText(TEntryControl Control, const QString &Text);
     void FireChange();

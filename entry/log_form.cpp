@@ -55,6 +55,9 @@ T_LogForm::T_LogForm(QWidget *Parent, TIniFile *MainIni) : TVestaGroupForm(Paren
     setObjectName(QStringLiteral("_LogForm"));
     setWindowTitle(QStringLiteral("Please start new contest or open it from &File menu"));
     Group()->IniSection = QStringLiteral("LogForm");
+    // Never smaller than a grid of a few rows over the whole entry and status lines, whatever
+    // size a placement stored or a drag left.
+    Group()->setMinimumSize(MinimumSize);
     StationID = MachineID();
     BuildControls(MainIni);
     BuildPopupMenu();
@@ -489,20 +492,68 @@ void T_LogForm::FocusEntryControl(QWidget *Edit)
         window->activateWindow();
 }
 
-void T_LogForm::FocusNextEntryControl(QWidget *Control)
+QWidget *T_LogForm::NextEntryControl(QWidget *Control, int Step) const
 {
-    QWidget *next = Control;
-    for (int guard = 0; guard < 1000; ++guard) {
-        next = next->nextInFocusChain();
-        if (!next || next == Control)
-            return;
-        if (!Group()->isAncestorOf(next))
-            continue;
-        if ((next->focusPolicy() & Qt::TabFocus) && next->isVisible() && next->isEnabled()) {
-            next->setFocus(Qt::TabFocusReason);
-            return;
+    // The walk stays in the entry line (never into the grid's band filter) and skips the Mode
+    // box, which Alt+M steps and where Space would only open its list.
+    const qsizetype count = FTabOrder.size();
+    const qsizetype from = FTabOrder.indexOf(Control);
+    for (qsizetype n = 1; n <= count; ++n) {
+        const qsizetype at = from < 0 ? (Step > 0 ? n - 1 : count - n) : ((from + Step * n) % count + count) % count;
+        QWidget *next = FTabOrder[at];
+        if (next != Mode && (next->focusPolicy() & Qt::TabFocus) && next->isVisible() && next->isEnabled())
+            return next;
+    }
+    return nullptr;
+}
+
+void T_LogForm::FocusNextEntryControl(QWidget *Control, int Step)
+{
+    if (QWidget *next = NextEntryControl(Control, Step); next && next != Control)
+        next->setFocus(Qt::TabFocusReason);
+}
+
+namespace {
+
+QString FieldName(TEntryControl Control)
+{
+    switch (Control) {
+    case TEntryControl::Call:
+        return QStringLiteral("call");
+    case TEntryControl::Mode:
+        return QStringLiteral("mode");
+    case TEntryControl::Sent_RST:
+        return QStringLiteral("sent report");
+    case TEntryControl::Received_RST:
+        return QStringLiteral("received report");
+    case TEntryControl::Received_QSO_number:
+        return QStringLiteral("received number");
+    case TEntryControl::Received_WWL:
+        return QStringLiteral("locator");
+    case TEntryControl::Received_Exchange:
+        return QStringLiteral("exchange");
+    default:
+        return QStringLiteral("a field");
+    }
+}
+
+}
+
+bool T_LogForm::FocusFirstMissingField(QWidget *Sender)
+{
+    const QList<TEntryControl> missing = Log ? Log->MissingFields() : QList<TEntryControl>();
+    for (QWidget *control : FTabOrder) {
+        for (TEntryControl field : missing) {
+            if (ControlOf(field) != control || !control->isVisible() || !control->isEnabled())
+                continue;
+            const bool onTheWay = NextEntryControl(Sender, 1) == control;
+            FocusEntryControl(control);
+            if (!onTheWay)
+                ShowStatusWarning(QStringLiteral("Missing: ") + FieldName(field));
+            return true;
         }
     }
+    return false;
 }
 
 void T_LogForm::ShowStatusWarning(const QString &Text)
@@ -716,8 +767,15 @@ void T_LogForm::OnChangeMode(TVFO *Sender)
     default:
         return;
     }
-    if (entryMode != current)
-        Mode->setCurrentIndex(Mode->findText(entryMode));  // its change runs ModeChange
+    if (entryMode == current)
+        return;
+    // A mode the contest does not have leaves the Mode box as it is: an empty Mode would let
+    // Enter store nothing until a mode is picked.
+    const int index = Mode->findText(entryMode);
+    if (index < 0)
+        ShowStatusWarning(QStringLiteral("%1 is not a mode of this contest").arg(entryMode));
+    else
+        Mode->setCurrentIndex(index);  // its change runs ModeChange
 }
 
 void T_LogForm::OnChangeActive(TVFO *Sender)

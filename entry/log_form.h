@@ -23,6 +23,7 @@
 #include <QColor>
 #include <QDateTime>
 #include <QPointer>
+#include <QSize>
 #include <array>
 #include <memory>
 
@@ -59,6 +60,8 @@ public:
     // the layout is not kept).
     explicit T_LogForm(QWidget *Parent = nullptr, TIniFile *MainIni = nullptr);
     ~T_LogForm() override;
+    // The smallest the window's dock group gets.
+    static constexpr QSize MinimumSize{480, 220};
 
     // The log grid with its band filter and score label above the entry line.
     TLogGrid *Grid = nullptr;
@@ -224,8 +227,9 @@ public:
 
     // Focus an entry control when it can take the focus; never fails.
     void FocusEntryControl(QWidget *Edit);
-    // The next control in tab order inside the dock group that has a tab stop.
-    void FocusNextEntryControl(QWidget *Control);
+    // The next (Step 1) or previous (Step -1) entry control in tab order that has a tab stop and
+    // is shown, wrapping around the entry line: Tab, Space and Enter never leave the entry line.
+    void FocusNextEntryControl(QWidget *Control, int Step = 1);
     // A red status text; hides the band strip. Empty clears the warning.
     void ShowStatusWarning(const QString &Text);
     QString StatusText() const;
@@ -359,6 +363,13 @@ private:
 
     // Save road (log_form_save.cpp).
     void SaveRoad();
+    // Stores the entry line; a failure is told in plain words and the line keeps the contact.
+    bool StoreEntry();
+    // A refused Enter: the focus to the first missing field in tab order, and the status line
+    // names it unless the focus goes where Enter moves it anyway. False when no field shown is
+    // missing.
+    bool FocusFirstMissingField(QWidget *Sender);
+    QWidget *NextEntryControl(QWidget *Control, int Step) const;
 
     // Focus and colours.
     void EditEnter(QWidget *Control);

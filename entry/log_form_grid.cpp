@@ -49,11 +49,11 @@ void T_LogForm::BuildGrid(TIniFile *MainIni)
     Grid->setObjectName(QStringLiteral("LogGridPanel"));
     Grid->SetIni(MainIni);
 
-    // The grid's popup starts with the two announcements of the entry line.
+    // The grid's popup starts with the two announcements, of the contact in the row selected.
     auto *announce = new QAction(QStringLiteral("Announce DX spot"), Grid->PopupLog);
     auto *sked = new QAction(QStringLiteral("Send sked info"), Grid->PopupLog);
-    connect(announce, &QAction::triggered, this, [this] { Guarded([this] { CallPeer(Peers.AnnounceDXSpot); }); });
-    connect(sked, &QAction::triggered, this, [this] { Guarded([this] { CallPeer(Peers.SendSkedInfo); }); });
+    connect(announce, &QAction::triggered, this, [this] { Guarded([this] { AnnounceDXSpotClick(true); }); });
+    connect(sked, &QAction::triggered, this, [this] { Guarded([this] { SendSkedInfoClick(true); }); });
     Grid->PopupLog->insertActions(Grid->MenuItemEditQSO2, {announce, sked});
 
     // The controls follow their columns when these are resized, moved, shown or scrolled.
@@ -332,6 +332,10 @@ void T_LogForm::UpdateNextNumber()
     const QString next = QString::number(Log->NextQSONumber());
     if (Sent_QSO_number->text() != next)
         Sent_QSO_number->SetText(next);
+    // The table answers again: a duplicate state the status line gives from the search's
+    // snapshot is looked up in the table once more.
+    if (PanelStatus->text().endsWith(QLatin1String(" (from snapshot: table busy)")))
+        CallChange();
 }
 
 QString T_LogForm::NextNumberText() const

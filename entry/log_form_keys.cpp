@@ -62,6 +62,13 @@ bool T_LogForm::KeyDown(QWidget *Sender, QKeyEvent *Event)
         FocusNextEntryControl(Mode);
         return true;
     }
+    // Tab and Shift+Tab walk the entry line's fields, as Space and Enter do.
+    const Qt::KeyboardModifiers held = Event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+    if ((Event->key() == Qt::Key_Tab || Event->key() == Qt::Key_Backtab) && !held) {
+        const bool back = Event->key() == Qt::Key_Backtab || (Event->modifiers() & Qt::ShiftModifier);
+        FocusNextEntryControl(Sender, back ? -1 : 1);
+        return true;
+    }
     if ((Sender == Call || Sender == Remarks) && CallKeyDown(Sender, Event))
         return true;
     if (Sender == Received_WWL && Received_WWLKeyDown(Event))
@@ -185,8 +192,8 @@ bool T_LogForm::ControlKeyPress(QWidget *Sender, QChar Key)
             FocusEntryControl(Received_WWL);
             return true;
         }
-        if (space && Sender == Mode)
-            return true;  // the list is closed (an open list is handled in KeyDown)
+        if (enter && FocusFirstMissingField(Sender))
+            return true;
         if (space && Sender == Remarks)
             return false;
         FocusNextEntryControl(Sender);

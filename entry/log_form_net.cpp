@@ -78,19 +78,18 @@ struct TGridContact {
     QString Azimuth;
 };
 
-// The contact of the grid's current row.
+// The contact of the grid's current row (its own row, when two stations gave one number).
 bool CurrentGridContact(TLogGrid &Grid, TCustomLog *Log, TGridContact &Contact)
 {
-    if (!Log || !Log->Database())
+    if (!Log || !Log->Database() || Grid.CurrentRow() < 0)
         return false;
-    const TContactKey key = Grid.Model->KeyOf(Grid.CurrentRow());
-    if (key.Band.isEmpty())
+    const TQSOKey key = Grid.Model->QSOKeyOf(Grid.CurrentRow());
+    if (key.IsEmpty())
         return false;
     std::unique_ptr<TQuery> query = Log->NewQuery(
-        QStringLiteral("SELECT Call, Freq, Received_WWL, QSO_azimuth FROM %1 WHERE Band=:Band AND Sent_QSO_number=:Number")
-            .arg(ContestTableName));
-    query->BindText(QStringLiteral("Band"), key.Band);
-    query->BindInt(QStringLiteral("Number"), key.Number);
+        QStringLiteral("SELECT Call, Freq, Received_WWL, QSO_azimuth FROM %1 WHERE ").arg(ContestTableName)
+        + QSOKeyCondition());
+    BindQSOKey(*query, key);
     if (!query->Next())
         return false;
     Contact.Call = query->Text(QStringLiteral("Call"));
@@ -109,13 +108,16 @@ void T_LogForm::AnnounceDXSpotClick(bool FromGrid)
     if (!FromGrid)
         Grid->Last();
     QString kHz, call, remarks;
-    if (!Call->text().isEmpty()) {
+    if (!FromGrid && !Call->text().isEmpty()) {
         kHz = SpotKHzText(CurrentFrequency());
         call = Call->text();
         remarks = Log ? Log->SpotComment() : QString();
     } else {
         TGridContact contact;
-        if (CurrentGridContact(*Grid, Log.get(), contact)) {
+        if (!CurrentGridContact(*Grid, Log.get(), contact)) {
+            if (FromGrid)
+                return;
+        } else {
             call = contact.Call;
             kHz = QString(contact.Freq).remove(QLatin1Char('.')).replace(QLatin1Char(','), QLatin1Char('.'));
             remarks = contact.WWL + QStringLiteral("<>") + (Log ? Log->OwnWWL : QString());

@@ -1,12 +1,19 @@
 // The save road of the entry line and the commands that clear, force or abandon an entry.
+#include "core/common.h"
+#include "core/contest_table.h"
 #include "core/custom_log.h"
 #include "entry/field_editors.h"
 #include "frame/handler_guard.h"
 #include "entry/log_form.h"
 #include "entry/options_form.h"
+#include "platform/database.h"
+#include "platform/errors.h"
+#include "platform/messages.h"
+#include <sqlite3.h>
 #include <QLabel>
 #include <QCheckBox>
 #include <exception>
+#include <optional>
 #include <utility>
 
 namespace {
@@ -63,7 +70,7 @@ void T_LogForm::SaveRoad()
 
     // The contact is stored first: an announcement that fails must never lose it, and a contact
     // that could not be stored is announced nowhere. A failed store shows its message.
-    if (!Guarded([this] { Log->SaveEntry(); }))
+    if (!StoreEntry())
         return;
 
     TellFailure(*this, QStringLiteral("the CQ frequency spot"), cqSpotProblem);
@@ -94,6 +101,53 @@ void T_LogForm::SaveRoad()
         ShowStatusWarning(Log->SaveNotice);
 }
 
+bool T_LogForm::StoreEntry()
+{
+    // What the operator is told names the contact, never the statement or the engine's words.
+    std::optional<TQSORecord> record;
+    Quietly([&] { record = Log->ReadEntry(); });
+    // The number of the contact already stored with the line's date, time, band and call.
+    const auto loggedNumber = [&]() -> std::optional<int> {
+        std::optional<int> number;
+        Quietly([&] {
+            std::unique_ptr<TQuery> query = Log->NewQuery(
+                QStringLiteral("SELECT Sent_QSO_number FROM %1 WHERE Date=:Date AND Time=:Time AND Band=:Band"
+                               " AND Call=:Call AND Sent_QSO_number=:Number")
+                    .arg(ContestTableName));
+            query->BindDate(QStringLiteral("Date"), ParseDMY(record->Date));
+            query->BindTime(QStringLiteral("Time"), ParseHM(record->Time));
+            query->BindText(QStringLiteral("Band"), record->Band);
+            query->BindText(QStringLiteral("Call"), record->Call);
+            query->BindInt(QStringLiteral("Number"), record->Sent_QSO_number);
+            if (query->Next())
+                number = query->Int(0);
+        });
+        return number;
+    };
+    QString problem;
+    try {
+        Log->SaveEntry();
+        return true;
+    } catch (const EDatabaseError &error) {
+        if (error.IsBusy())
+            problem = QStringLiteral("The contest table is busy (another station is writing): press Enter again");
+        else if (const std::optional<int> number =
+                     error.Code() == SQLITE_CONSTRAINT && record ? loggedNumber() : std::nullopt)
+            problem = QStringLiteral("%1 at %2 is already logged with number %3").arg(record->Call, record->Time).arg(*number);
+        else if (error.Code() == SQLITE_NOTFOUND)
+            problem = error.Message();  // the edited contact is gone: our own words
+        else
+            problem = QStringLiteral("The contact was not stored: the contest table cannot be written. Check the disk"
+                                     " and the contest folder, then press Enter again.");
+    } catch (const EConvertError &error) {
+        problem = error.Message();
+    } catch (...) {
+        problem = QStringLiteral("The contact was not stored.");
+    }
+    MessageDlg(problem, mtError, mbOK);
+    return false;
+}
+
 void T_LogForm::ForceQSO1Click()
 {
     if (!Log)
@@ -106,14 +160,12 @@ void T_LogForm::ForceQSO1Click()
     if (received.isEmpty())
         Received_QSO_number->SetText(QStringLiteral("0"));
     Received_WWL->SetText(wwl.left(6).leftJustified(6, QLatin1Char('?')));
-    try {
-        Log->SaveEntry();
-    } catch (...) {
+    if (!StoreEntry()) {
         // Not stored: the line is given back as it was typed.
         Call->SetText(call);
         Received_QSO_number->SetText(received);
         Received_WWL->SetText(wwl);
-        throw;
+        return;
     }
     if (!Log->SaveNotice.isEmpty())
         ShowStatusWarning(Log->SaveNotice);

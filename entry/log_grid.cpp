@@ -9,6 +9,9 @@
 #include "frame/placement.h"
 #include <QAction>
 #include <QComboBox>
+#include <QEvent>
+#include <QFontMetrics>
+#include <QStyle>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QInputDialog>
@@ -114,6 +117,68 @@ TLogGrid::TLogGrid(ILogGridHost *Host, QWidget *Parent) : QWidget(Parent), FHost
         FBandFilterText = BandFilter->itemText(index);
         BandFilterChange();
     });
+    LogGrid->installEventFilter(this);
+}
+
+bool TLogGrid::eventFilter(QObject *Watched, QEvent *Event)
+{
+    if (Watched == LogGrid && Event->type() == QEvent::FontChange)
+        Quietly([this] { FollowFont(); });
+    return QWidget::eventFilter(Watched, Event);
+}
+
+namespace {
+
+// The longest text a column usually shows; none for the free texts.
+QString UsualWidestText(int Column)
+{
+    switch (Column) {
+    case M::cDate: return QStringLiteral("00.00.0000");
+    case M::cTime: return QStringLiteral("00:00");
+    case M::cCall: return QStringLiteral("OK1ABC/P");
+    case M::cBand: return QStringLiteral("1,3 GHz");
+    case M::cFreq: return QStringLiteral("144.300,00");
+    case M::cSent_RST:
+    case M::cReceived_RST: return QStringLiteral("599");
+    case M::cSent_QSO_number:
+    case M::cReceived_QSO_number:
+    case M::cQSO_points:
+    case M::cQSO_distance: return QStringLiteral("8888");
+    case M::cMode: return QStringLiteral("S/C");
+    case M::cReceived_Exchange:
+    case M::cQSO_azimuth: return QStringLiteral("888");
+    case M::cReceived_WWL: return QStringLiteral("JN76TA");
+    case M::cOperator: return QStringLiteral("S59ABC");
+    default: return QString();
+    }
+}
+
+}
+
+void TLogGrid::FollowFont()
+{
+    const QFont font = LogGrid->font();
+    Model->BaseFont = font;
+    // The earlier contact of a duplicate is painted bold and a point larger.
+    QFont highlight = font;
+    highlight.setBold(true);
+    if (highlight.pointSizeF() > 0)
+        highlight.setPointSizeF(highlight.pointSizeF() + 1);
+    else if (highlight.pixelSize() > 0)
+        highlight.setPixelSize(highlight.pixelSize() + 1);
+    const QFontMetrics metrics(highlight);
+    LogGrid->verticalHeader()->setDefaultSectionSize(metrics.height() + 4);
+    const int margins = 2 * (LogGrid->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, LogGrid) + 1) + 3;
+    QHeaderView *header = LogGrid->horizontalHeader();
+    for (int column = 0; column < M::ColumnCount; ++column) {
+        const QString text = UsualWidestText(column);
+        if (text.isEmpty() || header->isSectionHidden(column))
+            continue;
+        const int needed = std::max(metrics.horizontalAdvance(text) + margins, header->sectionSizeHint(column));
+        if (header->sectionSize(column) < needed)
+            header->resizeSection(column, needed);
+    }
+    LogGrid->viewport()->update();
 }
 
 TLogGrid::~TLogGrid()
@@ -496,24 +561,45 @@ void TLogGrid::ClaimUnclaimQSO()
     });
 }
 
+std::optional<TQSOKey> TLogGrid::LastQSOToDelete() const
+{
+    // The station's own latest contact that is still in the table as it was stored and that
+    // the filter shows.
+    const QString band = FilterBand();
+    for (auto own = FLog->StoredKeys.rbegin(); own != FLog->StoredKeys.rend(); ++own) {
+        if (band != kAll && own->Band != band)
+            continue;
+        const std::optional<TQSOKey> now = ReadQSOKey(*FDatabase, own->RowId);
+        if (now && *now == *own)
+            return now;
+    }
+    // None: the last row the grid shows, not one stored meanwhile by another station and never
+    // shown here.
+    const int rows = Model->rowCount();
+    if (rows == 0)
+        return std::nullopt;
+    const TQSOKey shown = Model->QSOKeyOf(rows - 1);
+    if (shown.IsEmpty())
+        return std::nullopt;
+    return shown;
+}
+
 void TLogGrid::DeleteLastQSO()
 {
     if (!FLog || !FDatabase)
         return;
     Guarded([this] {
-        // The rows as they are now, so the last one is the latest contact of the filter even
-        // when another station stored one since the last refresh.
-        OpenRows(true);
-        if (Model->rowCount() == 0)
+        const std::optional<TQSOKey> key = LastQSOToDelete();
+        if (!key)
             return;
-        if (MessageDlg(QStringLiteral("You are about to delete last QSO from log"), mtConfirmation, mbOK | mbCancel)
+        // The question names the contact: that row alone goes, whatever was stored since.
+        const QString named = QStringLiteral("%1 %2 %3").arg(key->Number).arg(key->Call, key->Time);
+        if (MessageDlg(QStringLiteral("You are about to delete last QSO from log: ") + named, mtConfirmation,
+                       mbOK | mbCancel)
             != mrOk)
             return;
-        Last();
-        const TQSOKey key = Model->QSOKeyOf(Model->rowCount() - 1);
-        if (key.IsEmpty())
-            return;
-        FLog->DeleteQSO(key);
+        if (!FLog->DeleteQSO(*key))
+            MessageDlg(QStringLiteral("%1 is no longer in the log: nothing was deleted.").arg(named), mtInformation, mbOK);
         OpenRows(true);
         if (FHost)
             FHost->RefreshScoreInfo();

@@ -125,16 +125,26 @@ public:
     // Caption of the claim item for the current row: "Unclaim QSO" or "Claim QSO".
     void PopupLogPopup();
     void ClaimUnclaimQSO();
-    // Deletes the latest contact the filter shows, after the operator confirms.
+    // Deletes, after the operator confirms the contact named, the latest contact this station
+    // stored that the filter shows; when it stored none, the grid's last row as shown.
     void DeleteLastQSO();
+    std::optional<TQSOKey> LastQSOToDelete() const;
     // Edits the Remarks of the current band's latest contact (or of the earlier contact of a
     // duplicate being typed). The entry line is not touched.
     void AddNote();
+
+    // The grid's font changed (the log font size): the rows take its height and every column
+    // widens, where it must, to its title and its longest usual text (a portable call, a
+    // locator), in the highlight's bold font. Columns never narrow: a layout stays as it was.
+    void FollowFont();
 
     // A note was written to the contact of this call and band.
     std::function<void(const QString &Call, const QString &Band)> OnNoteWritten;
     // The note's input box: true with the answer in Value, false when cancelled. Tests replace it.
     std::function<bool(const QString &Caption, const QString &Prompt, QString &Value)> InputQuery;
+
+protected:
+    bool eventFilter(QObject *Watched, QEvent *Event) override;
 
 private:
     void OpenRows(bool AtEnd);

@@ -8,6 +8,18 @@
 #include <exception>
 #include <utility>
 
+// What the operator is told of a failed statement: never the statement or the engine's own
+// words (those messages name the statement after "in:"), only what happened and what to do.
+inline QString DatabaseErrorText(const EDatabaseError &Error)
+{
+    if (Error.IsBusy())
+        return QStringLiteral("The contest table is busy (another station is writing): try again.");
+    if (Error.Message().contains(QLatin1String("\nin: ")))
+        return QStringLiteral("The contest table could not be read or written: try again; if it goes on, check the"
+                              " disk and the contest folder.");
+    return Error.Message();
+}
+
 // Runs Work; true when it finished, false when it failed (its message was shown).
 template <class TWork>
 bool Guarded(TWork &&Work) noexcept
@@ -16,7 +28,7 @@ bool Guarded(TWork &&Work) noexcept
         std::forward<TWork>(Work)();
         return true;
     } catch (const EDatabaseError &error) {
-        MessageDlg(error.Message(), mtError, mbOK);
+        MessageDlg(DatabaseErrorText(error), mtError, mbOK);
     } catch (const EConvertError &error) {
         MessageDlg(error.Message(), mtError, mbOK);
     } catch (const std::exception &error) {

@@ -40,11 +40,13 @@
 #include "shell/clock_window.h"
 #include "shell/translations.h"
 #include "shell/version.h"
+#include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QCompleter>
 #include <QDate>
 #include <QDateEdit>
 #include <QDir>
@@ -56,6 +58,7 @@
 #include <QKeySequenceEdit>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QTimer>
 #include <QToolButton>
 
 
@@ -140,6 +143,36 @@ T_Tropolog::T_Tropolog(QWidget *Parent) : QMainWindow(Parent)
     Created = true;
 }
 
+namespace {
+
+// A file dialog's name completion can leave its list open after Enter: the list takes the next
+// key and keeps every shortcut from working. Once the dialog is done its lists go.
+void TidyAfterFileDialog(QFileDialog *Dialog, QWidget *Owner)
+{
+    for (QCompleter *completer : Dialog->findChildren<QCompleter *>())
+        if (QAbstractItemView *list = completer->popup(); list && list->isVisible())
+            list->hide();
+    for (int guard = 0; guard < 8; ++guard) {
+        QWidget *popup = QApplication::activePopupWidget();
+        if (!popup)
+            break;
+        popup->close();
+    }
+    // Once the dialog has gone, and only when no window of the program has the keyboard then
+    // (a window manager may give it back on its own): the entry line's window takes it.
+    QTimer::singleShot(0, Owner, [Owner] {
+        if (QApplication::activeModalWidget() || QApplication::activePopupWidget())
+            return;
+        const QWidget *active = QApplication::activeWindow();
+        if (active && active->isVisible())
+            return;
+        QWidget *entry = LogForm && LogForm->Group()->isVisible() ? LogForm->Group()->window() : Owner;
+        entry->activateWindow();
+    });
+}
+
+}
+
 void T_Tropolog::BuildMenus()
 {
     OpenDlg = new QFileDialog(this);
@@ -148,6 +181,8 @@ void T_Tropolog::BuildMenus()
     SaveDlg = new QFileDialog(this);
     SaveDlg->setObjectName(QStringLiteral("SaveDlg"));
     SaveDlg->setAcceptMode(QFileDialog::AcceptSave);
+    for (QFileDialog *dialog : {OpenDlg, SaveDlg})
+        connect(dialog, &QDialog::finished, this, [this, dialog] { TidyAfterFileDialog(dialog, this); });
 
     auto menu = [this](const QString &caption, const char *name, bool hidden = false) {
         QMenu *m = menuBar()->addMenu(caption);

@@ -189,3 +189,40 @@ TEST_F(Rescore, ClaimAndUnclaimRescoreTheBandAndLeaveTheEntryLineAlone)
     EXPECT_EQ(Points(3), 0);
     EXPECT_EQ(Changes, changes + 6);
 }
+
+TEST_F(Rescore, AClaimReadsItsOwnContactWhereItsNumberStandsOnAnotherBandToo)
+{
+    MakeLog(ckReg1Test);
+    // Number 1 on two bands; the table's first row is 144 MHz's, a contact without a distance
+    // (and so without points), which the band's rescoring would keep unclaimed.
+    const struct {
+        const char *Band;
+        const char *Call;
+        const char *Locator;
+        const char *Time;
+        int Points;
+    } rows[] = {
+        {"144 MHz", "S51A", "JN86??", "14:00", 0},
+        {"432 MHz", "S51Z", "JO60AA", "14:01", 1},
+    };
+    for (const auto &r : rows)
+        Db->Exec(QStringLiteral("INSERT INTO %1 (Date, Time, Band, Sent_QSO_number, Call, BaseCall, Mode, Sent_RST,"
+                                " Received_RST, Received_QSO_number, Received_WWL, QSO_points, QSO_distance) VALUES"
+                                " ('2024-05-04', '%2', '%3', 1, '%4', '%4', 'SSB', '59', '59', 7, '%5', %6, %6)")
+                     .arg(ContestTableName, QLatin1String(r.Time), QLatin1String(r.Band), QLatin1String(r.Call))
+                     .arg(QLatin1String(r.Locator))
+                     .arg(r.Points ? Km(r.Locator) : 0));
+    ASSERT_EQ(Km("JN86??"), 0);
+    ASSERT_GT(Km("JO60AA"), 0);
+
+    Log->UnclaimQSO("432 MHz", 1);
+    ASSERT_EQ(Points(1, "432 MHz"), 0);
+    Log->ClaimQSO("432 MHz", 1);
+    EXPECT_EQ(Points(1, "432 MHz"), Km("JO60AA"));
+    EXPECT_EQ(Cell("432 MHz", 1, "QSO_distance"), QString::number(Km("JO60AA")));
+    EXPECT_EQ(Cell("432 MHz", 1, "QSO_azimuth"), Az("JO60AA"));
+    EXPECT_EQ(Cell("432 MHz", 1, "Call"), QStringLiteral("S51Z"));
+    // The other band's contact is left as it was.
+    EXPECT_EQ(Points(1), 0);
+    EXPECT_EQ(Cell("144 MHz", 1, "Received_WWL"), QStringLiteral("JN86??"));
+}

@@ -75,8 +75,9 @@ TEST_F(EntryLineTest, TheEntryCommandsWorkWhileTheModeBoxHasTheFocus)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         TypeInto(Form->Call, QStringLiteral("S51MODE"));
-        QTest::keyClick(Form->Call, Qt::Key_Space);
-        ASSERT_EQ(QApplication::focusWidget(), Form->Mode) << "Space from Call lands in the Mode box";
+        // The operator clicked into the Mode box.
+        Form->Mode->setFocus(Qt::MouseFocusReason);
+        ASSERT_EQ(QApplication::focusWidget(), Form->Mode);
         QTest::keyClick(Form->Mode, Qt::Key(c.key), c.modifiers);
         EXPECT_TRUE(c.done());
         Form->Call->clear();

@@ -103,8 +103,10 @@ TEST_F(EntryLineTest, AContactThatCannotBeStoredIsAnnouncedNowhere)
     TScopedMessageCapture messages;
     EnterContact(QStringLiteral("S51XYZ"), QStringLiteral("3"), QStringLiteral("JN65AB"));
     EXPECT_EQ(RowCount(), 0);
-    ASSERT_EQ(messages.Texts().size(), 1);
-    EXPECT_TRUE(messages.Texts().first().contains(QStringLiteral("disk is full")));
+    // The engine's own words and the statement stay out of the box.
+    EXPECT_EQ(messages.Texts(), QStringList{QStringLiteral("The contact was not stored: the contest table cannot be"
+                                                           " written. Check the disk and the contest folder, then"
+                                                           " press Enter again.")});
     EXPECT_TRUE(Calls.isEmpty());
     EXPECT_TRUE(NextDatagram(ContactListener, 200).isEmpty());
     EXPECT_EQ(Form->Call->text(), QStringLiteral("S51XYZ"));  // the line is kept
@@ -113,20 +115,18 @@ TEST_F(EntryLineTest, AContactThatCannotBeStoredIsAnnouncedNowhere)
 TEST_F(EntryLineTest, EnterSpaceCommaAndDotMoveTheFocus)
 {
     // A contest type whose line also holds the exchange and the remarks. The tab order follows
-    // the columns: Call, Mode, the received number, the locator, the exchange, the remarks; the
-    // band box and the fields without a tab stop are skipped.
+    // the columns: Call, the received number, the locator, the exchange, the remarks; the band
+    // box, the Mode box and the fields without a tab stop are skipped.
     Form->Log->ColumnList << QStringLiteral("Received_Exchange=1") << QStringLiteral("Remarks=1");
     Form->ApplyColumnLayout();
     TypeInto(Form->Call, QStringLiteral("S51XYZ\r"));
-    EXPECT_EQ(QApplication::focusWidget(), Form->Mode);
-    QTest::keyClick(Form->Mode, Qt::Key_Space);  // list closed: nothing
-    EXPECT_EQ(QApplication::focusWidget(), Form->Mode);
-    QTest::keyClick(Form->Mode, Qt::Key_Return);
+    EXPECT_EQ(QApplication::focusWidget(), Form->Received_QSO_number);
+    TypeInto(Form->Mode, QStringLiteral("\r"));  // a Mode box picked with the mouse: on to what is missing
     EXPECT_EQ(QApplication::focusWidget(), Form->Received_QSO_number);
     TypeInto(Form->Received_QSO_number, QStringLiteral("0a7 "));
     EXPECT_EQ(QApplication::focusWidget(), Form->Received_WWL);
     EXPECT_EQ(Form->Received_QSO_number->text(), QStringLiteral("7"));  // only digits, leading zeros gone on exit
-    QTest::keyClick(Form->Received_WWL, Qt::Key_Return);
+    QTest::keyClick(Form->Received_WWL, Qt::Key_Space);
     EXPECT_EQ(QApplication::focusWidget(), Form->Received_Exchange);
     QTest::keyClick(Form->Received_Exchange, Qt::Key_Space);
     EXPECT_EQ(QApplication::focusWidget(), Form->Remarks);
@@ -154,10 +154,10 @@ TEST_F(EntryLineTest, TheTabOrderFollowsTheColumnsAsTheyStand)
     Form->ApplyColumnLayout();
     EXPECT_LT(header->visualIndex(TLogGridModel::ColumnOf(QStringLiteral("Received_QSO_number"))),
               header->visualIndex(TLogGridModel::ColumnOf(QStringLiteral("Received_WWL"))));
-    TypeInto(Form->Mode, QStringLiteral("\r"));
+    TypeInto(Form->Mode, QStringLiteral("\t"));
     EXPECT_EQ(QApplication::focusWidget(), Form->Received_WWL);
     EXPECT_EQ(Form->Label1->text(), QStringLiteral("Received_WWL taborder 8"));
-    QTest::keyClick(Form->Received_WWL, Qt::Key_Return);
+    QTest::keyClick(Form->Received_WWL, Qt::Key_Tab);
     EXPECT_EQ(QApplication::focusWidget(), Form->Received_QSO_number);
 }
 
@@ -251,7 +251,8 @@ TEST_F(EntryLineTest, TypedFrequenciesTuneTheRig)
     EXPECT_EQ(recorder->Modes, std::vector<TRigMode>{rmCW});
 
     // On a band without a default frequency a semicolon and three digits are no frequency: the
-    // text stays and Enter goes on to the completeness test (incomplete: the focus moves on).
+    // text stays and Enter goes on to the completeness test (incomplete: the focus goes to the
+    // received number, the first field missing).
     Form->Band->setCurrentIndex(-1);
     recorder->Frequencies.clear();
     Form->Call->clear();
@@ -260,7 +261,7 @@ TEST_F(EntryLineTest, TypedFrequenciesTuneTheRig)
     // The last band change (to 144 MHz) tuned the rig back to that band's last frequency.
     EXPECT_EQ(Form->LabelFrequencyHz(), 144250000);
     EXPECT_EQ(Form->Call->text(), QStringLiteral(";250"));
-    EXPECT_EQ(QApplication::focusWidget(), Form->Mode);
+    EXPECT_EQ(QApplication::focusWidget(), Form->Received_QSO_number);
     EXPECT_EQ(RowCount(), 0);
 }
 
@@ -424,7 +425,7 @@ TEST_F(EntryLineTest, MessageKeysAndTheSearchLink)
 {
     TypeInto(Form->Call, QStringLiteral("S51ABC/P+"));
     EXPECT_EQ(Calls, QStringList{QStringLiteral("FClick F2")});
-    EXPECT_EQ(QApplication::focusWidget(), Form->Mode);  // '+' then acts as Enter
+    EXPECT_EQ(QApplication::focusWidget(), Form->Received_QSO_number);  // '+' then acts as Enter
     Calls.clear();
     QTest::keyClick(Form->Received_QSO_number, Qt::Key_Insert);
     EXPECT_EQ(Calls, QStringList{QStringLiteral("FClick F3")});
@@ -629,4 +630,23 @@ TEST_F(EntryLineTest, ModeMapsBothWays)
     recorder->Modes.clear();
     Form->SetRigMode(QStringLiteral("SSB"));
     EXPECT_EQ(recorder->Modes, std::vector<TRigMode>{rmLSB});
+}
+
+TEST_F(EntryLineTest, ARigModeTheContestHasNotKeepsTheModeBoxAndWarns)
+{
+    // KVP logs SSB and CW only.
+    Form->SetLog(CreateContestLog(ckKVP, QStringLiteral("Tropolog"), QStringLiteral("1.0"), Db.get()));
+    Form->SetModeList(Form->Log->ModeList);
+    Form->Mode->setCurrentIndex(Form->Mode->findText(QStringLiteral("CW")));
+    TVFO *vfo = Form->Station->ActiveVFO();
+    vfo->Mode = rmNone;
+    vfo->UpdateMode(rmFM);
+    EXPECT_EQ(Form->Mode->currentText(), QStringLiteral("CW"));
+    EXPECT_EQ(Form->Mode->currentIndex(), Form->Mode->findText(QStringLiteral("CW")));
+    EXPECT_EQ(Form->StatusText(), QStringLiteral("FM is not a mode of this contest"));
+    EXPECT_EQ(Form->StatusColor(), QColor(Qt::red));
+
+    // A mode of the contest is still followed.
+    vfo->UpdateMode(rmUSB);
+    EXPECT_EQ(Form->Mode->currentText(), QStringLiteral("SSB"));
 }

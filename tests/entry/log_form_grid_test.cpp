@@ -5,6 +5,8 @@
 #include "core/custom_log.h"
 #include "entry/log_grid.h"
 #include "frame/vesta_db_grid.h"
+#include "net/add_spot_form.h"
+#include "net/dx_cluster_form.h"
 #include "platform/ini_file.h"
 #include "platform/messages.h"
 #include <QAction>
@@ -143,7 +145,7 @@ TEST_F(LogFormGridTest, NoteDeleteLastAndTheGridPopupThroughTheWindow)
     TScopedMessageCapture messages;
     messages.QueueAnswer(mrOk);
     QTest::keyClick(Form->Call, Qt::Key_Delete, Qt::ControlModifier);
-    EXPECT_EQ(messages.Texts(), QStringList{QStringLiteral("You are about to delete last QSO from log")});
+    EXPECT_EQ(messages.Texts(), QStringList{QStringLiteral("You are about to delete last QSO from log: 2 S52AA 14:05")});
     EXPECT_EQ(RowCount(), 1);
     EXPECT_EQ(GridCalls(), QStringList{QStringLiteral("S51XYZ")});
     EXPECT_TRUE(Form->LabelODX->text().startsWith(QStringLiteral("QSO's: 1 "))) << Form->LabelODX->text().toStdString();
@@ -155,12 +157,103 @@ TEST_F(LogFormGridTest, NoteDeleteLastAndTheGridPopupThroughTheWindow)
     EXPECT_EQ(items[1]->text(), QStringLiteral("Send sked info"));
     EXPECT_EQ(items[2], Form->Grid->MenuItemEditQSO2);
     EXPECT_EQ(items[3], Form->Grid->ClaimUnclaimQSO1);
-    Form->Peers.AnnounceDXSpot = [this] { Calls << QStringLiteral("AnnounceDXSpot"); };
-    Form->Peers.SendSkedInfo = [this] { Calls << QStringLiteral("SendSkedInfo"); };
-    Calls.clear();
+}
+
+TEST_F(LogFormGridTest, DeleteLastQSOOnASharedBandDeletesTheContactItNames)
+{
+    // A second station writes the same contest table through its own connection.
+    std::unique_ptr<TDatabase> other = OpenLogTable(Db->Path());
+    const auto refresh = [this] {
+        Form->RefreshTables();
+        Form->UpdateNextNumber();
+    };
+    Insert(*other, QStringLiteral("144 MHz"), 1, QStringLiteral("9A2OLD"), QStringLiteral("13:58"));
+    refresh();
+    EnterContact(QStringLiteral("S51OWN"), QStringLiteral("3"), QStringLiteral("JN65AB"));
+    ASSERT_EQ(Cell(2, QStringLiteral("Call")), QStringLiteral("S51OWN"));
+    // This station's contact on another band is not what the 144 MHz grid deletes.
+    Form->Band->setCurrentIndex(Form->Band->findText(QStringLiteral("432 MHz")));
+    EnterContact(QStringLiteral("S51UHF"), QStringLiteral("4"), QStringLiteral("JN65AB"));
+    Form->Band->setCurrentIndex(Form->Band->findText(QStringLiteral("144 MHz")));
+    // The other station's next contact is shown at the grid's end; its last one is stored
+    // after the refresh and never shown here.
+    Insert(*other, QStringLiteral("144 MHz"), 3, QStringLiteral("S52SEEN"), QStringLiteral("14:06"));
+    refresh();
+    Insert(*other, QStringLiteral("144 MHz"), 4, QStringLiteral("S52LAST"), QStringLiteral("14:07"));
+    ASSERT_EQ(GridCalls(), (QStringList{QStringLiteral("9A2OLD"), QStringLiteral("S51OWN"), QStringLiteral("S52SEEN")}));
+
+    TScopedMessageCapture messages;
+    const auto callsStored = [&] {
+        QStringList calls;
+        TQuery query(*Db, QStringLiteral("SELECT Call FROM %1 ORDER BY Time, Call").arg(ContestTableName));
+        while (query.Next())
+            calls << query.Text(0);
+        return calls.join(QLatin1Char(' '));
+    };
+    const struct {
+        const char *Name;
+        TModalResult Answer;
+        const char *StoreBefore;  // the other station stores it just before Ctrl+Del
+        const char *Question;
+        const char *Left;
+    } steps[] = {
+        {"Cancel", mrCancel, nullptr, "2 S51OWN 14:05", "9A2OLD S51OWN S51UHF S52SEEN S52LAST"},
+        {"this station's own latest contact", mrOk, nullptr, "2 S51OWN 14:05", "9A2OLD S51UHF S52SEEN S52LAST"},
+        // None of its own left on the band: the grid's last row as shown, not the one stored
+        // just now by the other station.
+        {"the last row shown", mrOk, "S53NEW", "4 S52LAST 14:07", "9A2OLD S51UHF S52SEEN S53NEW"},
+    };
+    for (const auto &step : steps) {
+        if (step.StoreBefore)
+            Insert(*other, QStringLiteral("144 MHz"), 5, QLatin1String(step.StoreBefore), QStringLiteral("14:08"));
+        messages.Clear();
+        messages.QueueAnswer(step.Answer);
+        QTest::keyClick(Form->Call, Qt::Key_Delete, Qt::ControlModifier);
+        EXPECT_EQ(messages.Texts(),
+                  QStringList{QStringLiteral("You are about to delete last QSO from log: ") + QLatin1String(step.Question)})
+            << step.Name;
+        EXPECT_EQ(callsStored(), QLatin1String(step.Left)) << step.Name;
+    }
+}
+
+TEST_F(LogFormGridTest, TheGridPopupsAnnouncementsAreFilledFromTheSelectedRow)
+{
+    EnterContact(QStringLiteral("S51XYZ"), QStringLiteral("3"), QStringLiteral("JN65AB"));
+    EnterContact(QStringLiteral("S52AA"), QStringLiteral("5"), QStringLiteral("JN86AA"));
+    // The real dialogs; the modal loop is replaced by a look at what they are filled with.
+    DXCluster = new T_DXCluster;
+    AddSpot = new T_AddSpot;
+    DXCluster->LAN1Click();
+    ASSERT_TRUE(DXCluster->Connected());
+    QStringList shown;
+    AddSpot->Execute = [&shown] {
+        shown << AddSpot->windowTitle() + QLatin1Char('|')
+                     + (AddSpot->Frequency->isVisibleTo(AddSpot) ? AddSpot->Frequency->text() : QStringLiteral("-"))
+                     + QLatin1Char('|') + AddSpot->Callsign->text() + QLatin1Char('|') + AddSpot->Remarks->text();
+        return int(QDialog::Rejected);
+    };
+    const QString azimuth = Cell(1, QStringLiteral("QSO_azimuth"));
+    // A half-typed call in the entry line is not what the grid's items announce.
+    TypeInto(Form->Call, QStringLiteral("S53"));
+    Form->Grid->First();
+    const QList<QAction *> items = Form->Grid->PopupLog->actions();
     items[0]->trigger();
     items[1]->trigger();
-    EXPECT_EQ(Calls, (QStringList{QStringLiteral("AnnounceDXSpot"), QStringLiteral("SendSkedInfo")}));
+    EXPECT_EQ(shown, (QStringList{QStringLiteral("Announce packet spot|144300.00|S51XYZ|JN65AB<>JN76TA"),
+                                  QStringLiteral("Announce sked|-|S51XYZ|JN65AB %1\u00B0 ").arg(azimuth)}));
+    // The grid stays on the row the operator picked.
+    EXPECT_EQ(Form->Grid->CurrentRow(), 0);
+    EXPECT_EQ(Form->Call->text(), QStringLiteral("S53"));
+
+    // The entry line's own commands announce the entry line.
+    shown.clear();
+    Form->AnnounceDXSpotClick(false);
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_EQ(shown[0].section(QLatin1Char('|'), 2, 2), QStringLiteral("S53")) << shown[0].toStdString();
+    delete AddSpot;
+    AddSpot = nullptr;
+    delete DXCluster;
+    DXCluster = nullptr;
 }
 
 TEST_F(LogFormGridTest, ABandChangeTakesTheGridsFilterAlongUnlessItShowsAll)
@@ -334,4 +427,38 @@ TEST_F(LogFormGridTest, LeavingBrowseModeKeepsTheRemarksFieldOfTheEveryDayLog)
         EXPECT_FALSE(remarks->isHidden());
         EXPECT_GT(remarks->width(), 0);
     }
+}
+
+TEST_F(LogFormGridTest, TheGridsColumnsAndRowsFollowTheLogFontSize)
+{
+    EnterContact(QStringLiteral("OK1ABC/P"), QStringLiteral("3"), QStringLiteral("JN76TA"));
+    EnterContact(QStringLiteral("S52AA"), QStringLiteral("5"), QStringLiteral("JN86AA"));
+    TVestaDBGrid *grid = Form->Grid->LogGrid;
+    QHeaderView *header = grid->horizontalHeader();
+    const int callWidth = header->sectionSize(M::cCall);
+    // A duplicate of the first contact paints its row bold and a point larger.
+    TypeInto(Form->Call, QStringLiteral("OK1ABC/P"));
+    ASSERT_EQ(Form->Duplicate_QSO->text(), QStringLiteral("Dupe"));
+
+    for (const int size : {20, 30}) {
+        SCOPED_TRACE(size);
+        // Settings > Options, the log's font size.
+        Options->EditLogFontSize->setValue(size);
+        ASSERT_EQ(grid->font().pointSize(), size);
+        QCoreApplication::processEvents();
+        QFont highlight = grid->font();
+        highlight.setBold(true);
+        highlight.setPointSize(size + 1);
+        const QFontMetrics metrics(highlight);
+        EXPECT_GE(grid->verticalHeader()->defaultSectionSize(), metrics.height());
+        EXPECT_GE(grid->rowHeight(0), metrics.height());
+        for (const int column : {int(M::cCall), int(M::cReceived_WWL), int(M::cDate), int(M::cSent_QSO_number)}) {
+            const QString text = Form->Grid->Model->Text(0, column);
+            EXPECT_GT(header->sectionSize(column), metrics.horizontalAdvance(text))
+                << M::FieldName(column).toStdString() << " " << text.toStdString();
+        }
+        // The entry line's call field stands under its column.
+        EXPECT_EQ(Form->Call->width(), header->sectionSize(M::cCall) - 1);
+    }
+    EXPECT_GT(header->sectionSize(M::cCall), callWidth);
 }

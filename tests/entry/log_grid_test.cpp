@@ -611,7 +611,7 @@ TEST_F(LogGridTest, DeleteLastRemovesTheLatestContactOfTheFilterInKeyOrder)
     Grid->SetBandFilterText(QStringLiteral("144 MHz"));
     messages.QueueAnswer(mrCancel);
     Grid->DeleteLastQSO();
-    EXPECT_EQ(messages.Texts(), QStringList{QStringLiteral("You are about to delete last QSO from log")});
+    EXPECT_EQ(messages.Texts(), QStringList{QStringLiteral("You are about to delete last QSO from log: 2 LATE144 15:00")});
     EXPECT_EQ(messages.Messages()[0].Buttons, TMsgDlgButtons(mbOK | mbCancel));
     EXPECT_EQ(GridCalls().size(), 2);
     EXPECT_EQ(Host.ScoreRefreshes, 0);
@@ -634,9 +634,9 @@ TEST_F(LogGridTest, DeleteLastRemovesTheLatestContactOfTheFilterInKeyOrder)
     EXPECT_TRUE(messages.Texts().isEmpty());
 }
 
-TEST_F(LogGridTest, DeleteLastTakesAContactAnotherStationStoredSinceTheLastRefresh)
+TEST_F(LogGridTest, DeleteLastTakesTheRowShownNotOneAnotherStationStoredSinceTheLastRefresh)
 {
-    Insert(QStringLiteral("144 MHz"), 1, QStringLiteral("MINE"), QStringLiteral("14:00"));
+    Insert(QStringLiteral("144 MHz"), 1, QStringLiteral("SHOWN"), QStringLiteral("14:00"));
     Grid->ReopenAtEnd();
     TDatabase other;
     other.Open(FileName, false);
@@ -644,7 +644,8 @@ TEST_F(LogGridTest, DeleteLastTakesAContactAnotherStationStoredSinceTheLastRefre
     TScopedMessageCapture messages;
     messages.QueueAnswer(mrOk);
     Grid->DeleteLastQSO();
-    EXPECT_EQ(GridCalls(), QStringList{QStringLiteral("MINE")});
+    EXPECT_EQ(messages.Texts(), QStringList{QStringLiteral("You are about to delete last QSO from log: 1 SHOWN 14:00")});
+    EXPECT_EQ(GridCalls(), QStringList{QStringLiteral("THEIRS")});
 }
 
 // Two stations gave one number twice: the grid's commands reach the row they are given on.

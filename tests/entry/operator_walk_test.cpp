@@ -3,8 +3,10 @@
 // band, and a table locked by another station must not put a message box in the typing.
 #include "entry_fixture.h"
 #include "core/custom_log.h"
+#include "entry/log_grid.h"
 #include "platform/messages.h"
 #include <QAbstractItemView>
+#include <QComboBox>
 #include <QWidget>
 
 namespace {
@@ -206,4 +208,137 @@ TEST_F(EntryLineTest, TheFMChannelIsATabStopOnlyInFMAndOnlyInZRSMaraton)
     Form->SetLog(CreateContestLog(ckKVP, QStringLiteral("Tropolog"), QStringLiteral("1.0"), Db.get()));
     EXPECT_TRUE(Form->Received_Exchange->focusPolicy() & Qt::TabFocus);
     EXPECT_TRUE(Form->Received_Exchange->isVisibleTo(Form->Group()));
+}
+
+TEST_F(EntryLineTest, ARefusedEnterFocusesTheFirstMissingFieldAndSaysWhich)
+{
+    const struct {
+        const char *Name;
+        const char *Call;
+        const char *Received;
+        const char *Locator;
+        const char *Status;
+    } cases[] = {
+        // Where Enter moves on anyway, no word is needed.
+        {"call typed", "S51XYZ", "", "JN", ""},
+        {"number 0, Enter in the locator", "S51XYZ", "0", "JN65AB", "Missing: received number"},
+        {"no call", "", "3", "JN65AB", "Missing: call"},
+        {"short locator", "S51XYZ", "3", "JN65", "Missing: locator"},
+    };
+    QWidget *enterIn[] = {Form->Call, Form->Received_WWL, Form->Received_QSO_number, Form->Received_WWL};
+    QWidget *focus[] = {Form->Received_QSO_number, Form->Received_QSO_number, Form->Call, Form->Received_WWL};
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const auto &c = cases[i];
+        SCOPED_TRACE(c.Name);
+        Form->MenuItemClearQSO1Click();
+        Form->Call->SetText(QLatin1String(c.Call));
+        Form->Received_QSO_number->SetText(QLatin1String(c.Received));
+        Form->Received_WWL->SetText(QLatin1String(c.Locator));
+        TypeInto(enterIn[i], QStringLiteral("\r"));
+        EXPECT_EQ(QApplication::focusWidget(), focus[i]);
+        EXPECT_EQ(Form->StatusText(), QLatin1String(c.Status));
+        EXPECT_EQ(RowCount(), 0);
+    }
+
+    // What is typed next goes into the field named, and the contact is stored.
+    Form->MenuItemClearQSO1Click();
+    Form->Call->SetText(QStringLiteral("S51XYZ"));
+    Form->Received_QSO_number->SetText(QStringLiteral("0"));
+    TypeInto(Form->Received_WWL, QStringLiteral("65AB\r"));
+    ASSERT_EQ(QApplication::focusWidget(), Form->Received_QSO_number);
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("7"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_EQ(RowCount(), 1);
+    EXPECT_EQ(Cell(1, QStringLiteral("Received_QSO_number")), QStringLiteral("7"));
+    EXPECT_EQ(QApplication::focusWidget(), Form->Call);
+}
+
+TEST_F(EntryLineTest, TabAndSpaceWalkTheEntryLinesFieldsOnly)
+{
+    const QString filter = Form->Grid->BandFilter->currentText();
+    const struct {
+        QWidget *From;
+        Qt::Key Key;
+        Qt::KeyboardModifiers Modifiers;
+        QWidget *To;
+    } steps[] = {
+        {Form->Call, Qt::Key_Tab, Qt::NoModifier, Form->Received_QSO_number},  // past the Mode box
+        {Form->Received_QSO_number, Qt::Key_Tab, Qt::NoModifier, Form->Received_WWL},
+        {Form->Received_WWL, Qt::Key_Tab, Qt::NoModifier, Form->Call},  // not into the band filter
+        {Form->Call, Qt::Key_Backtab, Qt::ShiftModifier, Form->Received_WWL},
+        {Form->Call, Qt::Key_Space, Qt::NoModifier, Form->Received_QSO_number},
+        {Form->Received_WWL, Qt::Key_Space, Qt::NoModifier, Form->Call},
+        // Picked with the mouse, the Mode box lets Space move on too.
+        {Form->Mode, Qt::Key_Space, Qt::NoModifier, Form->Received_QSO_number},
+    };
+    for (const auto &step : steps) {
+        step.From->setFocus(Qt::MouseFocusReason);
+        QTest::keyClick(step.From, step.Key, step.Modifiers);
+        EXPECT_EQ(QApplication::focusWidget(), step.To)
+            << step.From->objectName().toStdString() << " key " << step.Key << " went to "
+            << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString() : "nowhere");
+    }
+    // Digits typed after a Tab from the locator are a call's, not a band filter's.
+    Form->Received_WWL->setFocus(Qt::MouseFocusReason);
+    QTest::keyClick(Form->Received_WWL, Qt::Key_Tab);
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("9a1"));
+    EXPECT_EQ(Form->Call->text(), QStringLiteral("9A1"));
+    EXPECT_EQ(Form->Grid->BandFilter->currentText(), filter);
+}
+
+TEST_F(EntryLineTest, ABusyTableOrAClashOnEnterIsToldInPlainWordsAndTheLineKeepsTheContact)
+{
+    TScopedMessageCapture messages;
+    std::unique_ptr<TDatabase> other = OpenLogTable(Db->Path());
+
+    // Another station holds the table while Enter stores.
+    other->Exec(QStringLiteral("BEGIN EXCLUSIVE"));
+    {
+        TBusyTimeout shortWait(Db.get(), 50);
+        EnterContact(QStringLiteral("S51XYZ"), QStringLiteral("3"), QStringLiteral("JN65AB"));
+    }
+    EXPECT_EQ(messages.Texts(),
+              QStringList{QStringLiteral("The contest table is busy (another station is writing): press Enter again")});
+    EXPECT_EQ(Form->Call->text(), QStringLiteral("S51XYZ"));
+    EXPECT_EQ(Form->Received_WWL->text(), QStringLiteral("JN65AB"));
+    other->Exec(QStringLiteral("COMMIT"));
+    EXPECT_EQ(RowCount(), 0);
+    TypeInto(Form->Received_WWL, QStringLiteral("\r"));
+    EXPECT_EQ(RowCount(), 1);
+
+    // The other station stored the same call at the same minute with the same number.
+    messages.Clear();
+    ASSERT_EQ(Form->Sent_QSO_number->text(), QStringLiteral("2"));
+    other->Exec(QStringLiteral("INSERT INTO %1 (Date, Time, Band, Sent_QSO_number, Call) VALUES"
+                               " ('2024-05-04', '14:05', '144 MHz', 2, 'S52CLASH')")
+                    .arg(ContestTableName));
+    EnterContact(QStringLiteral("S52CLASH"), QStringLiteral("4"), QStringLiteral("JN86AA"));
+    EXPECT_EQ(messages.Texts(), QStringList{QStringLiteral("S52CLASH at 14:05 is already logged with number 2")});
+    EXPECT_EQ(Form->Call->text(), QStringLiteral("S52CLASH"));
+    EXPECT_EQ(RowCount(), 2);
+
+    // A grid command while the other station holds the table: plain words, nothing deleted.
+    messages.Clear();
+    other->Exec(QStringLiteral("BEGIN EXCLUSIVE"));
+    {
+        TBusyTimeout shortWait(Db.get(), 50);
+        QTest::keyClick(Form->Call, Qt::Key_Delete, Qt::ControlModifier);
+    }
+    other->Exec(QStringLiteral("COMMIT"));
+    EXPECT_EQ(messages.Texts(),
+              QStringList{QStringLiteral("The contest table is busy (another station is writing): try again.")});
+    EXPECT_EQ(RowCount(), 2);
+
+    // The duplicate state from the snapshot is looked up in the table again once it answers.
+    Form->MenuItemClearQSO1Click();
+    messages.Clear();
+    other->Exec(QStringLiteral("BEGIN EXCLUSIVE"));
+    TypeInto(Form->Call, QStringLiteral("S51XY"));
+    ASSERT_EQ(Form->StatusText(), QStringLiteral("Dupe check (from snapshot: table busy)"));
+    Form->EntryClock->ClockTimerTimer();
+    EXPECT_EQ(Form->StatusText(), QStringLiteral("Dupe check (from snapshot: table busy)"));
+    other->Exec(QStringLiteral("COMMIT"));
+    Form->EntryClock->ClockTimerTimer();
+    EXPECT_EQ(Form->StatusText(), QString());
+    EXPECT_TRUE(messages.Texts().isEmpty()) << messages.Texts().join(QLatin1Char('|')).toStdString();
 }

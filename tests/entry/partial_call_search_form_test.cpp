@@ -271,7 +271,7 @@ TEST_F(PartialCallSearchEntry, AClickedCallGivesTheEntryWindowTheKeyboard)
     // ... and the operator types on into the contact.
     ASSERT_TRUE(QTest::qWaitForWindowActive(Window));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
-    EXPECT_EQ(QApplication::focusWidget(), Form->Mode);
+    EXPECT_EQ(QApplication::focusWidget(), Form->Received_QSO_number);
     EXPECT_EQ(Form->Call->text(), QStringLiteral("S53AB"));
 }
 

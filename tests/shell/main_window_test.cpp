@@ -9,6 +9,8 @@
 #include "entry/field_editors.h"
 #include "frame/globals.h"
 #include "entry/log_form.h"
+#include "entry/log_grid.h"
+#include "frame/vesta_db_grid.h"
 #include "entry/partial_call_search_form.h"
 #include "platform/clock.h"
 #include "platform/database.h"
@@ -27,6 +29,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -490,4 +493,47 @@ TEST_F(MainWindowTest, TheOwnKVPExchangeCountsAsAMultiplierInTheScoreLine)
     EXPECT_EQ(LogForm->Log->OwnExchange, QStringLiteral("95"));
     EXPECT_TRUE(LogForm->Log->ScoreLine().endsWith(QStringLiteral("Points=2")));
     EXPECT_TRUE(messages.Texts().isEmpty()) << messages.Texts().join(QLatin1Char('|')).toStdString();
+}
+
+TEST_F(MainWindowTest, AnEntryWindowStoredAsASliverComesBackUsable)
+{
+    const QString ini = File(QStringLiteral("Tropolog.ini"));
+    for (const bool floating : {true, false}) {
+        SCOPED_TRACE(floating ? "floating" : "docked");
+        QFile::remove(ini);
+        {
+            TIniFile file(ini);
+            const QString section = QStringLiteral("LogForm");
+            file.WriteBool(section, QStringLiteral("Floating"), floating);
+            file.WriteString(section, QStringLiteral("FormParent"), QStringLiteral("DockSite1"));
+            file.WriteInteger(section, QStringLiteral("FormLeft"), 20);
+            file.WriteInteger(section, QStringLiteral("FormTop"), 20);
+            file.WriteInteger(section, QStringLiteral("FormWidth"), 100);
+            file.WriteInteger(section, QStringLiteral("FormHeight"), 30);
+            file.WriteBool(section, QStringLiteral("Visible"), true);
+        }
+        Start();
+        ASSERT_TRUE(NewContest(File(QStringLiteral("Sliver.vhf")), QStringLiteral("Sliver")));
+        QWidget *group = LogForm->Group();
+        const auto usable = [&] {
+            QCoreApplication::processEvents();
+            const int rowHeight = LogForm->Grid->LogGrid->verticalHeader()->defaultSectionSize();
+            EXPECT_TRUE(group->isVisible());
+            EXPECT_GE(group->width(), 400);
+            EXPECT_GE(group->height(), 200);
+            EXPECT_GE(group->window()->width(), group->width());
+            EXPECT_GE(group->window()->height(), group->height());
+            // The whole entry line shows, under a grid with room for a few rows.
+            EXPECT_TRUE(LogForm->Call->isVisible());
+            EXPECT_GE(LogForm->PanelVnosPodatkov->height(), LogForm->Call->height());
+            EXPECT_GE(LogForm->Grid->LogGrid->viewport()->height(), 3 * rowHeight);
+        };
+        usable();
+        // View > Log hides it and shows it again as it was.
+        MainWindow->MenuItemViewLog->trigger();
+        EXPECT_FALSE(group->isVisible());
+        MainWindow->MenuItemViewLog->trigger();
+        usable();
+        Stop();
+    }
 }

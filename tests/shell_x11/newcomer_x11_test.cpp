@@ -172,7 +172,7 @@ TEST_F(NewcomerOnX11, CreatesAContestAndLogsThreeContactsFromTheKeyboard)
     EXPECT_EQ(LogForm->Band->count(), 2);
     EXPECT_EQ(LogForm->Band->currentText(), QStringLiteral("144 MHz"));
 
-    // The entry line: call, Enter past the mode to the received number, Tab to the locator, Enter.
+    // The entry line: call, Space past the mode to the received number, Tab to the locator, Enter.
     ASSERT_TRUE(GiveKeyboard(MainWindow));
     ASSERT_TRUE(QTest::qWaitFor([] { return !LogForm->Date->text().isEmpty(); }, 5000));
     EXPECT_EQ(QApplication::focusWidget(), LogForm->Call);
@@ -183,8 +183,6 @@ TEST_F(NewcomerOnX11, CreatesAContestAndLogsThreeContactsFromTheKeyboard)
         SCOPED_TRACE(calls[i].toStdString());
         Type(calls[i].toLower());
         Key(Qt::Key_Space);
-        EXPECT_EQ(QApplication::focusWidget(), LogForm->Mode);
-        Key(Qt::Key_Return);
         EXPECT_EQ(QApplication::focusWidget(), LogForm->Received_QSO_number);
         Type(numbers[i]);
         Key(Qt::Key_Tab);

@@ -1,0 +1,262 @@
+// Keys after the file dialog on a real X display: File > Open or New typed from the keyboard
+// through the X server (XTEST), a file name typed into the dialog with its completion list open,
+// Enter, then a call, F11 and Alt+M typed on: every key reaches the entry line.
+#include "core/custom_log.h"
+#include "entry/data_form.h"
+#include "entry/field_editors.h"
+#include "entry/log_form.h"
+#include "frame/globals.h"
+#include "platform/ini_file.h"
+#include "platform/messages.h"
+#include "shell/main_window.h"
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include "xtest_input.h"
+#include <functional>
+#include <gtest/gtest.h>
+#include <xcb/xcb.h>
+
+namespace {
+
+// Keys typed through the X server, as a keyboard would type them: they go to whichever window
+// has the X input focus or grabs the keyboard.
+class TXKeyboard {
+public:
+    TXKeyboard()
+    {
+        FConnection = xcb_connect(nullptr, nullptr);
+        if (xcb_connection_has_error(FConnection))
+            return;
+        const xcb_query_extension_reply_t *ext = xcb_get_extension_data(FConnection, &XTestExtension);
+        FReady = ext && ext->present;
+    }
+    ~TXKeyboard() { xcb_disconnect(FConnection); }
+    bool Ready() const { return FReady; }
+
+    // Lower-case letters, digits and '.'.
+    void Type(const QString &Text)
+    {
+        for (QChar c : Text)
+            Key(xcb_keysym_t(c.unicode()));
+    }
+    void Key(xcb_keysym_t Sym, xcb_keysym_t Modifier = 0)
+    {
+        if (Modifier)
+            XTestFakeInput(FConnection, 2, CodeOf(Modifier));
+        XTestFakeInput(FConnection, 2, CodeOf(Sym));
+        XTestFakeInput(FConnection, 3, CodeOf(Sym));
+        if (Modifier)
+            XTestFakeInput(FConnection, 3, CodeOf(Modifier));
+        // The program reads and handles the keys.
+        QTest::qWait(30);
+    }
+
+    static constexpr xcb_keysym_t Return = 0xff0d;
+    static constexpr xcb_keysym_t F11 = 0xffc8;
+    static constexpr xcb_keysym_t AltL = 0xffe9;
+
+private:
+    xcb_keycode_t CodeOf(xcb_keysym_t Sym)
+    {
+        const xcb_setup_t *setup = xcb_get_setup(FConnection);
+        const int count = setup->max_keycode - setup->min_keycode + 1;
+        xcb_get_keyboard_mapping_reply_t *reply = xcb_get_keyboard_mapping_reply(
+            FConnection, xcb_get_keyboard_mapping(FConnection, setup->min_keycode, uint8_t(count)), nullptr);
+        xcb_keycode_t code = 0;
+        if (reply) {
+            const xcb_keysym_t *syms = xcb_get_keyboard_mapping_keysyms(reply);
+            for (int i = 0; i < count * reply->keysyms_per_keycode && code == 0; ++i)
+                if (syms[i] == Sym)
+                    code = xcb_keycode_t(setup->min_keycode + i / reply->keysyms_per_keycode);
+            free(reply);
+        }
+        return code;
+    }
+
+    xcb_connection_t *FConnection = nullptr;
+    bool FReady = false;
+};
+
+class FileDialogOnX11 : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(Dir.isValid());
+        qputenv("TROPOLOG_HOME", QFile::encodeName(Dir.path()));
+        // No broadcast address from this machine's network: the test talks to loopback only.
+        TIniFile(Dir.filePath(QStringLiteral("Tropolog.ini")))
+            .WriteBool(QStringLiteral("Network"), QStringLiteral("AutoAssignIP"), false);
+    }
+    void TearDown() override
+    {
+        if (MainWindow) {
+            MainWindow->close();
+            DestroyForms();
+        }
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+        qunsetenv("TROPOLOG_HOME");
+    }
+
+    // The shown window gets the keyboard, once it is on the screen (there is no window manager).
+    static bool GiveKeyboard(QWidget *Window)
+    {
+        if (!QTest::qWaitFor([Window] { return Window->isVisible(); }, 5000) || !QTest::qWaitForWindowExposed(Window, 5000))
+            return false;
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            Window->activateWindow();
+            if (QTest::qWaitForWindowActive(Window, 3000))
+                return true;
+        }
+        return false;
+    }
+    // Runs Step once Window shows; the modal loop that shows it runs meanwhile.
+    static void WhenShown(QWidget *Window, std::function<void()> Step)
+    {
+        auto *poll = new QTimer;
+        poll->setInterval(20);
+        QObject::connect(poll, &QTimer::timeout, [poll, Window = QPointer<QWidget>(Window), Step] {
+            if (Window && !Window->isVisible())
+                return;
+            poll->stop();
+            poll->deleteLater();
+            if (Window)
+                Step();
+        });
+        poll->start();
+    }
+    // File > New with the contest data dialog filled in and closed.
+    bool NewContest(const QString &File)
+    {
+        QTimer::singleShot(0, [] {
+            DataForm->ContestName->setText(QStringLiteral("Test"));
+            DataForm->Call->SetText(QStringLiteral("S59ABC"));
+            DataForm->WWL_sent->SetText(QStringLiteral("JN76TA"));
+            DataForm->Frequency[3]->setChecked(true);
+            DataForm->Frequency[4]->setChecked(true);
+            DataForm->CloseButton->click();
+        });
+        return MainWindow->NewContest(File);
+    }
+
+    // A call, F11 and Alt+M typed after the dialog.
+    static void KeysReachTheEntryLine(TXKeyboard &Keyboard)
+    {
+        // No list of the dialog is left open to take the next key.
+        QTest::qWait(200);
+        EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+        EXPECT_EQ(QApplication::focusWidget(), LogForm->Call);
+        Keyboard.Type(QStringLiteral("ok1two"));
+        EXPECT_EQ(LogForm->Call->text(), QStringLiteral("OK1TWO"));
+        // The entry line's shortcuts: F11 clears the line, Alt+M steps the mode.
+        Keyboard.Key(TXKeyboard::F11);
+        EXPECT_EQ(LogForm->Call->text(), QString());
+        const QString mode = LogForm->Mode->currentText();
+        Keyboard.Key('m', TXKeyboard::AltL);
+        EXPECT_NE(LogForm->Mode->currentText(), mode);
+        Keyboard.Type(QStringLiteral("s53bbb"));
+        EXPECT_EQ(LogForm->Call->text(), QStringLiteral("S53BBB"));
+    }
+
+    QTemporaryDir Dir;
+};
+
+}
+
+TEST_F(FileDialogOnX11, KeysTypedAfterFileOpenReachTheEntryLine)
+{
+    TXKeyboard keyboard;
+    ASSERT_TRUE(keyboard.Ready()) << "no XTEST on the display";
+    TScopedMessageCapture messages;
+    CreateForms();
+    MainWindow->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(MainWindow));
+    // Two contests in one folder: the dialog's completion offers both while a name is typed.
+    ASSERT_TRUE(NewContest(Dir.filePath(QStringLiteral("alpha.vhf"))));
+    ASSERT_TRUE(NewContest(Dir.filePath(QStringLiteral("alps.vhf"))));
+    ASSERT_TRUE(GiveKeyboard(MainWindow));
+
+    bool typed = false;
+    WhenShown(MainWindow->OpenDlg, [&] {
+        auto *name = MainWindow->OpenDlg->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+        if (!GiveKeyboard(MainWindow->OpenDlg) || !name
+            || !QTest::qWaitFor([name] { return name->hasFocus(); }, 2000)) {
+            ADD_FAILURE() << "the file dialog did not take the keyboard";
+            MainWindow->OpenDlg->reject();
+            return;
+        }
+        name->clear();
+        keyboard.Type(QStringLiteral("alpha.vhf"));
+        keyboard.Key(TXKeyboard::Return);
+        typed = true;
+    });
+    // File > Open.
+    keyboard.Key('f', TXKeyboard::AltL);
+    keyboard.Key('o');
+    ASSERT_TRUE(QTest::qWaitFor([&] { return typed && !MainWindow->OpenDlg->isVisible(); }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [] { return MainWindow->ContestOpen && LogForm->Log && LogForm->Log->TableName == QLatin1String("alpha.dat"); },
+        5000));
+
+    KeysReachTheEntryLine(keyboard);
+    EXPECT_TRUE(messages.Texts().isEmpty()) << messages.Texts().join(QLatin1Char('|')).toStdString();
+}
+
+TEST_F(FileDialogOnX11, KeysTypedAfterFileNewReachTheEntryLine)
+{
+    TXKeyboard keyboard;
+    ASSERT_TRUE(keyboard.Ready()) << "no XTEST on the display";
+    TScopedMessageCapture messages;
+    CreateForms();
+    MainWindow->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(MainWindow));
+    ASSERT_TRUE(NewContest(Dir.filePath(QStringLiteral("alpha.vhf"))));
+    ASSERT_TRUE(GiveKeyboard(MainWindow));
+
+    bool typed = false;
+    WhenShown(MainWindow->SaveDlg, [&] {
+        auto *name = MainWindow->SaveDlg->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+        if (!GiveKeyboard(MainWindow->SaveDlg) || !name
+            || !QTest::qWaitFor([name] { return name->hasFocus(); }, 2000)) {
+            ADD_FAILURE() << "the file dialog did not take the keyboard";
+            MainWindow->SaveDlg->reject();
+            return;
+        }
+        // The contest data dialog comes next; it is filled in and closed.
+        WhenShown(DataForm, [] {
+            DataForm->ContestName->setText(QStringLiteral("Test"));
+            DataForm->Call->SetText(QStringLiteral("S59ABC"));
+            DataForm->WWL_sent->SetText(QStringLiteral("JN76TA"));
+            DataForm->Frequency[3]->setChecked(true);
+            DataForm->CloseButton->click();
+            if (DataForm->isVisible()) {
+                ADD_FAILURE() << "the contest data dialog refused to close";
+                DataForm->hide();
+            }
+        });
+        name->clear();
+        // "alp" is a new contest; the completion offers alpha.vhf while it is typed.
+        keyboard.Type(QStringLiteral("alp"));
+        keyboard.Key(TXKeyboard::Return);
+        typed = true;
+    });
+    // File > New.
+    keyboard.Key('f', TXKeyboard::AltL);
+    keyboard.Key('n');
+    ASSERT_TRUE(QTest::qWaitFor([&] { return typed && !MainWindow->SaveDlg->isVisible() && !DataForm->isVisible(); },
+                                20000));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [] { return MainWindow->ContestOpen && LogForm->Log && LogForm->Log->TableName == QLatin1String("alp.dat"); },
+        5000));
+    KeysReachTheEntryLine(keyboard);
+    EXPECT_TRUE(messages.Texts().isEmpty()) << messages.Texts().join(QLatin1Char('|')).toStdString();
+}

@@ -477,6 +477,8 @@ void T_Tropolog::FormShow()
         RegisterCallFieldHotKey(Options->HotKeySetFocusOnCall->keySequence());
     if (LogForm->Log)
         LogForm->Log->ClearEntry();
+    TellMissingCountryTable();
+    AskFTPPasswordsAtStart();
 }
 
 void T_Tropolog::ApplyInputFont()

@@ -16,6 +16,7 @@
 #include "frame/vesta_form.h"
 #include "platform/global_hot_key.h"
 #include "platform/ini_file.h"
+#include "platform/messages.h"
 #include "net/band_map_form.h"
 #include "net/chat_form.h"
 #include "shell/clock_window.h"
@@ -25,6 +26,7 @@
 #include "shell/translations.h"
 #include <QAction>
 #include <QApplication>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -293,7 +295,11 @@ void T_Tropolog::MenuItemSettingsOptionsClick()
         return;
     Options->LoadOptions(*MainIni);
     Options->exec();
-    Options->SaveOptions(*MainIni);
+    if (!Options->SaveOptions(*MainIni))
+        MessageDlg(QStringLiteral("The options could not be saved to %1. They apply until the program ends; make sure "
+                                  "the folder can be written to and close Settings > Options again to save them.")
+                       .arg(QDir::toNativeSeparators(MainIni->FileName())),
+                   mtError, mbOK);
     FocusCallField();
     if (LogForm && LogForm->Log) {
         LogForm->Log->DefaultCall = MainIni->ReadString(QStringLiteral("General"), QStringLiteral("DefaultCall"), QString());

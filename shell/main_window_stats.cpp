@@ -151,7 +151,9 @@ QString AskFTPPassword(bool Backup, bool Refused)
         user = (Backup ? Options->EditFTPBackupUsername : Options->EditFTPUsername)->text().trimmed();
     }
     QString label = Refused ? QStringLiteral("The server refused the login.\n") : QString();
-    label += (Backup ? QStringLiteral("FTP backup to %1 as %2") : QStringLiteral("Results upload to %1 as %2")).arg(host, user);
+    label += (Backup ? QStringLiteral("FTP backup to %1") : QStringLiteral("Results upload to %1")).arg(host);
+    if (!user.isEmpty())
+        label += QStringLiteral(" as ") + user;
     label += QStringLiteral("\nPassword");
     return QInputDialog::getText(MainWindow, QStringLiteral("Please type FTP password"), label, QLineEdit::Password);
 }

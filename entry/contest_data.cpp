@@ -280,7 +280,7 @@ void ReadIniStringList(const TIniFile &Ini, QStringList &Strings, const QString 
 {
     const QString section = Name + QStringLiteral("List");
     const int count = Ini.ReadInteger(section, Prefix + QStringLiteral("Count"), 0);
-    for (int i = 1; i <= count; ++i)
+    for (int i = 1; i <= count && i <= MaxIniStringListEntries; ++i)
         Strings << Ini.ReadString(section, Prefix + QString::number(i), QString());
 }
 

@@ -63,7 +63,9 @@ bool WriteIniLines(const QStringList &Lines, TIniFile &Ini, const QString &Secti
 void ReadIniLines(QStringList &Lines, const TIniFile &Ini, const QString &Section, const QString &Prefix);
 
 // A list in section Name + "List": Prefix + "Count", then Prefix1 ... PrefixN. Writing erases
-// the section first; reading appends to Strings.
+// the section first; reading appends to Strings, at most MaxIniStringListEntries of them
+// whatever the count says.
+constexpr int MaxIniStringListEntries = 1000;
 bool WriteIniStringList(TIniFile &Ini, const QStringList &Strings, const QString &Name, const QString &Prefix);
 void ReadIniStringList(const TIniFile &Ini, QStringList &Strings, const QString &Name, const QString &Prefix);
 

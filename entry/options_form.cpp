@@ -176,6 +176,8 @@ T_Options::T_Options(QWidget *Parent, const TAudioLists &AudioLists) : QDialog(P
                 : DefaultAudioLists;
     setObjectName(QStringLiteral("_Options"));
     setWindowTitle(QStringLiteral("Options"));
+    // Above the floating windows that stay on top (short statistics, QSO map).
+    setWindowFlag(Qt::WindowStaysOnTopHint, true);
     resize(629, 406);
     auto *layout = new QVBoxLayout(this);
     PageControl = new QTabWidget(this);
@@ -583,7 +585,7 @@ T_Options::T_Options(QWidget *Parent, const TAudioLists &AudioLists) : QDialog(P
     announcingLayout->addWidget(publish);
     auto *upload = Group(announcing, QStringLiteral("FTP upload results"));
     auto *uploadLayout = new QFormLayout(upload);
-    CheckFTPUpload = Check(upload, "CheckFTPUpload", QStringLiteral("CheckFTPUpload"), false);
+    CheckFTPUpload = Check(upload, "CheckFTPUpload", QStringLiteral("Enable FTP upload"), false);
     EditFTPUsername = Edit(upload, "EditFTPUsername", QString());
     EditFTPPassword = Password(upload, "EditFTPPassword");
     EditFTPTemplate = Edit(upload, "EditFTPTemplate", QString());

@@ -175,10 +175,18 @@ bool T_Operator::eventFilter(QObject *Watched, QEvent *Event)
 
 void T_Operator::showEvent(QShowEvent *Event)
 {
+    FShownOperator = Operator->text();
     QDialog::showEvent(Event);
     if (QWidget *owner = parentWidget())
         move(owner->window()->geometry().center() - rect().center());
     Operator->setFocus();
+}
+
+void T_Operator::done(int Result)
+{
+    if (Result != QDialog::Accepted && isVisible())
+        Operator->SetText(FShownOperator);
+    QDialog::done(Result);
 }
 
 // ---------------------------------------------------------------- date and time

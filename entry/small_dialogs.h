@@ -41,16 +41,23 @@ public:
     void ClearUnselected();
 };
 
-// "Set operator": the active operator in upper case; Enter is OK, Esc Cancel.
+// "Set operator": the active operator in upper case; Enter is OK, Esc Cancel. The edit is the
+// active operator, so Cancel puts back the operator the dialog was shown with.
 class T_Operator : public QDialog {
     Q_OBJECT
 public:
     explicit T_Operator(QWidget *Parent = nullptr);
     TCaseEdit *Operator = nullptr;
 
+public slots:
+    void done(int Result) override;
+
 protected:
     bool eventFilter(QObject *Watched, QEvent *Event) override;
     void showEvent(QShowEvent *Event) override;
+
+private:
+    QString FShownOperator;
 };
 
 // The entry line's date and time; Enter in either edit is OK, Esc Cancel.

@@ -1,6 +1,7 @@
 #include "platform/program_folder.h"
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 
 QString ProgramFolder()
 {
@@ -15,6 +16,20 @@ QString ProgramFolder()
 QString ProgramFile(const QString &name)
 {
     return QDir(ProgramFolder()).filePath(name);
+}
+
+QString ExecutableFolder()
+{
+    return QCoreApplication::applicationDirPath();
+}
+
+QString ShippedFile(const QString &name, const QString &ExeFolder)
+{
+    const QString own = ProgramFile(name);
+    if (QFileInfo::exists(own))
+        return own;
+    const QString shipped = QDir(ExeFolder.isEmpty() ? ExecutableFolder() : ExeFolder).filePath(name);
+    return QFileInfo::exists(shipped) ? shipped : QString();
 }
 
 QString NormalizeStoredPath(const QString &text)

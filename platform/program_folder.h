@@ -8,5 +8,10 @@
 QString ProgramFolder();
 // A name inside the program folder; an absolute name is returned as it is.
 QString ProgramFile(const QString &name);
+// The folder of the executable, where the program's data files are shipped.
+QString ExecutableFolder();
+// A data file shipped with the program: the program folder's copy, else the one beside the
+// executable (ExeFolder; the executable's folder when empty). Empty when neither exists.
+QString ShippedFile(const QString &name, const QString &ExeFolder = QString());
 // Stored file names may come from Windows: "C:\Logs\x.vhf" reads as "C:/Logs/x.vhf".
 QString NormalizeStoredPath(const QString &text);

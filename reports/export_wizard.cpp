@@ -2,6 +2,8 @@
 #include "core/custom_log.h"
 #include "platform/date_text.h"
 #include <QCheckBox>
+#include <QDir>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -21,7 +23,7 @@ const QString NextCaption = QStringLiteral("&Next ->");
 T_ExportWizard::T_ExportWizard(QWidget *Parent) : QDialog(Parent)
 {
     setObjectName(QStringLiteral("ExportWizard"));
-    setWindowTitle(QStringLiteral("_ExportWizard"));
+    setWindowTitle(QStringLiteral("Export Wizard"));
     auto *layout = new QVBoxLayout(this);
     Pages = new QStackedWidget(this);
     layout->addWidget(Pages);
@@ -43,30 +45,39 @@ T_ExportWizard::T_ExportWizard(QWidget *Parent) : QDialog(Parent)
     l1->addStretch();
 
     // Steps 2 to 4.
-    auto singleRow = [&](QCheckBox *&box, QLineEdit *&edit, const QString &caption, const QString &boxName,
-                         const QString &editName) {
+    auto singleRow = [&](QCheckBox *&box, QLineEdit *&edit, QPushButton *&browse, const QString &caption,
+                         const QString &boxName, const QString &editName, const QString &filter, const QString &suffix) {
         auto *row = new QWidget;
         auto *h = new QHBoxLayout(row);
         h->setContentsMargins(0, 0, 0, 0);
         box = named(new QCheckBox(caption), boxName);
         box->setChecked(true);
         edit = named(new QLineEdit, editName);
+        browse = named(new QPushButton(QStringLiteral("...")), QStringLiteral("Btn") + editName);
+        QLineEdit *target = edit;
+        connect(browse, &QPushButton::clicked, this, [this, target, filter, suffix] { BrowseFile(target, filter, suffix); });
         h->addWidget(box);
         h->addWidget(edit);
+        h->addWidget(browse);
         return row;
     };
     QWidget *step2 = BandPage(EDI, QStringLiteral("Export to EDI"), nullptr);
     QWidget *step3 = BandPage(REP, QStringLiteral("Export contest report"),
-                              singleRow(CheckBoxSingleREPFile, FilenameEditREP, QStringLiteral("Single report file:"),
-                                        QStringLiteral("CheckBoxSingleREPFile"), QStringLiteral("FilenameEditREP")));
+                              singleRow(CheckBoxSingleREPFile, FilenameEditREP, FilenameBrowseREP,
+                                        QStringLiteral("Single report file:"), QStringLiteral("CheckBoxSingleREPFile"),
+                                        QStringLiteral("FilenameEditREP"), QStringLiteral("VHF contest report (*.rep)"),
+                                        QStringLiteral("rep")));
     QWidget *step4 = BandPage(ADI, QStringLiteral("Export to ADIF"),
-                              singleRow(CheckBoxSingleADIFile, FilenameEditADI, QStringLiteral("Single ADIF file:"),
-                                        QStringLiteral("CheckBoxSingleADIFile"), QStringLiteral("FilenameEditADI")));
+                              singleRow(CheckBoxSingleADIFile, FilenameEditADI, FilenameBrowseADI,
+                                        QStringLiteral("Single ADIF file:"), QStringLiteral("CheckBoxSingleADIFile"),
+                                        QStringLiteral("FilenameEditADI"),
+                                        QStringLiteral("Amateur Data Interchange Format ADIF (*.adi)"), QStringLiteral("adi")));
     const char *prefixes[3] = {"EDI", "REP", "ADI"};
     TBandPage *pages[3] = {&EDI, &REP, &ADI};
     for (int k = 0; k < 3; ++k) {
         const QString p = QLatin1String(prefixes[k]);
         pages[k]->DirectoryEdit->setObjectName(QStringLiteral("DirectoryEdit") + p);
+        pages[k]->DirectoryBrowse->setObjectName(QStringLiteral("BtnDirectoryEdit") + p);
         pages[k]->Group->setObjectName(QStringLiteral("GroupBox") + p);
         for (int n = 1; n <= LastBand; ++n) {
             pages[k]->Bands[n]->setObjectName(QStringLiteral("CheckBox%1Band%2").arg(p).arg(n));
@@ -122,6 +133,10 @@ QWidget *T_ExportWizard::BandPage(TBandPage &Page, const QString &Title, QWidget
     folder->addWidget(new QLabel(QStringLiteral("Export to directory:")));
     Page.DirectoryEdit = new QLineEdit;
     folder->addWidget(Page.DirectoryEdit);
+    Page.DirectoryBrowse = new QPushButton(QStringLiteral("..."));
+    folder->addWidget(Page.DirectoryBrowse);
+    QLineEdit *edit = Page.DirectoryEdit;
+    connect(Page.DirectoryBrowse, &QPushButton::clicked, this, [this, edit] { BrowseFolder(edit); });
     v->addLayout(folder);
     Page.Group = new QGroupBox(QStringLiteral("Select bands to export"));
     auto *grid = new QGridLayout(Page.Group);
@@ -241,6 +256,8 @@ void T_ExportWizard::CheckBoxSingleREPFileClick()
     const bool single = CheckBoxSingleREPFile->isChecked();
     REP.Group->setEnabled(!single);
     REP.DirectoryEdit->setEnabled(!single);
+    REP.DirectoryBrowse->setEnabled(!single);
+    FilenameBrowseREP->setEnabled(single);
 }
 
 void T_ExportWizard::CheckBoxSingleADIFileClick()
@@ -248,6 +265,39 @@ void T_ExportWizard::CheckBoxSingleADIFileClick()
     const bool single = CheckBoxSingleADIFile->isChecked();
     ADI.Group->setEnabled(!single);
     ADI.DirectoryEdit->setEnabled(!single);
+    ADI.DirectoryBrowse->setEnabled(!single);
+    FilenameBrowseADI->setEnabled(single);
+}
+
+void T_ExportWizard::BrowseFolder(QLineEdit *Edit)
+{
+    QFileDialog dialog(this, QStringLiteral("Export to directory:"));
+    dialog.setFileMode(QFileDialog::Directory);
+    dialog.setOption(QFileDialog::ShowDirsOnly, true);
+    // Starts in the edit's folder, else in the contest's.
+    const QString current = Edit->text().trimmed();
+    dialog.setDirectory(!current.isEmpty() && QFileInfo(current).isDir() ? current
+                                                                         : QFileInfo(FContext.ContestFileName).absolutePath());
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return;
+    const QString folder = QDir::cleanPath(dialog.selectedFiles().first());
+    Edit->setText(folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/'));
+}
+
+void T_ExportWizard::BrowseFile(QLineEdit *Edit, const QString &Filter, const QString &Suffix)
+{
+    QFileDialog dialog(this);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setNameFilter(Filter);
+    dialog.setDefaultSuffix(Suffix);
+    const QFileInfo current(Edit->text().trimmed());
+    dialog.setDirectory(!Edit->text().trimmed().isEmpty() && current.absoluteDir().exists()
+                            ? current.absolutePath()
+                            : QFileInfo(FContext.ContestFileName).absolutePath());
+    if (!Edit->text().trimmed().isEmpty())
+        dialog.selectFile(current.fileName());
+    if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
+        Edit->setText(dialog.selectedFiles().first());
 }
 
 TExportChoice T_ExportWizard::Choice() const
@@ -283,8 +333,42 @@ bool T_ExportWizard::Run()
         Message(QStringLiteral("No contest is open."), mtError, mbOK);
         return false;
     }
+    // Paths once each, in the order they are written (the bands of a single report share one).
+    QStringList paths;
+    for (const TPlannedFile &file : std::as_const(plan))
+        if (!file.Path.isEmpty() && !paths.contains(file.Path))
+            paths << file.Path;
+    auto listed = [](const QStringList &Paths) {
+        const int shown = 20;
+        QStringList lines;
+        for (int i = 0; i < Paths.size() && i < shown; ++i)
+            lines << QDir::toNativeSeparators(Paths[i]);
+        if (Paths.size() > shown)
+            lines << QStringLiteral("and %1 more").arg(Paths.size() - shown);
+        return lines.join(QLatin1Char('\n'));
+    };
+    QStringList existing;
+    for (const QString &path : std::as_const(paths))
+        if (QFileInfo(path).isFile())
+            existing << path;
+    if (!existing.isEmpty() &&
+        Message(QStringLiteral("These files exist already:\n%1\nReplace them?").arg(listed(existing)), mtConfirmation,
+                mbYes | mbNo) != mrYes)
+        return false;
+    for (const QString &path : std::as_const(paths)) {
+        const QString folder = QFileInfo(path).absolutePath();
+        if (!QDir().mkpath(folder)) {
+            Message(QStringLiteral("The folder %1 could not be created. Choose another folder and press Finish again.")
+                        .arg(QDir::toNativeSeparators(folder)),
+                    mtError, mbOK);
+            return false;
+        }
+    }
     if (!WriteExportPlan(plan, FContext.Sources, Message))
         return false;
+    Message(paths.isEmpty() ? QStringLiteral("Nothing was chosen to export: no file was written.")
+                            : QStringLiteral("Export finished. Written:\n%1").arg(listed(paths)),
+            mtInformation, mbOK);
     accept();
     return true;
 }

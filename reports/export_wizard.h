@@ -1,6 +1,7 @@
-// The export wizard "_ExportWizard": the end-of-contest files of several bands in one run. Step
-// 1 chooses EDI, report and ADIF; steps 2 to 4 the folder, bands and file names of each; step
-// 5 asks to finish. The pages only gather the choice; reports/export_plan.h writes it.
+// The export wizard: the end-of-contest files of several bands in one run. Step 1 chooses EDI,
+// report and ADIF; steps 2 to 4 the folder, bands and file names of each; step 5 asks to
+// finish. The pages only gather the choice; reports/export_plan.h writes it. Finish asks before
+// it replaces files, creates the folders that are missing and says what was written.
 #pragma once
 #include "reports/export_plan.h"
 #include <QDialog>
@@ -29,6 +30,7 @@ public:
     // One page of band boxes and file names (steps 2 to 4).
     struct TBandPage {
         QLineEdit *DirectoryEdit = nullptr;
+        QPushButton *DirectoryBrowse = nullptr;  // "...": a folder dialog that may create folders
         QGroupBox *Group = nullptr;
         std::array<QCheckBox *, LastBand + 1> Bands{};
         std::array<QLineEdit *, LastBand + 1> Names{};
@@ -46,6 +48,9 @@ public:
     QLineEdit *FilenameEditREP = nullptr;
     QCheckBox *CheckBoxSingleADIFile = nullptr;
     QLineEdit *FilenameEditADI = nullptr;
+    // "...": a save dialog that asks before it picks a file that exists.
+    QPushButton *FilenameBrowseREP = nullptr;
+    QPushButton *FilenameBrowseADI = nullptr;
     QPushButton *BtnPrevious = nullptr;
     QPushButton *BtnNext = nullptr;
     QPushButton *BtnCancel = nullptr;
@@ -61,9 +66,12 @@ public:
     void SetDefaultFileNames(TBandPage &Page, bool S5);
     // The pages' choice as data.
     TExportChoice Choice() const;
-    // Plans, checks and writes; closes with OK when everything was written, else shows why and
-    // stays open.
+    // Plans, checks, asks before replacing files, creates missing folders and writes; says what
+    // was written and closes with OK, else shows why and stays open.
     bool Run();
+    // The browse buttons: the edit gets the chosen folder (with a trailing separator) or file.
+    void BrowseFolder(QLineEdit *Edit);
+    void BrowseFile(QLineEdit *Edit, const QString &Filter, const QString &Suffix);
 
     void BtnNextClick();
     void BtnPreviousClick();

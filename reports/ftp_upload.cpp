@@ -117,6 +117,7 @@ TFtpResult RunFtpJob(const TFtpJob &Job)
         long status = 0;
         curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
         result.LoggedIn = result.LoggedIn || response.LoggedIn;
+        result.LoginRefused = !result.LoggedIn && (code == CURLE_LOGIN_DENIED || status == 530);
         // A transfer that the server did not confirm with a 2xx answer did not arrive.
         if (code != CURLE_OK || status < 200 || status >= 300) {
             result.Ok = false;

@@ -28,6 +28,7 @@ struct TFtpJob {
 
 struct TFtpResult {
     bool LoggedIn = false;      // the server accepted the login
+    bool LoginRefused = false;  // the server refused the user or the password
     bool Ok = false;            // every file arrived
     QString FailedFile;         // the local file whose step failed; empty for the connection
     QString Reason;             // the server's last answer or the library's error text

@@ -1,12 +1,13 @@
 #include "reports/publishing.h"
 #include "core/common.h"
+#include "platform/text_file.h"
 #include <QFile>
+#include <QFileInfo>
 #include <QLocale>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QRegularExpression>
-#include <QTextStream>
 #include <QUrl>
 
 QString ExpandPublishTemplate(const QString &Template, const TPublishValues &V, bool ForUrl)
@@ -33,14 +34,11 @@ QString ExpandPublishTemplate(const QString &Template, const TPublishValues &V, 
 
 void WriteTemplate(QIODevice &Output, const QString &TemplateFile, const TPublishValues &Values)
 {
-    QFile file(TemplateFile);
-    if (!file.open(QIODevice::ReadOnly))
+    QStringList lines;
+    if (!QFileInfo::exists(TemplateFile) || !ReadTextLines(TemplateFile, lines, nullptr))
         return;
-    QTextStream in(&file);
-    while (!in.atEnd()) {
-        const QString line = in.readLine();
-        Output.write(ExpandPublishTemplate(line, Values, false).toUtf8() + "\r\n");
-    }
+    for (const QString &line : std::as_const(lines))
+        Output.write(EncodeText(ExpandPublishTemplate(line, Values, false)) + "\r\n");
 }
 
 QString QRGIniText(qint64 Hz)

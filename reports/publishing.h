@@ -32,7 +32,8 @@ struct TPublishValues {
 QString ExpandPublishTemplate(const QString &Template, const TPublishValues &Values, bool ForUrl);
 
 // Copies the template file line by line into Output, each line expanded; nothing when the file
-// does not exist. Lines end in CR LF.
+// does not exist. Read and written in the code page of the program's text files; lines end in
+// CR LF.
 void WriteTemplate(QIODevice &Output, const QString &TemplateFile, const TPublishValues &Values);
 
 // The text of "QRG.ini": the frequency in whole kHz with the thousand separator.

@@ -1,4 +1,5 @@
 #include "reports/results_publishing.h"
+#include "platform/text_file.h"
 #include <QDir>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -12,14 +13,85 @@ void TResultsPublishing::Message(const QString &Text)
         ShowMessage(Text);
 }
 
-QString TResultsPublishing::Ask(bool Backup, QString Password)
+bool TResultsPublishing::CanInterrupt(bool FromTimer) const
 {
-    if (Password.isEmpty() && AskPassword) {
-        Password = AskPassword();
-        if (!Password.isEmpty() && KeepPassword)
-            KeepPassword(Backup, Password);
+    return !FromTimer || !MayInterrupt || MayInterrupt();
+}
+
+void TResultsPublishing::Tell(bool FromTimer, const QString &Text)
+{
+    if (CanInterrupt(FromTimer))
+        Message(Text);
+    else if (ShowStatus)
+        ShowStatus(Text);
+}
+
+void TResultsPublishing::AskPasswordsAtStart()
+{
+    if (!Settings || !AskPassword)
+        return;
+    const TPublishSettings s = Settings();
+    const bool backup = s.FTPBackup && !s.FTPBackupHostName.trimmed().isEmpty() && s.FTPBackupPassword.isEmpty();
+    const bool results = s.FTPUpload && !s.FTPHostName.trimmed().isEmpty() && s.FTPPassword.isEmpty();
+    for (const bool isBackup : {true, false}) {
+        if (!(isBackup ? backup : results))
+            continue;
+        const QString password = AskPassword(isBackup, false);
+        if (!password.isEmpty() && KeepPassword)
+            KeepPassword(isBackup, password);
     }
-    return Password;
+}
+
+void TResultsPublishing::RunFtp(bool Backup, TFtpJob Job, bool FromTimer, bool Refused, std::function<void()> Done)
+{
+    if (Job.Password.isEmpty()) {
+        if (!CanInterrupt(FromTimer)) {
+            if (ShowStatus)
+                ShowStatus(Backup ? (Refused ? QStringLiteral("FTP backup not sent: the server refused the login (press "
+                                                              "FTP Upload to type the password again)")
+                                             : QStringLiteral("FTP backup not sent: no password yet (press FTP Upload "
+                                                              "to type it)"))
+                                  : (Refused ? QStringLiteral("Results not uploaded: the FTP server refused the login "
+                                                              "(press PUBLISH to type the password again)")
+                                             : QStringLiteral("Results not uploaded: no FTP password yet (press "
+                                                              "PUBLISH to type it)")));
+            Done();
+            return;
+        }
+        Job.Password = AskPassword ? AskPassword(Backup, Refused) : QString();
+        // A cancelled prompt skips the upload quietly; the next one asks again.
+        if (Job.Password.isEmpty()) {
+            Done();
+            return;
+        }
+        if (KeepPassword)
+            KeepPassword(Backup, Job.Password);
+    }
+    TFtpUploader &uploader = Backup ? BackupFtp : ResultsFtp;
+    auto connection = std::make_shared<QMetaObject::Connection>();
+    *connection = connect(&uploader, &TFtpUploader::Finished, this,
+                          [this, Backup, Job, FromTimer, Done, connection](const TFtpResult &r) {
+                              disconnect(*connection);
+                              if (r.LoginRefused) {
+                                  // Forgotten, so that no later upload tries it again.
+                                  if (KeepPassword)
+                                      KeepPassword(Backup, QString());
+                                  TFtpJob again = Job;
+                                  again.Password.clear();
+                                  RunFtp(Backup, again, FromTimer, true, Done);
+                                  return;
+                              }
+                              const QString text = FtpResultMessage(
+                                  r, Backup ? QStringLiteral("Can not connect to the FTP backup server!")
+                                            : QStringLiteral("Can not connect to the server!"));
+                              if (!text.isEmpty())
+                                  Tell(FromTimer, text);
+                              Done();
+                          });
+    if (!uploader.Start(Job)) {
+        disconnect(*connection);
+        Done();
+    }
 }
 
 TFtpJob TResultsPublishing::Job(const QString &Host, const QString &User, const QString &Password, bool Passive,
@@ -65,7 +137,7 @@ bool TResultsPublishing::WriteBackupFiles(const TPublishSettings &S, QString *Er
 {
     const QDir folder(S.ProgramFolder);
     QSaveFile qrg(folder.filePath(QStringLiteral("QRG.ini")));
-    if (!qrg.open(QIODevice::WriteOnly) || qrg.write(QRGIniText(LastFrequency(S.EntryBand)).toUtf8() + "\r\n") < 0 ||
+    if (!qrg.open(QIODevice::WriteOnly) || qrg.write(EncodeText(QRGIniText(LastFrequency(S.EntryBand))) + "\r\n") < 0 ||
         !qrg.commit()) {
         *Error = qrg.errorString();
         return false;
@@ -78,7 +150,7 @@ bool TResultsPublishing::WriteBackupFiles(const TPublishSettings &S, QString *Er
     const TPublishValues values = BandValues(S.EntryBand);
     WriteTemplate(calls, TemplatePath(S, S.FTPBackupTemplateName, "Header.tem"), values);
     for (const QString &call : WorkedCalls())
-        calls.write(call.toUtf8() + "\r\n");
+        calls.write(EncodeText(call) + "\r\n");
     WriteTemplate(calls, TemplatePath(S, S.FTPBackupTemplateName, "Footer.tem"), values);
     if (!calls.commit()) {
         *Error = calls.errorString();
@@ -87,7 +159,7 @@ bool TResultsPublishing::WriteBackupFiles(const TPublishSettings &S, QString *Er
     return true;
 }
 
-void TResultsPublishing::Publish(std::function<void()> Done)
+void TResultsPublishing::Publish(std::function<void()> Done, bool FromTimer)
 {
     if (EnablePublish)
         EnablePublish(false);
@@ -99,7 +171,7 @@ void TResultsPublishing::Publish(std::function<void()> Done)
     };
     const TPublishSettings s = Settings();
     if (!s.PublishToWeb) {
-        PublishFtp(s, done);
+        PublishFtp(s, done, FromTimer);
         return;
     }
     QStringList urls;
@@ -113,58 +185,43 @@ void TResultsPublishing::Publish(std::function<void()> Done)
         if (ShowMemos)
             ShowMemos(Http.HeaderText, Http.DetailText);
     });
-    *connection = connect(&Http, &THttpPublisher::Finished, this, [this, s, done, connection, memos] {
+    *connection = connect(&Http, &THttpPublisher::Finished, this, [this, done, connection, memos, FromTimer] {
         disconnect(*connection);
         disconnect(*memos);
-        PublishFtp(s, done);
+        // The settings as they are now: a password typed meanwhile counts.
+        PublishFtp(Settings(), done, FromTimer);
     });
     if (!Http.Start(urls, s.PublishToWebProxyIp, s.PublishToWebProxyPort)) {
         disconnect(*connection);
         disconnect(*memos);
-        PublishFtp(s, done);
+        PublishFtp(s, done, FromTimer);
     }
 }
 
-void TResultsPublishing::PublishFtp(TPublishSettings S, std::function<void()> Done)
+void TResultsPublishing::PublishFtp(TPublishSettings S, std::function<void()> Done, bool FromTimer)
 {
     if (!S.FTPUpload) {
         Done();
         return;
     }
     if (S.FTPFileName.isEmpty()) {
-        Message(QStringLiteral("Can not FTP upload results! Please set FileName"));
+        Tell(FromTimer, QStringLiteral("Can not FTP upload results! Please set FileName"));
         Done();
         return;
     }
     QString error;
     if (!WriteResultsPage(S, &error)) {
-        Message(QStringLiteral("Can not write ") + S.FTPFileName + QStringLiteral(": ") + error);
-        Done();
-        return;
-    }
-    const QString password = Ask(false, S.FTPPassword);
-    if (password.isEmpty()) {
+        Tell(FromTimer, QStringLiteral("Can not write ") + S.FTPFileName + QStringLiteral(": ") + error);
         Done();
         return;
     }
     // The results upload takes the backup's passive-mode option.
-    TFtpJob job = Job(S.FTPHostName, S.FTPUsername, password, S.FTPBackupPassiveMode, S.FTPDirectory);
+    TFtpJob job = Job(S.FTPHostName, S.FTPUsername, S.FTPPassword, S.FTPBackupPassiveMode, S.FTPDirectory);
     job.Files = {{QDir(S.ProgramFolder).filePath(S.FTPFileName), S.FTPFileName}};
-    auto connection = std::make_shared<QMetaObject::Connection>();
-    *connection = connect(&ResultsFtp, &TFtpUploader::Finished, this, [this, Done, connection](const TFtpResult &r) {
-        disconnect(*connection);
-        const QString text = FtpResultMessage(r, QStringLiteral("Can not connect to the server!"));
-        if (!text.isEmpty())
-            Message(text);
-        Done();
-    });
-    if (!ResultsFtp.Start(job)) {
-        disconnect(*connection);
-        Done();
-    }
+    RunFtp(false, job, FromTimer, false, Done);
 }
 
-void TResultsPublishing::UploadBackup(std::function<void()> Done)
+void TResultsPublishing::UploadBackup(std::function<void()> Done, bool FromTimer)
 {
     const TPublishSettings s = Settings();
     auto finish = [Done] {
@@ -176,23 +233,23 @@ void TResultsPublishing::UploadBackup(std::function<void()> Done)
         return;
     }
     if (s.FTPBackupFileName.isEmpty()) {
-        Message(QStringLiteral("Can not FTP upload backup! Please set FileName"));
+        Tell(FromTimer, QStringLiteral("Can not FTP upload backup! Please set FileName"));
         finish();
         return;
     }
     QString error;
     if (!WriteBackupFiles(s, &error)) {
-        Message(QStringLiteral("Can not write the FTP backup files: ") + error);
+        Tell(FromTimer, QStringLiteral("Can not write the FTP backup files: ") + error);
         finish();
         return;
     }
-    const QString password = s.FTPBackupHostName.isEmpty() ? s.FTPBackupPassword : Ask(true, s.FTPBackupPassword);
-    if (password.isEmpty() || s.FTPBackupHostName.isEmpty()) {
+    // Without a host nothing is asked or sent.
+    if (s.FTPBackupHostName.isEmpty()) {
         finish();
         return;
     }
     const QDir folder(s.ProgramFolder);
-    TFtpJob job = Job(s.FTPBackupHostName, s.FTPBackupUsername, password, s.FTPBackupPassiveMode,
+    TFtpJob job = Job(s.FTPBackupHostName, s.FTPBackupUsername, s.FTPBackupPassword, s.FTPBackupPassiveMode,
                       s.FTPBackupDirectory);
     job.Files = {{folder.filePath(QStringLiteral("QRG.ini")), QStringLiteral("QRG.ini")},
                  {folder.filePath(s.FTPBackupFileName), s.FTPBackupFileName}};
@@ -202,16 +259,5 @@ void TResultsPublishing::UploadBackup(std::function<void()> Done)
         if (custom.isFile())
             job.Files.append({custom.filePath(), custom.fileName()});
     }
-    auto connection = std::make_shared<QMetaObject::Connection>();
-    *connection = connect(&BackupFtp, &TFtpUploader::Finished, this, [this, finish, connection](const TFtpResult &r) {
-        disconnect(*connection);
-        const QString text = FtpResultMessage(r, QStringLiteral("Can not connect to the FTP backup server!"));
-        if (!text.isEmpty())
-            Message(text);
-        finish();
-    });
-    if (!BackupFtp.Start(job)) {
-        disconnect(*connection);
-        finish();
-    }
+    RunFtp(true, job, FromTimer, false, finish);
 }

@@ -2,7 +2,9 @@
 // service, then the results page by FTP) and the FTP backup (the band's frequency in
 // "QRG.ini", the calls worked on the band and a file of the user's choice). Both run without
 // blocking the event loop, report through callbacks and always end by calling Done, so the
-// PUBLISH button comes back after every outcome.
+// PUBLISH button comes back after every outcome. A run the clock timer started puts no box in
+// the operator's way while the entry line holds typing: what it would ask or say goes to the
+// status line. A refused login forgets the password and asks for it again.
 #pragma once
 #include "reports/ftp_upload.h"
 #include "reports/publishing.h"
@@ -42,8 +44,14 @@ public:
     std::function<qint64(int Band)> LastFrequency;
     // The calls of the entry window's band, by sent number.
     std::function<QStringList()> WorkedCalls;
-    // The masked password prompt; empty when cancelled.
-    std::function<QString()> AskPassword;
+    // The masked password prompt for the backup (true) or the results upload; Refused: the
+    // server refused the last one. Empty when cancelled.
+    std::function<QString(bool Backup, bool Refused)> AskPassword;
+    // Whether a box may interrupt the operator now; asked before each box of a timer's run.
+    // Always when empty.
+    std::function<bool()> MayInterrupt;
+    // The status line: what a timer's run may not show in a box.
+    std::function<void(const QString &Text)> ShowStatus;
     // The typed password, kept in the options for the rest of the run (never written to a file).
     std::function<void(bool Backup, const QString &Password)> KeepPassword;
     std::function<void(const QString &Text)> ShowMessage;
@@ -59,17 +67,24 @@ public:
     int FtpResponseTimeoutSeconds = 15;
     int FtpStallSeconds = 15;
 
-    // Publishing and the backup; Done follows when everything has ended.
-    void Publish(std::function<void()> Done);
-    void UploadBackup(std::function<void()> Done);
+    // Publishing and the backup; Done follows when everything has ended. FromTimer: started by
+    // the clock timer, not by the operator.
+    void Publish(std::function<void()> Done, bool FromTimer = false);
+    void UploadBackup(std::function<void()> Done, bool FromTimer = false);
+    // At program start: asks the passwords of the uploads that are on and have a host.
+    void AskPasswordsAtStart();
 
     // The local files (tests call them directly).
     bool WriteResultsPage(const TPublishSettings &S, QString *Error);
     bool WriteBackupFiles(const TPublishSettings &S, QString *Error);
 
 private:
-    void PublishFtp(TPublishSettings S, std::function<void()> Done);
-    QString Ask(bool Backup, QString Password);
+    void PublishFtp(TPublishSettings S, std::function<void()> Done, bool FromTimer);
+    // Puts the job's files with the password (asked when empty); a refused login asks again.
+    void RunFtp(bool Backup, TFtpJob Job, bool FromTimer, bool Refused, std::function<void()> Done);
+    bool CanInterrupt(bool FromTimer) const;
+    // A message box, or the status line for a timer's run that may not interrupt.
+    void Tell(bool FromTimer, const QString &Text);
     void Message(const QString &Text);
     TFtpJob Job(const QString &Host, const QString &User, const QString &Password, bool Passive,
                 const QString &Directory) const;

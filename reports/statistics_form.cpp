@@ -34,7 +34,7 @@ namespace {
 
 const char *const PageCaptions[] = {"QSOs/QRB",        "QSO/h",          "Points/h",
                                     "Cumulative QSO/h", "Cumulative PTS/h", "Statistics by Azimuth",
-                                    "Statistic by Mode", "QSO's by prefix", "Worked UL fields",
+                                    "Statistics by mode", "QSO's by prefix", "Worked UL fields",
                                     "Worked UL-map",   "QSOs by QRB"};
 
 QChartView *MakeChart(const QString &Title)

@@ -274,6 +274,8 @@ void T_PortSetup::DescribeCatSettings()
 int ExecutePortSetup(TIniFile &Ini)
 {
     T_PortSetup dialog(SerialPortNames());
+    // Above the floating windows that stay on top (short statistics, QSO map).
+    dialog.setWindowFlag(Qt::WindowStaysOnTopHint, true);
     dialog.Ini = &Ini;
     dialog.LoadPortSetup();
     dialog.DescribeCatSettings();

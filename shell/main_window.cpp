@@ -436,9 +436,9 @@ T_Tropolog::~T_Tropolog()
         const std::pair<const char *, QAction *> tools[] = {{"_Clock", MenuItemViewClock}};
         for (const auto &[section, item] : tools) {
             const bool open = item->isChecked();
-            Settings->WriteBool(QLatin1String(section), QStringLiteral("Visible"), open);
             if (open)
-                ToggleToolWindow(item);
+                ToggleToolWindow(item);  // its close writes "not visible"
+            Settings->WriteBool(QLatin1String(section), QStringLiteral("Visible"), open);
         }
         RecentList.Save(*MainIni);
         SaveFormPlacement(*MainIni, this);
@@ -512,6 +512,8 @@ void T_Tropolog::FormShow()
         RegisterCallFieldHotKey(Options->HotKeySetFocusOnCall->keySequence());
     if (LogForm->Log)
         LogForm->Log->ClearEntry();
+    TellMissingCountryTable();
+    AskFTPPasswordsAtStart();
 }
 
 void T_Tropolog::ApplyInputFont()

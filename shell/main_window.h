@@ -249,6 +249,10 @@ public:
     // Both start the clock's operations, so the button and the timer never overlap.
     void SpeedBtn_PublishClick();
     void SpeedBtnFTPUploadClick();
+    // At the show stage: the passwords of the FTP uploads that are on (never stored).
+    void AskFTPPasswordsAtStart();
+    // At the show stage: says when no country table was found.
+    void TellMissingCountryTable();
     // At the close query: the QSO map and short statistics groups, the statistics window's
     // placement, and the multiplier window's settings and "Visible" key.
     void SaveStatisticsForms();

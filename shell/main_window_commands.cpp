@@ -66,6 +66,19 @@ void T_Tropolog::ConnectMainCommands()
             if (MainWindow)
                 MainWindow->ApplyNetworkOptions();
         };
+        // The frequencies window follows its font and colours while they are changed.
+        Options->Operations.FrequenciesSetFontSize = [](int Size) {
+            if (Frequencies)
+                Frequencies->SetFontSize(qBound(8, Size, 40));
+        };
+        Options->Operations.FrequenciesSetFontColor = [](const QColor &Color) {
+            if (Frequencies)
+                Frequencies->SetFontColor(Color);
+        };
+        Options->Operations.FrequenciesSetBackgroundColor = [](const QColor &Color) {
+            if (Frequencies)
+                Frequencies->SetBackgroundColor(Color);
+        };
     }
     if (LogForm)
         LogForm->Peers.MessageItem = [this](const QString &Key) { return KeyerItem(Key); };

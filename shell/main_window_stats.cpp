@@ -122,6 +122,42 @@ QStringList WorkedCalls()
     return calls;
 }
 
+// The argument of an upload the operator started with its button (the clock timer gives none).
+const QString ByButton = QStringLiteral("Button");
+
+// The operator is typing a contact: a box now would take the keys meant for the entry line.
+bool EntryLineHasTyping()
+{
+    if (!LogForm)
+        return false;
+    const std::initializer_list<const QLineEdit *> fields = {LogForm->Call, LogForm->Received_QSO_number,
+                                                               LogForm->Received_Exchange};
+    for (const QLineEdit *field : fields)
+        if (field && !field->text().trimmed().isEmpty())
+            return true;
+    // The locator starts with the default field letters.
+    const QString wwl = LogForm->Received_WWL ? LogForm->Received_WWL->text().trimmed() : QString();
+    const QString preset = LogForm->Log ? LogForm->Log->DefaultWWL : QString();
+    return !wwl.isEmpty() && wwl.compare(preset, Qt::CaseInsensitive) != 0;
+}
+
+// The masked prompt: which upload, to which server as whom, and whether the last password was
+// refused. Empty when cancelled.
+QString AskFTPPassword(bool Backup, bool Refused)
+{
+    QString host, user;
+    if (Options) {
+        host = (Backup ? Options->EditFTPBackupHostName : Options->EditFTPHostName)->text().trimmed();
+        user = (Backup ? Options->EditFTPBackupUsername : Options->EditFTPUsername)->text().trimmed();
+    }
+    QString label = Refused ? QStringLiteral("The server refused the login.\n") : QString();
+    label += (Backup ? QStringLiteral("FTP backup to %1") : QStringLiteral("Results upload to %1")).arg(host);
+    if (!user.isEmpty())
+        label += QStringLiteral(" as ") + user;
+    label += QStringLiteral("\nPassword");
+    return QInputDialog::getText(MainWindow, QStringLiteral("Please type FTP password"), label, QLineEdit::Password);
+}
+
 QList<bool> StatisticsPages()
 {
     QList<bool> pages;
@@ -180,13 +216,28 @@ void T_Tropolog::MenuItemMultiplierWindowClick()
 void T_Tropolog::SpeedBtn_PublishClick()
 {
     if (LogForm && LogForm->EntryClock)
-        LogForm->EntryClock->PublishResults.Start();
+        LogForm->EntryClock->PublishResults.Start({ByButton});
 }
 
 void T_Tropolog::SpeedBtnFTPUploadClick()
 {
     if (LogForm && LogForm->EntryClock)
-        LogForm->EntryClock->FTPUpload.Start();
+        LogForm->EntryClock->FTPUpload.Start({ByButton});
+}
+
+void T_Tropolog::TellMissingCountryTable()
+{
+    if (!CountryForm)
+        return;
+    const QString text = CountryForm->MissingMessage();
+    if (!text.isEmpty())
+        MessageDlg(text, mtWarning, mbOK);
+}
+
+void T_Tropolog::AskFTPPasswordsAtStart()
+{
+    if (ResultsPublishing)
+        ResultsPublishing->AskPasswordsAtStart();
 }
 
 void CreateShortStatisticsForms()
@@ -228,9 +279,11 @@ void CreateStatisticsForm()
     publishing->BandValues = BandValues;
     publishing->LastFrequency = LastFrequency;
     publishing->WorkedCalls = WorkedCalls;
-    publishing->AskPassword = [] {
-        return QInputDialog::getText(MainWindow, QStringLiteral("Please type FTP password"), QStringLiteral("Password"),
-                                     QLineEdit::Password);
+    publishing->AskPassword = [](bool backup, bool refused) { return AskFTPPassword(backup, refused); };
+    publishing->MayInterrupt = [] { return !EntryLineHasTyping(); };
+    publishing->ShowStatus = [](const QString &text) {
+        if (LogForm)
+            LogForm->ShowStatusWarning(text);
     };
     publishing->KeepPassword = [](bool backup, const QString &password) {
         if (Options)
@@ -249,15 +302,15 @@ void CreateStatisticsForm()
     };
     if (LogForm->EntryClock) {
         QPointer<TResultsPublishing> guard(publishing);
-        LogForm->EntryClock->PublishResults.Work = [guard](const QStringList &, std::function<void()> done) {
+        LogForm->EntryClock->PublishResults.Work = [guard](const QStringList &arguments, std::function<void()> done) {
             if (guard)
-                guard->Publish(done);
+                guard->Publish(done, !arguments.contains(ByButton));
             else
                 done();
         };
-        LogForm->EntryClock->FTPUpload.Work = [guard](const QStringList &, std::function<void()> done) {
+        LogForm->EntryClock->FTPUpload.Work = [guard](const QStringList &arguments, std::function<void()> done) {
             if (guard)
-                guard->UploadBackup(done);
+                guard->UploadBackup(done, !arguments.contains(ByButton));
             else
                 done();
         };

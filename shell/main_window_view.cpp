@@ -13,9 +13,13 @@
 #include "frame/globals.h"
 #include "frame/handler_guard.h"
 #include "frame/vesta_db_grid.h"
+#include "frame/placement.h"
 #include "frame/vesta_form.h"
+#include "frame/window_geometry.h"
+#include "frame/vesta_settings.h"
 #include "platform/global_hot_key.h"
 #include "platform/ini_file.h"
+#include "platform/messages.h"
 #include "net/band_map_form.h"
 #include "net/chat_form.h"
 #include "shell/clock_window.h"
@@ -25,6 +29,7 @@
 #include "shell/translations.h"
 #include <QAction>
 #include <QApplication>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -197,9 +202,22 @@ void T_Tropolog::ToggleToolWindow(QAction *MenuItem)
     if (Clock) {
         Clock->close();
     } else {
+        const bool placed = !Settings->ReadString(QStringLiteral("_Clock"), QStringLiteral("FormLeft"), QString()).isEmpty();
         Clock = TVestaForm::Create<T_Clock>(this, Settings.get());
         Clock->installEventFilter(new TToolCloseFilter(this));
+        // Never placed before: at the right of the main window, below its menus and buttons.
+        if (!placed) {
+            const QRect main = geometry();
+            const int top = main.top() + (menuBar() ? menuBar()->sizeHint().height() : 0) +
+                            (PanelShortcuts ? PanelShortcuts->sizeHint().height() : 0) + 8;
+            const QSize size = Clock->frameGeometry().size();
+            Clock->move(ClampToDesktop(qMax(main.left(), main.right() - size.width() - 8), top, size.width(),
+                                       size.height(), DesktopSize()));
+        }
         Clock->show();
+        // Written now, not only at exit: a restart after a crash opens it again where it was.
+        Clock->SaveSettings();
+        Settings->WriteBool(QStringLiteral("_Clock"), QStringLiteral("Visible"), true);
     }
     MenuItem->setChecked(Clock != nullptr);
 }
@@ -213,6 +231,7 @@ void T_Tropolog::ToolWindowClose(TVestaForm *Window)
     if (Clock && Clock.data() == Window) {
         Clock = nullptr;
         MenuItemViewClock->setChecked(false);
+        Settings->WriteBool(QStringLiteral("_Clock"), QStringLiteral("Visible"), false);
     }
     Window->deleteLater();
 }
@@ -293,7 +312,11 @@ void T_Tropolog::MenuItemSettingsOptionsClick()
         return;
     Options->LoadOptions(*MainIni);
     Options->exec();
-    Options->SaveOptions(*MainIni);
+    if (!Options->SaveOptions(*MainIni))
+        MessageDlg(QStringLiteral("The options could not be saved to %1. They apply until the program ends; make sure "
+                                  "the folder can be written to and close Settings > Options again to save them.")
+                       .arg(QDir::toNativeSeparators(MainIni->FileName())),
+                   mtError, mbOK);
     FocusCallField();
     if (LogForm && LogForm->Log) {
         LogForm->Log->DefaultCall = MainIni->ReadString(QStringLiteral("General"), QStringLiteral("DefaultCall"), QString());

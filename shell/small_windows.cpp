@@ -121,6 +121,8 @@ T_AboutBox::T_AboutBox(QWidget *Parent) : QDialog(Parent)
 {
     setObjectName(QStringLiteral("_AboutBox"));
     setWindowTitle(QStringLiteral("About"));
+    // Above the floating windows that stay on top (short statistics, QSO map).
+    setWindowFlag(Qt::WindowStaysOnTopHint, true);
     auto *layout = new QGridLayout(this);
     auto *picture = new QLabel(this);
     picture->setPixmap(ProgramPicture(QSize(160, 120)));
@@ -138,7 +140,9 @@ T_AboutBox::T_AboutBox(QWidget *Parent) : QDialog(Parent)
     auto *comment = new QLabel(QStringLiteral("Please report bugs and suggestions by e-mail."), this);
     comment->setWordWrap(true);
     layout->addWidget(comment, 3, 1, 1, 2);
-    layout->addWidget(new QLabel(QStringLiteral("Contacts:"), this), 4, 1);
+    auto *contacts = new QLabel(QStringLiteral("Contacts:"), this);
+    contacts->setObjectName(QStringLiteral("LabelContacts"));
+    layout->addWidget(contacts, 4, 1);
     int row = 5;
     auto link = [&](const QString &caption, const char *name, const QString &address, bool mail) {
         auto *label = new TLinkLabel(address, this);
@@ -158,6 +162,8 @@ T_AboutBox::T_AboutBox(QWidget *Parent) : QDialog(Parent)
     LabelWebPage = link(QStringLiteral("Web page:"), "LabelWebPage", QStringLiteral(TROPOLOG_ABOUT_WEB_PAGE), false);
     LabelMailingList = link(QStringLiteral("Mailing list:"), "LabelMailingList",
                             QStringLiteral(TROPOLOG_ABOUT_MAILING_LIST), false);
+    // Without any address the heading has nothing under it.
+    contacts->setVisible(row > 5);
     auto *ok = new QPushButton(QStringLiteral("OK"), this);
     ok->setDefault(true);
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);

@@ -6,7 +6,9 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QFormLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -92,7 +94,7 @@ QMenu *TTranslations::AddLanguageMenu(QMenuBar *Menu, int Index)
     SaveItem = language->addAction(QStringLiteral("Save"));
     SaveItem->setObjectName(QStringLiteral("LanguageSave"));
     SaveItem->setEnabled(HasDocument());
-    connect(SaveItem, &QAction::triggered, this, [this] { Guarded([this] { Save(); }); });
+    connect(SaveItem, &QAction::triggered, this, [this] { Guarded([this] { SaveItemClick(); }); });
     const QList<QAction *> top = Menu->actions();
     Menu->insertMenu(Index < top.size() ? top[Index] : nullptr, language);
     return language;
@@ -174,18 +176,35 @@ QString TTranslations::Lookup(const QString &Name, const QString &Caption, const
     return typed;
 }
 
-bool TTranslations::Save()
+bool TTranslations::Save(QString *Error)
 {
-    if (!HasDocument() || FileName.isEmpty())
+    auto failed = [Error](const QString &Reason) {
+        if (Error)
+            *Error = Reason;
         return false;
+    };
+    if (!HasDocument() || FileName.isEmpty())
+        return failed(QStringLiteral("no translations are loaded"));
     QSaveFile file(FileName);
     if (!file.open(QIODevice::WriteOnly))
-        return false;
+        return failed(file.errorString());
     QTextStream out(&file);
     out.setEncoding(QStringConverter::Utf8);
     Document.save(out, 2, QDomNode::EncodingFromTextStream);
     out.flush();
-    return file.commit();
+    if (!file.commit())
+        return failed(file.errorString());
+    return true;
+}
+
+void TTranslations::SaveItemClick()
+{
+    QString error;
+    if (!Save(&error))
+        MessageDlg(QStringLiteral("The translations could not be saved to %1. Make sure the file and its folder can "
+                                  "be written to and choose Language > Save again.")
+                       .arg(QDir::toNativeSeparators(QFileInfo(FileName).absoluteFilePath())),
+                   mtError, mbOK);
 }
 
 bool ShowTranslateDialog(QString &Text, const QString &Name, const QString &Caption, const QString &Context,

@@ -4,6 +4,7 @@
 #include "platform/database.h"
 #include "platform/text_file.h"
 #include "test_support.h"
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -159,4 +160,52 @@ TEST(CountryForm, OpensItsTableOnCreation)
     T_CountryForm form(good);
     EXPECT_EQ(form.BasePrefixOf(QStringLiteral("DL/S53CA")), QStringLiteral("DL"));
     EXPECT_EQ(form.ParsePrefix(QStringLiteral("S53CA")).Prefix, QStringLiteral("S53"));
+}
+
+// Without a file named, the program folder's Country.dat is used, else the one shipped beside
+// the executable; with neither the form tells where it looked.
+TEST(CountryForm, FallsBackToTheTableShippedBesideTheExecutable)
+{
+    QTemporaryDir home, exe;
+    QStringList lines;
+    ASSERT_TRUE(ReadTextLines(TestDataPath(QStringLiteral("cty_small.dat")), lines, nullptr));
+    const QList<TCountryPrefix> rows = ReadCtyPrefixes(lines);
+    QList<TCountryPrefix> onlyS5;
+    for (const TCountryPrefix &row : rows)
+        if (row.BasePrefix == QStringLiteral("S5"))
+            onlyS5 << row;
+    qputenv("TROPOLOG_HOME", QFile::encodeName(home.path()));
+    struct Case {
+        const char *name;
+        bool inHome, besideExe;
+        QString expectedDL;  // the base prefix of DL1ABC: the home table knows only S5
+        bool missing;
+    };
+    const Case cases[] = {
+        {"neither", false, false, QString(), true},
+        {"beside the executable", false, true, QStringLiteral("DL"), false},
+        {"both: the program folder's wins", true, true, QString(), false},
+        {"program folder only", true, false, QString(), false},
+    };
+    for (const Case &c : cases) {
+        QFile::remove(home.filePath(QStringLiteral("Country.dat")));
+        QFile::remove(exe.filePath(QStringLiteral("Country.dat")));
+        if (c.inHome)
+            WriteCountryTable(home.filePath(QStringLiteral("Country.dat")), onlyS5);
+        if (c.besideExe)
+            WriteCountryTable(exe.filePath(QStringLiteral("Country.dat")), rows);
+        const T_CountryForm form = T_CountryForm::Shipped(exe.path());
+        EXPECT_EQ(form.BasePrefixOf(QStringLiteral("DL1ABC")), c.expectedDL) << c.name;
+        EXPECT_EQ(form.BasePrefixOf(QStringLiteral("S53CA")), c.missing ? QString() : QStringLiteral("S5")) << c.name;
+        EXPECT_EQ(form.MissingMessage().isEmpty(), !c.missing) << c.name;
+        if (c.missing)
+            EXPECT_EQ(form.MissingMessage(),
+                      QStringLiteral("The country table Country.dat was found neither in %1 nor in %2. Calls cannot be "
+                                     "told by country: the statistics and the contest report count every call as "
+                                     "\"Exot\". Put Country.dat into one of these folders and start the program again.")
+                          .arg(QDir::toNativeSeparators(home.path()), QDir::toNativeSeparators(exe.path())));
+    }
+    // A file named by the caller is never looked for elsewhere and says nothing.
+    EXPECT_TRUE(T_CountryForm(home.filePath(QStringLiteral("None.dat"))).MissingMessage().isEmpty());
+    qunsetenv("TROPOLOG_HOME");
 }

@@ -200,6 +200,20 @@ TEST_F(OptionStoreTest, AShrunkClusterListLeavesNoOldEntries)
     EXPECT_EQ(entries, (QStringList{"a:1", "b:2", "c:3"}));
 }
 
+// A count far beyond the entries (a damaged or hostile file) loads no more than the cap.
+TEST_F(OptionStoreTest, TheClusterCountReadIsBounded)
+{
+    auto dialog = Dialog();
+    TIniFile ini(File("Tropolog.ini"));
+    ini.WriteString("DXClusterList", "Cluster1", "a:1");
+    for (const char *count : {"3000000", "2147483647"}) {
+        ini.WriteString("DXClusterList", "ClusterCount", count);
+        dialog->LoadOptions(ini);
+        EXPECT_EQ(dialog->ListDXClusters->count(), MaxIniStringListEntries) << count;
+        EXPECT_EQ(dialog->ListDXClusters->item(0)->text(), QStringLiteral("a:1"));
+    }
+}
+
 TEST_F(OptionStoreTest, ADefaultClusterOutsideTheListIsNoDefault)
 {
     const struct {

@@ -202,6 +202,29 @@ TEST_F(SmallDialogsEntryTest, OperatorOfOponIsStoredWithTheNextContact)
     EnterContact(QStringLiteral("S51AA"), QStringLiteral("1"), QStringLiteral("JN76PO"));
     EXPECT_EQ(RowCount(), 1);
     EXPECT_EQ(Cell(1, QStringLiteral("Operator")), QStringLiteral("S51OP"));
+
+    // Escape, or the window's close, puts back the operator the dialog had, whatever was typed.
+    for (bool closeWindow : {false, true}) {
+        Window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(Window));
+        WhenModal([closeWindow] {
+            OperatorForm->Operator->end(false);
+            QTest::keyClick(OperatorForm->Operator, Qt::Key_Backspace);
+            Type(OperatorForm->Operator, QStringLiteral("9a1x"));
+            EXPECT_EQ(OperatorForm->Operator->text(), QStringLiteral("S51O9A1X"));
+            if (closeWindow)
+                OperatorForm->close();
+            else
+                QTest::keyClick(OperatorForm->Operator, Qt::Key_Escape);
+        });
+        TypeInto(Form->Call, QStringLiteral("OPON\r"));
+        EXPECT_EQ(OperatorForm->Operator->text(), QStringLiteral("S51OP")) << closeWindow;
+    }
+    Window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(Window));
+    EnterContact(QStringLiteral("S52BB"), QStringLiteral("2"), QStringLiteral("JN76PO"));
+    ASSERT_EQ(RowCount(), 2);
+    EXPECT_EQ(Cell(2, QStringLiteral("Operator")), QStringLiteral("S51OP"));
 }
 
 TEST_F(SmallDialogsEntryTest, DateAndTimeWordsOpenTheDialog)

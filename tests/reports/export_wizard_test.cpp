@@ -5,7 +5,11 @@
 #include "export_fixture.h"
 #include "reports/export_wizard.h"
 #include <QCheckBox>
+#include <QApplication>
 #include <QDir>
+#include <QFileDialog>
+#include <QTest>
+#include <QTimer>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -159,13 +163,124 @@ TEST_F(ExportWizard, RunWritesTheChosenFiles)
     wizard.EDI.DirectoryEdit->setText(TempFile(QStringLiteral("out")));  // no trailing separator
     for (int k = 0; k < 5; ++k)
         wizard.BtnNext->click();
-    EXPECT_TRUE(capture.Messages().isEmpty()) << capture.Texts().join('\n').toStdString();
     EXPECT_EQ(wizard.result(), QDialog::Accepted);
     EXPECT_EQ(Files(QStringLiteral("out")), QStringList({"4mj19ABC.edi", "4mj29ABC.edi", "all.adi", "both.rep"}));
+    const QString out = QDir::toNativeSeparators(TempFile(QStringLiteral("out"))) + QDir::separator();
+    const QString written = QStringLiteral("Export finished. Written:\n") + out + "4mj19ABC.edi\n" + out +
+                            "4mj29ABC.edi\n" + out + "both.rep\n" + out + "all.adi";
+    ASSERT_EQ(capture.Messages().size(), 1) << capture.Texts().join('\n').toStdString();
+    EXPECT_EQ(capture.Messages()[0].Text, written);
+    EXPECT_EQ(capture.Messages()[0].DlgType, mtInformation);
     ExpectGolden(TempFile(QStringLiteral("out/both.rep")), QStringLiteral("wizard.rep"));
     const QString adif = Lines(TempFile(QStringLiteral("out/all.adi"))).join('\n');
     EXPECT_EQ(adif.count(QStringLiteral("<eor>")), 9);
     EXPECT_TRUE(adif.contains(QStringLiteral("<Call:5>S51KV")));
+}
+
+// Finish asks before it replaces files: No writes nothing and stays on the last page, Yes
+// replaces them. A folder that does not exist is created; one that cannot be is told.
+TEST_F(ExportWizard, FinishAsksBeforeReplacingAndCreatesFolders)
+{
+    MakeExportContest();
+    TContestHeader header = ExportHeader();
+    header.Bands[5].Active = false;
+    auto prepare = [&](T_ExportWizard &wizard, const QString &folder) {
+        wizard.Prepare(Context(header));
+        wizard.CheckBoxExportToREP->setChecked(false);
+        wizard.CheckBoxExportToADI->setChecked(false);
+        wizard.EDI.DirectoryEdit->setText(folder);
+        for (int k = 0; k < 2; ++k)  // steps 2 and 5
+            wizard.BtnNext->click();
+        ASSERT_EQ(Shown(wizard), 5);
+    };
+    const QString deep = TempFile(QStringLiteral("out/new/deeper/"));
+    const QString first = TempFile(QStringLiteral("out/new/deeper/4mj19ABC.edi"));
+    {
+        T_ExportWizard wizard;
+        TScopedMessageCapture capture;
+        prepare(wizard, deep);
+        wizard.BtnNext->click();
+        EXPECT_EQ(wizard.result(), QDialog::Accepted);
+        ASSERT_EQ(capture.Messages().size(), 1);
+        EXPECT_TRUE(capture.Messages()[0].Text.startsWith(QStringLiteral("Export finished. Written:\n")));
+        EXPECT_EQ(Files(QStringLiteral("out/new/deeper")), QStringList({"4mj19ABC.edi", "4mj29ABC.edi"}));
+    }
+    QFile mark(first);
+    ASSERT_TRUE(mark.open(QIODevice::WriteOnly));
+    mark.write("mine");
+    mark.close();
+    const QString question = QStringLiteral("These files exist already:\n%1\n%2\nReplace them?")
+                                 .arg(QDir::toNativeSeparators(first),
+                                      QDir::toNativeSeparators(TempFile(QStringLiteral("out/new/deeper/4mj29ABC.edi"))));
+    for (const int answer : {int(mrNo), int(mrYes)}) {
+        T_ExportWizard wizard;
+        TScopedMessageCapture capture;
+        capture.QueueAnswer(answer);
+        prepare(wizard, deep);
+        wizard.BtnNext->click();
+        ASSERT_GE(capture.Messages().size(), 1) << answer;
+        EXPECT_EQ(capture.Messages()[0].Text, question);
+        EXPECT_EQ(capture.Messages()[0].Buttons, TMsgDlgButtons(mbYes | mbNo));
+        QFile file(first);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        if (answer == mrNo) {
+            EXPECT_EQ(capture.Messages().size(), 1);
+            EXPECT_EQ(file.readAll(), QByteArray("mine"));
+            EXPECT_EQ(wizard.result(), QDialog::Rejected);
+            EXPECT_EQ(Shown(wizard), 5);
+        } else {
+            EXPECT_EQ(capture.Messages().size(), 2);
+            EXPECT_TRUE(file.readAll().startsWith("[REG1TEST;1]"));
+            EXPECT_EQ(wizard.result(), QDialog::Accepted);
+        }
+    }
+
+    // A folder under a plain file cannot be made.
+    {
+        T_ExportWizard wizard;
+        TScopedMessageCapture capture;
+        prepare(wizard, first + QStringLiteral("/sub/"));
+        wizard.BtnNext->click();
+        ASSERT_EQ(capture.Messages().size(), 1);
+        EXPECT_EQ(capture.Messages()[0].Text,
+                  QStringLiteral("The folder %1 could not be created. Choose another folder and press Finish again.")
+                      .arg(QDir::toNativeSeparators(first + QStringLiteral("/sub"))));
+        EXPECT_EQ(wizard.result(), QDialog::Rejected);
+        EXPECT_EQ(Shown(wizard), 5);
+    }
+}
+
+// The browse buttons open a folder dialog and a save dialog that fill their edits.
+TEST_F(ExportWizard, BrowseButtonsFillTheirEdits)
+{
+    MakeExportContest();
+    T_ExportWizard wizard;
+    wizard.Prepare(Context(ExportHeader()));
+    QStringList titles;
+    auto answer = [&titles](const QString &Choice) {
+        QTimer::singleShot(0, [&titles, Choice] {
+            QTest::qWaitFor([] { return qobject_cast<QFileDialog *>(QApplication::activeModalWidget()) != nullptr; }, 3000);
+            auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+            if (!dialog)
+                return;
+            titles << dialog->directory().absolutePath();
+            dialog->selectFile(Choice);
+            static_cast<QDialog *>(dialog)->accept();
+        });
+    };
+    answer(TempFile(QStringLiteral("out")));
+    wizard.EDI.DirectoryBrowse->click();
+    EXPECT_EQ(wizard.EDI.DirectoryEdit->text(), TempFile(QStringLiteral("out/")));
+
+    wizard.CheckBoxSingleADIFile->setChecked(true);
+    wizard.CheckBoxSingleADIFileClick();
+    EXPECT_TRUE(wizard.FilenameBrowseADI->isEnabled());
+    EXPECT_FALSE(wizard.ADI.DirectoryBrowse->isEnabled());
+    answer(TempFile(QStringLiteral("out/whole")));
+    wizard.FilenameBrowseADI->click();
+    EXPECT_EQ(wizard.FilenameEditADI->text(), TempFile(QStringLiteral("out/whole.adi")));
+    // Each dialog starts where its edit points.
+    EXPECT_EQ(titles, QStringList({QFileInfo(ContestFile).absolutePath(), QFileInfo(ContestFile).absolutePath()}));
 }
 
 // A plan with two files of one name or a band without a name is refused naming the bands, and
@@ -194,9 +309,10 @@ TEST_F(ExportWizard, RefusedPlansWriteNothing)
              w.REP.Names[3]->setText(QStringLiteral("x"));
              w.REP.Names[4]->setText(QStringLiteral("x"));
          }, "The report file of 144 MHz and the report file of 432 MHz would both be %1/out/x.rep."},
-        {"folder missing", [](T_ExportWizard &w) {
+        {"file cannot be written", [](T_ExportWizard &w) {
              w.EDI.Names[1]->setText(QStringLiteral("a"));
-             w.EDI.DirectoryEdit->setText(w.EDI.DirectoryEdit->text() + QStringLiteral("missing/"));
+             w.EDI.Names[2]->setText(QStringLiteral("taken"));  // a folder of that name is in the way
+             QDir(w.EDI.DirectoryEdit->text()).mkpath(QStringLiteral("taken.edi"));
          }, nullptr},
     };
     for (const auto &c : cases) {

@@ -79,15 +79,17 @@ protected:
         Publishing.LastFrequency = [](int n) { return n == 5 ? qint64(0) : qint64(144300000) + n; };
         Publishing.WorkedCalls = [] { return QStringList{QStringLiteral("S51A"), QStringLiteral("DL1AB"), QStringLiteral("S51A")}; };
         Publishing.ShowMessage = [this](const QString &m) { Messages << m; };
-        Publishing.AskPassword = [this] {
+        Publishing.AskPassword = [this](bool backup, bool refused) {
             ++Prompts;
+            Asked << QStringLiteral("%1%2").arg(backup ? "backup" : "results", refused ? " refused" : "");
             return Typed;
         };
+        Publishing.ShowStatus = [this](const QString &m) { Status << m; };
         Publishing.KeepPassword = [this](bool backup, const QString &p) {
             (backup ? Settings.FTPBackupPassword : Settings.FTPPassword) = p;
         };
         const QString reports = Local.filePath(QStringLiteral("Reports/"));
-        WriteFile(reports + QStringLiteral("FTPBackupHeader.tem"), "Calls of {callsign}\n");
+        WriteFile(reports + QStringLiteral("FTPBackupHeader.tem"), "Calls of {callsign} \xE8\n");  // code page byte
         WriteFile(reports + QStringLiteral("FTPBackupFooter.tem"), "end\n");
         WriteFile(reports + QStringLiteral("WebHeader.tem"), "<p>{callsign} {qrgindex}</p>\n");
         WriteFile(reports + QStringLiteral("WebDetail.tem"), "<b>{qrgindex} {frequency}</b>\n");
@@ -101,7 +103,7 @@ protected:
     }
     // Runs the backup (or publishing) and waits with the event loop running; counts the ticks of
     // a 20 ms timer meanwhile.
-    bool Run(bool Backup, int *Ticks = nullptr)
+    bool Run(bool Backup, int *Ticks = nullptr, bool FromTimer = false)
     {
         bool done = false;
         int ticks = 0;
@@ -109,9 +111,9 @@ protected:
         QObject::connect(&timer, &QTimer::timeout, [&] { ++ticks; });
         timer.start(20);
         if (Backup)
-            Publishing.UploadBackup([&] { done = true; });
+            Publishing.UploadBackup([&] { done = true; }, FromTimer);
         else
-            Publishing.Publish([&] { done = true; });
+            Publishing.Publish([&] { done = true; }, FromTimer);
         const bool ok = QTest::qWaitFor([&] { return done; }, 10000);
         if (Ticks)
             *Ticks = ticks;
@@ -126,6 +128,8 @@ protected:
     TPublishSettings Settings;
     TResultsPublishing Publishing;
     QStringList Messages;
+    QStringList Status;
+    QStringList Asked;
     int Prompts = 0;
     QString Typed = QStringLiteral("secret");
 };
@@ -143,7 +147,7 @@ TEST_F(FtpUpload, BackupFilesArriveByteForByte)
     EXPECT_EQ(Settings.FTPBackupPassword, QStringLiteral("secret"));  // kept for the run
     EXPECT_EQ(ReadAll(RemoteFile(QStringLiteral("QRG.ini"))), QByteArray("144,300\r\n"));
     EXPECT_EQ(ReadAll(RemoteFile(QStringLiteral("worked_callsigns.txt"))),
-              QByteArray("Calls of S59ABC\r\nS51A\r\nDL1AB\r\nS51A\r\nend\r\n"));
+              QByteArray("Calls of S59ABC \xE8\r\nS51A\r\nDL1AB\r\nS51A\r\nend\r\n"));
     EXPECT_EQ(ReadAll(RemoteFile(QStringLiteral("notqrv.txt"))), QByteArray("not QRV on 23 cm\r\n"));
     for (const char *name : {"QRG.ini", "worked_callsigns.txt"})
         EXPECT_EQ(ReadAll(RemoteFile(QString::fromLatin1(name))), ReadAll(Local.filePath(QString::fromLatin1(name))));
@@ -202,7 +206,6 @@ TEST_F(FtpUpload, FailuresAreReportedWithinTheTimeout)
     };
     const QString connect = QStringLiteral("Can not connect to the FTP backup server!");
     const QList<Case> cases = {
-        {"wrong password", Host, QStringLiteral("user"), QStringLiteral("wrong"), QStringLiteral("KST"), connect},
         {"refused connection", QStringLiteral("127.0.0.1:%1").arg(closedPort), QStringLiteral("user"),
          QStringLiteral("secret"), QStringLiteral("KST"), connect},
         {"server never answers", QStringLiteral("127.0.0.1:%1").arg(silent.serverPort()), QStringLiteral("user"),
@@ -231,6 +234,137 @@ TEST_F(FtpUpload, FailuresAreReportedWithinTheTimeout)
     }
     EXPECT_FALSE(QFile::exists(RemoteFile(QStringLiteral("QRG.ini"))));
     EXPECT_EQ(Prompts, 0);
+}
+
+// A refused login says so in the prompt, forgets the password and asks again; the upload goes
+// on with the new one. A cancelled prompt leaves no password behind.
+TEST_F(FtpUpload, ARefusedLoginIsToldAndAskedAgain)
+{
+    for (const bool backup : {true, false}) {
+        SCOPED_TRACE(backup ? "backup" : "results");
+        Asked.clear();
+        Messages.clear();
+        (backup ? Settings.FTPBackupPassword : Settings.FTPPassword) = QStringLiteral("wrong");
+        Typed = QStringLiteral("secret");
+        ASSERT_TRUE(Run(backup));
+        const QString kind = backup ? QStringLiteral("backup") : QStringLiteral("results");
+        EXPECT_EQ(Asked, QStringList{kind + QStringLiteral(" refused")});
+        EXPECT_EQ(backup ? Settings.FTPBackupPassword : Settings.FTPPassword, QStringLiteral("secret"));
+        EXPECT_TRUE(Messages.isEmpty()) << Messages.join(QLatin1Char('|')).toStdString();
+        EXPECT_TRUE(QFile::exists(RemoteFile(backup ? QStringLiteral("QRG.ini") : QStringLiteral("results.htm"))));
+
+        // Wrong twice, then cancelled: asked twice, nothing kept, nothing more said.
+        Asked.clear();
+        (backup ? Settings.FTPBackupPassword : Settings.FTPPassword) = QStringLiteral("wrong");
+        int answers = 0;
+        Publishing.AskPassword = [&](bool b, bool refused) {
+            Asked << QStringLiteral("%1%2").arg(b ? "backup" : "results", refused ? " refused" : "");
+            return ++answers == 1 ? QStringLiteral("wrong again") : QString();
+        };
+        ASSERT_TRUE(Run(backup));
+        EXPECT_EQ(Asked, (QStringList{kind + QStringLiteral(" refused"), kind + QStringLiteral(" refused")}));
+        EXPECT_TRUE((backup ? Settings.FTPBackupPassword : Settings.FTPPassword).isEmpty());
+        EXPECT_TRUE(Messages.isEmpty());
+        Publishing.AskPassword = [this](bool b, bool refused) {
+            ++Prompts;
+            Asked << QStringLiteral("%1%2").arg(b ? "backup" : "results", refused ? " refused" : "");
+            return Typed;
+        };
+    }
+}
+
+// A run the timer started while the operator types: no prompt and no box; the status line says
+// what happened. The operator's own button still asks.
+TEST_F(FtpUpload, ATimersRunPutsNoBoxInTheOperatorsWay)
+{
+    QTcpServer closed;
+    ASSERT_TRUE(closed.listen(QHostAddress::LocalHost, 0));
+    const QString closedHost = QStringLiteral("127.0.0.1:%1").arg(closed.serverPort());
+    closed.close();
+    bool typing = true;
+    Publishing.MayInterrupt = [&] { return !typing; };
+    struct Case {
+        const char *name;
+        bool backup;
+        QString host, password;
+        QString status;
+        QString passwordAfter;
+    };
+    const QList<Case> cases = {
+        {"backup, no password", true, Host, QString(),
+         QStringLiteral("FTP backup not sent: no password yet (press FTP Upload to type it)"), QString()},
+        {"backup, refused", true, Host, QStringLiteral("wrong"),
+         QStringLiteral("FTP backup not sent: the server refused the login (press FTP Upload to type the password again)"),
+         QString()},
+        {"backup, no server", true, closedHost, QStringLiteral("secret"),
+         QStringLiteral("Can not connect to the FTP backup server!"), QStringLiteral("secret")},
+        {"results, no password", false, Host, QString(),
+         QStringLiteral("Results not uploaded: no FTP password yet (press PUBLISH to type it)"), QString()},
+        {"results, refused", false, Host, QStringLiteral("wrong"),
+         QStringLiteral("Results not uploaded: the FTP server refused the login (press PUBLISH to type the password again)"),
+         QString()},
+    };
+    for (const Case &c : cases) {
+        Status.clear();
+        (c.backup ? Settings.FTPBackupHostName : Settings.FTPHostName) = c.host;
+        (c.backup ? Settings.FTPBackupPassword : Settings.FTPPassword) = c.password;
+        ASSERT_TRUE(Run(c.backup, nullptr, true)) << c.name;
+        EXPECT_EQ(Status, QStringList{c.status}) << c.name;
+        EXPECT_EQ(c.backup ? Settings.FTPBackupPassword : Settings.FTPPassword, c.passwordAfter) << c.name;
+    }
+    EXPECT_EQ(Prompts, 0);
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join(QLatin1Char('|')).toStdString();
+    EXPECT_FALSE(QFile::exists(RemoteFile(QStringLiteral("QRG.ini"))));
+
+    // Once the entry line is empty the timer's run may ask; so may the button at any time.
+    Settings.FTPBackupHostName = Host;
+    Settings.FTPBackupPassword.clear();
+    Status.clear();
+    typing = false;
+    ASSERT_TRUE(Run(true, nullptr, true));
+    EXPECT_EQ(Asked, QStringList{QStringLiteral("backup")});
+    EXPECT_TRUE(QFile::exists(RemoteFile(QStringLiteral("QRG.ini"))));
+    typing = true;
+    Settings.FTPBackupPassword.clear();
+    ASSERT_TRUE(Run(true));
+    EXPECT_EQ(Asked, (QStringList{QStringLiteral("backup"), QStringLiteral("backup")}));
+    EXPECT_TRUE(Status.isEmpty());
+}
+
+// At start the passwords of the uploads that are on and have a host are asked, once each.
+TEST_F(FtpUpload, PasswordsAreAskedAtStart)
+{
+    struct Case {
+        const char *name;
+        bool backup, results;
+        QString backupHost, resultsHost;
+        QStringList asked;
+    };
+    const QList<Case> cases = {
+        {"both", true, true, Host, Host, {QStringLiteral("backup"), QStringLiteral("results")}},
+        {"backup only", true, false, Host, Host, {QStringLiteral("backup")}},
+        {"results without host", true, true, Host, QString(), {QStringLiteral("backup")}},
+        {"none on", false, false, Host, Host, {}},
+    };
+    for (const Case &c : cases) {
+        Asked.clear();
+        Settings.FTPBackup = c.backup;
+        Settings.FTPUpload = c.results;
+        Settings.FTPBackupHostName = c.backupHost;
+        Settings.FTPHostName = c.resultsHost;
+        Settings.FTPBackupPassword.clear();
+        Settings.FTPPassword.clear();
+        Publishing.AskPasswordsAtStart();
+        EXPECT_EQ(Asked, c.asked) << c.name;
+        EXPECT_EQ(Settings.FTPBackupPassword, c.asked.contains(QStringLiteral("backup")) ? Typed : QString()) << c.name;
+    }
+    // A password already typed is not asked again.
+    Asked.clear();
+    Settings.FTPBackup = Settings.FTPUpload = true;
+    Settings.FTPBackupHostName = Settings.FTPHostName = Host;
+    Settings.FTPBackupPassword = Settings.FTPPassword = QStringLiteral("secret");
+    Publishing.AskPasswordsAtStart();
+    EXPECT_TRUE(Asked.isEmpty());
 }
 
 TEST_F(FtpUpload, NoHostOrNoPasswordMeansNoUpload)

@@ -88,6 +88,18 @@ TEST(Publishing, TemplateWriterAndQrgText)
     WriteTemplate(out, dir.filePath(QStringLiteral("missing.tem")), Band3());
     EXPECT_EQ(out.data(), QByteArray("<h1>AB1CD</h1>\r\nx&y on 144,300.00 kHz\r\n"));
 
+    // Templates are read and pages written in the code page of the other files (Windows-1250
+    // here): "\xE8" is c with caron, "\x8A" S with caron.
+    ASSERT_TRUE(t.open(QIODevice::WriteOnly));
+    t.write("Rezultati \xE8" "asa {username}\r\n");
+    t.close();
+    TPublishValues v = Band3();
+    v.Username = QStringLiteral("\u0160entjur");
+    QBuffer local;
+    local.open(QIODevice::WriteOnly);
+    WriteTemplate(local, name, v);
+    EXPECT_EQ(local.data(), QByteArray("Rezultati \xE8" "asa \x8A" "entjur\r\n"));
+
     const QLocale old;
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     EXPECT_EQ(QRGIniText(144300000), QStringLiteral("144,300"));

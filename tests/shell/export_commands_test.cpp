@@ -137,7 +137,7 @@ TEST_F(ExportCommandsTest, AdifOutAndBackInAndTheWizard)
     EXPECT_EQ(RowCount(), 2);
 
     ASSERT_TRUE(ExportWizard);
-    EXPECT_EQ(ExportWizard->windowTitle(), QStringLiteral("_ExportWizard"));
+    EXPECT_EQ(ExportWizard->windowTitle(), QStringLiteral("Export Wizard"));
     QTimer::singleShot(0, ExportWizard, [] {
         EXPECT_TRUE(ExportWizard->isVisible());
         EXPECT_TRUE(ExportWizard->EDI.Bands[3]->isChecked());

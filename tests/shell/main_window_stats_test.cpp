@@ -126,7 +126,7 @@ TEST_F(MainWindowStatsTest, BackupPasswordIsAskedMaskedOnceAndNeverShown)
                 return;
             ++prompts;
             EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Please type FTP password"));
-            EXPECT_EQ(dialog->labelText(), QStringLiteral("Password"));
+            EXPECT_EQ(dialog->labelText(), QStringLiteral("FTP backup to 127.0.0.1:%1\nPassword").arg(port));
             echo = dialog->textEchoMode();
             dialog->setTextValue(QStringLiteral("s3cret&x"));
             dialog->accept();

@@ -1,11 +1,13 @@
 // The whole program in a test: its forms started and stopped on a temporary program folder, File >
 // New with the contest data dialog filled in, and the INI keys the program leaves behind.
 #pragma once
+#include "core/prefixes.h"
 #include "entry/data_form.h"
 #include "entry/field_editors.h"
 #include "frame/globals.h"
 #include "platform/clock.h"
 #include "platform/ini_file.h"
+#include "platform/text_file.h"
 #include "test_support.h"
 #include "shell/main_window.h"
 #include <QCheckBox>
@@ -21,6 +23,14 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 #include <optional>
+
+// The country table the program ships, in the program folder (a small one from the test data).
+inline void PutCountryTable(const QString &ProgramFolder)
+{
+    QStringList lines;
+    if (ReadTextLines(TestDataPath(QStringLiteral("cty_small.dat")), lines, nullptr))
+        WriteCountryTable(ProgramFolder + QStringLiteral("/Country.dat"), ReadCtyPrefixes(lines));
+}
 
 // Creates the forms and shows the main window; Activate also waits for it to take the keys
 // (the menus work without it).
@@ -92,6 +102,7 @@ protected:
         ASSERT_TRUE(Dir.isValid());
         qputenv("TROPOLOG_HOME", QFile::encodeName(Dir.path()));
         LoopbackOnlyNetwork(Dir.path());
+        PutCountryTable(Dir.path());
         if (ClockKind == TClockKind::Fixed)
             Clock::SetFixedUtc(QDateTime(QDate(2024, 5, 4), QTime(14, 5), Qt::UTC));
     }

@@ -20,6 +20,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include "x11_country_table.h"
 #include "xtest_input.h"
 #include <functional>
 #include <gtest/gtest.h>
@@ -92,6 +93,7 @@ protected:
     {
         ASSERT_TRUE(Dir.isValid());
         qputenv("TROPOLOG_HOME", QFile::encodeName(Dir.path()));
+        PutCountryTable(Dir.path());
         // No broadcast address from this machine's network: the test talks to loopback only.
         TIniFile(Dir.filePath(QStringLiteral("Tropolog.ini")))
             .WriteBool(QStringLiteral("Network"), QStringLiteral("AutoAssignIP"), false);

@@ -1,7 +1,6 @@
 // The call-field hot key on a real X display: another X client holds the keyboard focus and Esc
 // is typed through the X server (XTEST).
-#include "core/prefixes.h"
-#include "platform/text_file.h"
+#include "x11_country_table.h"
 #include "entry/log_form.h"
 #include "entry/options_form.h"
 #include "frame/globals.h"
@@ -116,10 +115,7 @@ protected:
     {
         ASSERT_TRUE(Dir.isValid());
         qputenv("TROPOLOG_HOME", QFile::encodeName(Dir.path()));
-        // The country table the program ships.
-        QStringList lines;
-        if (ReadTextLines(QStringLiteral(TROPOLOG_TEST_DATA "/cty_small.dat"), lines, nullptr))
-            WriteCountryTable(Dir.filePath(QStringLiteral("Country.dat")), ReadCtyPrefixes(lines));
+        PutCountryTable(Dir.path());
         // No broadcast address from this machine's network: the test talks to loopback only.
         TIniFile(Dir.filePath(QStringLiteral("Tropolog.ini")))
             .WriteBool(QStringLiteral("Network"), QStringLiteral("AutoAssignIP"), false);

@@ -3,8 +3,7 @@
 // Tab and the arrow keys and closed with Escape, then three contacts typed into the entry line.
 // Every key goes to the widget that has the keyboard focus at that moment. There is no window
 // manager, so each new window is given the keyboard as one would click it.
-#include "core/prefixes.h"
-#include "platform/text_file.h"
+#include "x11_country_table.h"
 #include "entry/data_form.h"
 #include "entry/field_editors.h"
 #include "frame/globals.h"
@@ -36,10 +35,7 @@ protected:
     {
         ASSERT_TRUE(Dir.isValid());
         qputenv("TROPOLOG_HOME", QFile::encodeName(Dir.path()));
-        // The country table the program ships.
-        QStringList lines;
-        if (ReadTextLines(QStringLiteral(TROPOLOG_TEST_DATA "/cty_small.dat"), lines, nullptr))
-            WriteCountryTable(Dir.filePath(QStringLiteral("Country.dat")), ReadCtyPrefixes(lines));
+        PutCountryTable(Dir.path());
     }
     void TearDown() override
     {

@@ -17,10 +17,9 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
-#include "x11_country_table.h"
+#include "x11_program_fixture.h"
 #include "xtest_input.h"
 #include <functional>
 #include <gtest/gtest.h>
@@ -87,55 +86,8 @@ private:
     bool FReady = false;
 };
 
-class FileDialogOnX11 : public testing::Test {
+class FileDialogOnX11 : public TProgramOnX11 {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(Dir.isValid());
-        qputenv("TROPOLOG_HOME", QFile::encodeName(Dir.path()));
-        PutCountryTable(Dir.path());
-        // No broadcast address from this machine's network: the test talks to loopback only.
-        TIniFile(Dir.filePath(QStringLiteral("Tropolog.ini")))
-            .WriteBool(QStringLiteral("Network"), QStringLiteral("AutoAssignIP"), false);
-    }
-    void TearDown() override
-    {
-        if (MainWindow) {
-            MainWindow->close();
-            DestroyForms();
-        }
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QCoreApplication::processEvents();
-        qunsetenv("TROPOLOG_HOME");
-    }
-
-    // The shown window gets the keyboard, once it is on the screen (there is no window manager).
-    static bool GiveKeyboard(QWidget *Window)
-    {
-        if (!QTest::qWaitFor([Window] { return Window->isVisible(); }, 5000) || !QTest::qWaitForWindowExposed(Window, 5000))
-            return false;
-        for (int attempt = 0; attempt < 3; ++attempt) {
-            Window->activateWindow();
-            if (QTest::qWaitForWindowActive(Window, 3000))
-                return true;
-        }
-        return false;
-    }
-    // Runs Step once Window shows; the modal loop that shows it runs meanwhile.
-    static void WhenShown(QWidget *Window, std::function<void()> Step)
-    {
-        auto *poll = new QTimer;
-        poll->setInterval(20);
-        QObject::connect(poll, &QTimer::timeout, [poll, Window = QPointer<QWidget>(Window), Step] {
-            if (Window && !Window->isVisible())
-                return;
-            poll->stop();
-            poll->deleteLater();
-            if (Window)
-                Step();
-        });
-        poll->start();
-    }
     // File > New with the contest data dialog filled in and closed.
     bool NewContest(const QString &File)
     {
@@ -169,7 +121,6 @@ protected:
         EXPECT_EQ(LogForm->Call->text(), QStringLiteral("S53BBB"));
     }
 
-    QTemporaryDir Dir;
 };
 
 }

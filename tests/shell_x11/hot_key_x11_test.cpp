@@ -1,6 +1,6 @@
 // The call-field hot key on a real X display: another X client holds the keyboard focus and Esc
 // is typed through the X server (XTEST).
-#include "x11_country_table.h"
+#include "x11_program_fixture.h"
 #include "entry/log_form.h"
 #include "entry/options_form.h"
 #include "frame/globals.h"
@@ -11,7 +11,6 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QFile>
-#include <QTemporaryDir>
 #include <QTest>
 #include "xtest_input.h"
 #include <gtest/gtest.h>
@@ -109,27 +108,8 @@ private:
     bool FReady = false;
 };
 
-class HotKeyOnX11 : public testing::Test {
+class HotKeyOnX11 : public TProgramOnX11 {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(Dir.isValid());
-        qputenv("TROPOLOG_HOME", QFile::encodeName(Dir.path()));
-        PutCountryTable(Dir.path());
-        // No broadcast address from this machine's network: the test talks to loopback only.
-        TIniFile(Dir.filePath(QStringLiteral("Tropolog.ini")))
-            .WriteBool(QStringLiteral("Network"), QStringLiteral("AutoAssignIP"), false);
-    }
-    void TearDown() override
-    {
-        if (MainWindow) {
-            MainWindow->close();
-            DestroyForms();
-        }
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QCoreApplication::processEvents();
-        qunsetenv("TROPOLOG_HOME");
-    }
     void Start(bool Option)
     {
         TIniFile ini(Dir.filePath(QStringLiteral("Tropolog.ini")));
@@ -142,7 +122,6 @@ protected:
         LogForm->SetKeyer(std::make_unique<TCustomKeyer>());
         QObject::connect(LogForm->KeyerThread.get(), &TCustomKeyer::OnSent, [this] { ++Escapes; });
     }
-    QTemporaryDir Dir;
     int Escapes = 0;
 };
 

@@ -3,7 +3,7 @@
 // Tab and the arrow keys and closed with Escape, then three contacts typed into the entry line.
 // Every key goes to the widget that has the keyboard focus at that moment. There is no window
 // manager, so each new window is given the keyboard as one would click it.
-#include "x11_country_table.h"
+#include "x11_program_fixture.h"
 #include "entry/data_form.h"
 #include "entry/field_editors.h"
 #include "frame/globals.h"
@@ -21,7 +21,6 @@
 #include <QMenu>
 #include <QPointer>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <functional>
@@ -29,56 +28,9 @@
 
 namespace {
 
-class NewcomerOnX11 : public testing::Test {
+class NewcomerOnX11 : public TProgramOnX11 {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(Dir.isValid());
-        qputenv("TROPOLOG_HOME", QFile::encodeName(Dir.path()));
-        PutCountryTable(Dir.path());
-    }
-    void TearDown() override
-    {
-        if (MainWindow) {
-            MainWindow->close();
-            DestroyForms();
-        }
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QCoreApplication::processEvents();
-        qunsetenv("TROPOLOG_HOME");
-    }
-
-    // The shown window gets the keyboard, once it is on the screen.
-    static bool GiveKeyboard(QWidget *Window)
-    {
-        if (!QTest::qWaitFor([Window] { return Window->isVisible(); }, 5000) || !QTest::qWaitForWindowExposed(Window, 5000))
-            return false;
-        for (int attempt = 0; attempt < 3; ++attempt) {
-            Window->activateWindow();
-            if (QTest::qWaitForWindowActive(Window, 3000))
-                return true;
-        }
-        return false;
-    }
-    // Runs Step once Window shows; the modal loop that shows it runs meanwhile.
-    static void WhenShown(QWidget *Window, std::function<void()> Step)
-    {
-        auto *poll = new QTimer;
-        poll->setInterval(20);
-        QObject::connect(poll, &QTimer::timeout, [poll, Window = QPointer<QWidget>(Window), Step] {
-            if (!Window) {
-                poll->stop();
-                poll->deleteLater();
-                return;
-            }
-            if (!Window->isVisible())
-                return;
-            poll->stop();
-            poll->deleteLater();
-            Step();
-        });
-        poll->start();
-    }
+    NewcomerOnX11() { FreshFolder = true; }
     // Where the keyboard goes: an open menu grabs it, else the focus widget has it.
     static QWidget *KeyboardTarget()
     {
@@ -98,7 +50,6 @@ protected:
             QTest::keyClick(KeyboardTarget(), c.toLatin1());
     }
 
-    QTemporaryDir Dir;
 };
 
 }

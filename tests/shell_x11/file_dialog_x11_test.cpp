@@ -65,22 +65,7 @@ public:
     static constexpr xcb_keysym_t AltL = 0xffe9;
 
 private:
-    xcb_keycode_t CodeOf(xcb_keysym_t Sym)
-    {
-        const xcb_setup_t *setup = xcb_get_setup(FConnection);
-        const int count = setup->max_keycode - setup->min_keycode + 1;
-        xcb_get_keyboard_mapping_reply_t *reply = xcb_get_keyboard_mapping_reply(
-            FConnection, xcb_get_keyboard_mapping(FConnection, setup->min_keycode, uint8_t(count)), nullptr);
-        xcb_keycode_t code = 0;
-        if (reply) {
-            const xcb_keysym_t *syms = xcb_get_keyboard_mapping_keysyms(reply);
-            for (int i = 0; i < count * reply->keysyms_per_keycode && code == 0; ++i)
-                if (syms[i] == Sym)
-                    code = xcb_keycode_t(setup->min_keycode + i / reply->keysyms_per_keycode);
-            free(reply);
-        }
-        return code;
-    }
+    xcb_keycode_t CodeOf(xcb_keysym_t Sym) { return XKeycodeOf(FConnection, Sym); }
 
     xcb_connection_t *FConnection = nullptr;
     bool FReady = false;
@@ -88,6 +73,22 @@ private:
 
 class FileDialogOnX11 : public TProgramOnX11 {
 protected:
+    void ShowProgram()
+    {
+        CreateForms();
+        MainWindow->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(MainWindow));
+    }
+    // The dialog's file-name field once it has the keyboard; else the dialog is closed.
+    static QLineEdit *NameFieldWithTheKeyboard(QFileDialog *Dialog)
+    {
+        auto *name = Dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+        if (GiveKeyboard(Dialog) && name && QTest::qWaitFor([name] { return name->hasFocus(); }, 2000))
+            return name;
+        ADD_FAILURE() << "the file dialog did not take the keyboard";
+        Dialog->reject();
+        return nullptr;
+    }
     // File > New with the contest data dialog filled in and closed.
     bool NewContest(const QString &File)
     {
@@ -130,9 +131,7 @@ TEST_F(FileDialogOnX11, KeysTypedAfterFileOpenReachTheEntryLine)
     TXKeyboard keyboard;
     ASSERT_TRUE(keyboard.Ready()) << "no XTEST on the display";
     TScopedMessageCapture messages;
-    CreateForms();
-    MainWindow->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(MainWindow));
+    ASSERT_NO_FATAL_FAILURE(ShowProgram());
     // Two contests in one folder: the dialog's completion offers both while a name is typed.
     ASSERT_TRUE(NewContest(Dir.filePath(QStringLiteral("alpha.vhf"))));
     ASSERT_TRUE(NewContest(Dir.filePath(QStringLiteral("alps.vhf"))));
@@ -140,13 +139,9 @@ TEST_F(FileDialogOnX11, KeysTypedAfterFileOpenReachTheEntryLine)
 
     bool typed = false;
     WhenShown(MainWindow->OpenDlg, [&] {
-        auto *name = MainWindow->OpenDlg->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
-        if (!GiveKeyboard(MainWindow->OpenDlg) || !name
-            || !QTest::qWaitFor([name] { return name->hasFocus(); }, 2000)) {
-            ADD_FAILURE() << "the file dialog did not take the keyboard";
-            MainWindow->OpenDlg->reject();
+        QLineEdit *name = NameFieldWithTheKeyboard(MainWindow->OpenDlg);
+        if (!name)
             return;
-        }
         name->clear();
         keyboard.Type(QStringLiteral("alpha.vhf"));
         keyboard.Key(TXKeyboard::Return);
@@ -169,21 +164,15 @@ TEST_F(FileDialogOnX11, KeysTypedAfterFileNewReachTheEntryLine)
     TXKeyboard keyboard;
     ASSERT_TRUE(keyboard.Ready()) << "no XTEST on the display";
     TScopedMessageCapture messages;
-    CreateForms();
-    MainWindow->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(MainWindow));
+    ASSERT_NO_FATAL_FAILURE(ShowProgram());
     ASSERT_TRUE(NewContest(Dir.filePath(QStringLiteral("alpha.vhf"))));
     ASSERT_TRUE(GiveKeyboard(MainWindow));
 
     bool typed = false;
     WhenShown(MainWindow->SaveDlg, [&] {
-        auto *name = MainWindow->SaveDlg->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
-        if (!GiveKeyboard(MainWindow->SaveDlg) || !name
-            || !QTest::qWaitFor([name] { return name->hasFocus(); }, 2000)) {
-            ADD_FAILURE() << "the file dialog did not take the keyboard";
-            MainWindow->SaveDlg->reject();
+        QLineEdit *name = NameFieldWithTheKeyboard(MainWindow->SaveDlg);
+        if (!name)
             return;
-        }
         // The contest data dialog comes next; it is filled in and closed.
         WhenShown(DataForm, [] {
             DataForm->ContestName->setText(QStringLiteral("Test"));

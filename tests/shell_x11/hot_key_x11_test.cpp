@@ -83,22 +83,7 @@ private:
     void Sync() { free(xcb_get_input_focus_reply(FConnection, xcb_get_input_focus(FConnection), nullptr)); }
 
     xcb_keycode_t EscapeCode() { return CodeOf(0xff1b); }
-    xcb_keycode_t CodeOf(xcb_keysym_t Sym)
-    {
-        const xcb_setup_t *setup = xcb_get_setup(FConnection);
-        const int count = setup->max_keycode - setup->min_keycode + 1;
-        xcb_get_keyboard_mapping_reply_t *reply = xcb_get_keyboard_mapping_reply(
-            FConnection, xcb_get_keyboard_mapping(FConnection, setup->min_keycode, uint8_t(count)), nullptr);
-        xcb_keycode_t code = 0;
-        if (reply) {
-            const xcb_keysym_t *syms = xcb_get_keyboard_mapping_keysyms(reply);
-            for (int i = 0; i < count * reply->keysyms_per_keycode && code == 0; ++i)
-                if (syms[i] == Sym)
-                    code = xcb_keycode_t(setup->min_keycode + i / reply->keysyms_per_keycode);
-            free(reply);
-        }
-        return code;
-    }
+    xcb_keycode_t CodeOf(xcb_keysym_t Sym) { return XKeycodeOf(FConnection, Sym); }
 
     void Fake(uint8_t Type, uint8_t Detail) { XTestFakeInput(FConnection, Type, Detail); }
 

@@ -43,3 +43,21 @@ inline void XTestFakeInput(xcb_connection_t *Connection, uint8_t Type, uint8_t D
     free(xcb_get_input_focus_reply(Connection, xcb_get_input_focus(Connection), nullptr));
     QTest::qWait(20);
 }
+
+// The key code that types Sym on the server's keyboard map (0 when none does).
+inline xcb_keycode_t XKeycodeOf(xcb_connection_t *Connection, xcb_keysym_t Sym)
+{
+    const xcb_setup_t *setup = xcb_get_setup(Connection);
+    const int count = setup->max_keycode - setup->min_keycode + 1;
+    xcb_get_keyboard_mapping_reply_t *reply = xcb_get_keyboard_mapping_reply(
+        Connection, xcb_get_keyboard_mapping(Connection, setup->min_keycode, uint8_t(count)), nullptr);
+    xcb_keycode_t code = 0;
+    if (reply) {
+        const xcb_keysym_t *syms = xcb_get_keyboard_mapping_keysyms(reply);
+        for (int i = 0; i < count * reply->keysyms_per_keycode && code == 0; ++i)
+            if (syms[i] == Sym)
+                code = xcb_keycode_t(setup->min_keycode + i / reply->keysyms_per_keycode);
+        free(reply);
+    }
+    return code;
+}

@@ -768,8 +768,9 @@ void T_DataForm::ApplyToLog()
     if (TIniFile *contest = ContestIni ? ContestIni() : nullptr) {
         TIniFile &ini = *contest;
         if (!SaveContestData(ini))
-            MessageDlg(QStringLiteral("The contest data could not be written to %1: %2")
-                           .arg(QDir::toNativeSeparators(ini.FileName()), ini.LastWriteError()),
+            MessageDlg(QStringLiteral("The contest data could not be written to %1. Make sure the file and its "
+                                      "folder can be written to and the disk is not full, then press OK again.")
+                           .arg(QDir::toNativeSeparators(ini.FileName())),
                        mtError, mbOK);
     }
     StoreBandComment();

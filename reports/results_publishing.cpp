@@ -211,7 +211,8 @@ void TResultsPublishing::PublishFtp(TPublishSettings S, std::function<void()> Do
     }
     QString error;
     if (!WriteResultsPage(S, &error)) {
-        Tell(FromTimer, QStringLiteral("Can not write ") + S.FTPFileName + QStringLiteral(": ") + error);
+        Tell(FromTimer, QStringLiteral("Can not write ") + S.FTPFileName
+                            + QStringLiteral(": make sure the program folder can be written to and the disk is not full."));
         Done();
         return;
     }
@@ -239,7 +240,8 @@ void TResultsPublishing::UploadBackup(std::function<void()> Done, bool FromTimer
     }
     QString error;
     if (!WriteBackupFiles(s, &error)) {
-        Tell(FromTimer, QStringLiteral("Can not write the FTP backup files: ") + error);
+        Tell(FromTimer, QStringLiteral("Can not write the FTP backup files: make sure the program folder can be "
+                                       "written to and the disk is not full."));
         finish();
         return;
     }

@@ -544,8 +544,9 @@ bool T_Tropolog::FormCloseQuery()
         SaveDockGroup(*MainIni, KeyerStatus->Group(), MenuItemViewKeyerStatus);
     SaveStatisticsForms();
     if (Options && !Options->SaveOptions(*MainIni))
-        MessageDlg(QStringLiteral("The options could not be written to %1: %2")
-                       .arg(QDir::toNativeSeparators(MainIni->FileName()), MainIni->LastWriteError()),
+        MessageDlg(QStringLiteral("The options could not be written to %1. Make sure the file and its folder "
+                                  "can be written to and the disk is not full.")
+                       .arg(QDir::toNativeSeparators(MainIni->FileName())),
                    mtError, mbOK);
     if (PartialCallSearch)
         SaveDockGroup(*MainIni, PartialCallSearch->Group(), MenuItemViewPartialCallSearch);

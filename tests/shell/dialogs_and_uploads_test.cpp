@@ -261,9 +261,16 @@ TEST_F(DialogsAndUploadsTest, FailedSavesAreTold)
                            QStringLiteral("The translations could not be saved to %1. Make sure the file and its folder "
                                           "can be written to and choose Language > Save again.")
                                .arg(QDir::toNativeSeparators(File(QStringLiteral("translations.xml"))))}));
+    // At exit too, in plain words.
+    messages.Clear();
+    StopProgram();
+    EXPECT_TRUE(messages.Texts().contains(
+        QStringLiteral("The options could not be written to %1. Make sure the file and its folder can be written to "
+                       "and the disk is not full.")
+            .arg(QDir::toNativeSeparators(MainIni()))))
+        << messages.Texts().join(QLatin1Char('|')).toStdString();
     for (const char *name : {"Tropolog.ini", "translations.xml"})
         QDir(Dir.path()).rmdir(QString::fromLatin1(name));
-    StopProgram();
     QDir::setCurrent(previous);
 }
 

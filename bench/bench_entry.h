@@ -15,7 +15,11 @@
 #include <QComboBox>
 #include <QKeyEvent>
 #include <chrono>
+#include <algorithm>
+#include <benchmark/benchmark.h>
 #include <memory>
+#include <numeric>
+#include <random>
 #include <vector>
 
 using SteadyClock = std::chrono::steady_clock;
@@ -24,6 +28,43 @@ inline double Micros(SteadyClock::time_point start, SteadyClock::time_point stop
 {
     return std::chrono::duration<double, std::micro>(stop - start).count();
 }
+
+// Baseline for the worst keystrokes: the same small fixed piece of work (about 0.1 ms of
+// dependent reads over 256 KB, which stays in the cache) timed between the keystrokes. Its
+// worst case shows how far the machine itself stalled the program during the run: a keystroke
+// that took long while the probe did too says more about the machine than about the program.
+class TStallProbe {
+public:
+    TStallProbe() : FNext(64 * 1024)
+    {
+        std::mt19937 random(5);
+        std::vector<unsigned> order(FNext.size());
+        std::iota(order.begin(), order.end(), 0u);
+        std::shuffle(order.begin(), order.end(), random);
+        for (size_t i = 0; i < order.size(); ++i)
+            FNext[order[i]] = order[(i + 1) % order.size()];
+    }
+    void Run()
+    {
+        const auto start = SteadyClock::now();
+        unsigned at = 0;
+        for (int i = 0; i < 20000; ++i)
+            at = FNext[at];
+        benchmark::DoNotOptimize(at);
+        FMicros.push_back(Micros(start, SteadyClock::now()));
+    }
+    // probe_p50_us and probe_max_us.
+    void Report(benchmark::State &state)
+    {
+        std::sort(FMicros.begin(), FMicros.end());
+        state.counters["probe_p50_us"] = FMicros.empty() ? 0.0 : FMicros[FMicros.size() / 2];
+        state.counters["probe_max_us"] = FMicros.empty() ? 0.0 : FMicros.back();
+    }
+
+private:
+    std::vector<unsigned> FNext;
+    std::vector<double> FMicros;
+};
 
 // A key press and its release, as the keyboard sends them.
 inline void SendKey(QWidget *widget, QChar key)

@@ -103,7 +103,8 @@ struct TEntryWindowOnCopy : TCopyFolder, TBenchEntryWindow {
     {
     }
     // The keystrokes of one call, each timed from the key press until the windows have painted.
-    void TypeCall(const QString &call, std::vector<double> &micros)
+    // Probe, when given, is run after each keystroke.
+    void TypeCall(const QString &call, std::vector<double> &micros, TStallProbe *probe = nullptr)
     {
         Form->Call->clear();
         QApplication::processEvents();
@@ -112,6 +113,8 @@ struct TEntryWindowOnCopy : TCopyFolder, TBenchEntryWindow {
             SendKey(Form->Call, key);
             AwaitTypedKey(Form, start);  // the search and the repaints
             micros.push_back(Micros(start, SteadyClock::now()));
+            if (probe)
+                probe->Run();
         }
     }
 };
@@ -122,10 +125,12 @@ void BM_EntryWindowPerKeystroke(benchmark::State &state)
     TData &data = Data();
     TEntryWindowOnCopy window(data);
     std::vector<double> micros;
+    TStallProbe probe;
     for (auto _ : state)
         for (const QString &call : data.Typed)
-            window.TypeCall(call, micros);
+            window.TypeCall(call, micros, &probe);
     ReportLatencies(state, micros);
+    probe.Report(state);
     state.counters["dupes_seen"] = double(window.Tones.Played.size());
 }
 BENCHMARK(BM_EntryWindowPerKeystroke)->Unit(benchmark::kMillisecond)->Iterations(2);
@@ -207,12 +212,13 @@ void BM_TypingWhileSimulatorLogs(benchmark::State &state)
     std::mt19937 random(11);
     const TContestSimulator simulator = SeededSimulator(random);
     std::vector<double> keys, refreshes;
+    TStallProbe probe;
     for (auto _ : state) {
         for (int i = 0; i < 100; ++i) {
             const auto slot = SteadyClock::now();
             simulator.PostContact(window.Library, *window.Form);
             QApplication::processEvents();
-            window.TypeCall(data.Typed.at(i % data.Typed.size()), keys);
+            window.TypeCall(data.Typed.at(i % data.Typed.size()), keys, &probe);
             window.Form->Call->clear();
             const auto start = SteadyClock::now();
             window.Form->RefreshTables();
@@ -225,6 +231,7 @@ void BM_TypingWhileSimulatorLogs(benchmark::State &state)
     std::sort(refreshes.begin(), refreshes.end());
     state.counters["refresh_p99_us"] = refreshes.empty() ? 0.0 : refreshes[size_t(0.99 * double(refreshes.size() - 1))];
     ReportLatencies(state, keys);
+    probe.Report(state);
 }
 BENCHMARK(BM_TypingWhileSimulatorLogs)->Unit(benchmark::kMillisecond)->Iterations(1);
 

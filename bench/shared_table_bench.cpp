@@ -5,8 +5,10 @@
 // running) while station B, a child process, stores 10 contacts a second and runs a full
 // rescore and a backup in between; each keystroke is timed from the key press until the windows
 // have painted, its search included (p50, p99, the worst, in microseconds, and the share over
-// 16 ms; drawn_p99_us: until the typed character alone was drawn). Arg 0 is the baseline with B idle,
-// Arg 1 with B busy. The goal with B busy: p99 under 16 ms and no keystroke over 50 ms.
+// 16 ms; drawn_p99_us: until the typed character alone was drawn; probe_max_us: the worst of a
+// fixed 0.1 ms piece of work timed after each keystroke, the machine's own stalls). Arg 0 is
+// the baseline with B idle, Arg 1 with B busy. The goal with B busy: p99 under 16 ms and no
+// keystroke over 50 ms.
 //
 // BM_SearchUpdateAfterEdit: the partial-call search brought up to date after one edited contact
 // of the 20,000, by the table's change log (Arg 0) beside reading the log again (Arg 1, the same
@@ -149,6 +151,7 @@ void BM_KeystrokeBesideStationB(benchmark::State &state)
 
     std::vector<double> micros;
     std::vector<double> drawn;
+    TStallProbe probe;
     int snapshotAnswers = 0;
     for (auto _ : state) {
         for (const QString &call : data.Typed) {
@@ -160,6 +163,7 @@ void BM_KeystrokeBesideStationB(benchmark::State &state)
                 AwaitTypedKey(form, start, &drawn);  // the search, the repaints and a clock tick when due
                 micros.push_back(Micros(start, SteadyClock::now()));
                 snapshotAnswers += search->Engine().FromSnapshot() ? 1 : 0;
+                probe.Run();
             }
             // About an operator's pace between calls, so B's work falls among the keystrokes.
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -170,6 +174,7 @@ void BM_KeystrokeBesideStationB(benchmark::State &state)
         waitpid(stationB, nullptr, 0);
     }
     ReportLatencies(state, micros);
+    probe.Report(state);
     std::sort(drawn.begin(), drawn.end());
     state.counters["drawn_p99_us"] = drawn.empty() ? 0.0 : drawn[size_t(0.99 * double(drawn.size() - 1))];
     state.counters["from_snapshot"] = snapshotAnswers;

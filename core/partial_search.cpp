@@ -42,6 +42,28 @@ QStringView BaseCallView(QStringView call)
     }
 }
 
+// Where Needle first occurs in Text, or -1: a plain search, quicker than the general one for
+// calls and pieces of a few characters.
+qsizetype FindIn(QStringView Text, QStringView Needle)
+{
+    const qsizetype n = Needle.size();
+    const qsizetype last = Text.size() - n;
+    if (n == 0)
+        return 0;
+    const char16_t *t = Text.utf16();
+    const char16_t *p = Needle.utf16();
+    for (qsizetype i = 0; i <= last; ++i) {
+        if (t[i] != p[0])
+            continue;
+        qsizetype k = 1;
+        while (k < n && t[i + k] == p[k])
+            ++k;
+        if (k == n)
+            return i;
+    }
+    return -1;
+}
+
 // Suffix without copying: the text after the last digit when that digit is not the first
 // character, else empty.
 QStringView SuffixView(QStringView call)
@@ -51,6 +73,18 @@ QStringView SuffixView(QStringView call)
             return i >= 1 ? call.mid(i + 1) : QStringView();
     return {};
 }
+
+// Whether ascending numbers, asked in ascending order, are in an ascending list: one walk of
+// the list for all of them.
+struct TFitCursor {
+    size_t At = 0;
+    bool Holds(const std::vector<int> &List, int Number)
+    {
+        while (At < List.size() && List[At] < Number)
+            ++At;
+        return At < List.size() && List[At] == Number;
+    }
+};
 
 bool ResultLess(const TPartialResult &a, const TPartialResult &b)
 {
@@ -461,7 +495,7 @@ void TPartialSearchEngine::ForgetLastList()
 bool TPartialSearchEngine::MatchesPieces(QStringView Text) const
 {
     for (qsizetype i = 1; i < FPieces.size(); ++i) {
-        const qsizetype position = Text.indexOf(FPieces.at(i));
+        const qsizetype position = FindIn(Text, FPieces.at(i));
         if (position < 0)
             return false;
         Text = Text.mid(position + 1);
@@ -477,7 +511,7 @@ bool TPartialSearchEngine::IsBaseCall(QStringView Call) const
 bool TPartialSearchEngine::SuffixHolds(QStringView Call) const
 {
     // An empty suffix is found nowhere.
-    return !FPatternSuffix.isEmpty() && SuffixView(Call).contains(FPatternSuffix);
+    return !FPatternSuffix.isEmpty() && FindIn(SuffixView(Call), FPatternSuffix) >= 0;
 }
 
 int TPartialSearchEngine::KindCode(const QString &Band, const QString &Mode) const
@@ -677,8 +711,12 @@ void TPartialSearchEngine::CallList()
 }
 
 std::vector<int> TPartialSearchEngine::Candidates(const TCallIndex &Index, int Count, bool WithBase,
-                                                  bool UpperIndex) const
+                                                  bool UpperIndex, const std::vector<int> **Fitting) const
 {
+    // One piece of two characters is one pair: the texts holding that pair are exactly those
+    // that fit the pieces.
+    *Fitting = FPieces.size() == 2 && FPieces.at(1).size() == 2 ? Index.Candidates(FPieces.at(1)) : nullptr;
+
     std::vector<const std::vector<int> *> lists;
     bool everything = false;
 
@@ -730,10 +768,12 @@ void TPartialSearchEngine::FilterLog()
     // The log's calls that fit the pieces or have the base call, and apart from them those with
     // the pattern's suffix, each with its kind for every band and mode it was logged on.
     const TLogCalls &log = *FLog;
-    for (int id : Candidates(log.Index, int(log.Calls.size()), true, false)) {
+    const std::vector<int> *fitting = nullptr;
+    TFitCursor fits;
+    for (int id : Candidates(log.Index, int(log.Calls.size()), true, false, &fitting)) {
         const TLogCalls::TCall &entry = log.Calls[size_t(id)];
         std::vector<TPartialResult> *list = nullptr;
-        if (MatchesPieces(entry.Call) || IsBaseCall(entry.Call))
+        if ((fitting ? fits.Holds(*fitting, id) : MatchesPieces(entry.Call)) || IsBaseCall(entry.Call))
             list = &FLogMatches;
         else if (SuffixHolds(entry.Call))
             list = &FLogSuffixMatches;
@@ -782,10 +822,12 @@ void TPartialSearchEngine::ScanLibrary()
         return !list.empty() && list[cursor].Call == call;
     };
 
-    for (int i : Candidates(library.Index(), library.Count(), true, true)) {
+    const std::vector<int> *fitting = nullptr;
+    TFitCursor fits;
+    for (int i : Candidates(library.Index(), library.Count(), true, true, &fitting)) {
         const QString &call = calls.at(i);
         // A call of the same station (its base call is the pattern's) counts as the log's does.
-        const bool piecesHit = MatchesPieces(upper.at(i)) || IsBaseCall(call);
+        const bool piecesHit = (fitting ? fits.Holds(*fitting, i) : MatchesPieces(upper.at(i))) || IsBaseCall(call);
         // The same suffix test as for the log, so that a narrowed list equals a full search.
         if (!piecesHit && !SuffixHolds(upper.at(i)))
             continue;

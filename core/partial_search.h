@@ -137,8 +137,11 @@ private:
     bool IsBaseCall(QStringView Call) const;
     bool SuffixHolds(QStringView Call) const;
     // Numbers of the texts of an index that may fit the pieces, the suffix and (WithBase) the
-    // base call, ascending. UpperIndex: the index holds the texts in upper case.
-    std::vector<int> Candidates(const TCallIndex &Index, int Count, bool WithBase, bool UpperIndex) const;
+    // base call, ascending. UpperIndex: the index holds the texts in upper case. Fitting is set
+    // to the numbers of exactly the texts that fit the pieces when the index knows them (one
+    // piece of two characters), else to null.
+    std::vector<int> Candidates(const TCallIndex &Index, int Count, bool WithBase, bool UpperIndex,
+                                const std::vector<int> **Fitting) const;
     // The locator of the call's first contact; nothing when it was not logged.
     std::optional<QString> FirstLogWWL(const QString &Call);
     // Locator and band of the call's contacts in the order of the table's call index (the

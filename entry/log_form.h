@@ -418,6 +418,9 @@ private:
     qint64 FLabelFrequencyHz = 0;
     std::unique_ptr<TGridHost> FGridHost;
     bool FLastDupe = false;
+    // The earlier contact the grid's rows were last painted highlighting (number 0: none).
+    QString FPaintedDupeBand;
+    int FPaintedDupeNumber = 0;
     int FWWLTag = 0;          // Received_WWL's tag: the label slot Down arrow picks
     int FDistanceTag = 0;
     int FAzimuthTag = -1;

@@ -179,12 +179,19 @@ void T_LogForm::CallChange()
     } catch (const EDatabaseError &error) {
         searchProblem = error.Message();
     }
-    // The highlight of the earlier contact follows every search.
-    Grid->RepaintRows();
+    // The highlight of the earlier contact follows every search; the rows are painted again
+    // only when it moved.
+    const TPartialSearchEngine *searched = Engine();
+    const int dupeNumber = searched && searched->IsDupe() ? searched->DupeSentQSONumber() : 0;
+    const QString dupeBand = dupeNumber != 0 ? Band->currentText() : QString();
+    if (dupeNumber != FPaintedDupeNumber || dupeBand != FPaintedDupeBand) {
+        FPaintedDupeNumber = dupeNumber;
+        FPaintedDupeBand = dupeBand;
+        Grid->RepaintRows();
+    }
     Duplicate_QSO->clear();
 
     bool dupe = false;
-    const TPartialSearchEngine *searched = Engine();
     bool fromSnapshot = searched && searched->FromSnapshot();
     if (Log) {
         try {

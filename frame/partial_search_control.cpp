@@ -7,8 +7,9 @@
 
 namespace {
 
-// Widths and laid-out texts kept of at most this many calls; then they are measured afresh.
-constexpr qsizetype MostKeptTexts = 20000;
+// Widths and laid-out texts of this many calls are kept in each of two generations (a paint
+// draws a few hundred).
+constexpr qsizetype KeptPerGeneration = 4096;
 
 }
 
@@ -54,10 +55,10 @@ void TCPartialSearch::LayOut()
 
     const QFontMetrics metrics(font());
     const int lineHeight = metrics.height();
-    if (!FWidthsKnown || !(FWidthsFont == font()) || FWidths.size() > MostKeptTexts) {
+    if (!FWidthsKnown || !(FWidthsFont == font())) {
         FWidthsKnown = true;
-        FWidths.clear();
-        FTexts.clear();
+        FKept.clear();
+        FOlderKept.clear();
         FWidthsFont = font();
         // The narrowest advance of each character, less a pixel for kerning and rounding: a
         // text is at least as wide as the sum over its characters.
@@ -82,10 +83,10 @@ void TCPartialSearch::LayOut()
             break;
         if (atLeast(result.Call) + x >= width())
             continue;  // not drawn; the cursor stays
-        auto known = FWidths.constFind(result.Call);
-        if (known == FWidths.constEnd())
-            known = FWidths.insert(result.Call, metrics.horizontalAdvance(result.Call));
-        const int textWidth = *known;
+        TKeptText &kept = Kept(result.Call);
+        if (kept.Width < 0)
+            kept.Width = metrics.horizontalAdvance(result.Call);
+        const int textWidth = kept.Width;
         if (textWidth + x >= width())
             continue;
         const QColor color = result.Kind == pkInLog            ? InLogColor
@@ -100,6 +101,25 @@ void TCPartialSearch::LayOut()
             columnWidth = 0;
         }
     }
+}
+
+TCPartialSearch::TKeptText &TCPartialSearch::Kept(const QString &Call)
+{
+    auto found = FKept.find(Call);
+    if (found != FKept.end())
+        return *found;
+    if (FKept.size() >= KeptPerGeneration) {
+        FOlderKept = std::move(FKept);
+        FKept = QHash<QString, TKeptText>();
+    }
+    if (FKept.capacity() < KeptPerGeneration)
+        FKept.reserve(KeptPerGeneration);  // grown once, not rehashed while it fills
+    const auto older = FOlderKept.find(Call);
+    if (older == FOlderKept.end())
+        return *FKept.insert(Call, TKeptText());
+    TKeptText &moved = *FKept.insert(Call, std::move(*older));
+    FOlderKept.erase(older);
+    return moved;
 }
 
 const TCPartialSearch::TPartialCall *TCPartialSearch::CallAt(const QPoint &Point) const
@@ -117,8 +137,6 @@ void TCPartialSearch::paintEvent(QPaintEvent *)
     QFont underlined = font();
     underlined.setUnderline(true);
     // Each call's text is laid out once and drawn from then on (a paint draws a few hundred).
-    if (FTexts.size() > MostKeptTexts)
-        FTexts.clear();
     for (const TPartialCall &call : std::as_const(FDrawnCalls)) {
         painter.setPen(call.Color);
         if (FHoveredCall && *FHoveredCall == call) {
@@ -128,13 +146,13 @@ void TCPartialSearch::paintEvent(QPaintEvent *)
             painter.setFont(font());
             continue;
         }
-        auto text = FTexts.find(call.Call);
-        if (text == FTexts.end()) {
-            text = FTexts.insert(call.Call, QStaticText(call.Call));
-            text->setTextFormat(Qt::PlainText);
-            text->prepare(QTransform(), font());
+        TKeptText &kept = Kept(call.Call);
+        if (!kept.Text) {
+            kept.Text.emplace(call.Call);
+            kept.Text->setTextFormat(Qt::PlainText);
+            kept.Text->prepare(QTransform(), font());
         }
-        painter.drawStaticText(call.Left, call.Top, *text);
+        painter.drawStaticText(call.Left, call.Top, *kept.Text);
     }
 }
 

@@ -68,13 +68,20 @@ private:
     std::optional<TPartialCall> FHoveredCall;
     quint64 FLaidOutVersion = 0;
     QSize FLaidOutSize;
-    // Text widths of the calls measured so far in FWidthsFont: a short pattern lists thousands
-    // of calls, and every one is measured at each paint.
-    QHash<QString, int> FWidths;
+    // A call's width in FWidthsFont and its laid-out text, kept for the paints that follow.
+    struct TKeptText {
+        int Width = -1;
+        std::optional<QStaticText> Text;
+    };
+    // Two generations: the calls of recent paints (FKept), and the ones before (FOlderKept),
+    // which move back to FKept when drawn again. When FKept is full the older ones are dropped,
+    // a few thousand at a time, never the whole store at once.
+    TKeptText &Kept(const QString &Call);
+    QHash<QString, TKeptText> FKept;
+    QHash<QString, TKeptText> FOlderKept;
     QFont FWidthsFont;
     // Per character below 128, a width that no text holding it is narrower by: the sum over a
     // call's characters bounds its width from below without measuring it.
     std::array<int, 128> FCharWidths{};
     bool FWidthsKnown = false;
-    QHash<QString, QStaticText> FTexts;
 };

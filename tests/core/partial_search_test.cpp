@@ -218,7 +218,7 @@ TEST_F(PartialSearch, NarrowingGivesTheSameListAsAFullSearch)
     }
     std::vector<TLibraryRow> library;
     for (int i = 0; i < 600; ++i)
-        library.push_back(LibRow(call(), QStringLiteral("JN65AA"), TBandMask(random() % 0x8000)));
+        library.push_back(LibRow(i % 30 == 0 ? call().toLower() : call(), QStringLiteral("JN65AA"), TBandMask(random() % 0x8000)));
     SetLibrary(library);
 
     auto typing = NewEngine();
@@ -226,7 +226,9 @@ TEST_F(PartialSearch, NarrowingGivesTheSameListAsAFullSearch)
     auto bursts = NewEngine();
     int refined = 0;
     int burstsRefined = 0;
-    const QStringList patterns = {QStringLiteral("DL/S53ABC"), QStringLiteral("S5?AB"), QStringLiteral("O/L2C")};
+    const QStringList patterns = {QStringLiteral("DL/S53ABC"), QStringLiteral("S5?AB"), QStringLiteral("O/L2C"),
+                                  QStringLiteral("AB"),        QStringLiteral("?A"),    QStringLiteral("3A?C"),
+                                  QStringLiteral("L2"),        QStringLiteral("2B")};
     QStringList typed = patterns;
     for (int i = 0; i < 40; ++i)
         typed << call();
@@ -239,6 +241,7 @@ TEST_F(PartialSearch, NarrowingGivesTheSameListAsAFullSearch)
             fresh->Search(pattern, B144, 0, QString());
             ASSERT_FALSE(fresh->LastListRefined());
             ASSERT_EQ(typing->ResultLines(), fresh->ResultLines()) << pattern.toStdString();
+            ASSERT_EQ(ListedCalls(*fresh), PlainScanCalls(*fresh)) << pattern.toStdString();
             ASSERT_EQ(typing->IsDupe(), fresh->IsDupe());
             ASSERT_EQ(typing->InLogBandMask(), fresh->InLogBandMask()) << pattern.toStdString();
             ASSERT_EQ(typing->LibraryQRVMask(), fresh->LibraryQRVMask()) << pattern.toStdString();

@@ -5,10 +5,12 @@
 #include "core/common.h"
 #include "core/contest_table.h"
 #include "core/partial_search.h"
+#include "core/prefixes.h"
 #include "platform/database.h"
 #include "test_support.h"
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -54,6 +56,48 @@ protected:
         engine->SetLogDatabase(Db.get());
         engine->SetLibrary(&Library);
         return engine;
+    }
+
+    // The calls the engine's last call search must list, found by testing every call of the log
+    // and the library as it stands: its pieces in order (in upper case for the library), its
+    // base call, or the pattern's suffix in its suffix. Sorted.
+    QStringList PlainScanCalls(const TPartialSearchEngine &engine) const
+    {
+        const QStringList &pieces = engine.Pieces();
+        auto fits = [&](const QString &call, const QString &text) {
+            bool inOrder = true;
+            qsizetype from = 0;
+            for (qsizetype i = 1; i < pieces.size() && inOrder; ++i) {
+                const qsizetype at = text.indexOf(pieces.at(i), from);
+                inOrder = at >= 0;
+                from = at + 1;
+            }
+            const QString suffix = engine.PatternSuffix();
+            return inOrder || BaseCall(call) == pieces.first() || (!suffix.isEmpty() && Suffix(text).contains(suffix));
+        };
+        QStringList calls;
+        if (pieces.size() < 2)
+            return calls;
+        TQuery logged(*Db, QStringLiteral("SELECT DISTINCT Call FROM %1").arg(ContestTableName));
+        while (logged.Next())
+            if (fits(logged.Text(0), logged.Text(0)))
+                calls << logged.Text(0);
+        for (const QString &call : Library.Calls())
+            if (fits(call, call.toUpper()))
+                calls << call;
+        std::sort(calls.begin(), calls.end());
+        calls.erase(std::unique(calls.begin(), calls.end()), calls.end());
+        return calls;
+    }
+
+    // The calls of the engine's list, sorted.
+    static QStringList ListedCalls(const TPartialSearchEngine &engine)
+    {
+        QStringList calls;
+        for (const TPartialResult &result : engine.Results())
+            calls << result.Call;
+        std::sort(calls.begin(), calls.end());
+        return calls;
     }
 
     QTemporaryDir Dir;

@@ -171,7 +171,7 @@ TEST_F(SearchSnapshot, TypingBesideChangesAnswersAsAFreshSearch)
     std::vector<TLibraryRow> library;
     QStringList libraryCalls;
     for (int i = 0; i < 400; ++i) {
-        libraryCalls << call();
+        libraryCalls << (i % 25 == 0 ? call().toLower() : call());
         library.push_back({libraryCalls.back(), QStringLiteral("JN65AA"), TBandMask(random() % 0x8000), QString(), QString()});
     }
     SetLibrary(library);
@@ -228,7 +228,8 @@ TEST_F(SearchSnapshot, TypingBesideChangesAnswersAsAFreshSearch)
     };
 
     const char *const patterns[] = {"S",      "O5",      "S51",     "S5?A",     "95?AB", "S50ABC", "S53ABCA",
-                                    "O3?2A",  "S52A/P",  "DL/S51A", "9E1B/P",   "?5",    "SE",     "S51A?B"};
+                                    "O3?2A",  "S52A/P",  "DL/S51A", "9E1B/P",   "?5",    "SE",     "S51A?B",
+                                    "3A",     "AB",      "E1?B",    "?C",       "91C",   "5?A?C"};
     int step = 0;
     int narrowedAfterChange = 0;
     auto typing = NewEngine();
@@ -256,6 +257,7 @@ TEST_F(SearchSnapshot, TypingBesideChangesAnswersAsAFreshSearch)
             auto full = NewEngine();
             full->Search(typed, B144, 0, QString());
             ASSERT_EQ(typing->ResultLines(), full->ResultLines());
+            ASSERT_EQ(ListedCalls(*typing), PlainScanCalls(*typing));
             ASSERT_EQ(typing->InLogBandMask(), full->InLogBandMask());
             ASSERT_EQ(typing->LibraryQRVMask(), full->LibraryQRVMask());
         }

@@ -301,13 +301,36 @@ TEST_F(EntryLineTest, TypedKeysAreSearchedOnceAfterTheyShowAndBeforeEnterActs)
     EXPECT_EQ(Engine->Pattern(), QStringLiteral("S51XY"));
 }
 
+namespace {
+
+// Counts the paints of a widget.
+class TPaintCounter : public QObject {
+public:
+    explicit TPaintCounter(QWidget *Widget) { Widget->installEventFilter(this); }
+    int Paints = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *Event) override
+    {
+        Paints += Event->type() == QEvent::Paint;
+        return false;
+    }
+};
+
+}
+
 TEST_F(EntryLineTest, DuplicateShowsAndSounds)
 {
     EnterContact(QStringLiteral("S51XYZ"), QStringLiteral("3"), QStringLiteral("JN65AB"));
     ASSERT_EQ(RowCount(), 1);
     Tones.Played.clear();
+    QApplication::processEvents();
+    TPaintCounter gridPaints(Form->Grid->LogGrid->viewport());
     TypeInto(Form->Call, QStringLiteral("S51XYZ"));
     EXPECT_EQ(Form->Duplicate_QSO->text(), QStringLiteral("Dupe"));
+    // The grid's rows are painted again to show the earlier contact highlighted.
+    QApplication::processEvents();
+    EXPECT_GT(gridPaints.Paints, 0);
     ASSERT_FALSE(Tones.Played.isEmpty());
     EXPECT_EQ(Tones.Played.last(), DupeAlarm());
     EXPECT_EQ(Form->StatusText(), QStringLiteral("Dupe! Received QSO number: 3"));
@@ -327,10 +350,14 @@ TEST_F(EntryLineTest, DuplicateShowsAndSounds)
     EXPECT_EQ(Form->LocatorLabels[1]->text(), QStringLiteral("JN65AB"));
     EXPECT_EQ(Form->LocatorLabels[1]->palette().color(QPalette::WindowText), QColor(Qt::red));
 
-    // Another call is no dupe: the strip shows the library's bands.
+    // Another call is no dupe: the strip shows the library's bands, the highlight goes.
+    QApplication::processEvents();
+    gridPaints.Paints = 0;
     Form->Call->clear();
     TypeInto(Form->Call, QStringLiteral("OE3XYZ"));
     EXPECT_EQ(Form->Duplicate_QSO->text(), QString());
+    QApplication::processEvents();
+    EXPECT_GT(gridPaints.Paints, 0);
     EXPECT_TRUE(Form->DisplayQRV->isVisible());
     EXPECT_EQ(Form->DisplayQRV->LibraryBits(), QStringLiteral("101000000000000"));
 }

@@ -92,7 +92,7 @@ TEST_F(PartialSearchControl, AmongThousandsTheCallsThatFitAreDrawn)
 {
     std::vector<TLibraryRow> rows;
     const char *const tails[] = {"", "W", "WW", "I", "/P", "WWWWWWWW", "MM/QRP"};
-    for (int i = 0; i < 3000; ++i)
+    for (int i = 0; i < 4500; ++i)
         rows.push_back({QStringLiteral("S5%1%2").arg(i).arg(QLatin1String(tails[i % 7])), QStringLiteral("JN76AA"), 0,
                         QString(), QString()});
     std::sort(rows.begin(), rows.end(), [](const TLibraryRow &a, const TLibraryRow &b) { return CompareCalls(a.Call, b.Call) < 0; });
@@ -100,14 +100,18 @@ TEST_F(PartialSearchControl, AmongThousandsTheCallsThatFitAreDrawn)
     Engine = NewEngine();
     Control.SetEngine(Engine.get());
     Control.Search(QStringLiteral("S5"), B144, 0, QString());
-    ASSERT_GT(Engine->Results().size(), 3000);
+    ASSERT_GT(Engine->Results().size(), 4500);
 
     struct TSize {
         int width, lines;
     };
-    std::vector<TSize> sizes = {{600, 10}, {1, 5}};
+    // A window that shows every call measures more than the control keeps at once: what it
+    // keeps of earlier layouts must still be right.
+    std::vector<TSize> sizes = {{600, 10}, {1, 5}, {60000, 400}};
     for (int width = 20; width < 420; width += 11)
         sizes.push_back({width, 2 + width % 5});
+    sizes.push_back({60000, 400});
+    sizes.push_back({300, 7});
     for (const auto &size : sizes) {
         SCOPED_TRACE(size.width);
         Control.resize(size.width, size.lines * LineHeight + 2);

@@ -70,6 +70,9 @@ private:
 };
 
 // The duplicate state answered from the search's snapshot while another station holds the table.
+// The calls a broad search lists at once, more than the list window shows.
+constexpr int FirstPassCalls = 300;
+
 const QString SnapshotNote = QStringLiteral(" (from snapshot: table busy)");
 
 QString LocatorOf(const QString &Line)
@@ -90,6 +93,8 @@ void T_LogForm::SearchCall()
 {
     const QString mode = Log && Log->ContestKind == ckKVP ? Mode->currentText() : QString();
     const int number = Sent_QSO_number->text().toInt();
+    if (TPartialSearchEngine *engine = Engine())
+        engine->SetFirstPassLimit(FirstPassCalls);
     if (PartialCallSearch)
         PartialCallSearch->PartialSearch->Search(Call->text(), Band->currentText(), number, mode);
     else if (SearchEngine)
@@ -153,10 +158,31 @@ bool T_LogForm::EndsTyping(QObject *Watched, QEvent *Event) const
 
 void T_LogForm::FinishCallSearch() const
 {
-    if (!FCallSearchPending)
+    if (FCallSearchPending) {
+        FCallSearchPending = false;
+        const_cast<T_LogForm *>(this)->CallChange();
+    }
+    CompleteSearchList();
+}
+
+bool T_LogForm::CallSearchUnfinished() const
+{
+    const TPartialSearchEngine *engine = Engine();
+    return FCallSearchPending || (engine && engine->ListIncomplete());
+}
+
+void T_LogForm::CompleteSearchList() const
+{
+    TPartialSearchEngine *engine = Engine();
+    if (!engine || !engine->ListIncomplete())
         return;
-    FCallSearchPending = false;
-    const_cast<T_LogForm *>(this)->CallChange();
+    if (FCompleteListTimer)
+        FCompleteListTimer->stop();
+    engine->CompleteList();
+    if (PartialCallSearch)
+        PartialCallSearch->PartialSearch->update();
+    if (FSearchFactsShown)
+        const_cast<T_LogForm *>(this)->ShowSearchFacts(engine, FLastDupe, FLastWarned);
 }
 
 void T_LogForm::CallChange()
@@ -173,11 +199,21 @@ void T_LogForm::CallChange()
     // A message box here would take the next keys and lose the typed call.
     TBusyTimeout wait(Log ? Log->Database() : nullptr, TDatabase::TypingBusyTimeoutMs);
     QString searchProblem;
+    FSearchFactsShown = false;
     try {
         Grid->Last();
         SearchCall();
     } catch (const EDatabaseError &error) {
         searchProblem = error.Message();
+    }
+    if (const TPartialSearchEngine *engine = Engine(); engine && engine->ListIncomplete()) {
+        if (!FCompleteListTimer) {
+            FCompleteListTimer = new QTimer(this);
+            FCompleteListTimer->setSingleShot(true);
+            FCompleteListTimer->setInterval(0);
+            connect(FCompleteListTimer, &QTimer::timeout, this, [this] { Guarded([this] { CompleteSearchList(); }); });
+        }
+        FCompleteListTimer->start();
     }
     // The highlight of the earlier contact follows every search; the rows are painted again
     // only when it moved.
@@ -237,6 +273,13 @@ void T_LogForm::CallChange()
         warned = true;
     }
 
+    FLastWarned = warned;
+    FSearchFactsShown = true;
+    ShowSearchFacts(engine, dupe, warned);
+}
+
+void T_LogForm::ShowSearchFacts(const TPartialSearchEngine *engine, bool dupe, bool warned)
+{
     if (dupe || !engine)
         DisplayQRV->DisplayQRV(QString(), QString());
     else
@@ -359,6 +402,7 @@ void T_LogForm::AzimuthChangeTimerTimer()
 
 void T_LogForm::CallExit()
 {
+    CompleteSearchList();
     const TPartialSearchEngine *engine = Engine();
     const QString first = engine && !engine->Locators().isEmpty() ? LocatorOf(engine->Locators().first()) : QString();
     if (Call->text().size() > 2 && Received_WWL->text().size() < 6 && first.size() == 6

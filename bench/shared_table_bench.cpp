@@ -153,6 +153,7 @@ void BM_KeystrokeBesideStationB(benchmark::State &state)
     std::vector<double> micros;
     std::vector<double> drawn;
     std::vector<double> idle;
+    int firstPasses = 0;
     TStallProbe probe;
     int snapshotAnswers = 0;
     for (auto _ : state) {
@@ -164,6 +165,7 @@ void BM_KeystrokeBesideStationB(benchmark::State &state)
                 SendKey(form->Call, key);
                 AwaitTypedKey(form, start, &drawn, false);  // the search and the repaints
                 micros.push_back(Micros(start, SteadyClock::now()));
+                firstPasses += search->Engine().ListIncomplete() ? 1 : 0;
                 // The idle turn that follows: the rest of a broad search's list, a clock tick
                 // when due.
                 const auto idleStart = SteadyClock::now();
@@ -185,6 +187,7 @@ void BM_KeystrokeBesideStationB(benchmark::State &state)
     std::sort(drawn.begin(), drawn.end());
     state.counters["drawn_p99_us"] = drawn.empty() ? 0.0 : drawn[size_t(0.99 * double(drawn.size() - 1))];
     state.counters["from_snapshot"] = snapshotAnswers;
+    state.counters["first_passes"] = firstPasses;
     std::sort(idle.begin(), idle.end());
     state.counters["idle_p99_us"] = idle.empty() ? 0.0 : idle[size_t(0.99 * double(idle.size() - 1))];
     state.counters["idle_max_us"] = idle.empty() ? 0.0 : idle.back();

@@ -416,7 +416,9 @@ private:
     // A broad call search lists its first calls at once; the rest of the list follows on the
     // next idle turn, or at once before anything acts on the call.
     QTimer *FCompleteListTimer = nullptr;
+    QObject *FCompleteListArm = nullptr;  // starts the timer once the first pass is painted
     bool CallSearchUnfinished() const;
+    void RunPendingCallSearch() const;
     void CompleteSearchList() const;
     // The bands and locators known of the searched call; again once its list is complete.
     void ShowSearchFacts(const TPartialSearchEngine *Engine, bool Dupe, bool Warned);

@@ -18,6 +18,7 @@
 #include "frame/handler_guard.h"
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QTimer>
@@ -70,6 +71,20 @@ private:
 };
 
 // The duplicate state answered from the search's snapshot while another station holds the table.
+// Starts a timer once the events posted before it are handled, the repaints among them (posted
+// at low priority): the rest of a broad search's list waits until its first calls are shown.
+class TAfterPaints : public QObject {
+public:
+    explicit TAfterPaints(QTimer *Timer) : QObject(Timer), FTimer(Timer) {}
+    void Arm() { QCoreApplication::postEvent(this, new QEvent(QEvent::User), Qt::LowEventPriority - 1); }
+
+protected:
+    void customEvent(QEvent *) override { FTimer->start(); }
+
+private:
+    QTimer *FTimer;
+};
+
 // The calls a broad search lists at once, more than the list window shows.
 constexpr int FirstPassCalls = 300;
 
@@ -129,7 +144,7 @@ void T_LogForm::CallTextChanged()
         FCallSearchTimer = new QTimer(this);
         FCallSearchTimer->setSingleShot(true);
         FCallSearchTimer->setInterval(0);
-        connect(FCallSearchTimer, &QTimer::timeout, this, [this] { Guarded([this] { FinishCallSearch(); }); });
+        connect(FCallSearchTimer, &QTimer::timeout, this, [this] { Guarded([this] { RunPendingCallSearch(); }); });
     }
     FCallSearchPending = true;
     FCallSearchTimer->start();
@@ -158,11 +173,16 @@ bool T_LogForm::EndsTyping(QObject *Watched, QEvent *Event) const
 
 void T_LogForm::FinishCallSearch() const
 {
-    if (FCallSearchPending) {
-        FCallSearchPending = false;
-        const_cast<T_LogForm *>(this)->CallChange();
-    }
+    RunPendingCallSearch();
     CompleteSearchList();
+}
+
+void T_LogForm::RunPendingCallSearch() const
+{
+    if (!FCallSearchPending)
+        return;
+    FCallSearchPending = false;
+    const_cast<T_LogForm *>(this)->CallChange();
 }
 
 bool T_LogForm::CallSearchUnfinished() const
@@ -212,8 +232,9 @@ void T_LogForm::CallChange()
             FCompleteListTimer->setSingleShot(true);
             FCompleteListTimer->setInterval(0);
             connect(FCompleteListTimer, &QTimer::timeout, this, [this] { Guarded([this] { CompleteSearchList(); }); });
+            FCompleteListArm = new TAfterPaints(FCompleteListTimer);
         }
-        FCompleteListTimer->start();
+        static_cast<TAfterPaints *>(FCompleteListArm)->Arm();
     }
     // The highlight of the earlier contact follows every search; the rows are painted again
     // only when it moved.

@@ -78,15 +78,18 @@ inline void SendKey(QWidget *widget, QChar key)
 
 // Waits for what a key typed into Call brings: the character drawn (the time of that returned
 // in Drawn), then the call's search, which runs on the next turn of the event loop, and the
-// repaints it asks for.
-inline void AwaitTypedKey(T_LogForm *form, SteadyClock::time_point start, std::vector<double> *drawn = nullptr)
+// repaints it asks for. WithTimers false: the last pass leaves the timers due (the work the
+// window does when idle, and the clock) to the caller's next turn of the event loop.
+inline void AwaitTypedKey(T_LogForm *form, SteadyClock::time_point start, std::vector<double> *drawn = nullptr,
+                          bool WithTimers = true)
 {
     QApplication::processEvents();
     if (drawn)
         drawn->push_back(Micros(start, SteadyClock::now()));
     while (form->CallSearchPending())
         QApplication::processEvents();
-    QApplication::processEvents();
+    QApplication::processEvents(WithTimers ? QEventLoop::AllEvents
+                                           : QEventLoop::AllEvents | QEventLoop::X11ExcludeTimers);
 }
 
 // The entry window on the contest file (used in place) and the call library in LibraryFolder,

@@ -5,7 +5,8 @@
 // running) while station B, a child process, stores 10 contacts a second and runs a full
 // rescore and a backup in between; each keystroke is timed from the key press until the windows
 // have painted, its search included (p50, p99, the worst, in microseconds, and the share over
-// 16 ms; drawn_p99_us: until the typed character alone was drawn; probe_max_us: the worst of a
+// 16 ms; drawn_p99_us: until the typed character alone was drawn; idle_p99_us, idle_max_us: the
+// turn of the event loop after it, which completes a broad search's list and runs the clock; probe_max_us: the worst of a
 // fixed 0.1 ms piece of work timed after each keystroke, the machine's own stalls). Arg 0 is
 // the baseline with B idle, Arg 1 with B busy. The goal with B busy: p99 under 16 ms and no
 // keystroke over 50 ms.
@@ -151,6 +152,8 @@ void BM_KeystrokeBesideStationB(benchmark::State &state)
 
     std::vector<double> micros;
     std::vector<double> drawn;
+    std::vector<double> idle;
+    int firstPasses = 0;
     TStallProbe probe;
     int snapshotAnswers = 0;
     for (auto _ : state) {
@@ -160,8 +163,14 @@ void BM_KeystrokeBesideStationB(benchmark::State &state)
             for (QChar key : call) {
                 const auto start = SteadyClock::now();
                 SendKey(form->Call, key);
-                AwaitTypedKey(form, start, &drawn);  // the search, the repaints and a clock tick when due
+                AwaitTypedKey(form, start, &drawn, false);  // the search and the repaints
                 micros.push_back(Micros(start, SteadyClock::now()));
+                firstPasses += search->Engine().ListIncomplete() ? 1 : 0;
+                // The idle turn that follows: the rest of a broad search's list, a clock tick
+                // when due.
+                const auto idleStart = SteadyClock::now();
+                QApplication::processEvents();
+                idle.push_back(Micros(idleStart, SteadyClock::now()));
                 snapshotAnswers += search->Engine().FromSnapshot() ? 1 : 0;
                 probe.Run();
             }
@@ -178,6 +187,10 @@ void BM_KeystrokeBesideStationB(benchmark::State &state)
     std::sort(drawn.begin(), drawn.end());
     state.counters["drawn_p99_us"] = drawn.empty() ? 0.0 : drawn[size_t(0.99 * double(drawn.size() - 1))];
     state.counters["from_snapshot"] = snapshotAnswers;
+    state.counters["first_passes"] = firstPasses;
+    std::sort(idle.begin(), idle.end());
+    state.counters["idle_p99_us"] = idle.empty() ? 0.0 : idle[size_t(0.99 * double(idle.size() - 1))];
+    state.counters["idle_max_us"] = idle.empty() ? 0.0 : idle.back();
     {
         TQuery rows(*window.Db, QStringLiteral("SELECT COUNT(*) FROM %1").arg(ContestTableName));
         state.counters["contacts_after"] = rows.Next() ? rows.Int(0) : 0;

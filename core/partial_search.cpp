@@ -555,6 +555,8 @@ void TPartialSearchEngine::Search(const QString &Call, const QString &Band, int 
     FPatternSuffix.clear();
     ResetResults();
     FPattern = Call;
+    // A short call leaves the list as it was: it is not completed for a pattern no longer typed.
+    FListIncomplete = false;
     if (Call.size() < 2)
         return;
 
@@ -568,11 +570,13 @@ void TPartialSearchEngine::Search(const QString &Call, const QString &Band, int 
     FPieces.append(Call.split(QLatin1Char('?'), Qt::SkipEmptyParts));
 
     FFromSnapshot = false;
+    FPassLimit = FFirstPassLimit;
     // Reads while typing wait for another station's lock only a few milliseconds.
     TBusyTimeout wait(FDatabase, TDatabase::TypingBusyTimeoutMs);
     try {
         if (FDatabase)
             DuplicateWalk();
+        KeepWalkResults();
         CallList();
     } catch (const EDatabaseError &error) {
         // No message while typing: the next search is full.
@@ -584,8 +588,52 @@ void TPartialSearchEngine::Search(const QString &Call, const QString &Band, int 
         FFromSnapshot = true;
         ResetResults();
         DuplicateWalk();
+        KeepWalkResults();
         CallList();
     }
+}
+
+void TPartialSearchEngine::KeepWalkResults()
+{
+    FWalkMatchedCall = FMatchedCall;
+    FWalkExchange = FExchange;
+    FWalkLocators = FLocators;
+}
+
+void TPartialSearchEngine::CompleteList()
+{
+    if (!FListIncomplete)
+        return;
+    FListIncomplete = false;
+    FPassLimit = 0;
+    // The list is built again from what the duplicate walk left, as the full search would.
+    auto restart = [this] {
+        FMatchedCall = FWalkMatchedCall;
+        FExchange = FWalkExchange;
+        FLocators = FWalkLocators;
+        FInLogBandMask = 0;
+        FLibraryQRVMask = 0;
+    };
+    TBusyTimeout wait(FDatabase, TDatabase::TypingBusyTimeoutMs);
+    try {
+        restart();
+        CallList();
+    } catch (const EDatabaseError &error) {
+        ForgetLastList();
+        if (!error.IsBusy() || !FDatabase || !FLog->Loaded || FFromSnapshot)
+            return;  // the list stays as far as it got
+        FFromSnapshot = true;
+        restart();
+        CallList();
+    }
+}
+
+bool TPartialSearchEngine::FirstPassFull()
+{
+    if (FPassLimit <= 0 || FResults.size() < FPassLimit)
+        return false;
+    FListIncomplete = true;
+    return true;
 }
 
 void TPartialSearchEngine::DuplicateWalk()
@@ -655,6 +703,7 @@ std::vector<std::pair<QString, QString>> TPartialSearchEngine::ContactsOf(const 
 
 void TPartialSearchEngine::CallList()
 {
+    FListIncomplete = false;
     if (!FDatabase || !FLibrary) {
         if (!FResults.isEmpty()) {
             FResults.clear();
@@ -688,16 +737,27 @@ void TPartialSearchEngine::CallList()
         if (refine) {
             RefineResults();
         } else {
+            // Each step stops once the first pass's list is full.
             FilterLog();
             AppendUnique(FLogMatches);
-            ScanLibrary();
-            AppendUnique(FLogSuffixMatches);
-            AppendUnique(FLibrarySuffixMatches);
+            if (!FListIncomplete)
+                ScanLibrary();
+            if (!FListIncomplete)
+                AppendUnique(FLogSuffixMatches);
+            if (!FListIncomplete)
+                AppendUnique(FLibrarySuffixMatches);
         }
         for (int i = 0; i < FResults.size(); ++i)
             LookUpResult(FResults.at(i).Call, i);
     }
     ++FResultsVersion;
+    FChangedCalls.clear();
+    FChangedCallsKnown = true;
+    if (FListIncomplete) {
+        // Nothing is narrowed from a part of a list.
+        ForgetLastList();
+        return;
+    }
 
     FLastPattern = FPattern;
     FLastBand = FSearchBand;
@@ -706,8 +766,6 @@ void TPartialSearchEngine::CallList()
     FLastLibrary = FLibrary;
     FLastLogGeneration = FLog->Generation;
     FLastLibraryGeneration = FLibrary->Generation();
-    FChangedCalls.clear();
-    FChangedCallsKnown = true;
 }
 
 std::vector<int> TPartialSearchEngine::Candidates(const TCallIndex &Index, int Count, bool WithBase,
@@ -803,8 +861,11 @@ std::optional<QString> TPartialSearchEngine::FirstLogWWL(const QString &Call)
 void TPartialSearchEngine::AppendUnique(const std::vector<TPartialResult> &List)
 {
     for (size_t i = 0; i < List.size(); ++i)
-        if (i == 0 || List[i].Call != List[i - 1].Call)
+        if (i == 0 || List[i].Call != List[i - 1].Call) {
+            if (FirstPassFull())
+                return;
             FResults.append(List[i]);
+        }
 }
 
 void TPartialSearchEngine::ScanLibrary()
@@ -837,6 +898,8 @@ void TPartialSearchEngine::ScanLibrary()
         const TLibraryRow &row = library.Row(i);
         if (piecesHit) {
             if (!listed) {
+                if (FirstPassFull())
+                    return;
                 FResults.append({call, pkInLibrary});
                 if (FMatchedCall.isEmpty()) {
                     FMatchedCall = row.Call;
@@ -1015,6 +1078,7 @@ void TPartialSearchEngine::LocatorList()
     FLibrarySuffixMatches.clear();
     ++FResultsVersion;
     FLastListRefined = false;
+    FListIncomplete = false;
     if (!FDatabase || !FLibrary)
         return;
 

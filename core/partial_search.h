@@ -87,6 +87,15 @@ public:
     // Whether the last list came from narrowing the list before it rather than a full search.
     bool LastListRefined() const { return FLastListRefined; }
 
+    // When above 0, a full call search lists at first only the first this many calls (in the
+    // order of the whole list) and leaves the list incomplete; the duplicate state is whole.
+    // CompleteList then builds the rest: list, locators, band masks and matched call as the
+    // full search gives them. The next search after an incomplete list is a full one.
+    void SetFirstPassLimit(int Limit) { FFirstPassLimit = Limit; }
+    int FirstPassLimit() const { return FFirstPassLimit; }
+    bool ListIncomplete() const { return FListIncomplete; }
+    void CompleteList();
+
     // Results of the last Search (reset at its start).
     // True when another station held the table past a few milliseconds and the snapshot of the
     // log answered (duplicate state, list and look-ups); the next search asks the table again.
@@ -118,6 +127,7 @@ private:
     void ResetResults();
     void AddLocator(const QString &WWL, const QString &Kind);
     void DuplicateWalk();
+    void KeepWalkResults();
     void CallList();
     void FilterLog();
     void ScanLibrary();
@@ -130,7 +140,9 @@ private:
     int SectionOf(const QString &Call, int Kind) const;
     // Lists a call whose bands and modes in the log changed as a full search would.
     void PlaceChangedCall(const QString &Call);
+    // Both stop when the first pass's list is full (and then mark it incomplete).
     void AppendUnique(const std::vector<TPartialResult> &List);
+    bool FirstPassFull();
     void LookUpResult(const QString &Call, int Index);
     void LocatorList();
     int KindCode(const QString &Band, const QString &Mode) const;
@@ -177,6 +189,14 @@ private:
     // whether they are all known (not after the log was read again).
     std::unordered_set<QString> FChangedCalls;
     bool FChangedCallsKnown = false;
+
+    int FFirstPassLimit = 0;
+    int FPassLimit = 0;  // of the list being built
+    bool FListIncomplete = false;
+    // The results after the duplicate walk, from which CompleteList builds the list again.
+    QString FWalkMatchedCall;
+    QString FWalkExchange;
+    QStringList FWalkLocators;
 
     bool FFromSnapshot = false;
     bool FIsDupe = false;

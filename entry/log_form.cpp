@@ -805,7 +805,7 @@ bool T_LogForm::eventFilter(QObject *Watched, QEvent *Event)
         control = Mode;
     if (!control)
         return TVestaGroupForm::eventFilter(Watched, Event);
-    if (FCallSearchPending && EndsTyping(Watched, Event))
+    if (CallSearchUnfinished() && EndsTyping(Watched, Event))
         Guarded([this] { FinishCallSearch(); });
     bool consumed = false;
     switch (Event->type()) {

@@ -413,6 +413,17 @@ private:
     mutable bool FCallSearchPending = false;
     // The call search, through the search window's list when there is one.
     void SearchCall();
+    // A broad call search lists its first calls at once; the rest of the list follows on the
+    // next idle turn, or at once before anything acts on the call.
+    QTimer *FCompleteListTimer = nullptr;
+    QObject *FCompleteListArm = nullptr;  // starts the timer once the first pass is painted
+    bool CallSearchUnfinished() const;
+    void RunPendingCallSearch() const;
+    void CompleteSearchList() const;
+    // The bands and locators known of the searched call; again once its list is complete.
+    void ShowSearchFacts(const TPartialSearchEngine *Engine, bool Dupe, bool Warned);
+    bool FSearchFactsShown = false;
+    bool FLastWarned = false;
     void SearchByLocator(const QString &Locator);
 
     qint64 FLabelFrequencyHz = 0;

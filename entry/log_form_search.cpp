@@ -18,6 +18,7 @@
 #include "frame/handler_guard.h"
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QTimer>
@@ -70,6 +71,23 @@ private:
 };
 
 // The duplicate state answered from the search's snapshot while another station holds the table.
+// Starts a timer once the events posted before it are handled, the repaints among them (posted
+// at low priority): the rest of a broad search's list waits until its first calls are shown.
+class TAfterPaints : public QObject {
+public:
+    explicit TAfterPaints(QTimer *Timer) : QObject(Timer), FTimer(Timer) {}
+    void Arm() { QCoreApplication::postEvent(this, new QEvent(QEvent::User), Qt::LowEventPriority - 1); }
+
+protected:
+    void customEvent(QEvent *) override { FTimer->start(); }
+
+private:
+    QTimer *FTimer;
+};
+
+// The calls a broad search lists at once, more than the list window shows.
+constexpr int FirstPassCalls = 300;
+
 const QString SnapshotNote = QStringLiteral(" (from snapshot: table busy)");
 
 QString LocatorOf(const QString &Line)
@@ -90,6 +108,8 @@ void T_LogForm::SearchCall()
 {
     const QString mode = Log && Log->ContestKind == ckKVP ? Mode->currentText() : QString();
     const int number = Sent_QSO_number->text().toInt();
+    if (TPartialSearchEngine *engine = Engine())
+        engine->SetFirstPassLimit(FirstPassCalls);
     if (PartialCallSearch)
         PartialCallSearch->PartialSearch->Search(Call->text(), Band->currentText(), number, mode);
     else if (SearchEngine)
@@ -124,7 +144,7 @@ void T_LogForm::CallTextChanged()
         FCallSearchTimer = new QTimer(this);
         FCallSearchTimer->setSingleShot(true);
         FCallSearchTimer->setInterval(0);
-        connect(FCallSearchTimer, &QTimer::timeout, this, [this] { Guarded([this] { FinishCallSearch(); }); });
+        connect(FCallSearchTimer, &QTimer::timeout, this, [this] { Guarded([this] { RunPendingCallSearch(); }); });
     }
     FCallSearchPending = true;
     FCallSearchTimer->start();
@@ -153,10 +173,36 @@ bool T_LogForm::EndsTyping(QObject *Watched, QEvent *Event) const
 
 void T_LogForm::FinishCallSearch() const
 {
+    RunPendingCallSearch();
+    CompleteSearchList();
+}
+
+void T_LogForm::RunPendingCallSearch() const
+{
     if (!FCallSearchPending)
         return;
     FCallSearchPending = false;
     const_cast<T_LogForm *>(this)->CallChange();
+}
+
+bool T_LogForm::CallSearchUnfinished() const
+{
+    const TPartialSearchEngine *engine = Engine();
+    return FCallSearchPending || (engine && engine->ListIncomplete());
+}
+
+void T_LogForm::CompleteSearchList() const
+{
+    TPartialSearchEngine *engine = Engine();
+    if (!engine || !engine->ListIncomplete())
+        return;
+    if (FCompleteListTimer)
+        FCompleteListTimer->stop();
+    engine->CompleteList();
+    if (PartialCallSearch)
+        PartialCallSearch->PartialSearch->update();
+    if (FSearchFactsShown)
+        const_cast<T_LogForm *>(this)->ShowSearchFacts(engine, FLastDupe, FLastWarned);
 }
 
 void T_LogForm::CallChange()
@@ -173,11 +219,22 @@ void T_LogForm::CallChange()
     // A message box here would take the next keys and lose the typed call.
     TBusyTimeout wait(Log ? Log->Database() : nullptr, TDatabase::TypingBusyTimeoutMs);
     QString searchProblem;
+    FSearchFactsShown = false;
     try {
         Grid->Last();
         SearchCall();
     } catch (const EDatabaseError &error) {
         searchProblem = error.Message();
+    }
+    if (const TPartialSearchEngine *engine = Engine(); engine && engine->ListIncomplete()) {
+        if (!FCompleteListTimer) {
+            FCompleteListTimer = new QTimer(this);
+            FCompleteListTimer->setSingleShot(true);
+            FCompleteListTimer->setInterval(0);
+            connect(FCompleteListTimer, &QTimer::timeout, this, [this] { Guarded([this] { CompleteSearchList(); }); });
+            FCompleteListArm = new TAfterPaints(FCompleteListTimer);
+        }
+        static_cast<TAfterPaints *>(FCompleteListArm)->Arm();
     }
     // The highlight of the earlier contact follows every search; the rows are painted again
     // only when it moved.
@@ -237,6 +294,13 @@ void T_LogForm::CallChange()
         warned = true;
     }
 
+    FLastWarned = warned;
+    FSearchFactsShown = true;
+    ShowSearchFacts(engine, dupe, warned);
+}
+
+void T_LogForm::ShowSearchFacts(const TPartialSearchEngine *engine, bool dupe, bool warned)
+{
     if (dupe || !engine)
         DisplayQRV->DisplayQRV(QString(), QString());
     else
@@ -359,6 +423,7 @@ void T_LogForm::AzimuthChangeTimerTimer()
 
 void T_LogForm::CallExit()
 {
+    CompleteSearchList();
     const TPartialSearchEngine *engine = Engine();
     const QString first = engine && !engine->Locators().isEmpty() ? LocatorOf(engine->Locators().first()) : QString();
     if (Call->text().size() > 2 && Received_WWL->text().size() < 6 && first.size() == 6

@@ -224,8 +224,15 @@ TEST_F(PartialSearch, NarrowingGivesTheSameListAsAFullSearch)
     auto typing = NewEngine();
     auto fresh = NewEngine();
     auto bursts = NewEngine();
+    // Lists its first calls at once and the rest when completed; now and then the next key
+    // comes before that.
+    auto capped = NewEngine();
+    const int firstPass = 7;
+    capped->SetFirstPassLimit(firstPass);
     int refined = 0;
     int burstsRefined = 0;
+    int incomplete = 0;
+    int keyBeforeCompletion = 0;
     const QStringList patterns = {QStringLiteral("DL/S53ABC"), QStringLiteral("S5?AB"), QStringLiteral("O/L2C"),
                                   QStringLiteral("AB"),        QStringLiteral("?A"),    QStringLiteral("3A?C"),
                                   QStringLiteral("L2"),        QStringLiteral("2B")};
@@ -245,6 +252,30 @@ TEST_F(PartialSearch, NarrowingGivesTheSameListAsAFullSearch)
             ASSERT_EQ(typing->IsDupe(), fresh->IsDupe());
             ASSERT_EQ(typing->InLogBandMask(), fresh->InLogBandMask()) << pattern.toStdString();
             ASSERT_EQ(typing->LibraryQRVMask(), fresh->LibraryQRVMask()) << pattern.toStdString();
+            capped->Search(pattern, B144, 0, QString());
+            ASSERT_EQ(capped->IsDupe(), fresh->IsDupe());
+            ASSERT_EQ(capped->DupeSentQSONumber(), fresh->DupeSentQSONumber());
+            const bool cappedFull = !capped->LastListRefined();
+            if (capped->ListIncomplete()) {
+                ++incomplete;
+                ASSERT_EQ(capped->ResultLines(), fresh->ResultLines().mid(0, firstPass)) << pattern.toStdString();
+                if (length < whole.size() && random() % 3 == 0) {
+                    ++keyBeforeCompletion;
+                } else {
+                    capped->CompleteList();
+                    ASSERT_FALSE(capped->ListIncomplete());
+                }
+            }
+            if (!capped->ListIncomplete()) {
+                ASSERT_EQ(capped->ResultLines(), fresh->ResultLines()) << pattern.toStdString();
+                ASSERT_EQ(capped->InLogBandMask(), fresh->InLogBandMask()) << pattern.toStdString();
+                ASSERT_EQ(capped->LibraryQRVMask(), fresh->LibraryQRVMask()) << pattern.toStdString();
+                if (cappedFull) {
+                    ASSERT_EQ(capped->Locators(), fresh->Locators()) << pattern.toStdString();
+                    ASSERT_EQ(capped->MatchedCall(), fresh->MatchedCall()) << pattern.toStdString();
+                    ASSERT_EQ(capped->Exchange(), fresh->Exchange()) << pattern.toStdString();
+                }
+            }
             // Now and then two keys come in a burst and are searched once.
             if (length == whole.size() || random() % 4 != 0) {
                 bursts->Search(pattern, B144, 0, QString());
@@ -256,6 +287,8 @@ TEST_F(PartialSearch, NarrowingGivesTheSameListAsAFullSearch)
     }
     EXPECT_GT(refined, 100);
     EXPECT_GT(burstsRefined, 60);
+    EXPECT_GT(incomplete, 40);
+    EXPECT_GT(keyBeforeCompletion, 10);
 }
 
 TEST_F(PartialSearch, WhenTheListIsNarrowedAndWhenSearchedInFull)

@@ -233,13 +233,25 @@ TEST_F(SearchSnapshot, TypingBesideChangesAnswersAsAFreshSearch)
     int step = 0;
     int narrowedAfterChange = 0;
     auto typing = NewEngine();
+    // Completes its list only after the next change of the log, or not before the next key.
+    auto capped = NewEngine();
+    capped->SetFirstPassLimit(4);
+    int incomplete = 0;
     for (const char *whole : patterns) {
         const QString pattern = QString::fromLatin1(whole);
         typing->Search(QString(), B144, 0, QString());
         for (qsizetype length = 1; length <= pattern.size(); ++length) {
             const QString typed = pattern.left(length);
             SCOPED_TRACE(typed.toStdString());
+            const bool completeAfterChange = capped->ListIncomplete() && step % 2 == 0;
             change(step++, typed);
+            if (completeAfterChange) {
+                // A change of the log between the first pass and the rest: the key typed now
+                // is searched anew.
+                capped->FollowLog();
+                capped->CompleteList();
+            }
+            capped->Search(typed, B144, 0, QString());
             QStringList answer = Answer(*typing, typed, B144);
             if (length == 1) {
                 // One character resets the results and leaves the list as it was.
@@ -260,8 +272,21 @@ TEST_F(SearchSnapshot, TypingBesideChangesAnswersAsAFreshSearch)
             ASSERT_EQ(ListedCalls(*typing), PlainScanCalls(*typing));
             ASSERT_EQ(typing->InLogBandMask(), full->InLogBandMask());
             ASSERT_EQ(typing->LibraryQRVMask(), full->LibraryQRVMask());
+            ASSERT_EQ(capped->IsDupe(), full->IsDupe());
+            if (capped->ListIncomplete()) {
+                ++incomplete;
+                ASSERT_EQ(capped->ResultLines(), full->ResultLines().mid(0, 4));
+                if (step % 2 == 0)
+                    continue;
+                capped->CompleteList();
+                ASSERT_FALSE(capped->ListIncomplete());
+            }
+            ASSERT_EQ(capped->ResultLines(), full->ResultLines());
+            ASSERT_EQ(capped->InLogBandMask(), full->InLogBandMask());
+            ASSERT_EQ(capped->LibraryQRVMask(), full->LibraryQRVMask());
         }
     }
+    EXPECT_GT(incomplete, 5);
     EXPECT_GT(narrowedAfterChange, 20);
     EXPECT_EQ(typing->FullReads(), 1);
 }

@@ -362,6 +362,49 @@ TEST_F(EntryLineTest, DuplicateShowsAndSounds)
     EXPECT_EQ(Form->DisplayQRV->LibraryBits(), QStringLiteral("101000000000000"));
 }
 
+TEST_F(EntryLineTest, ABroadSearchListsItsFirstCallsAtOnceAndTheRestWhenIdle)
+{
+    // Far more calls fit "S5" than the first pass lists; the station's own portable call comes
+    // last in the library and brings its bands and locator.
+    std::vector<TLibraryRow> rows;
+    for (int i = 0; i < 700; ++i)
+        rows.push_back({QStringLiteral("S5%1AA").arg(i, 3, 10, QLatin1Char('0')), QStringLiteral("JN76AA"), 0, QString(),
+                        QString()});
+    rows.push_back({QStringLiteral("Z/S5"), QStringLiteral("JN65ZZ"), 0x5000, QString(), QString()});
+    Library.ReplaceRows(rows);
+    TPartialSearchEngine full;
+    full.SetLogDatabase(Db.get());
+    full.SetLibrary(&Library);
+    full.Search(QStringLiteral("S5"), Form->Band->currentText(), 0, QString());
+    ASSERT_EQ(full.Results().size(), 701);
+
+    // Completed on the next idle turn, then by anything that acts on the call (here leaving it).
+    for (const bool leave : {false, true}) {
+        SCOPED_TRACE(leave);
+        Form->Call->setFocus(Qt::MouseFocusReason);
+        Form->Call->SetText(QString());
+        Engine->SearchByLocator(QString(), Form->Band->currentText());  // the next search is a full one
+        Form->Call->SetText(QStringLiteral("S5"));
+        ASSERT_TRUE(Engine->ListIncomplete());
+        EXPECT_EQ(Engine->ResultLines(), full.ResultLines().mid(0, int(Engine->Results().size())));
+        EXPECT_LT(Engine->Results().size(), 701);
+        EXPECT_EQ(Form->DisplayQRV->LibraryBits(), QStringLiteral("000000000000000"));
+        if (leave)
+            QTest::keyClick(Form->Call, Qt::Key_Tab);
+        else
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !Engine->ListIncomplete(); }, 5000));
+        EXPECT_FALSE(Engine->ListIncomplete());
+        EXPECT_EQ(Engine->ResultLines(), full.ResultLines());
+        EXPECT_EQ(Engine->Locators(), full.Locators());
+        EXPECT_EQ(Engine->LibraryQRVMask(), full.LibraryQRVMask());
+        if (!leave) {
+            EXPECT_EQ(Form->DisplayQRV->LibraryBits(), QStringLiteral("101000000000000"));
+            ASSERT_TRUE(Form->LocatorLabels[1]);
+            EXPECT_EQ(Form->LocatorLabels[1]->text(), QStringLiteral("JN65ZZ"));
+        }
+    }
+}
+
 TEST_F(EntryLineTest, KnownLocatorsAndTheRotor)
 {
     TypeInto(Form->Call, QStringLiteral("S53AB"));

@@ -193,6 +193,18 @@ std::unique_ptr<TQuery> TCustomLog::NewQuery(const QString &SQL) const
     return std::make_unique<TQuery>(Table(), SQL);
 }
 
+bool TCustomLog::IsStored(const TQSORecord &Record) const
+{
+    std::unique_ptr<TQuery> query = NewQuery(Sql("SELECT 1 FROM %1 WHERE Date=:Date AND Time=:Time AND Band=:Band"
+                                                 " AND Call=:Call AND Sent_QSO_number=:Number LIMIT 1"));
+    query->BindDate(QStringLiteral("Date"), ParseDMY(Record.Date));
+    query->BindTime(QStringLiteral("Time"), ParseHM(Record.Time));
+    query->BindText(QStringLiteral("Band"), Record.Band);
+    query->BindText(QStringLiteral("Call"), Record.Call);
+    query->BindInt(QStringLiteral("Number"), Record.Sent_QSO_number);
+    return query->Next();
+}
+
 // ---------------------------------------------------------------- entry line
 
 TQSORecord TCustomLog::ReadEntry() const

@@ -217,6 +217,9 @@ public:
                      QString &ODXWWL);
     // A statement on the contest table; throws EDatabaseError without one.
     std::unique_ptr<TQuery> NewQuery(const QString &SQL) const;
+    // Whether the contact with Record's date, time, band, call and sent number is stored (an
+    // entry line record: dates and times as typed). Throws EDatabaseError/EConvertError.
+    bool IsStored(const TQSORecord &Record) const;
     // Rescores the whole contest in one transaction, band by band in number order, and fires
     // OnChange. A contact at 0 points without "D" stays unclaimed; any other is a duplicate
     // ("D", 0 points) when an earlier valid contact of the band has its duplicate key, else it

@@ -1,12 +1,9 @@
 // The save road of the entry line and the commands that clear, force or abandon an entry.
-#include "core/common.h"
-#include "core/contest_table.h"
 #include "core/custom_log.h"
 #include "entry/field_editors.h"
 #include "frame/handler_guard.h"
 #include "entry/log_form.h"
 #include "entry/options_form.h"
-#include "platform/database.h"
 #include "platform/errors.h"
 #include "platform/messages.h"
 #include <sqlite3.h>
@@ -104,25 +101,15 @@ void T_LogForm::SaveRoad()
 bool T_LogForm::StoreEntry()
 {
     // What the operator is told names the contact, never the statement or the engine's words.
-    std::optional<TQSORecord> record;
-    Quietly([&] { record = Log->ReadEntry(); });
-    // The number of the contact already stored with the line's date, time, band and call.
-    const auto loggedNumber = [&]() -> std::optional<int> {
-        std::optional<int> number;
+    // A failed store keeps the line as it was typed, so a clash is looked up from it afterwards.
+    const auto storedAlready = [this]() -> std::optional<TQSORecord> {
+        std::optional<TQSORecord> stored;
         Quietly([&] {
-            std::unique_ptr<TQuery> query = Log->NewQuery(
-                QStringLiteral("SELECT Sent_QSO_number FROM %1 WHERE Date=:Date AND Time=:Time AND Band=:Band"
-                               " AND Call=:Call AND Sent_QSO_number=:Number")
-                    .arg(ContestTableName));
-            query->BindDate(QStringLiteral("Date"), ParseDMY(record->Date));
-            query->BindTime(QStringLiteral("Time"), ParseHM(record->Time));
-            query->BindText(QStringLiteral("Band"), record->Band);
-            query->BindText(QStringLiteral("Call"), record->Call);
-            query->BindInt(QStringLiteral("Number"), record->Sent_QSO_number);
-            if (query->Next())
-                number = query->Int(0);
+            const TQSORecord record = Log->ReadEntry();
+            if (Log->IsStored(record))
+                stored = record;
         });
-        return number;
+        return stored;
     };
     QString problem;
     try {
@@ -131,9 +118,11 @@ bool T_LogForm::StoreEntry()
     } catch (const EDatabaseError &error) {
         if (error.IsBusy())
             problem = QStringLiteral("The contest table is busy (another station is writing): press Enter again");
-        else if (const std::optional<int> number =
-                     error.Code() == SQLITE_CONSTRAINT && record ? loggedNumber() : std::nullopt)
-            problem = QStringLiteral("%1 at %2 is already logged with number %3").arg(record->Call, record->Time).arg(*number);
+        else if (const std::optional<TQSORecord> stored =
+                     error.Code() == SQLITE_CONSTRAINT ? storedAlready() : std::nullopt)
+            problem = QStringLiteral("%1 at %2 is already logged with number %3")
+                          .arg(stored->Call, stored->Time)
+                          .arg(stored->Sent_QSO_number);
         else if (error.Code() == SQLITE_NOTFOUND)
             problem = error.Message();  // the edited contact is gone: our own words
         else

@@ -70,7 +70,6 @@ private:
     std::function<void()> FOnClick;
 };
 
-// The duplicate state answered from the search's snapshot while another station holds the table.
 // Starts a timer once the events posted before it are handled, the repaints among them (posted
 // at low priority): the rest of a broad search's list waits until its first calls are shown.
 class TAfterPaints : public QObject {
@@ -88,6 +87,7 @@ private:
 // The calls a broad search lists at once, more than the list window shows.
 constexpr int FirstPassCalls = 300;
 
+// The duplicate state answered from the search's snapshot while another station holds the table.
 const QString SnapshotNote = QStringLiteral(" (from snapshot: table busy)");
 
 QString LocatorOf(const QString &Line)

@@ -106,6 +106,11 @@ TEST(AudioEngine, PlayAndRecordOnANullSink)
     QString error;
     ASSERT_TRUE(WriteWaveFile(message, PCMFormat(3), samples, error));
 
+    // The engine lets its sink and source go by deleteLater, and no event loop runs after the test:
+    // delete them once the engine is gone, or the leak check finds them.
+    struct TFlushDeferredDeletes {
+        ~TFlushDeferredDeletes() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
+    } flushAtEnd;
     TQtAudioEngine engine;
     QSignalSpy started(&engine, &IAudioEngine::PlayStarted), stopped(&engine, &IAudioEngine::PlayStopped);
     EXPECT_EQ(engine.Play(outputs.size() + 3, message), TAudioStart::NoDevice);

@@ -151,6 +151,10 @@ struct TPartialSearchEngine::TLogCalls {
     };
 
     std::vector<TCall> Calls;  // by id, the order of first appearance; a call never leaves
+    // The ids in call order and each id's place in it, so that a search orders its matches by
+    // number without reading their texts. Brought up to date by EnsureSorted.
+    std::vector<int> Sorted;
+    std::vector<int> Rank;
     // Calls that gained or lost a band and mode since the engine last took them: only these can
     // change a result list.
     std::vector<QString> UsesChanged;
@@ -273,6 +277,33 @@ struct TPartialSearchEngine::TLogCalls {
             || !digits(time, {0, 1, 3, 4}, value))
             return -1;
         return value;
+    }
+
+    // Places the calls added since the last time in Sorted and Rank: a few one by one, many
+    // (the log read again) by sorting all.
+    void EnsureSorted()
+    {
+        const size_t count = Calls.size();
+        const size_t known = Sorted.size();
+        if (known == count)
+            return;
+        auto less = [this](int a, int b) { return CompareCalls(Calls[size_t(a)].Call, Calls[size_t(b)].Call) < 0; };
+        size_t from = 0;
+        if (known == 0 || count - known > 64) {
+            Sorted.resize(count);
+            std::iota(Sorted.begin(), Sorted.end(), 0);
+            std::sort(Sorted.begin(), Sorted.end(), less);
+        } else {
+            from = count;
+            for (int id = int(known); id < int(count); ++id) {
+                const auto at = std::upper_bound(Sorted.begin(), Sorted.end(), id, less);
+                from = std::min(from, size_t(at - Sorted.begin()));
+                Sorted.insert(at, id);
+            }
+        }
+        Rank.resize(count);
+        for (size_t place = from; place < count; ++place)
+            Rank[size_t(Sorted[place])] = int(place);
     }
 
     // The rows of a base call in the order of the table's call index: call, date, time, number.
@@ -466,6 +497,7 @@ void TPartialSearchEngine::RefreshLog()
     reread.DataVersion = dataVersion;
     reread.Tainted = inTransaction;
     reread.Generation = ++LastLogGeneration;
+    reread.EnsureSorted();
     // Which calls changed is not known: the next list is searched in full.
     reread.UsesChanged.clear();
     FChangedCalls.clear();
@@ -824,24 +856,46 @@ std::vector<int> TPartialSearchEngine::Candidates(const TCallIndex &Index, int C
 void TPartialSearchEngine::FilterLog()
 {
     // The log's calls that fit the pieces or have the base call, and apart from them those with
-    // the pattern's suffix, each with its kind for every band and mode it was logged on.
-    const TLogCalls &log = *FLog;
+    // the pattern's suffix, each with its kind for every band and mode it was logged on. The
+    // matches are ordered by their place in the log's call order, so only the calls listed are
+    // read: a first pass takes one more than it lists, which tells that its list is incomplete.
+    TLogCalls &log = *FLog;
+    log.EnsureSorted();
+    std::vector<std::pair<int, int>> matches, suffixMatches;  // place in call order, id
     const std::vector<int> *fitting = nullptr;
     TFitCursor fits;
     for (int id : Candidates(log.Index, int(log.Calls.size()), true, false, &fitting)) {
         const TLogCalls::TCall &entry = log.Calls[size_t(id)];
-        std::vector<TPartialResult> *list = nullptr;
         if ((fitting ? fits.Holds(*fitting, id) : MatchesPieces(entry.Call)) || IsBaseCall(entry.Call))
-            list = &FLogMatches;
+            matches.emplace_back(log.Rank[size_t(id)], id);
         else if (SuffixHolds(entry.Call))
-            list = &FLogSuffixMatches;
-        else
-            continue;
-        for (quint16 use : entry.Uses)
-            list->push_back({entry.Call, KindCode(log.Uses[use].Band, log.Uses[use].Mode)});
+            suffixMatches.emplace_back(log.Rank[size_t(id)], id);
     }
-    SortUnique(FLogMatches);
-    SortUnique(FLogSuffixMatches);
+    // Calls in order, each with its kinds in order; false when Limit calls were taken first.
+    auto take = [this, &log](std::vector<std::pair<int, int>> &found, std::vector<TPartialResult> &list, int Limit) {
+        std::sort(found.begin(), found.end());
+        int taken = 0;
+        for (const auto &[place, id] : found) {
+            const TLogCalls::TCall &entry = log.Calls[size_t(id)];
+            if (entry.Uses.isEmpty())
+                continue;  // no contact left with the call
+            if (Limit > 0 && taken == Limit)
+                return false;
+            bool here = false, elsewhere = false;
+            for (quint16 use : entry.Uses)
+                (KindCode(log.Uses[use].Band, log.Uses[use].Mode) == pkInLog ? here : elsewhere) = true;
+            if (here)
+                list.push_back({entry.Call, pkInLog});
+            if (elsewhere)
+                list.push_back({entry.Call, pkInLogOtherBand});
+            ++taken;
+        }
+        return true;
+    };
+    // Past a first pass's limit nothing after the log's own matches is listed: the suffix
+    // matches are not needed.
+    if (take(matches, FLogMatches, FPassLimit > 0 ? FPassLimit + 1 : 0))
+        take(suffixMatches, FLogSuffixMatches, 0);
 
     // The first matching row in call order names the call whose data is gathered.
     if (FMatchedCall.isEmpty() && !FLogMatches.empty()) {

@@ -291,6 +291,32 @@ TEST_F(PartialSearch, NarrowingGivesTheSameListAsAFullSearch)
     EXPECT_GT(keyBeforeCompletion, 10);
 }
 
+TEST_F(PartialSearch, AFirstPassOfLogCallsAloneKnowsItIsIncomplete)
+{
+    // More log calls fit than the first pass lists, and nothing else would follow them: the
+    // list must still be marked incomplete and complete to the whole list.
+    const struct {
+        const char *call;
+        QString band;
+    } contacts[] = {{"S59F", B144}, {"S51B", B432}, {"S57E", B144}, {"S53C", B432},
+                    {"S55D", B144}, {"S50A", B432}, {"OE5S5", B144}, {"S51B", B144}};
+    int number = 0;
+    for (const auto &contact : contacts)
+        AddContact(QLatin1String(contact.call), contact.band, ++number, QStringLiteral("JN76TO"));
+    SetLibrary({LibRow(QStringLiteral("DL1ABC"), QStringLiteral("JO62AA"))});
+    const QStringList whole = {"OE5S5=1", "S50A=2", "S51B=1", "S53C=2", "S55D=1", "S57E=1", "S59F=1"};
+    for (int limit : {3, 4, 5}) {
+        auto engine = NewEngine();
+        engine->SetFirstPassLimit(limit);
+        engine->Search(QStringLiteral("S5"), B144, 0, QString());
+        EXPECT_TRUE(engine->ListIncomplete()) << limit;
+        EXPECT_EQ(engine->ResultLines(), whole.mid(0, limit));
+        engine->CompleteList();
+        EXPECT_FALSE(engine->ListIncomplete());
+        EXPECT_EQ(engine->ResultLines(), whole) << limit;
+    }
+}
+
 TEST_F(PartialSearch, WhenTheListIsNarrowedAndWhenSearchedInFull)
 {
     AddContact(QStringLiteral("AB1CDE"), B144, 1, QStringLiteral("JN76TO"));

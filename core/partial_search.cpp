@@ -778,6 +778,11 @@ void TPartialSearchEngine::CallList()
                 AppendUnique(FLogSuffixMatches);
             if (!FListIncomplete)
                 AppendUnique(FLibrarySuffixMatches);
+            // Let the working lists go while their calls are fresh in the cache; freeing them
+            // at the next full search, keys later, touched every call again.
+            FLogMatches.clear();
+            FLogSuffixMatches.clear();
+            FLibrarySuffixMatches.clear();
         }
         for (int i = 0; i < FResults.size(); ++i)
             LookUpResult(FResults.at(i).Call, i);

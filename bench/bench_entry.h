@@ -122,8 +122,8 @@ public:
         }
     }
     // machine_pause_max_us, machine_pauses_over_16ms, machine_pauses_over_50ms and, given the
-    // timed keystrokes, slow_keys_in_machine_pause: the keystrokes over 50 ms that overlapped a
-    // pause of the watcher.
+    // timed keystrokes, slow_keys (those over 50 ms) and slow_keys_in_machine_pause (those of
+    // them that overlapped a pause of the watcher).
     void Report(benchmark::State &state, const std::vector<TTimeSpan> *keys = nullptr)
     {
         Stop();
@@ -133,15 +133,18 @@ public:
             FPauses.begin(), FPauses.end(), [](const TTimeSpan &p) { return Micros(p.Start, p.Stop) > LongPauseMicros; }));
         if (!keys)
             return;
+        int slow = 0;
         int slowInPause = 0;
         for (const TTimeSpan &key : *keys) {
             if (Micros(key.Start, key.Stop) <= SlowKeyMicros)
                 continue;
+            ++slow;
             const bool overlaps = std::any_of(FPauses.begin(), FPauses.end(), [&key](const TTimeSpan &p) {
                 return p.Start < key.Stop && key.Start < p.Stop;
             });
             slowInPause += overlaps ? 1 : 0;
         }
+        state.counters["slow_keys"] = slow;
         state.counters["slow_keys_in_machine_pause"] = slowInPause;
     }
 

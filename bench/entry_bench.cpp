@@ -6,7 +6,8 @@
 // percentile. Beside the keystrokes, probe_p50_us and probe_max_us: a fixed 0.1 ms piece of work
 // timed after each keystroke; machine_pause_max_us, machine_pauses_over_16ms and
 // machine_pauses_over_50ms: the pauses a watcher thread saw over the whole run (TMachineWatch);
-// slow_keys_in_machine_pause: the keystrokes over 50 ms that overlapped such a pause over 16 ms.
+// slow_keys: the keystrokes over 50 ms; slow_keys_in_machine_pause: those of them that
+// overlapped such a pause over 16 ms.
 // BM_MachinePausesAlone reports the same machine_* figures for 10 s of the machine alone.
 #include "bench_data.h"
 #include "bench_entry.h"

@@ -20,6 +20,8 @@
 #include <memory>
 #include <numeric>
 #include <random>
+#include <stop_token>
+#include <thread>
 #include <vector>
 
 using SteadyClock = std::chrono::steady_clock;
@@ -64,6 +66,112 @@ public:
 private:
     std::vector<unsigned> FNext;
     std::vector<double> FMicros;
+};
+
+// A stretch of time: a timed keystroke (from the key press until the windows have painted) or
+// a pause of the machine.
+struct TTimeSpan {
+    SteadyClock::time_point Start;
+    SteadyClock::time_point Stop;
+};
+
+// The machine's own pauses during a run. On a virtual machine the whole guest, or one of its
+// CPUs, now and then stops for tens of milliseconds (the host's doing, without steal time in
+// /proc/stat); a keystroke caught in such a pause is slow whatever the program does, and the
+// 0.1 ms stall probe seldom happens to run in one. So a thread beside the benchmark loops, from
+// Start() to Stop(), over a small buffer (a chain of 2,000 dependent reads scattered over 50
+// pages, some 10 us a pass) and times every pass from the end of the one before, so that no
+// instant goes unwatched. A pass far longer than usual is a pause the watcher suffered, not work
+// it did; a slow keystroke that overlapped one says more about the machine than about the
+// program. The thread is not pinned (the scheduler keeps it off the GUI thread's CPU when another
+// is free; it keeps one CPU busy while it runs), its buffer stays in the cache, and it keeps
+// only the longest pass and the passes over 16 ms.
+class TMachineWatch {
+public:
+    static constexpr double PauseMicros = 16000.0;      // a pass this long is a pause
+    static constexpr double LongPauseMicros = 50000.0;
+    static constexpr double SlowKeyMicros = 50000.0;    // a keystroke this long is slow
+    static constexpr int ReadsPerPass = 2000;
+
+    TMachineWatch() : FNext(50 * 4096 / sizeof(unsigned))
+    {
+        // A cycle through 2,000 slots picked at random: each holds the index of the next.
+        std::mt19937 random(3);
+        std::vector<unsigned> chain(FNext.size());
+        std::iota(chain.begin(), chain.end(), 0u);
+        std::shuffle(chain.begin(), chain.end(), random);
+        chain.resize(ReadsPerPass);
+        for (size_t i = 0; i < chain.size(); ++i)
+            FNext[chain[i]] = chain[(i + 1) % chain.size()];
+        FFirst = chain.front();
+    }
+    ~TMachineWatch() { Stop(); }
+    TMachineWatch(const TMachineWatch &) = delete;
+    TMachineWatch &operator=(const TMachineWatch &) = delete;
+
+    void Start()
+    {
+        FThread = std::jthread([this](std::stop_token stop) { Watch(stop); });
+    }
+    // Ends the thread; the figures may be read after it.
+    void Stop()
+    {
+        if (FThread.joinable()) {
+            FThread.request_stop();
+            FThread.join();
+        }
+    }
+    // machine_pause_max_us, machine_pauses_over_16ms, machine_pauses_over_50ms and, given the
+    // timed keystrokes, slow_keys (those over 50 ms) and slow_keys_in_machine_pause (those of
+    // them that overlapped a pause of the watcher).
+    void Report(benchmark::State &state, const std::vector<TTimeSpan> *keys = nullptr)
+    {
+        Stop();
+        state.counters["machine_pause_max_us"] = FMaxMicros;
+        state.counters["machine_pauses_over_16ms"] = double(FPauses.size());
+        state.counters["machine_pauses_over_50ms"] = double(std::count_if(
+            FPauses.begin(), FPauses.end(), [](const TTimeSpan &p) { return Micros(p.Start, p.Stop) > LongPauseMicros; }));
+        if (!keys)
+            return;
+        int slow = 0;
+        int slowInPause = 0;
+        for (const TTimeSpan &key : *keys) {
+            if (Micros(key.Start, key.Stop) <= SlowKeyMicros)
+                continue;
+            ++slow;
+            const bool overlaps = std::any_of(FPauses.begin(), FPauses.end(), [&key](const TTimeSpan &p) {
+                return p.Start < key.Stop && key.Start < p.Stop;
+            });
+            slowInPause += overlaps ? 1 : 0;
+        }
+        state.counters["slow_keys"] = slow;
+        state.counters["slow_keys_in_machine_pause"] = slowInPause;
+    }
+
+private:
+    void Watch(const std::stop_token &stop)
+    {
+        unsigned at = FFirst;
+        auto last = SteadyClock::now();
+        while (!stop.stop_requested()) {
+            for (int i = 0; i < ReadsPerPass; ++i)
+                at = FNext[at];
+            benchmark::DoNotOptimize(at);
+            const auto now = SteadyClock::now();
+            const double micros = Micros(last, now);
+            FMaxMicros = std::max(FMaxMicros, micros);
+            if (micros > PauseMicros)
+                FPauses.push_back({last, now});
+            last = now;
+        }
+    }
+
+    std::vector<unsigned> FNext;
+    unsigned FFirst = 0;
+    // Written by the thread alone until Stop() joins it.
+    double FMaxMicros = 0;
+    std::vector<TTimeSpan> FPauses;  // the passes over PauseMicros
+    std::jthread FThread;
 };
 
 // A key press and its release, as the keyboard sends them.

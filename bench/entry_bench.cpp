@@ -3,7 +3,12 @@
 // call search, the duplicate test, the status line and the repaint of the window included,
 // beside the bare search engine's time for the same keystrokes in the same run (p50, p99, the
 // worst, in microseconds, and the share over 16 ms). The goal is under 16 ms at the 99th
-// percentile.
+// percentile. Beside the keystrokes, probe_p50_us and probe_max_us: a fixed 0.1 ms piece of work
+// timed after each keystroke; machine_pause_max_us, machine_pauses_over_16ms and
+// machine_pauses_over_50ms: the pauses a watcher thread saw over the whole run (TMachineWatch);
+// slow_keys: the keystrokes over 50 ms; slow_keys_in_machine_pause: those of them that
+// overlapped such a pause over 16 ms.
+// BM_MachinePausesAlone reports the same machine_* figures for 10 s of the machine alone.
 #include "bench_data.h"
 #include "bench_entry.h"
 #include "core/call_library.h"
@@ -30,6 +35,7 @@
 #include <chrono>
 #include <memory>
 #include <random>
+#include <thread>
 
 namespace {
 
@@ -62,6 +68,19 @@ TData &Data()
     static TData data;
     return data;
 }
+
+// The machine alone: the watcher of the typing benchmarks run for 10 s with nothing else, so
+// that its pauses can be told from the program's.
+void BM_MachinePausesAlone(benchmark::State &state)
+{
+    TMachineWatch machine;
+    machine.Start();
+    for (auto _ : state)
+        std::this_thread::sleep_for(std::chrono::seconds(10));
+    machine.Stop();
+    machine.Report(state);
+}
+BENCHMARK(BM_MachinePausesAlone)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
 // Baseline: the bare search engine, one search per keystroke of the same calls.
 void BM_BareEnginePerKeystroke(benchmark::State &state)
@@ -103,8 +122,10 @@ struct TEntryWindowOnCopy : TCopyFolder, TBenchEntryWindow {
     {
     }
     // The keystrokes of one call, each timed from the key press until the windows have painted.
-    // Probe, when given, is run after each keystroke.
-    void TypeCall(const QString &call, std::vector<double> &micros, TStallProbe *probe = nullptr)
+    // Probe, when given, is run after each keystroke; Keys, when given, gets each keystroke's
+    // start and end.
+    void TypeCall(const QString &call, std::vector<double> &micros, TStallProbe *probe = nullptr,
+                  std::vector<TTimeSpan> *keys = nullptr)
     {
         Form->Call->clear();
         QApplication::processEvents();
@@ -112,7 +133,10 @@ struct TEntryWindowOnCopy : TCopyFolder, TBenchEntryWindow {
             const auto start = SteadyClock::now();
             SendKey(Form->Call, key);
             AwaitTypedKey(Form, start);  // the search and the repaints
-            micros.push_back(Micros(start, SteadyClock::now()));
+            const auto stop = SteadyClock::now();
+            micros.push_back(Micros(start, stop));
+            if (keys)
+                keys->push_back({start, stop});
             if (probe)
                 probe->Run();
         }
@@ -126,11 +150,16 @@ void BM_EntryWindowPerKeystroke(benchmark::State &state)
     TEntryWindowOnCopy window(data);
     std::vector<double> micros;
     TStallProbe probe;
+    TMachineWatch machine;
+    std::vector<TTimeSpan> keys;
+    machine.Start();
     for (auto _ : state)
         for (const QString &call : data.Typed)
-            window.TypeCall(call, micros, &probe);
+            window.TypeCall(call, micros, &probe, &keys);
+    machine.Stop();
     ReportLatencies(state, micros);
     probe.Report(state);
+    machine.Report(state, &keys);
     state.counters["dupes_seen"] = double(window.Tones.Played.size());
 }
 BENCHMARK(BM_EntryWindowPerKeystroke)->Unit(benchmark::kMillisecond)->Iterations(2);
@@ -213,12 +242,15 @@ void BM_TypingWhileSimulatorLogs(benchmark::State &state)
     const TContestSimulator simulator = SeededSimulator(random);
     std::vector<double> keys, refreshes;
     TStallProbe probe;
+    TMachineWatch machine;
+    std::vector<TTimeSpan> keyIntervals;
+    machine.Start();
     for (auto _ : state) {
         for (int i = 0; i < 100; ++i) {
             const auto slot = SteadyClock::now();
             simulator.PostContact(window.Library, *window.Form);
             QApplication::processEvents();
-            window.TypeCall(data.Typed.at(i % data.Typed.size()), keys, &probe);
+            window.TypeCall(data.Typed.at(i % data.Typed.size()), keys, &probe, &keyIntervals);
             window.Form->Call->clear();
             const auto start = SteadyClock::now();
             window.Form->RefreshTables();
@@ -228,10 +260,12 @@ void BM_TypingWhileSimulatorLogs(benchmark::State &state)
                 QApplication::processEvents(QEventLoop::AllEvents, 5);
         }
     }
+    machine.Stop();
     std::sort(refreshes.begin(), refreshes.end());
     state.counters["refresh_p99_us"] = refreshes.empty() ? 0.0 : refreshes[size_t(0.99 * double(refreshes.size() - 1))];
     ReportLatencies(state, keys);
     probe.Report(state);
+    machine.Report(state, &keyIntervals);
 }
 BENCHMARK(BM_TypingWhileSimulatorLogs)->Unit(benchmark::kMillisecond)->Iterations(1);
 

@@ -6,10 +6,13 @@
 // rescore and a backup in between; each keystroke is timed from the key press until the windows
 // have painted, its search included (p50, p99, the worst, in microseconds, and the share over
 // 16 ms; drawn_p99_us: until the typed character alone was drawn; idle_p99_us, idle_max_us: the
-// turn of the event loop after it, which completes a broad search's list and runs the clock; probe_max_us: the worst of a
-// fixed 0.1 ms piece of work timed after each keystroke, the machine's own stalls). Arg 0 is
-// the baseline with B idle, Arg 1 with B busy. The goal with B busy: p99 under 16 ms and no
-// keystroke over 50 ms.
+// turn of the event loop after it, which completes a broad search's list and runs the clock;
+// probe_max_us: the worst of a fixed 0.1 ms piece of work timed after each keystroke, the
+// machine's own stalls; machine_*: the pauses a watcher thread saw over the whole run, the
+// longest and how many over 16 and 50 ms; slow_keys: the keystrokes over 50 ms,
+// slow_keys_in_machine_pause: those of them that overlapped such a pause over 16 ms, see
+// TMachineWatch). Arg 0 is the baseline with B idle, Arg 1 with B busy. The goal with B busy:
+// p99 under 16 ms and no keystroke over 50 ms.
 //
 // BM_SearchUpdateAfterEdit: the partial-call search brought up to date after one edited contact
 // of the 20,000, by the table's change log (Arg 0) beside reading the log again (Arg 1, the same
@@ -155,7 +158,10 @@ void BM_KeystrokeBesideStationB(benchmark::State &state)
     std::vector<double> idle;
     int firstPasses = 0;
     TStallProbe probe;
+    TMachineWatch machine;
+    std::vector<TTimeSpan> keys;
     int snapshotAnswers = 0;
+    machine.Start();
     for (auto _ : state) {
         for (const QString &call : data.Typed) {
             form->Call->clear();
@@ -164,7 +170,9 @@ void BM_KeystrokeBesideStationB(benchmark::State &state)
                 const auto start = SteadyClock::now();
                 SendKey(form->Call, key);
                 AwaitTypedKey(form, start, &drawn, false);  // the search and the repaints
-                micros.push_back(Micros(start, SteadyClock::now()));
+                const auto stop = SteadyClock::now();
+                micros.push_back(Micros(start, stop));
+                keys.push_back({start, stop});
                 firstPasses += search->Engine().ListIncomplete() ? 1 : 0;
                 // The idle turn that follows: the rest of a broad search's list, a clock tick
                 // when due.
@@ -178,12 +186,14 @@ void BM_KeystrokeBesideStationB(benchmark::State &state)
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
     }
+    machine.Stop();
     if (stationB > 0) {
         kill(stationB, SIGKILL);
         waitpid(stationB, nullptr, 0);
     }
     ReportLatencies(state, micros);
     probe.Report(state);
+    machine.Report(state, &keys);
     std::sort(drawn.begin(), drawn.end());
     state.counters["drawn_p99_us"] = drawn.empty() ? 0.0 : drawn[size_t(0.99 * double(drawn.size() - 1))];
     state.counters["from_snapshot"] = snapshotAnswers;

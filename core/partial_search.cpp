@@ -24,6 +24,10 @@ std::atomic<quint64> LastLogGeneration{0};
 // the list is searched in full rather than narrowed.
 constexpr size_t MostChangedCallsNarrowed = 32;
 
+// A list longer than this is searched in full rather than narrowed: narrowing reads every call
+// of the list, a full search only the few the call index names for the longer pattern.
+constexpr qsizetype MostCallsNarrowed = 1000;
+
 const QString KindLog = QStringLiteral("LOG");
 const QString KindLogOtherBand = QStringLiteral("LOGB");
 const QString KindLibrary = QStringLiteral("LIB");
@@ -750,14 +754,17 @@ void TPartialSearchEngine::CallList()
     // a burst searched once) or stayed, and nothing else changed: band, mode, the library, and
     // the log but for calls named by its change log, which are placed in the narrowed list on
     // their own. A suffix that reaches 2 characters brings in suffix matches, and a base call
-    // moved by a "/" (DL/S53 -> DL/S53C) holds calls the old list cannot: a full search.
+    // moved by a "/" (DL/S53 -> DL/S53C) holds calls the old list cannot: a full search; so
+    // does a long list, which the call index searches quicker.
     const QString &base = FPieces.first();
     const bool logFollowed = FLastLogGeneration == FLog->Generation
                              || (FChangedCallsKnown && FChangedCalls.size() <= MostChangedCallsNarrowed);
     const bool refine = FLastLibrary == FLibrary && FLastBand == FSearchBand && FLastRadioMode == FSearchRadioMode
                         && NarrowsFrom(FLastPattern, FPattern) && logFollowed
-                        && FLastLibraryGeneration == FLibrary->Generation();
+                        && FLastLibraryGeneration == FLibrary->Generation() && FResults.size() <= MostCallsNarrowed;
     if (!refine) {
+        if (FRetired.isEmpty())
+            FRetired.swap(FResults);
         FResults.clear();
         FLogMatches.clear();
         FLogSuffixMatches.clear();

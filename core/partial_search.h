@@ -96,6 +96,11 @@ public:
     bool ListIncomplete() const { return FListIncomplete; }
     void CompleteList();
 
+    // The list a full search replaced is let go later, on the idle turn, so that a keystroke
+    // does not touch its thousands of calls once more.
+    bool HasRetiredList() const { return !FRetired.isEmpty(); }
+    void ReleaseRetiredList() { FRetired = {}; }
+
     // Results of the last Search (reset at its start).
     // True when another station held the table past a few milliseconds and the snapshot of the
     // log answered (duplicate state, list and look-ups); the next search asks the table again.
@@ -212,6 +217,7 @@ private:
     std::vector<TPartialResult> FLogSuffixMatches;   // sorted by call, then kind
     std::vector<TPartialResult> FLibrarySuffixMatches;
     QList<TPartialResult> FResults;
+    QList<TPartialResult> FRetired;
     quint64 FResultsVersion = 0;
     int FFullReads = 0;
 };

@@ -194,15 +194,19 @@ bool T_LogForm::CallSearchUnfinished() const
 void T_LogForm::CompleteSearchList() const
 {
     TPartialSearchEngine *engine = Engine();
-    if (!engine || !engine->ListIncomplete())
+    if (!engine)
         return;
-    if (FCompleteListTimer)
-        FCompleteListTimer->stop();
-    engine->CompleteList();
-    if (PartialCallSearch)
-        PartialCallSearch->PartialSearch->update();
-    if (FSearchFactsShown)
-        const_cast<T_LogForm *>(this)->ShowSearchFacts(engine, FLastDupe, FLastWarned);
+    if (engine->ListIncomplete()) {
+        if (FCompleteListTimer)
+            FCompleteListTimer->stop();
+        engine->CompleteList();
+        if (PartialCallSearch)
+            PartialCallSearch->PartialSearch->update();
+        if (FSearchFactsShown)
+            const_cast<T_LogForm *>(this)->ShowSearchFacts(engine, FLastDupe, FLastWarned);
+    }
+    // Not on a keystroke: the list the last full search replaced.
+    engine->ReleaseRetiredList();
 }
 
 void T_LogForm::CallChange()
@@ -226,7 +230,8 @@ void T_LogForm::CallChange()
     } catch (const EDatabaseError &error) {
         searchProblem = error.Message();
     }
-    if (const TPartialSearchEngine *engine = Engine(); engine && engine->ListIncomplete()) {
+    if (const TPartialSearchEngine *engine = Engine();
+        engine && (engine->ListIncomplete() || engine->HasRetiredList())) {
         if (!FCompleteListTimer) {
             FCompleteListTimer = new QTimer(this);
             FCompleteListTimer->setSingleShot(true);

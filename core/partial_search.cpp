@@ -524,7 +524,6 @@ void TPartialSearchEngine::ForgetLastList()
     FLastPattern.clear();
     FLastBand.clear();
     FLastRadioMode.clear();
-    FLastBase.clear();
     FLastLibrary = nullptr;
 }
 
@@ -554,6 +553,14 @@ int TPartialSearchEngine::KindCode(const QString &Band, const QString &Mode) con
 {
     return Band != FSearchBand || (!FSearchRadioMode.isEmpty() && FSearchRadioMode != Mode) ? pkInLogOtherBand
                                                                                              : pkInLog;
+}
+
+std::pair<bool, bool> TPartialSearchEngine::KindsOf(int CallId) const
+{
+    bool here = false, elsewhere = false;
+    for (quint16 use : FLog->Calls[size_t(CallId)].Uses)
+        (KindCode(FLog->Uses[use].Band, FLog->Uses[use].Mode) == pkInLog ? here : elsewhere) = true;
+    return {here, elsewhere};
 }
 
 void TPartialSearchEngine::ResetResults()
@@ -607,25 +614,30 @@ void TPartialSearchEngine::Search(const QString &Call, const QString &Band, int 
 
     FFromSnapshot = false;
     FPassLimit = FFirstPassLimit;
-    // Reads while typing wait for another station's lock only a few milliseconds.
-    TBusyTimeout wait(FDatabase, TDatabase::TypingBusyTimeoutMs);
-    try {
+    FromTableOrSnapshot([this] {
+        ResetResults();
         if (FDatabase)
             DuplicateWalk();
         KeepWalkResults();
         CallList();
+    });
+}
+
+void TPartialSearchEngine::FromTableOrSnapshot(const std::function<void()> &Build)
+{
+    // Reads while typing wait for another station's lock only a few milliseconds.
+    TBusyTimeout wait(FDatabase, TDatabase::TypingBusyTimeoutMs);
+    try {
+        Build();
     } catch (const EDatabaseError &error) {
         // No message while typing: the next search is full.
         ForgetLastList();
-        if (!error.IsBusy() || !FDatabase || !FLog->Loaded)
+        if (!error.IsBusy() || !FDatabase || !FLog->Loaded || FFromSnapshot)
             return;  // the list stays as far as it got
         // Another station holds the table: the snapshot of the log answers, and the next
         // search asks the table again.
         FFromSnapshot = true;
-        ResetResults();
-        DuplicateWalk();
-        KeepWalkResults();
-        CallList();
+        Build();
     }
 }
 
@@ -643,25 +655,14 @@ void TPartialSearchEngine::CompleteList()
     FListIncomplete = false;
     FPassLimit = 0;
     // The list is built again from what the duplicate walk left, as the full search would.
-    auto restart = [this] {
+    FromTableOrSnapshot([this] {
         FMatchedCall = FWalkMatchedCall;
         FExchange = FWalkExchange;
         FLocators = FWalkLocators;
         FInLogBandMask = 0;
         FLibraryQRVMask = 0;
-    };
-    TBusyTimeout wait(FDatabase, TDatabase::TypingBusyTimeoutMs);
-    try {
-        restart();
         CallList();
-    } catch (const EDatabaseError &error) {
-        ForgetLastList();
-        if (!error.IsBusy() || !FDatabase || !FLog->Loaded || FFromSnapshot)
-            return;  // the list stays as far as it got
-        FFromSnapshot = true;
-        restart();
-        CallList();
-    }
+    });
 }
 
 bool TPartialSearchEngine::FirstPassFull()
@@ -756,7 +757,6 @@ void TPartialSearchEngine::CallList()
     // their own. A suffix that reaches 2 characters brings in suffix matches, and a base call
     // moved by a "/" (DL/S53 -> DL/S53C) holds calls the old list cannot: a full search; so
     // does a long list, which the call index searches quicker.
-    const QString &base = FPieces.first();
     const bool logFollowed = FLastLogGeneration == FLog->Generation
                              || (FChangedCallsKnown && FChangedCalls.size() <= MostChangedCallsNarrowed);
     const bool refine = FLastLibrary == FLibrary && FLastBand == FSearchBand && FLastRadioMode == FSearchRadioMode
@@ -806,7 +806,6 @@ void TPartialSearchEngine::CallList()
     FLastPattern = FPattern;
     FLastBand = FSearchBand;
     FLastRadioMode = FSearchRadioMode;
-    FLastBase = base;
     FLastLibrary = FLibrary;
     FLastLogGeneration = FLog->Generation;
     FLastLibraryGeneration = FLibrary->Generation();
@@ -893,9 +892,7 @@ void TPartialSearchEngine::FilterLog()
                 continue;  // no contact left with the call
             if (Limit > 0 && taken == Limit)
                 return false;
-            bool here = false, elsewhere = false;
-            for (quint16 use : entry.Uses)
-                (KindCode(log.Uses[use].Band, log.Uses[use].Mode) == pkInLog ? here : elsewhere) = true;
+            const auto [here, elsewhere] = KindsOf(id);
             if (here)
                 list.push_back({entry.Call, pkInLog});
             if (elsewhere)
@@ -1019,17 +1016,12 @@ void TPartialSearchEngine::PlaceChangedCall(const QString &Call)
     int section = -1;
     const auto id = FLog->Ids.find(Call);
     if (id != FLog->Ids.end() && !FLog->Calls[size_t(id->second)].Uses.isEmpty()) {
-        const TLogCalls::TCall &entry = FLog->Calls[size_t(id->second)];
         if (MatchesPieces(Call) || IsBaseCall(Call))
             section = 0;
         else if (SuffixHolds(Call))
             section = 2;
-        if (section >= 0) {
-            int kind = pkInLogOtherBand;
-            for (quint16 use : entry.Uses)
-                kind = std::min(kind, KindCode(FLog->Uses[use].Band, FLog->Uses[use].Mode));
-            line = TPartialResult{Call, kind};
-        }
+        if (section >= 0)
+            line = TPartialResult{Call, KindsOf(id->second).first ? pkInLog : pkInLogOtherBand};
     }
     if (!line && FLibrary->IndexOf(Call) >= 0) {
         const QString upper = Call.toUpper();

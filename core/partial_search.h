@@ -17,6 +17,7 @@
 #include <QString>
 #include <QStringList>
 #include <QStringView>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <unordered_set>
@@ -92,7 +93,6 @@ public:
     // CompleteList then builds the rest: list, locators, band masks and matched call as the
     // full search gives them. The next search after an incomplete list is a full one.
     void SetFirstPassLimit(int Limit) { FFirstPassLimit = Limit; }
-    int FirstPassLimit() const { return FFirstPassLimit; }
     bool ListIncomplete() const { return FListIncomplete; }
     void CompleteList();
 
@@ -133,6 +133,9 @@ private:
     void AddLocator(const QString &WWL, const QString &Kind);
     void DuplicateWalk();
     void KeepWalkResults();
+    // Runs Build on the table; when another station holds it past a few milliseconds, again
+    // on the snapshot of the log.
+    void FromTableOrSnapshot(const std::function<void()> &Build);
     void CallList();
     void FilterLog();
     void ScanLibrary();
@@ -151,6 +154,9 @@ private:
     void LookUpResult(const QString &Call, int Index);
     void LocatorList();
     int KindCode(const QString &Band, const QString &Mode) const;
+    // Whether the log's call (by id) was logged on the searched band (and mode), and whether
+    // on another.
+    std::pair<bool, bool> KindsOf(int CallId) const;
     bool IsBaseCall(QStringView Call) const;
     bool SuffixHolds(QStringView Call) const;
     // Numbers of the texts of an index that may fit the pieces, the suffix and (WithBase) the
@@ -185,7 +191,6 @@ private:
     QString FLastPattern;
     QString FLastBand;
     QString FLastRadioMode;
-    QString FLastBase;
     quint64 FLastLogGeneration = 0;
     quint64 FLastLibraryGeneration = 0;
     const TCallLibrary *FLastLibrary = nullptr;

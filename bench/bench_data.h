@@ -5,6 +5,7 @@
 #include "core/common.h"
 #include "core/contest_table.h"
 #include "core/locator.h"
+#include "core/partial_search.h"
 #include "platform/database.h"
 #include <QFile>
 #include <QSet>
@@ -15,6 +16,7 @@
 #include <benchmark/benchmark.h>
 #include <functional>
 #include <iterator>
+#include <memory>
 #include <random>
 #include <sqlite3.h>
 #include <vector>
@@ -161,6 +163,22 @@ inline QString BenchCopy(const QString &file, const QTemporaryDir &folder, const
     QFile::copy(file, copy);
     return copy;
 }
+
+// The search engine on a copy of a contest file, with the call library of a folder.
+struct TBenchEngine {
+    QTemporaryDir Dir;
+    std::unique_ptr<TDatabase> Db;
+    TCallLibrary Library;
+    TPartialSearchEngine Engine;
+
+    TBenchEngine(const QString &contestFile, const QString &libraryFolder)
+    {
+        Db = OpenLogTable(BenchCopy(contestFile, Dir, QStringLiteral("Contest.dat")));
+        Library.Open(QStringLiteral("vhfmstr"), libraryFolder);
+        Engine.SetLogDatabase(Db.get());
+        Engine.SetLibrary(&Library);
+    }
+};
 
 // Baseline for the imports: in each iteration every row of the contest in SourceFile inserted
 // into a fresh empty contest (from FreshEmpty, untimed) by one prepared statement in one

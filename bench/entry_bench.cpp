@@ -86,14 +86,8 @@ BENCHMARK(BM_MachinePausesAlone)->Unit(benchmark::kMillisecond)->Iterations(1)->
 void BM_BareEnginePerKeystroke(benchmark::State &state)
 {
     TData &data = Data();
-    QTemporaryDir dir;
-    const QString contest = BenchCopy(data.ContestFile, dir, QStringLiteral("Contest.dat"));
-    auto db = OpenLogTable(contest);
-    TCallLibrary library;
-    library.Open(QStringLiteral("vhfmstr"), data.Dir.path());
-    TPartialSearchEngine engine;
-    engine.SetLogDatabase(db.get());
-    engine.SetLibrary(&library);
+    TBenchEngine bench(data.ContestFile, data.Dir.path());
+    TPartialSearchEngine &engine = bench.Engine;
     std::vector<double> micros;
     for (auto _ : state) {
         for (const QString &call : data.Typed) {

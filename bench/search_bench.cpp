@@ -109,16 +109,9 @@ using Clock = std::chrono::steady_clock;
 void Typing(benchmark::State &state, bool withStoring)
 {
     TData &data = Data();
-    QTemporaryDir dir;
-    const QString contest = dir.filePath(QStringLiteral("Contest.dat"));
-    QFile::copy(data.ContestFile, contest);
-    auto db = OpenLogTable(contest);
-    TCallLibrary library;
-    library.Open(QStringLiteral("vhfmstr"), data.Dir.path());
-    TPartialSearchEngine engine;
-    engine.SetLogDatabase(db.get());
-    engine.SetLibrary(&library);
-    TQuery insert(*db, QStringLiteral("INSERT INTO %1 (Date, Time, Band, Sent_QSO_number, Call, BaseCall, Mode,"
+    TBenchEngine bench(data.ContestFile, data.Dir.path());
+    TPartialSearchEngine &engine = bench.Engine;
+    TQuery insert(*bench.Db, QStringLiteral("INSERT INTO %1 (Date, Time, Band, Sent_QSO_number, Call, BaseCall, Mode,"
                                       " Received_WWL, QSO_points) VALUES ('2024-05-05', '10:00', :Band, :N, :Call,"
                                       " :BaseCall, 'SSB', 'JN76TO', 100)")
                                .arg(ContestTableName));
@@ -155,15 +148,8 @@ void Typing(benchmark::State &state, bool withStoring)
 void BM_TwoLetterSearch(benchmark::State &state)
 {
     TData &data = Data();
-    QTemporaryDir dir;
-    const QString contest = dir.filePath(QStringLiteral("Contest.dat"));
-    QFile::copy(data.ContestFile, contest);
-    auto db = OpenLogTable(contest);
-    TCallLibrary library;
-    library.Open(QStringLiteral("vhfmstr"), data.Dir.path());
-    TPartialSearchEngine engine;
-    engine.SetLogDatabase(db.get());
-    engine.SetLibrary(&library);
+    TBenchEngine bench(data.ContestFile, data.Dir.path());
+    TPartialSearchEngine &engine = bench.Engine;
     std::vector<double> micros;
     for (auto _ : state) {
         for (const QString &call : data.Typed) {

@@ -17,17 +17,6 @@
 
 namespace {
 
-// "yyyy-MM-dd" -> "yyyymmdd", "HH:mm" -> "hhmm".
-QString CompactDate(const QString &stored)
-{
-    return QString(stored).remove(QLatin1Char('-'));
-}
-
-QString CompactTime(const QString &stored)
-{
-    return QString(stored).remove(QLatin1Char(':'));
-}
-
 // The rig text of MY_RIG; empty without receiver, transmitter and antennas.
 QString RigText(const TBandData &band)
 {
@@ -322,8 +311,8 @@ QStringList ADIFQueryLines(TQuery &Query, const QString &ProgramName, const QStr
         QString a, b, cc;
         a.reserve(128);
         AppendField(a, QLatin1String("Call"), Query.Text(c.Call));
-        AppendField(a, QLatin1String("QSO_DATE"), CompactDate(Query.Text(c.Date)));
-        AppendField(a, QLatin1String("TIME_ON"), CompactTime(Query.Text(c.Time)));
+        AppendField(a, QLatin1String("QSO_DATE"), Query.Text(c.Date), QLatin1Char('-'));
+        AppendField(a, QLatin1String("TIME_ON"), Query.Text(c.Time), QLatin1Char(':'));
         AppendField(a, QLatin1String("BAND"), cache.Band(Query.Text(c.Band)));
         const QString &frequency = cache.Frequency(Query.Text(c.Freq));
         if (!frequency.isEmpty())

@@ -9,7 +9,6 @@
 #include "reports/text_output.h"
 #include "reports/contest_columns.h"
 #include <QFileInfo>
-#include <algorithm>
 
 namespace {
 
@@ -114,10 +113,8 @@ QString CabrilloBand(const QString &token)
     for (const auto &d : designators)
         if (token == QLatin1String(d.name))
             return QString::fromLatin1(d.band);
-    if (token.isEmpty() || token.size() > 9
-        || !std::all_of(token.begin(), token.end(), [](QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); }))
-        return QString();
-    return FrequencyToBand(token.toLongLong() * 1000);
+    const int kHz = DigitsValue(token);
+    return kHz < 0 ? QString() : FrequencyToBand(qint64(kHz) * 1000);
 }
 
 // A call in a QSO line: the export writes a call of 15 characters whole in its column.

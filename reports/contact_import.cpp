@@ -99,15 +99,6 @@ bool IsLocatorText(const QString &Text)
     return true;
 }
 
-int ImportNumber(const QString &FileName, int Line, const QString &What, const QString &Text)
-{
-    bool ok = false;
-    const int value = Text.trimmed().toInt(&ok, 10);
-    if (!ok)
-        ThrowImportError(FileName, Line, What, Text);
-    return value;
-}
-
 void AssignSentNumbers(TDatabase &Database, const QString &FileName, std::vector<TImportedContact> &Contacts)
 {
     struct TBandNumbers {

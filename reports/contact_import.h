@@ -35,9 +35,6 @@ public:
 // "<name>: <what>", the file named without its folder.
 [[noreturn]] void ThrowFileError(const QString &FileName, const QString &What);
 
-// A whole number of a file; EImportError naming the line and the text when it is not one.
-int ImportNumber(const QString &FileName, int Line, const QString &What, const QString &Text);
-
 // The bytes of an import file; EImportError naming the file when it cannot be read or is
 // larger than MaxImportFileBytes (a contest log is far smaller).
 constexpr qint64 MaxImportFileBytes = 100 * 1024 * 1024;

@@ -62,16 +62,16 @@ TFT::TFT()
     FastInterval = 400;
 }
 
+bool TFT::CarriesFrequency(qint64 Hz)
+{
+    return !TenHzBCD(Hz).isEmpty();
+}
+
 // ---------------------------------------------------------------- FT-817, FT-897
 
 QByteArray TFT_817::FirstPollTelegram()
 {
     return Cmd(0, 0, 0, 0, 0x03);
-}
-
-bool TFT_817::CarriesFrequency(qint64 Hz)
-{
-    return !TenHzBCD(Hz).isEmpty();
 }
 
 QByteArray TFT_817::FrequencyTelegram(quint8, qint64 Hz)
@@ -210,11 +210,6 @@ QByteArray TFT_920::FirstPollTelegram()
     return Cmd(0, 0, 0, 0, 0xFA) + Cmd(0, 0, 0, 0x03, 0x10);
 }
 
-bool TFT_920::CarriesFrequency(qint64 Hz)
-{
-    return !TenHzBCD(Hz).isEmpty();
-}
-
 QByteArray TFT_920::FrequencyTelegram(quint8 VFO, qint64 Hz)
 {
     const QByteArray bcd = TenHzBCD(Hz);
@@ -258,11 +253,6 @@ QByteArray TFT_990::FirstPollTelegram()
 {
     ReceiveBuffer.clear();
     return Cmd(0, 0, 0, 0, 0xFA) + Cmd(0, 0, 0, 0x03, 0x10);
-}
-
-bool TFT_990::CarriesFrequency(qint64 Hz)
-{
-    return !TenHzBCD(Hz).isEmpty();
 }
 
 QByteArray TFT_990::FrequencyTelegram(quint8 VFO, qint64 Hz)

@@ -7,6 +7,8 @@
 class TFT : public TStation {
 public:
     TFT();
+    // The five-byte commands carry tens of Hz in four BCD bytes.
+    bool CarriesFrequency(qint64 Hz) override;
 };
 
 // FT-817 and FT-897.
@@ -16,7 +18,6 @@ public:
     QByteArray FrequencyTelegram(quint8 VFO, qint64 Hz) override;
     QByteArray ModeTelegram(quint8 VFO, TRigMode Mode) override;
     TRigMode TextToMode(const QByteArray &S) override;
-    bool CarriesFrequency(qint64 Hz) override;
     void ProcessTelegram(const QByteArray &Data) override;
 };
 
@@ -36,7 +37,6 @@ public:
     QByteArray FrequencyTelegram(quint8 VFO, qint64 Hz) override;
     QByteArray ModeTelegram(quint8 VFO, TRigMode Mode) override;
     TRigMode TextToMode(const QByteArray &S) override;
-    bool CarriesFrequency(qint64 Hz) override;
     void ProcessTelegram(const QByteArray &Data) override;
 };
 
@@ -46,7 +46,6 @@ public:
     QByteArray FrequencyTelegram(quint8 VFO, qint64 Hz) override;
     QByteArray ModeTelegram(quint8 VFO, TRigMode Mode) override;
     TRigMode TextToMode(const QByteArray &S) override;
-    bool CarriesFrequency(qint64 Hz) override;
     void ProcessTelegram(const QByteArray &Data) override;
 };
 

@@ -3,9 +3,7 @@
 // radio simulator on the far end of a socat pty pair speaks the public protocol and keeps every
 // byte it was sent, so each test checks what reached the radio and where the radio ends.
 #include "../fakes/pty_pair.h"
-#include "platform/com_port.h"
-#include "rig/rig_models.h"
-#include "rig/station.h"
+#include "rig_on_pty.h"
 #include <QSerialPort>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -221,24 +219,10 @@ protected:
     }
 };
 
-// The rig object on the near end, polled by hand.
-struct TRig {
-    TRig(const char *Model, const QString &Path) : Rig(CreateRig(QString::fromLatin1(Model)))
+// The rig object on the near end, polled by hand, past its initialisation.
+struct TRig : TRigOnPty {
+    TRig(const char *Model, const QString &Path) : TRigOnPty(QString::fromLatin1(Model), Path)
     {
-        Port.Port = Path;
-        Rig->PollTimer()->stop();
-        Rig->AssignPort(&Port);
-        Rig->OnSendTelegram = [this](const QByteArray &t) {
-            if (Port.Connected())
-                Port.WriteStr(t);
-        };
-        Rig->OnRig = [this](bool r) { Responding.push_back(r); };
-        QObject::connect(&Port, &TComPort::RxChar, [this](int) {
-            const QByteArray data = Port.ReadAll();
-            Read += data.size();
-            Rig->ProcessTelegram(data);
-        });
-        Rig->SetActive(true);
         Rig->PollTick();  // ends initialising
     }
     // One poll tick; waits until the radio got Commands more commands and all it wrote arrived.
@@ -254,10 +238,6 @@ struct TRig {
     {
         EXPECT_TRUE(WaitUntil([&] { return Read == Radio.Written; }));
     }
-    TComPort Port;
-    std::unique_ptr<TStation> Rig;
-    std::vector<bool> Responding;
-    qint64 Read = 0;
 };
 
 // Commands the driver sends per poll tick, by model: a whole status read on every other tick

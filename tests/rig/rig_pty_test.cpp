@@ -2,9 +2,7 @@
 // TComPort and QSerialPort, a simulated rig on the other end.
 #include "../fakes/fake_serial_lines.h"
 #include "../fakes/pty_pair.h"
-#include "platform/com_port.h"
-#include "rig/rig_models.h"
-#include "rig/station.h"
+#include "rig_on_pty.h"
 #include <QRandomGenerator>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -21,28 +19,6 @@ QByteArray Repeat(char Byte, int Count)
 {
     return QByteArray(Count, Byte);
 }
-
-// The rig object bound to the near end of a pair, polled by hand.
-struct TRigOnPty {
-    explicit TRigOnPty(const QString &Model, const QString &Path) : Rig(CreateRig(Model))
-    {
-        Port.Port = Path;
-        Rig->PollTimer()->stop();
-        Rig->AssignPort(&Port);
-        Rig->OnSendTelegram = [this](const QByteArray &t) {
-            if (Port.Connected())
-                Port.WriteStr(t);
-        };
-        Rig->OnRig = [this](bool r) { Responding.push_back(r); };
-        Rig->OnError = [this](TStation *, const QString &m) { Errors << m; };
-        QObject::connect(&Port, &TComPort::RxChar, [this](int) { Rig->ProcessTelegram(Port.ReadAll()); });
-        Rig->SetActive(true);
-    }
-    TComPort Port;
-    std::unique_ptr<TStation> Rig;
-    std::vector<bool> Responding;
-    QStringList Errors;
-};
 
 struct TPollStep {
     QByteArray Poll;    // what the tick sends (empty: nothing)

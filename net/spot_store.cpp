@@ -123,6 +123,7 @@ TSpotStore::TLogStamp TSpotStore::ReadLogStamp(TCustomLog &Log)
         TQuery query(*Log.Database(), QStringLiteral("SELECT total_changes(), data_version FROM pragma_data_version"));
         if (query.Next()) {
             stamp.Log = &Log;
+            stamp.File = Log.Database()->Path();
             stamp.OwnChanges = query.Int64(0);
             stamp.DataVersion = query.Int64(1);
         }

@@ -85,10 +85,13 @@ public:
     QList<int> VisiblePacketRows(const QString &BandFilter) const;
 
 private:
-    // What tells whether the log changed: this connection's changes and the file's version
-    // (changes by other connections). No Log when it cannot be read.
+    // What tells whether the log changed: the log and its file, this connection's changes and
+    // the file's version (changes by other connections). The file counts since a contest opened
+    // in place of another may take its address and starts counting from the same values. No
+    // Log when it cannot be read.
     struct TLogStamp {
         const void *Log = nullptr;
+        QString File;
         qint64 OwnChanges = -1;
         qint64 DataVersion = -1;
         bool operator==(const TLogStamp &) const = default;

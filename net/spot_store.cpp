@@ -346,11 +346,12 @@ void TSpotStore::RemarkMultipliers()
     TCustomLog *log = Log ? Log() : nullptr;
     if (!log || !log->Database() || log->ContestKind != ckKVP)
         return;
-    // Equal stamps mean an unchanged log: the marks of the rows already walked still hold.
+    // Equal stamps mean an unchanged log: the marks of the rows already walked still hold, and
+    // so do the answers already read.
     const TLogStamp stamp = ReadLogStamp(*log);
     const bool whole = !FMarksValid || stamp.Log == nullptr || !(stamp == FMarkStamp) ||
                        FMarkedSize != BandMapTable.size();
-    if (whole || !(stamp == FMarkStamp))
+    if (whole)
         FExchangeAnswers.clear();
     bool failed = false;
     const auto mark = [&](TBandMapRow &Row) {

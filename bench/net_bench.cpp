@@ -170,8 +170,6 @@ QStringList BurstLines()
     return lines;
 }
 
-// Arguments: the contest kind; the path: 0 the store alone, 1 and an open band map, 2 and the
-// relay to the LAN as well.
 // The thread's processor time, microseconds: the machine may be busy with other work.
 double ThreadMicros()
 {
@@ -180,6 +178,8 @@ double ThreadMicros()
     return double(now.tv_sec) * 1e6 + double(now.tv_nsec) / 1e3;
 }
 
+// Arguments: the contest kind; the path: 0 the store alone, 1 and an open band map, 2 and the
+// relay to the LAN as well.
 void BM_ClusterBurst5000(benchmark::State &state)
 {
     TData &data = Data();

@@ -1,7 +1,6 @@
 #include "net/band_map_layout.h"
 #include "core/common.h"
 #include <algorithm>
-#include <numeric>
 
 void TBandMapLayout::SetFrequency(qint64 Hz)
 {
@@ -84,7 +83,7 @@ void TBandMapLayout::BuildLabels(TBandMapTable &Rows, const std::function<int(co
     for (const int index : order) {
         const TBandMapRow &row = Rows[index];
         TBandMapLabel label;
-        label.KHz = RoundHalfEven(double(row.Freq) / 1000.0);
+        label.KHz = khz(row);
         label.Y = PlaceLabel(upper, lower, label.KHz);
         label.Top = label.Y - int(RoundHalfEven(LabelHeight / 2.0));
         label.Bottom = label.Top + LabelHeight;

@@ -28,6 +28,53 @@ bool IsBeacon(const TBandMapRow &Row)
     return Row.SpotType == QLatin1String("F");
 }
 
+// The rows a call's spot on a band may take: a beacon row is fixed.
+bool IsIndexed(const TBandMapRow &Row)
+{
+    return !IsBeacon(Row);
+}
+
+bool IsIndexed(const TPacketSpotRow &)
+{
+    return true;
+}
+
+template <class TIndex, class TRows>
+void MakeIndex(TIndex &Index, const TRows &Rows)
+{
+    Index.Rows.clear();
+    Index.Rows.reserve(Rows.size());
+    for (qsizetype i = 0; i < Rows.size(); ++i)
+        if (IsIndexed(Rows[i]))
+            Index.Rows.insert(RowKey(Rows[i].Call, Rows[i].Band), i);
+    Index.Size = Rows.size();
+}
+
+// The row of Call's spot on Band; -1 for none.
+template <class TIndex, class TRows>
+qsizetype FindRow(TIndex &Index, const TRows &Rows, const QString &Call, const QString &Band)
+{
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        if (attempt > 0 || Index.Size != Rows.size())
+            MakeIndex(Index, Rows);
+        const auto found = Index.Rows.constFind(RowKey(Call, Band));
+        if (found == Index.Rows.constEnd())
+            return -1;
+        const qsizetype i = *found;
+        if (i < Rows.size() && Rows[i].Call == Call && Rows[i].Band == Band && IsIndexed(Rows[i]))
+            return i;
+    }
+    return -1;
+}
+
+// Rows with a new last row.
+template <class TIndex, class TRows>
+void IndexLastRow(TIndex &Index, const TRows &Rows)
+{
+    Index.Rows.insert(RowKey(Rows.last().Call, Rows.last().Band), Rows.size() - 1);
+    Index.Size = Rows.size();
+}
+
 int SecondsOfDay(const QTime &Time)
 {
     return Time.isValid() ? Time.msecsSinceStartOfDay() / 1000 : 0;
@@ -123,6 +170,7 @@ TSpotStore::TLogStamp TSpotStore::ReadLogStamp(TCustomLog &Log)
         TQuery query(*Log.Database(), QStringLiteral("SELECT total_changes(), data_version FROM pragma_data_version"));
         if (query.Next()) {
             stamp.Log = &Log;
+            stamp.File = Log.Database()->Path();
             stamp.OwnChanges = query.Int64(0);
             stamp.DataVersion = query.Int64(1);
         }
@@ -174,7 +222,7 @@ void TSpotStore::AddSpotToBandMap(const QString &Call, const QString &Time, cons
     if (Call.isEmpty() || !time.isValid())
         return;
 
-    const qsizetype old = BandMapRowOf(Call.left(14), band);
+    const qsizetype old = FindRow(FBandMapIndex, BandMapTable, Call.left(14), band);
     if (old >= 0 && !IsSameOrLaterTimeOfDay(time, BandMapTable[old].Time))
         return;
 
@@ -248,13 +296,12 @@ void TSpotStore::AddSpotToBandMap(const QString &Call, const QString &Time, cons
         if (kvp)
             FUnmarkedRows << old;
     } else {
-        FBandMapIndex.insert(RowKey(row.Call, row.Band), BandMapTable.size());
         if (kvp)
             FUnmarkedRows << BandMapTable.size();
         if (FMarkedSize == BandMapTable.size())
             ++FMarkedSize;
         BandMapTable.append(row);
-        FBandMapIndexed = BandMapTable.size();
+        IndexLastRow(FBandMapIndex, BandMapTable);
     }
     if (SpotType == QLatin1String("B"))
         CopyToPacketSpots(row);
@@ -269,7 +316,7 @@ void TSpotStore::AddSpotToBandMap(const QString &Call, const QString &Time, cons
 
 void TSpotStore::CopyToPacketSpots(const TBandMapRow &Row)
 {
-    const qsizetype old = PacketRowOf(Row.Call, Row.Band);
+    const qsizetype old = FindRow(FPacketIndex, PacketSpotsTable, Row.Call, Row.Band);
     if (old >= 0 && !IsSameOrLaterTimeOfDay(Row.Time, PacketSpotsTable[old].Time))
         return;
     const TPacketSpotRow copy{Row.Call,    Row.Time,          Row.Freq,
@@ -279,60 +326,9 @@ void TSpotStore::CopyToPacketSpots(const TBandMapRow &Row)
     if (old >= 0) {
         PacketSpotsTable[old] = copy;
     } else {
-        FPacketIndex.insert(RowKey(copy.Call, copy.Band), PacketSpotsTable.size());
         PacketSpotsTable.append(copy);
-        FPacketIndexed = PacketSpotsTable.size();
+        IndexLastRow(FPacketIndex, PacketSpotsTable);
     }
-}
-
-void TSpotStore::IndexBandMap()
-{
-    FBandMapIndex.clear();
-    FBandMapIndex.reserve(BandMapTable.size());
-    for (qsizetype i = 0; i < BandMapTable.size(); ++i)
-        if (!IsBeacon(BandMapTable[i]))
-            FBandMapIndex.insert(RowKey(BandMapTable[i].Call, BandMapTable[i].Band), i);
-    FBandMapIndexed = BandMapTable.size();
-}
-
-void TSpotStore::IndexPacketSpots()
-{
-    FPacketIndex.clear();
-    FPacketIndex.reserve(PacketSpotsTable.size());
-    for (qsizetype i = 0; i < PacketSpotsTable.size(); ++i)
-        FPacketIndex.insert(RowKey(PacketSpotsTable[i].Call, PacketSpotsTable[i].Band), i);
-    FPacketIndexed = PacketSpotsTable.size();
-}
-
-qsizetype TSpotStore::BandMapRowOf(const QString &Call, const QString &Band)
-{
-    for (int attempt = 0; attempt < 2; ++attempt) {
-        if (attempt > 0 || FBandMapIndexed != BandMapTable.size())
-            IndexBandMap();
-        const auto found = FBandMapIndex.constFind(RowKey(Call, Band));
-        if (found == FBandMapIndex.constEnd())
-            return -1;
-        const qsizetype i = *found;
-        if (i < BandMapTable.size() && BandMapTable[i].Call == Call && BandMapTable[i].Band == Band &&
-            !IsBeacon(BandMapTable[i]))
-            return i;
-    }
-    return -1;
-}
-
-qsizetype TSpotStore::PacketRowOf(const QString &Call, const QString &Band)
-{
-    for (int attempt = 0; attempt < 2; ++attempt) {
-        if (attempt > 0 || FPacketIndexed != PacketSpotsTable.size())
-            IndexPacketSpots();
-        const auto found = FPacketIndex.constFind(RowKey(Call, Band));
-        if (found == FPacketIndex.constEnd())
-            return -1;
-        const qsizetype i = *found;
-        if (i < PacketSpotsTable.size() && PacketSpotsTable[i].Call == Call && PacketSpotsTable[i].Band == Band)
-            return i;
-    }
-    return -1;
 }
 
 void TSpotStore::Clear()
@@ -341,8 +337,8 @@ void TSpotStore::Clear()
     FUnmarkedRows.clear();
     BandMapTable.clear();
     PacketSpotsTable.clear();
-    IndexBandMap();
-    IndexPacketSpots();
+    MakeIndex(FBandMapIndex, BandMapTable);
+    MakeIndex(FPacketIndex, PacketSpotsTable);
 }
 
 void TSpotStore::RemarkMultipliers()
@@ -350,11 +346,12 @@ void TSpotStore::RemarkMultipliers()
     TCustomLog *log = Log ? Log() : nullptr;
     if (!log || !log->Database() || log->ContestKind != ckKVP)
         return;
-    // Equal stamps mean an unchanged log: the marks of the rows already walked still hold.
+    // Equal stamps mean an unchanged log: the marks of the rows already walked still hold, and
+    // so do the answers already read.
     const TLogStamp stamp = ReadLogStamp(*log);
     const bool whole = !FMarksValid || stamp.Log == nullptr || !(stamp == FMarkStamp) ||
                        FMarkedSize != BandMapTable.size();
-    if (whole || !(stamp == FMarkStamp))
+    if (whole)
         FExchangeAnswers.clear();
     bool failed = false;
     const auto mark = [&](TBandMapRow &Row) {
@@ -467,9 +464,9 @@ void TSpotStore::ExpireSpots()
     const qsizetype bandMap = BandMapTable.removeIf(
         [this](const TBandMapRow &Row) { return IsSpotExpired(Row.SpotType, Row.Time); });
     if (packet)
-        IndexPacketSpots();
+        MakeIndex(FPacketIndex, PacketSpotsTable);
     if (bandMap) {
-        IndexBandMap();
+        MakeIndex(FBandMapIndex, BandMapTable);
         FMarksValid = false;
     }
     if (packet || bandMap)

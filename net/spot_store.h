@@ -85,25 +85,27 @@ public:
     QList<int> VisiblePacketRows(const QString &BandFilter) const;
 
 private:
-    // What tells whether the log changed: this connection's changes and the file's version
-    // (changes by other connections). No Log when it cannot be read.
+    // What tells whether the log changed: the log and its file, this connection's changes and
+    // the file's version (changes by other connections). The file counts since a contest opened
+    // in place of another may take its address and starts counting from the same values. No
+    // Log when it cannot be read.
     struct TLogStamp {
         const void *Log = nullptr;
+        QString File;
         qint64 OwnChanges = -1;
         qint64 DataVersion = -1;
         bool operator==(const TLogStamp &) const = default;
     };
     QDateTime CurrentTime() const;
     void Changed();
-    // The row of a spot of Call on Band (no beacon) in each table; -1 for none.
-    qsizetype BandMapRowOf(const QString &Call, const QString &Band);
-    qsizetype PacketRowOf(const QString &Call, const QString &Band);
-    void IndexBandMap();
-    void IndexPacketSpots();
-    QHash<QString, qsizetype> FBandMapIndex;
-    QHash<QString, qsizetype> FPacketIndex;
-    qsizetype FBandMapIndexed = -1;  // the table size the index was made for
-    qsizetype FPacketIndexed = -1;
+    // Where each call's spot on a band (no beacon) stands in a table; made again when the table
+    // is not of the size it was made for, or a row it names holds another spot.
+    struct TRowIndex {
+        QHash<QString, qsizetype> Rows;
+        qsizetype Size = -1;  // the table size the index was made for
+    };
+    TRowIndex FBandMapIndex;
+    TRowIndex FPacketIndex;
     qint64 FSequence = 0;
     // Multiplier marks: the log state they were read at, the answers per band, mode and
     // exchange at that state, and the rows placed since.

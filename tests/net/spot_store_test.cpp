@@ -6,6 +6,8 @@
 #include "spot_lines.h"
 #include "platform/text_file.h"
 #include <QFile>
+#include <cstddef>
+#include <new>
 
 namespace {
 
@@ -191,6 +193,46 @@ TEST_F(SpotStoreTest, KVPMarksDuplicatesPerSectionAndNewMultipliers)
     Spot(QStringLiteral("S58Z"), QStringLiteral("14:04"), 3532000, QStringLiteral("B"), QStringLiteral("ZZ"));
     EXPECT_EQ(BandMap[0].Multiplier, QStringLiteral("kept"));
     EXPECT_EQ(BandMap[4].Multiplier, QStringLiteral("M"));
+}
+
+TEST_F(SpotStoreTest, KVPMarksComeFromAContestOpenedInPlaceOfAnother)
+{
+    // This contest has LJ worked in CW; the one open before it has nothing.
+    MakeLog(ckKVP);
+    SetBand(QStringLiteral("3,5 MHz"));
+    Store.EntryBand = [] { return QStringLiteral("3,5 MHz"); };
+    Enter(QStringLiteral("S51XYZ"), QString(), QStringLiteral("CW"), QStringLiteral("001"), QStringLiteral("LJ"));
+    const QString before = Dir.filePath(QStringLiteral("Before.dat"));
+    CreateLogTable(before);
+
+    // Closing a contest and opening the next may give the new connection and log the old ones'
+    // places, and a connection that has written nothing counts from the same values.
+    alignas(TDatabase) std::byte databaseSpace[sizeof(TDatabase)];
+    alignas(TKVP) std::byte logSpace[sizeof(TKVP)];
+    TCustomLog *open = nullptr;
+    Store.Log = [&] { return open; };
+    const auto openContest = [&](const QString &File) {
+        auto *database = new (databaseSpace) TDatabase;
+        database->Open(File, false);
+        open = new (logSpace) TKVP(QStringLiteral("Tropolog"), QStringLiteral("1.0"), database);
+    };
+    const auto closeContest = [&] {
+        TDatabase *database = open->Database();
+        open->~TCustomLog();
+        database->~TDatabase();
+        open = nullptr;
+    };
+    openContest(before);
+    Spot(QStringLiteral("S53AA"), QStringLiteral("14:00"), 3521000, QStringLiteral("B"), QStringLiteral("LJ"));
+    EXPECT_EQ(BandMap[0].Multiplier, QStringLiteral("M"));
+    closeContest();
+
+    openContest(FileName);
+    Spot(QStringLiteral("S54BB"), QStringLiteral("14:01"), 3522000, QStringLiteral("B"), QStringLiteral("LJ"));
+    ASSERT_EQ(BandMap.size(), 2);
+    EXPECT_TRUE(BandMap[0].Multiplier.isEmpty());
+    EXPECT_TRUE(BandMap[1].Multiplier.isEmpty());
+    closeContest();
 }
 
 TEST_F(SpotStoreTest, BeaconsComeFromTheListAndBadLinesAreSkipped)

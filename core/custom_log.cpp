@@ -409,9 +409,6 @@ bool TCustomLog::SaveEntry()
     // not look like a failed save.
     EntryState = 0;
     SaveNotice.clear();
-    // The number came from the band's highest one when the line was cleared; another station
-    // may have stored a contact with it since. It was given on the air, so it stays, but the
-    // operator is told and can renumber the contact by editing it.
     // The station's own contacts, for "Delete last QSO": a new one is added, an edited one
     // takes its new key. A failure to read the key back leaves the list as it was.
     Refresh([&] {
@@ -425,6 +422,9 @@ bool TCustomLog::SaveEntry()
         else if (!editing)
             StoredKeys.push_back(*key);
     });
+    // The number came from the band's highest one when the line was cleared; another station
+    // may have stored a contact with it since. It was given on the air, so it stays, but the
+    // operator is told and can renumber the contact by editing it.
     Refresh([&] {
         TQSOKey stored;
         stored.RowId = storedRowId;

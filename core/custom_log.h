@@ -8,7 +8,6 @@
 #include "core/entry_view.h"
 #include "core/frequency.h"
 #include "core/qso_key.h"
-#include <vector>
 #include "core/qso_record.h"
 #include <QDateTime>
 #include <QString>
@@ -17,6 +16,7 @@
 #include <functional>
 #include <initializer_list>
 #include <memory>
+#include <vector>
 
 class TDatabase;
 class TQuery;

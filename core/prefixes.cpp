@@ -1,6 +1,5 @@
 #include "core/prefixes.h"
 #include "platform/database.h"
-#include "platform/program_folder.h"
 #include <QFile>
 #include <cstdio>
 #include <QRegularExpression>
@@ -176,11 +175,6 @@ void WriteCountryTable(const QString &FileName, const QList<TCountryPrefix> &Row
 }
 
 // ---------------------------------------------------------------- TCountryTable
-
-QString TCountryTable::DefaultFileName()
-{
-    return ProgramFile(QStringLiteral("Country.dat"));
-}
 
 bool TCountryTable::Open(const QString &FileName)
 {

@@ -51,9 +51,6 @@ void WriteCountryTable(const QString &FileName, const QList<TCountryPrefix> &Row
 // The country prefix table in memory: its approved rows.
 class TCountryTable {
 public:
-    // The table's file in the program folder.
-    static QString DefaultFileName();
-
     // Reads the approved rows of the file. A missing file leaves the table empty and returns
     // false (then no call has a base prefix); a file that is not a prefix table throws
     // EDatabaseError and leaves the table empty.

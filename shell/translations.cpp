@@ -176,31 +176,23 @@ QString TTranslations::Lookup(const QString &Name, const QString &Caption, const
     return typed;
 }
 
-bool TTranslations::Save(QString *Error)
+bool TTranslations::Save()
 {
-    auto failed = [Error](const QString &Reason) {
-        if (Error)
-            *Error = Reason;
-        return false;
-    };
     if (!HasDocument() || FileName.isEmpty())
-        return failed(QStringLiteral("no translations are loaded"));
+        return false;
     QSaveFile file(FileName);
     if (!file.open(QIODevice::WriteOnly))
-        return failed(file.errorString());
+        return false;
     QTextStream out(&file);
     out.setEncoding(QStringConverter::Utf8);
     Document.save(out, 2, QDomNode::EncodingFromTextStream);
     out.flush();
-    if (!file.commit())
-        return failed(file.errorString());
-    return true;
+    return file.commit();
 }
 
 void TTranslations::SaveItemClick()
 {
-    QString error;
-    if (!Save(&error))
+    if (!Save())
         MessageDlg(QStringLiteral("The translations could not be saved to %1. Make sure the file and its folder can "
                                   "be written to and choose Language > Save again.")
                        .arg(QDir::toNativeSeparators(QFileInfo(FileName).absoluteFilePath())),

@@ -40,9 +40,8 @@ public:
     void SelectLanguage(QAction *Item);
     void TranslateMenu(QMenuBar *Menu, const QString &Context);
     QString Lookup(const QString &Name, const QString &Caption, const QString &Context, int LanguageIndex);
-    // Writes the document, indented, UTF-8; false when there is none or it cannot be written,
-    // with the reason in *Error.
-    bool Save(QString *Error = nullptr);
+    // Writes the document, indented, UTF-8; false when there is none or it cannot be written.
+    bool Save();
     // The Language menu's "Save": Save, and a message when the file could not be written.
     void SaveItemClick();
 

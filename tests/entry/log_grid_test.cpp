@@ -15,7 +15,18 @@ namespace {
 using C = TEntryControl;
 using M = TLogGridModel;
 
-class LogGridTest : public GridFixture {};
+class LogGridTest : public GridFixture {
+protected:
+    // Count contacts on 144 MHz in one transaction: number N is S5N at N minutes past 10:00.
+    void InsertContacts(int Count)
+    {
+        TTransaction transaction(*Db);
+        for (int i = 1; i <= Count; ++i)
+            Insert(QStringLiteral("144 MHz"), i, QStringLiteral("S5%1").arg(i),
+                   QStringLiteral("%1:%2").arg(10 + i / 60).arg(i % 60, 2, 10, QLatin1Char('0')));
+        transaction.Commit();
+    }
+};
 
 QStringList VisibleFields(const QHeaderView *header)
 {
@@ -112,12 +123,7 @@ TEST_F(LogGridTest, RowsComeInThePrimaryKeysOrderNotTheOrderStored)
 TEST_F(LogGridTest, RowsAreReadOnlyWhenShownAPageAtATime)
 {
     Grid->hide();
-    {
-        TTransaction transaction(*Db);
-        for (int i = 1; i <= 500; ++i)
-            Insert(QStringLiteral("144 MHz"), i, QStringLiteral("S5%1").arg(i), QStringLiteral("%1:%2").arg(10 + i / 60).arg(i % 60, 2, 10, QLatin1Char('0')));
-        transaction.Commit();
-    }
+    InsertContacts(500);
     Grid->SetBandFilterText(QStringLiteral("144 MHz"));
     EXPECT_EQ(Grid->Model->rowCount(), 500);
     const int before = Grid->Model->RowReads();
@@ -133,12 +139,7 @@ TEST_F(LogGridTest, RowsAreReadOnlyWhenShownAPageAtATime)
 TEST_F(LogGridTest, ARefreshReadsAgainOnlyTheRowsWritten)
 {
     Grid->hide();
-    {
-        TTransaction transaction(*Db);
-        for (int i = 1; i <= 300; ++i)
-            Insert(QStringLiteral("144 MHz"), i, QStringLiteral("S5%1").arg(i), QStringLiteral("%1:%2").arg(10 + i / 60).arg(i % 60, 2, 10, QLatin1Char('0')));
-        transaction.Commit();
-    }
+    InsertContacts(300);
     Grid->SetBandFilterText(QStringLiteral("All"));
     TDatabase other;
     other.Open(FileName, false);
@@ -411,12 +412,7 @@ TEST_F(LogGridTest, MaratonShowsTheExchangeWhileBrowsingOrInFM)
 
 TEST_F(LogGridTest, ScrollingAwayFromTheEndBrowsesAndBackToItEnds)
 {
-    {
-        TTransaction transaction(*Db);
-        for (int i = 1; i <= 100; ++i)
-            Insert(QStringLiteral("144 MHz"), i, QStringLiteral("S5%1").arg(i), QStringLiteral("%1:%2").arg(10 + i / 60).arg(i % 60, 2, 10, QLatin1Char('0')));
-        transaction.Commit();
-    }
+    InsertContacts(100);
     Grid->ReopenAtEnd();
     QScrollBar *bar = Grid->LogGrid->verticalScrollBar();
     ASSERT_GT(bar->maximum(), 0);

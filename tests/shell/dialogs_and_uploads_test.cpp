@@ -3,13 +3,11 @@
 // country table's fallback, failed saves told, the clock's place, dialogs above the floating
 // windows, and the frequencies window following its options at once.
 #include "core/country_form.h"
-#include "core/prefixes.h"
 #include "entry/entry_services.h"
 #include "entry/options_form.h"
 #include "frame/vesta_color.h"
 #include "net/frequencies_form.h"
 #include "platform/messages.h"
-#include "platform/text_file.h"
 #include "program_fixture.h"
 #include "program_keys.h"
 #include "reports/export_wizard.h"
@@ -85,13 +83,6 @@ public:
 
 class DialogsAndUploadsTest : public TProgramTest {
 protected:
-    void SetUp() override
-    {
-        TProgramTest::SetUp();
-        QStringList lines;
-        ASSERT_TRUE(ReadTextLines(TestDataPath(QStringLiteral("cty_small.dat")), lines, nullptr));
-        WriteCountryTable(File(QStringLiteral("Country.dat")), ReadCtyPrefixes(lines));
-    }
     // FTP backups on, to the test server, without a password.
     void BackupsOn(const QString &Host)
     {
@@ -226,9 +217,7 @@ TEST_F(DialogsAndUploadsTest, AMissingCountryTableIsToldOnceAtStart)
             << told[0].toStdString();
         StopProgram();
     }
-    QStringList lines;
-    ASSERT_TRUE(ReadTextLines(TestDataPath(QStringLiteral("cty_small.dat")), lines, nullptr));
-    WriteCountryTable(File(QStringLiteral("Country.dat")), ReadCtyPrefixes(lines));
+    ASSERT_TRUE(PutCountryTable(Dir.path()));
     TScopedMessageCapture messages;
     ASSERT_NO_FATAL_FAILURE(StartProgram());
     EXPECT_TRUE(countryMessages(messages).isEmpty());

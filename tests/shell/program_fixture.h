@@ -24,12 +24,15 @@
 #include <gtest/gtest.h>
 #include <optional>
 
-// The country table the program ships, in the program folder (a small one from the test data).
-inline void PutCountryTable(const QString &ProgramFolder)
+// The country table the program ships, in the program folder (a small one from the test data);
+// false when the test data could not be read.
+inline bool PutCountryTable(const QString &ProgramFolder)
 {
     QStringList lines;
-    if (ReadTextLines(TestDataPath(QStringLiteral("cty_small.dat")), lines, nullptr))
-        WriteCountryTable(ProgramFolder + QStringLiteral("/Country.dat"), ReadCtyPrefixes(lines));
+    if (!ReadTextLines(TestDataPath(QStringLiteral("cty_small.dat")), lines, nullptr))
+        return false;
+    WriteCountryTable(ProgramFolder + QStringLiteral("/Country.dat"), ReadCtyPrefixes(lines));
+    return true;
 }
 
 // Creates the forms and shows the main window; Activate also waits for it to take the keys
@@ -102,7 +105,7 @@ protected:
         ASSERT_TRUE(Dir.isValid());
         qputenv("TROPOLOG_HOME", QFile::encodeName(Dir.path()));
         LoopbackOnlyNetwork(Dir.path());
-        PutCountryTable(Dir.path());
+        ASSERT_TRUE(PutCountryTable(Dir.path()));
         if (ClockKind == TClockKind::Fixed)
             Clock::SetFixedUtc(QDateTime(QDate(2024, 5, 4), QTime(14, 5), Qt::UTC));
     }

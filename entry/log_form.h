@@ -402,6 +402,9 @@ private:
     TIniFile *FRigIni = nullptr;
 
     bool LastSearchDupe() const;
+    // Ends the status line while the duplicate state comes from the search's snapshot (another
+    // station holds the table); the next number's refresh looks it up again when it is shown.
+    static constexpr QLatin1String SnapshotNote{" (from snapshot: table busy)"};
     TPartialSearchEngine *Engine() const;
     // A key typed into Call is drawn first; its search runs on the next turn of the event loop,
     // once for a burst of keys. Any other key, a click or leaving the field runs it at once, so

@@ -334,7 +334,7 @@ void T_LogForm::UpdateNextNumber()
         Sent_QSO_number->SetText(next);
     // The table answers again: a duplicate state the status line gives from the search's
     // snapshot is looked up in the table once more.
-    if (PanelStatus->text().endsWith(QLatin1String(" (from snapshot: table busy)")))
+    if (PanelStatus->text().endsWith(SnapshotNote))
         CallChange();
 }
 

@@ -87,8 +87,6 @@ private:
 // The calls a broad search lists at once, more than the list window shows.
 constexpr int FirstPassCalls = 300;
 
-// The duplicate state answered from the search's snapshot while another station holds the table.
-const QString SnapshotNote = QStringLiteral(" (from snapshot: table busy)");
 
 QString LocatorOf(const QString &Line)
 {
@@ -286,7 +284,7 @@ void T_LogForm::CallChange()
         if (Opt().CheckShowDupeStatus->isChecked()) {
             ShowStatusWarning(QStringLiteral("Dupe! Received QSO number: ")
                               + QString::number(engine ? engine->DupeReceivedQSONumber() : 0)
-                              + (fromSnapshot ? SnapshotNote : QString()));
+                              + (fromSnapshot ? QString(SnapshotNote) : QString()));
             warned = true;
         }
     } else {

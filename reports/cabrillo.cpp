@@ -171,7 +171,6 @@ TImportedContact ReadQSOLine(const QStringList &words, int lineNumber, const QSt
     contact.ReceivedExchange = words.mid(call + 2).join(QLatin1Char(' '));
     if (contact.ReceivedExchange.size() > 10)
         fail(QStringLiteral("exchange longer than 10 characters"), contact.ReceivedExchange);
-    contact.Points = mode == QLatin1String("CW") ? 2 : 1;
     return contact;
 }
 
@@ -214,9 +213,7 @@ TImportResult ImportKVPCabrillo(const QString &FileName, TCustomLog &Log, const 
         }
         const std::vector<TImportedContact> clashes = TakeOutClashes(database, contacts);
         AssignSentNumbers(database, FileName, contacts);
-        TContactInserter inserter(database);
-        for (const TImportedContact &contact : contacts)
-            inserter.Insert(FileName, contact);
+        StoreImportedContacts(Log, FileName, contacts);
         transaction.Commit();
         Message(ImportSummary(FileName, contacts, clashes), mtInformation, mbOK);
         return TImportResult::Imported;

@@ -337,3 +337,17 @@ TEST_F(MessageKeyTest, ABegunContactKeepsTheNumberItWasShownWith)
         EXPECT_EQ(Form->Sent_QSO_number->text(), QString::number(expected + 1));
     }
 }
+
+// A line cleared while another station held the table shows no number; the clock gives it one
+// though a call is typed meanwhile, since none was shown.
+TEST_F(MessageKeyTest, AnEmptyNumberIsFilledThoughACallIsTyped)
+{
+    Form->MenuItemClearQSO1Click();
+    Form->EntryClock->ClockTimerTimer();
+    const QString next = Form->Sent_QSO_number->text();
+    ASSERT_FALSE(next.isEmpty());
+    Form->Sent_QSO_number->SetText(QString());
+    TypeInto(Form->Call, QStringLiteral("S51"));
+    Form->EntryClock->ClockTimerTimer();
+    EXPECT_EQ(Form->Sent_QSO_number->text(), next);
+}

@@ -453,6 +453,10 @@ QString T_LogForm::ControlText(TEntryControl Control) const
 
 void T_LogForm::SetControlText(TEntryControl Control, const QString &Text)
 {
+    // The contest object numbers the line (cleared, or a contact loaded for editing): a number
+    // sent before belonged to the contact that is over.
+    if (Control == TEntryControl::Sent_QSO_number)
+        NumberSent = false;
     QWidget *control = ControlOf(Control);
     if (auto *edit = qobject_cast<TCaseEdit *>(control))
         edit->SetText(Text);

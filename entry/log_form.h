@@ -132,6 +132,11 @@ public:
     int EntryMode = 0;
     int CallBufferPosition = -1;
     QString RecordingFile;
+    // The keyer sent this contact's number: it stays until the line gets a new one.
+    bool NumberSent = false;
+    // The contact being typed has begun (Call holds more than the default call, or its number
+    // was sent): its number is no longer renewed by the clock.
+    bool ContactBegun() const;
 
     // Takes the contest object, binds it to the entry line and the grid, lays out the columns
     // of its type and clears the line (null: none). The previous object's table may close
@@ -335,6 +340,9 @@ private:
     // The grid keys of Call and Remarks (Page Up/Down, Ctrl+Home/End); true when consumed.
     bool GridKey(QKeyEvent *Event);
     void BandChange();
+    // Sent_QSO_number := the contest type's next number; the clock's tick leaves a begun
+    // contact's number alone (Always: a band change renumbers it).
+    void FollowNextNumber(bool Always);
     void BuildPopupMenu();
     void BuildKeyers();
     // The keyer steps of the port setup, done by the keyer objects.

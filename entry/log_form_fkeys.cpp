@@ -108,6 +108,9 @@ void T_LogForm::FClick(const QString &KeyName, QAction *Sender)
         if (message.CallBufferPosition >= 0)
             CallBufferPosition = message.CallBufferPosition;
         KeyerThread->AddText(message.Text);
+        // The number went on the air: it stays this contact's.
+        if (edit && edit->text().contains(QLatin1String("$N"), Qt::CaseInsensitive))
+            NumberSent = true;
     }
 }
 

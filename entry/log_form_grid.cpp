@@ -154,7 +154,7 @@ void T_LogForm::BandChange()
     // The band's own next number at once, not at the clock's next tick: a contact stored right
     // after the change must not take the previous band's number.
     if (Log && Log->Database() && Log->EntryState == 0)
-        Quietly([this] { UpdateNextNumber(); });
+        Quietly([this] { FollowNextNumber(true); });
     // The station-network nickname follows the band when the options say so.
     if (Options)
         Options->AutoAssignNickname();
@@ -324,14 +324,33 @@ void T_LogForm::RefreshTables()
 
 void T_LogForm::UpdateNextNumber()
 {
+    FollowNextNumber(false);
+}
+
+bool T_LogForm::ContactBegun() const
+{
+    const QString call = Call->text();
+    return NumberSent || (!call.isEmpty() && (!Log || call != Log->DefaultCall));
+}
+
+void T_LogForm::FollowNextNumber(bool Always)
+{
     TBusyTimeout wait(Log ? Log->Database() : nullptr, TDatabase::TypingBusyTimeoutMs);
     // The search's snapshot follows the table, so that it can answer while another station
     // holds the lock.
     if (TPartialSearchEngine *engine = Engine())
         engine->FollowLog();
-    const QString next = QString::number(Log->NextQSONumber());
-    if (Sent_QSO_number->text() != next)
-        Sent_QSO_number->SetText(next);
+    // A begun contact keeps the number it was shown with: it may have been given on the air.
+    // Should another station store that number meanwhile, the store tells so; the next
+    // contact takes the next free number.
+    if (Always)
+        NumberSent = false;
+    // An empty field was never shown: it takes a number whatever the line holds.
+    if (Always || !ContactBegun() || Sent_QSO_number->text().isEmpty()) {
+        const QString next = QString::number(Log->NextQSONumber());
+        if (Sent_QSO_number->text() != next)
+            Sent_QSO_number->SetText(next);
+    }
     // The table answers again: a duplicate state the status line gives from the search's
     // snapshot is looked up in the table once more.
     if (PanelStatus->text().endsWith(SnapshotNote))

@@ -27,6 +27,22 @@ namespace {
 
 using M = TLogGridModel;
 
+// A cell's own colour (the earlier contact of a duplicate, the distance of a contact without
+// points) shows on the selected row too, so that a claim or unclaim of the selected row is seen.
+class TOwnColourDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem *Option, const QModelIndex &Index) const override
+    {
+        QStyledItemDelegate::initStyleOption(Option, Index);
+        const QVariant colour = Index.data(Qt::ForegroundRole);
+        if (colour.isValid() && colour.canConvert<QColor>())
+            Option->palette.setColor(QPalette::HighlightedText, colour.value<QColor>());
+    }
+};
+
 const QString kAll = QStringLiteral("All");
 const QString kFollowMe = QStringLiteral("Follow me");
 
@@ -83,6 +99,7 @@ TLogGrid::TLogGrid(ILogGridHost *Host, QWidget *Parent) : QWidget(Parent), FHost
     LogGrid = new TVestaDBGrid(this);
     LogGrid->setObjectName(QStringLiteral("LogGrid"));
     LogGrid->setModel(Model);
+    LogGrid->setItemDelegate(new TOwnColourDelegate(LogGrid));
     Model->BaseFont = LogGrid->font();
     QHeaderView *header = LogGrid->horizontalHeader();
     header->setDefaultSectionSize(60);

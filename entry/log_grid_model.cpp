@@ -439,7 +439,13 @@ QVariant TLogGridModel::data(const QModelIndex &Index, int Role) const
     switch (Role) {
     case Qt::DisplayRole: {
         const TRow *row = RowAt(Index.row(), true);
-        return row ? row->Texts[size_t(column)] : QString();
+        if (!row)
+            return QString();
+        // A contact without points shows why in place of its distance: a duplicate "DUPE", an
+        // unclaimed contact "0".
+        if (column == cQSO_distance && row->Points == 0 && !row->Key.IsEmpty())
+            return row->Texts[cDuplicate_QSO] == QLatin1String("D") ? QStringLiteral("DUPE") : QStringLiteral("0");
+        return row->Texts[size_t(column)];
     }
     case Qt::TextAlignmentRole:
         return QVariant::fromValue(Qt::Alignment(RightAligned(column) ? Qt::AlignRight | Qt::AlignVCenter

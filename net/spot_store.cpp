@@ -390,6 +390,9 @@ void TSpotStore::RemarkMultipliers()
 
 void TSpotStore::MarkDuplicate(const QString &Call, const QString &Band)
 {
+    // In KVP a station worked in one mode is still open in the other: a note marks nothing.
+    if (const TCustomLog *log = Log ? Log() : nullptr; log && log->ContestKind == ckKVP)
+        return;
     bool changed = false;
     for (TBandMapRow &row : BandMapTable)
         if (row.Call == Call && row.Band == Band && !row.Duplicate_QSO) {

@@ -77,7 +77,8 @@ public:
     // have changed since the last time (or the table was changed elsewhere), else only the rows
     // placed since.
     void RemarkMultipliers();
-    // Every spot of the call on the band becomes a duplicate (a note was written for it).
+    // Every spot of the call on the band becomes a duplicate (a note was written for it);
+    // not in KVP, where duplicates count per mode.
     void MarkDuplicate(const QString &Call, const QString &Band);
 
     // Rows of the packet spots list that show with the band filter (a band name; "All bands"

@@ -2,6 +2,7 @@
 #include "core/contest_table.h"
 #include "platform/database.h"
 #include "platform/ini_file.h"
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -215,6 +216,48 @@ TContestState ReadContestState(const TIniFile &Ini)
     return state;
 }
 
+namespace {
+
+// One spelling per file: links and other spellings resolved; a file that does not exist by its
+// absolute cleaned path.
+QString FileKey(const QString &Name)
+{
+    const QFileInfo info(Name);
+    const QString canonical = info.canonicalFilePath();
+    return canonical.isEmpty() ? QDir::cleanPath(info.absoluteFilePath()) : canonical;
+}
+
+}
+
+QString StationStateSection(const QString &ContestFile)
+{
+    const QByteArray digest = QCryptographicHash::hash(FileKey(ContestFile).toUtf8(), QCryptographicHash::Sha1);
+    return QStringLiteral("Contest ") + QString::fromLatin1(digest.toHex().left(16));
+}
+
+bool WriteStationState(TIniFile &MainIni, const QString &ContestFile, const TContestState &State)
+{
+    const QString section = StationStateSection(ContestFile);
+    TIniBatch batch(MainIni);
+    bool ok = MainIni.WriteString(section, QStringLiteral("File"), FileKey(ContestFile));
+    ok = MainIni.WriteInteger(section, QStringLiteral("ActiveBand"), qMax(State.ActiveBand, 0)) && ok;
+    ok = MainIni.WriteInteger(section, QStringLiteral("ActiveMode"), qMax(State.ActiveMode, 0)) && ok;
+    ok = MainIni.WriteString(section, QStringLiteral("ActiveOperator"), State.ActiveOperator) && ok;
+    return batch.Commit() && ok;
+}
+
+std::optional<TContestState> ReadStationState(const TIniFile &MainIni, const QString &ContestFile)
+{
+    const QString section = StationStateSection(ContestFile);
+    if (!MainIni.ValueExists(section, QStringLiteral("ActiveBand")))
+        return std::nullopt;
+    TContestState state;
+    state.ActiveBand = qMax(MainIni.ReadInteger(section, QStringLiteral("ActiveBand"), 0), 0);
+    state.ActiveMode = qMax(MainIni.ReadInteger(section, QStringLiteral("ActiveMode"), 0), 0);
+    state.ActiveOperator = MainIni.ReadString(section, QStringLiteral("ActiveOperator"), QString());
+    return state;
+}
+
 bool DeleteContestFiles(const QString &ContestFile, QString &Error)
 {
     const QString table = ContestTableFileOf(ContestFile);
@@ -228,12 +271,7 @@ bool DeleteContestFiles(const QString &ContestFile, QString &Error)
 
 bool SameFile(const QString &A, const QString &B)
 {
-    auto key = [](const QString &name) {
-        const QFileInfo info(name);
-        const QString canonical = info.canonicalFilePath();
-        return canonical.isEmpty() ? QDir::cleanPath(info.absoluteFilePath()) : canonical;
-    };
-    return key(A) == key(B);
+    return FileKey(A) == FileKey(B);
 }
 
 bool CopyContestTo(TDatabase &Source, const QString &TargetContestFile,

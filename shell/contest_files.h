@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <optional>
 
 class TDatabase;
 class TIniFile;
@@ -37,6 +38,16 @@ struct TContestState {
 bool WriteContestState(TIniFile &Ini, const TContestState &State);
 // A negative or missing index reads as 0.
 TContestState ReadContestState(const TIniFile &Ini);
+
+// This station's own state of a contest, kept in the main INI file so that stations sharing
+// the contest file keep their own band, mode and operator. The section is named by a digest of
+// the contest file's path (a path may hold characters a section name cannot) and holds the
+// path as File.
+QString StationStateSection(const QString &ContestFile);
+// The state written in one save (negative indexes as 0).
+bool WriteStationState(TIniFile &MainIni, const QString &ContestFile, const TContestState &State);
+// None when this station has kept no state for the contest.
+std::optional<TContestState> ReadStationState(const TIniFile &MainIni, const QString &ContestFile);
 
 // Deletes the files of a contest name: ".vhf", ".dat" with its journal, and the ".idx" of older
 // versions. Missing files are no error; a file that stays is, with its name in Error, and then

@@ -369,7 +369,7 @@ void T_Tropolog::BuildMenus()
             QAction *action = (shift ? MenuKeyerShift : MenuKeyerNormal)->addAction(name);
             action->setObjectName(QStringLiteral("MenuItemKeyer") + name);
             action->setData(name);
-            action->setShortcut(QKeySequence((shift ? Qt::SHIFT : Qt::KeyboardModifier(0)) | Qt::Key(Qt::Key_F1 + key - 1)));
+            action->setShortcut(QKeySequence((shift ? Qt::ShiftModifier : Qt::NoModifier) | Qt::Key(Qt::Key_F1 + key - 1)));
             action->setShortcutContext(Qt::ApplicationShortcut);
             addAction(action);
             connect(action, &QAction::triggered, this, [name, action] {
@@ -426,6 +426,33 @@ void T_Tropolog::SetActiveOperator(const QString &Operator)
 {
     if (OperatorForm)
         OperatorForm->Operator->SetText(Operator);
+    SaveStationState();
+}
+
+void T_Tropolog::ConnectStationState()
+{
+    const auto save = [this] { Guarded([this] { SaveStationState(); }); };
+    if (LogForm) {
+        connect(LogForm->Band, &QComboBox::currentIndexChanged, this, save);
+        connect(LogForm->Mode, &QComboBox::currentIndexChanged, this, save);
+    }
+    if (OperatorForm)
+        connect(OperatorForm, &QDialog::accepted, this, save);
+}
+
+void T_Tropolog::SaveStationState()
+{
+    if (!ContestOpen || LoadingContest || !ContestIni || !MainIni || !LogForm)
+        return;
+    TContestState state;
+    state.ActiveBand = LogForm->Band->currentIndex();
+    state.ActiveMode = LogForm->Mode->currentIndex();
+    state.ActiveOperator = ActiveOperator();
+    // A failed write is told in the status line: a box must not take the keys from the entry
+    // line, and the next change tries again.
+    if (!WriteStationState(*MainIni, ContestIni->FileName(), state))
+        LogForm->ShowStatusWarning(QStringLiteral("This station's band, mode and operator could not be written to %1")
+                                       .arg(QDir::toNativeSeparators(MainIni->FileName())));
 }
 
 T_Tropolog::~T_Tropolog()
@@ -562,6 +589,7 @@ bool T_Tropolog::FormCloseQuery()
 void T_Tropolog::FormClose()
 {
     UnregisterCallFieldHotKey();
+    SaveStationState();
     SaveContestState(ContestIni.get());
 }
 
@@ -609,6 +637,11 @@ bool T_Tropolog::OpenContest(const QString &Name)
 
 void T_Tropolog::LoadContest()
 {
+    LoadingContest = true;
+    struct TLoaded {
+        bool &Loading;
+        ~TLoaded() { Loading = false; }
+    } loaded{LoadingContest};
     DataForm->LoadContestData(*ContestIni);
     CloseContest();
     const QString table = ContestTableFileOf(ContestIni->FileName());
@@ -629,7 +662,10 @@ void T_Tropolog::LoadContest()
     if (ContestOpen)
         OpenLibraryTables();
 
-    const TContestState state = ReadContestState(*ContestIni);
+    // This station's own state; the contest file's for a contest it has not kept one for (the
+    // file is shared by every station, and holds the state of the last one that closed it).
+    const std::optional<TContestState> own = ReadStationState(*MainIni, ContestIni->FileName());
+    const TContestState state = own ? *own : ReadContestState(*ContestIni);
     SetActiveOperator(state.ActiveOperator);
     LogForm->EntryMode = 2;
     SelectIndex(LogForm->Band, state.ActiveBand);
@@ -638,6 +674,9 @@ void T_Tropolog::LoadContest()
         LogForm->Log->ClearEntry();
     LogForm->RefreshScoreInfo();
     FillPacketSpotsBands();
+    // Kept at once, so that a crash before the first change does not fall back on the file.
+    LoadingContest = false;
+    SaveStationState();
 }
 
 bool T_Tropolog::OpenContestTables(const QString &TableFile)
@@ -1098,6 +1137,7 @@ void CreateForms(const std::function<void(int Steps)> &Step)
             MainWindow->Clock->SetTexts(Number, Time);
     };
     ConnectOptionsToMainWindow();
+    MainWindow->ConnectStationState();
     MainWindow->ConnectMainCommands();
     MainWindow->UpdateCommandState();
 }

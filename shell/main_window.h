@@ -57,6 +57,8 @@ public:
     std::unique_ptr<TVestaSettings> Settings;
     bool Created = false;
     bool ContestOpen = false;
+    // Set while LoadContest fills the entry line: its changes are no choice of the operator.
+    bool LoadingContest = false;
     bool CatEnabled = false;
     // The temporary folder could not be made: the program ends once the loop starts.
     bool TerminateRequested = false;
@@ -173,6 +175,11 @@ public:
     void LoadContest();
     // The marks, the state and the contest data into Ini while a contest is open.
     bool SaveContestState(TIniFile *Ini);
+    // This station's band, mode and operator of the open contest into the main INI file; done
+    // whenever one of them changes (not while a contest is being loaded), at open and at exit.
+    void SaveStationState();
+    // The changes of band, mode and operator written as they happen.
+    void ConnectStationState();
     void UpdateMenuState();
     // The Import/Export items that the open contest object's type supports.
     void UpdateImportExportMenu();

@@ -173,11 +173,33 @@ void T_Tropolog::MenuItemStatisticsClick()
 {
     if (!Statistika || !LogForm || !LogForm->Log || !DBF || !DBF->ContestDatabase())
         return;
-    const QString band = EntryBand();
-    TQuery count(*DBF->ContestDatabase(), QStringLiteral("SELECT COUNT(*) FROM %1 WHERE Band=:Band").arg(ContestTableName));
-    count.BindText(QStringLiteral("Band"), band);
-    if (!count.Next() || count.Int(0) < 1)
+    // A contact anywhere in the table is enough. The statistics are those of the entry band;
+    // while it has no contact, those of the band with the most (the lowest band of a tie),
+    // and the status line says so.
+    const QString entryBand = EntryBand();
+    QString band;
+    qint64 most = 0;
+    TQuery count(*DBF->ContestDatabase(),
+                 QStringLiteral("SELECT Band, COUNT(*) FROM %1 GROUP BY Band").arg(ContestTableName));
+    while (count.Next()) {
+        const QString rowBand = count.Text(0);
+        const qint64 contacts = count.Int64(1);
+        if (rowBand == entryBand) {
+            band = rowBand;
+            break;
+        }
+        const bool lower = BandIndexOf(rowBand) > 0
+                           && (BandIndexOf(band) <= 0 || BandIndexOf(rowBand) < BandIndexOf(band));
+        if (contacts > most || (contacts == most && lower)) {
+            band = rowBand;
+            most = contacts;
+        }
+    }
+    if (band.isEmpty())
         return;
+    if (band != entryBand)
+        LogForm->ShowStatusWarning(QStringLiteral("Statistics of %1: %2 has no contacts")
+                                       .arg(band, entryBand.isEmpty() ? QStringLiteral("the entry band") : entryBand));
     Statistika->OwnLocator = DataForm ? DataForm->WWL_sent->text() : QString();
     Statistika->ApplyOptions(StatisticsPages(), AntennaAngle());
     Statistika->MapsFolder = ExeDir;

@@ -258,8 +258,8 @@ void T_Tropolog::SetViewLocked(bool Value)
 
 void T_Tropolog::MenuItemViewStatisticsClick()
 {
-    if (!LogForm || !LogForm->Grid || !LogForm->Grid->Model || LogForm->Grid->Model->rowCount() == 0)
-        return;
+    // Whether the table holds a contact is the command's question, not the grid's: the grid
+    // shows one band.
     CallPeer(Commands.ShowStatistics);
 }
 

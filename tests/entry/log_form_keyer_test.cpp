@@ -275,3 +275,79 @@ TEST_F(MessageKeyTest, CQFrequencyAndVoiceFiles)
                                             QStringLiteral("/profiles/S51ABC_P/messageF2.wav")});
     EXPECT_EQ(Form->RecordingFile, QString());
 }
+
+// The number shown when a contact began is the number stored, though another station stores
+// that number on the band meanwhile; the clash is told, and the next contact takes the next
+// free number. Before the contact begins the clock keeps the number current.
+TEST_F(MessageKeyTest, ABegunContactKeepsTheNumberItWasShownWith)
+{
+    std::unique_ptr<TDatabase> other = OpenLogTable(Db->Path());
+    SelectMode(QStringLiteral("CW"));
+    const struct {
+        const char *Began;
+        const char *Typed;    // into Call (after the default "S5") before the other station stores
+        const char *Message;  // sent by F3 before that
+        bool Keeps;
+    } cases[] = {
+        {"a letter typed into Call", "1", "", true},
+        {"the number sent before the call", "", "$R $n", true},
+        {"a message without the number", "", "TEST $M", false},
+        {"nothing but the default call", "", "", false},
+    };
+    Form->Log->DefaultCall = QStringLiteral("S5");
+    int n = 0;
+    for (const auto &row : cases) {
+        SCOPED_TRACE(row.Began);
+        ++n;
+        Form->MenuItemClearQSO1Click();
+        Form->EntryClock->ClockTimerTimer();
+        ASSERT_EQ(Form->Call->text(), QStringLiteral("S5"));
+        const int shown = Form->Sent_QSO_number->text().toInt();
+        ASSERT_GT(shown, 0);
+        if (*row.Message) {
+            ::Keyer->CWMessage(QStringLiteral("F3"))->setText(QLatin1String(row.Message));
+            Form->FClick(QStringLiteral("F3"));
+        }
+        const QString typed = QLatin1String(row.Typed);
+        if (!typed.isEmpty())
+            TypeInto(Form->Call, typed);
+
+        const QString otherCall = QStringLiteral("S52OT%1").arg(QChar(u'A' + n));
+        other->Exec(QStringLiteral("INSERT INTO %1 (Date, Time, Band, Sent_QSO_number, Call, QSO_points) VALUES"
+                                   " ('2024-05-04', '13:0%2', '144 MHz', %3, '%4', 1)")
+                        .arg(ContestTableName)
+                        .arg(n)
+                        .arg(shown)
+                        .arg(otherCall));
+        for (int tick = 0; tick < 3; ++tick)
+            Form->EntryClock->ClockTimerTimer();
+        const int expected = row.Keeps ? shown : shown + 1;
+        EXPECT_EQ(Form->Sent_QSO_number->text(), QString::number(expected));
+
+        const QString call = QStringLiteral("S51KE%1").arg(QChar(u'A' + n));
+        EnterContact(call.mid(2 + typed.size()), QStringLiteral("5"), QStringLiteral("JN65AB"));
+        TQuery stored(*Db, QStringLiteral("SELECT Sent_QSO_number FROM %1 WHERE Call=:Call").arg(ContestTableName));
+        stored.BindText(QStringLiteral("Call"), call);
+        ASSERT_TRUE(stored.Next());
+        EXPECT_EQ(stored.Int(0), expected);
+        EXPECT_EQ(Form->StatusText(),
+                  row.Keeps ? QStringLiteral("Number %1 on 144 MHz is also used by %2").arg(shown).arg(otherCall)
+                            : QString());
+        // The next contact takes the next free number.
+        EXPECT_EQ(Form->Sent_QSO_number->text(), QString::number(expected + 1));
+    }
+}
+
+// A line cleared while another station held the table shows no number; the clock gives it one
+// though a call is typed meanwhile, since none was shown.
+TEST_F(MessageKeyTest, AnEmptyNumberIsFilledThoughACallIsTyped)
+{
+    Form->MenuItemClearQSO1Click();
+    Form->EntryClock->ClockTimerTimer();
+    const QString next = Form->Sent_QSO_number->text();
+    ASSERT_FALSE(next.isEmpty());
+    Form->Sent_QSO_number->SetText(QString());
+    TypeInto(Form->Call, QStringLiteral("S51"));
+    Form->EntryClock->ClockTimerTimer();
+    EXPECT_EQ(Form->Sent_QSO_number->text(), next);
+}

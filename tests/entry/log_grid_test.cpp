@@ -6,6 +6,8 @@
 #include <QComboBox>
 #include <QFont>
 #include <QHeaderView>
+#include <QImage>
+#include <QItemSelectionModel>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <algorithm>
@@ -495,6 +497,55 @@ TEST_F(LogGridTest, EditFromTheGridLoadsTheRowAndShowsItAlone)
     ASSERT_TRUE(Log->SaveEntry());
     EXPECT_EQ(GridCalls(), (QStringList{QStringLiteral("S51AA"), QStringLiteral("S52B"), QStringLiteral("S53C")}));
     EXPECT_FALSE(Grid->EditQSOByNumber(99));
+}
+
+// A contact without points shows why in place of its distance ("0" unclaimed, "DUPE" a
+// duplicate), in red, and the red shows on the selected row too: Unclaim is seen where it was
+// given.
+TEST_F(LogGridTest, AContactWithoutPointsShowsWhyInRedAlsoOnTheSelectedRow)
+{
+    Enter(QStringLiteral("S51A"), QStringLiteral("JN86AA"), QStringLiteral("14:00"));
+    Enter(QStringLiteral("S52B"), QStringLiteral("JN86AB"), QStringLiteral("14:01"));
+    Enter(QStringLiteral("S51A"), QStringLiteral("JN86AA"), QStringLiteral("14:02"));
+    ASSERT_EQ(Cell(QStringLiteral("144 MHz"), 3, QStringLiteral("Duplicate_QSO")), QStringLiteral("D"));
+    const QString distance = Cell(QStringLiteral("144 MHz"), 1, QStringLiteral("QSO_distance"));
+    ASSERT_GT(distance.toInt(), 0);
+    const auto shown = [this](int row) { return Grid->Model->index(row, M::cQSO_distance).data().toString(); };
+    // Pixels of the distance cell drawn in (nearly) pure red, on whatever background.
+    const auto redPixels = [this](int row) {
+        const QModelIndex index = Grid->Model->index(row, M::cQSO_distance);
+        Grid->LogGrid->scrollTo(index);
+        const QImage image = Grid->LogGrid->viewport()->grab(Grid->LogGrid->visualRect(index)).toImage();
+        int red = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                const QColor c = image.pixelColor(x, y);
+                red += c.red() > 150 && c.green() < 90 && c.blue() < 90;
+            }
+        return red;
+    };
+
+    Grid->ReopenAtEnd();
+    Grid->First();
+    ASSERT_TRUE(Grid->LogGrid->selectionModel()->isRowSelected(0, QModelIndex()));
+    EXPECT_EQ(shown(0), distance);
+    EXPECT_EQ(redPixels(0), 0);
+    EXPECT_EQ(shown(2), QStringLiteral("DUPE"));
+    EXPECT_GT(redPixels(2), 0);
+
+    Grid->PopupLogPopup();
+    Grid->ClaimUnclaimQSO1->trigger();
+    ASSERT_EQ(Cell(QStringLiteral("144 MHz"), 1, QStringLiteral("QSO_points")), QStringLiteral("0"));
+    ASSERT_TRUE(Grid->LogGrid->selectionModel()->isRowSelected(0, QModelIndex()));
+    EXPECT_EQ(shown(0), QStringLiteral("0"));
+    EXPECT_GT(redPixels(0), 0);
+    EXPECT_EQ(shown(1), Cell(QStringLiteral("144 MHz"), 2, QStringLiteral("QSO_distance")));
+
+    Grid->PopupLogPopup();
+    Grid->ClaimUnclaimQSO1->trigger();
+    ASSERT_TRUE(Grid->LogGrid->selectionModel()->isRowSelected(0, QModelIndex()));
+    EXPECT_EQ(shown(0), distance);
+    EXPECT_EQ(redPixels(0), 0);
 }
 
 TEST_F(LogGridTest, ClaimAndUnclaimRescoreTheRowAndLeaveTheEntryLineAlone)

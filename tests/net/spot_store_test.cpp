@@ -375,13 +375,30 @@ TEST_F(SpotStoreTest, PacketListFilterAndColours)
     EXPECT_EQ(PacketSpotColor(Packet[3], entry), QColor(Qt::gray));
 }
 
-TEST_F(SpotStoreTest, ANoteMarksTheCallsSpotsDuplicate)
+// A note marks the call's spots of its band duplicate, except in KVP, where a station worked
+// in one mode is still open in the other.
+TEST_F(SpotStoreTest, ANoteMarksTheCallsSpotsDuplicateExceptInKVP)
 {
-    Spot(QStringLiteral("S51XYZ"), QStringLiteral("14:00"), 144300000);
-    Spot(QStringLiteral("S51XYZ"), QStringLiteral("14:00"), 432300000);
-    Store.MarkDuplicate(QStringLiteral("S51XYZ"), QStringLiteral("144 MHz"));
-    EXPECT_TRUE(BandMap[0].Duplicate_QSO);
-    EXPECT_FALSE(BandMap[1].Duplicate_QSO);
-    EXPECT_TRUE(Packet[0].Duplicate_QSO);
-    EXPECT_FALSE(Packet[1].Duplicate_QSO);
+    const struct {
+        TContestKind Kind;
+        bool Marks;
+    } kinds[] = {{ckReg1Test, true}, {ckZRSMaraton, true}, {ckEveryDay, true}, {ckKVP, false}};
+    for (const auto &k : kinds) {
+        SCOPED_TRACE(int(k.Kind));
+        MakeLog(k.Kind);
+        BandMap.clear();
+        Packet.clear();
+        Spot(QStringLiteral("S51XYZ"), QStringLiteral("14:00"), 144300000);
+        Spot(QStringLiteral("S51XYZ"), QStringLiteral("14:00"), 432300000);
+        ASSERT_EQ(BandMap.size(), 2);
+        ASSERT_EQ(Packet.size(), 2);
+        ASSERT_FALSE(BandMap[0].Duplicate_QSO);
+        const int changes = Changes;
+        Store.MarkDuplicate(QStringLiteral("S51XYZ"), QStringLiteral("144 MHz"));
+        EXPECT_EQ(BandMap[0].Duplicate_QSO, k.Marks);
+        EXPECT_FALSE(BandMap[1].Duplicate_QSO);
+        EXPECT_EQ(Packet[0].Duplicate_QSO, k.Marks);
+        EXPECT_FALSE(Packet[1].Duplicate_QSO);
+        EXPECT_EQ(Changes, changes + (k.Marks ? 1 : 0));
+    }
 }

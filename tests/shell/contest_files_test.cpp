@@ -114,6 +114,40 @@ TEST_F(ContestFilesTest, TheContestStateIsWrittenWithTheMarksAndNegativeIndexesR
     EXPECT_EQ(state.ActiveOperator, QStringLiteral("S51A"));
 }
 
+// Each contest file has a state of its own in the main INI file, whatever its name holds;
+// another spelling of the same file finds the same state.
+TEST_F(ContestFilesTest, AStationKeepsAStateOfItsOwnPerContestFile)
+{
+    const QString main = File(QStringLiteral("Tropolog.ini"));
+    const struct {
+        const char *Name;
+        TContestState State;
+    } contests[] = {
+        {"May.vhf", {1, 2, QStringLiteral("S51A")}},
+        {"may.vhf", {0, 1, QStringLiteral("S52B")}},
+        {"odd]name=x;[y].vhf", {3, 0, QStringLiteral("S53C")}},
+        {"sub/May.vhf", {2, 1, QString()}},
+    };
+    ASSERT_TRUE(QDir(Dir.path()).mkpath(QStringLiteral("sub")));
+    {
+        TIniFile ini(main);
+        for (const auto &c : contests)
+            ASSERT_TRUE(WriteStationState(ini, File(QLatin1String(c.Name)), c.State)) << c.Name;
+    }
+    TIniFile ini(main);
+    for (const auto &c : contests) {
+        const std::optional<TContestState> state = ReadStationState(ini, File(QLatin1String(c.Name)));
+        ASSERT_TRUE(state) << c.Name;
+        EXPECT_EQ(state->ActiveBand, c.State.ActiveBand) << c.Name;
+        EXPECT_EQ(state->ActiveMode, c.State.ActiveMode) << c.Name;
+        EXPECT_EQ(state->ActiveOperator, c.State.ActiveOperator) << c.Name;
+    }
+    EXPECT_EQ(ReadStationState(ini, File(QStringLiteral("sub/../May.vhf")))->ActiveOperator, QStringLiteral("S51A"));
+    EXPECT_FALSE(ReadStationState(ini, File(QStringLiteral("June.vhf"))));
+    EXPECT_EQ(ini.ReadString(StationStateSection(File(QStringLiteral("May.vhf"))), QStringLiteral("File"), QString()),
+              File(QStringLiteral("May.vhf")));
+}
+
 TEST_F(ContestFilesTest, ANewContestNameLosesItsOldFilesIncludingAStaleJournal)
 {
     const QString vhf = File(QStringLiteral("new.vhf"));

@@ -30,6 +30,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <gtest/gtest.h>
+#include <functional>
 
 namespace {
 
@@ -80,6 +81,44 @@ TEST_F(MainWindowStatsTest, EntryLineDrivesTheFollowingWindowsAndStatistics)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(MainWindow->MultiplierWindow);
     EXPECT_FALSE(MainWindow->MenuItemViewMultiplierWindow->isChecked());
+    EXPECT_TRUE(messages.Texts().isEmpty()) << messages.Texts().join(QLatin1Char('|')).toStdString();
+}
+
+// The statistics need only a contact in the table: on a band without one (or without a band),
+// the menu, Alt+S and the Stat button show the band with the most contacts and say so.
+TEST_F(MainWindowStatsTest, StatisticsOpenFromABandWithoutContactsAllThreeWays)
+{
+    TScopedMessageCapture messages;
+    EnterContact(QStringLiteral("S51XYZ"), QStringLiteral("3"), QStringLiteral("JN65AB"));
+    EnterContact(QStringLiteral("DL1ABC"), QStringLiteral("5"), QStringLiteral("JN58TD"));
+    const struct {
+        const char *Way;
+        const char *EntryBand;  // empty: no band selected
+        std::function<void()> Open;
+    } ways[] = {
+        {"View > Statistics", "432 MHz", [] { MainWindow->MenuItemViewStatistics->trigger(); }},
+        {"Alt+S", "432 MHz", [] { QTest::keyClick(LogForm->Call, Qt::Key_S, Qt::AltModifier); }},
+        {"the Stat button", "432 MHz", [] { MainWindow->SpeedBtn_Statistics->click(); }},
+        {"View > Statistics without a band", "", [] { MainWindow->MenuItemViewStatistics->trigger(); }},
+    };
+    for (const auto &way : ways) {
+        SCOPED_TRACE(way.Way);
+        Statistika->hide();
+        Statistika->Rows.clear();
+        const QString entryBand = QLatin1String(way.EntryBand);
+        LogForm->Band->setCurrentIndex(LogForm->Band->findText(entryBand));
+        ASSERT_EQ(LogForm->Band->currentText(), entryBand);
+        MainWindow->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(MainWindow));
+        LogForm->Call->setFocus(Qt::MouseFocusReason);
+        way.Open();
+        ASSERT_TRUE(QTest::qWaitFor([] { return Statistika->isVisible(); }, 5000));
+        EXPECT_EQ(Statistika->Rows.size(), 2);
+        EXPECT_EQ(Statistika->Charts.ScoringRows, 2);
+        EXPECT_EQ(LogForm->StatusText(),
+                  QStringLiteral("Statistics of 144 MHz: %1 has no contacts")
+                      .arg(entryBand.isEmpty() ? QStringLiteral("the entry band") : entryBand));
+    }
     EXPECT_TRUE(messages.Texts().isEmpty()) << messages.Texts().join(QLatin1Char('|')).toStdString();
 }
 

@@ -1,0 +1,187 @@
+// Stations that share a contest file each keep their own band, mode and operator: through a
+// restart after another station closed the contest elsewhere, a killed program and File > Open
+// of another contest and back.
+#include "entry/field_editors.h"
+#include "entry/log_form.h"
+#include "entry/small_dialogs.h"
+#include "frame/globals.h"
+#include "platform/ini_file.h"
+#include "platform/messages.h"
+#include "program_fixture.h"
+#include "shell/contest_files.h"
+#include "shell/main_window.h"
+#include "test_support.h"
+#include <QComboBox>
+#include <QDir>
+#include <QProcess>
+#include <QTest>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+namespace {
+
+const char ChildVariable[] = "TROPOLOG_STATION_CHILD_HOME";
+
+// The operator as the operator sets it: the operator dialog, closed with OK.
+void SetOperator(const QString &Operator)
+{
+    OperatorForm->show();
+    OperatorForm->Operator->SetText(Operator);
+    OperatorForm->accept();
+}
+
+void SelectBand(const QString &Band)
+{
+    LogForm->Band->setCurrentIndex(LogForm->Band->findText(Band));
+    ASSERT_EQ(LogForm->Band->currentText(), Band);
+}
+
+struct TStationView {
+    QString Band;
+    QString Mode;
+    QString Operator;
+    bool operator==(const TStationView &) const = default;
+};
+
+void PrintTo(const TStationView &View, std::ostream *Out)
+{
+    *Out << (View.Band + QLatin1Char('|') + View.Mode + QLatin1Char('|') + View.Operator).toStdString();
+}
+
+TStationView Shown()
+{
+    return {LogForm->Band->currentText(), LogForm->Mode->currentText(), MainWindow->ActiveOperator()};
+}
+
+// Each station runs from a program folder of its own.
+class StationStateTest : public TProgramTest {
+protected:
+    void SetUp() override
+    {
+        TProgramTest::SetUp();
+        ASSERT_TRUE(Other.isValid());
+        ASSERT_TRUE(PutCountryTable(Other.path()));
+        LoopbackOnlyNetwork(Other.path());
+    }
+    void AsOtherStation() { qputenv("TROPOLOG_HOME", QFile::encodeName(Other.path())); }
+    void AsThisStation() { qputenv("TROPOLOG_HOME", QFile::encodeName(Dir.path())); }
+
+    QTemporaryDir Other;
+};
+
+}
+
+TEST_F(StationStateTest, ARestartKeepsThisStationsOwnStateAfterAnotherStationClosedElsewhere)
+{
+    TScopedMessageCapture messages;
+    const QString vhf = File(QStringLiteral("Shared.vhf"));
+    StartProgram();
+    ASSERT_TRUE(NewContestWith(vhf, {.Name = QStringLiteral("Shared")}));
+    SelectBand(QStringLiteral("144 MHz"));
+    LogForm->Mode->setCurrentIndex(LogForm->Mode->findText(QStringLiteral("CW")));
+    SetOperator(QStringLiteral("S51AA"));
+    StopProgram();
+
+    // The other station opens the same contest and quits on another band, mode and operator.
+    AsOtherStation();
+    StartProgram();
+    ASSERT_TRUE(MainWindow->OpenContest(vhf));
+    SelectBand(QStringLiteral("432 MHz"));
+    LogForm->Mode->setCurrentIndex(LogForm->Mode->findText(QStringLiteral("SSB")));
+    SetOperator(QStringLiteral("S52BB"));
+    StopProgram();
+    ASSERT_EQ(IniKey(vhf, QStringLiteral("Program"), QStringLiteral("ActiveOperator")), QStringLiteral("S52BB"));
+
+    // A station that never kept a state of the contest starts from the contest file's.
+    QTemporaryDir newcomer;
+    ASSERT_TRUE(newcomer.isValid());
+    ASSERT_TRUE(PutCountryTable(newcomer.path()));
+    LoopbackOnlyNetwork(newcomer.path());
+    qputenv("TROPOLOG_HOME", QFile::encodeName(newcomer.path()));
+    StartProgram();
+    ASSERT_TRUE(MainWindow->OpenContest(vhf));
+    EXPECT_EQ(Shown(), (TStationView{QStringLiteral("432 MHz"), QStringLiteral("SSB"), QStringLiteral("S52BB")}));
+    StopProgram();
+
+    AsThisStation();
+    StartProgram();
+    ASSERT_TRUE(MainWindow->ContestOpen);
+    EXPECT_EQ(Shown(), (TStationView{QStringLiteral("144 MHz"), QStringLiteral("CW"), QStringLiteral("S51AA")}));
+    EXPECT_TRUE(messages.Texts().isEmpty()) << messages.Texts().join(QLatin1Char('|')).toStdString();
+}
+
+TEST_F(StationStateTest, OpeningAnotherContestAndComingBackKeepsEachContestsOperator)
+{
+    TScopedMessageCapture messages;
+    const QString may = File(QStringLiteral("May.vhf"));
+    const QString june = File(QStringLiteral("June.vhf"));
+    StartProgram();
+    ASSERT_TRUE(NewContestWith(june, {.Name = QStringLiteral("June")}));
+    SetOperator(QStringLiteral("S52JUN"));
+    ASSERT_TRUE(NewContestWith(may, {.Name = QStringLiteral("May")}));
+    SelectBand(QStringLiteral("432 MHz"));
+    SetOperator(QStringLiteral("S51MAY"));
+
+    ASSERT_TRUE(MainWindow->OpenContest(june));
+    EXPECT_EQ(MainWindow->ActiveOperator(), QStringLiteral("S52JUN"));
+    EXPECT_EQ(LogForm->Band->currentText(), QStringLiteral("144 MHz"));
+    ASSERT_TRUE(MainWindow->OpenContest(may));
+    EXPECT_EQ(Shown(), (TStationView{QStringLiteral("432 MHz"), QStringLiteral("SSB"), QStringLiteral("S51MAY")}));
+    EXPECT_TRUE(messages.Texts().isEmpty()) << messages.Texts().join(QLatin1Char('|')).toStdString();
+}
+
+// The program as the parent test runs it: the contest opened, band and operator changed, then
+// it waits to be killed.
+TEST(KilledStationChild, ChangesBandAndOperatorAndWaits)
+{
+    const QString home = qEnvironmentVariable(ChildVariable);
+    if (home.isEmpty())
+        GTEST_SKIP() << "runs only as the child of StationStateTest.AKilledProgramKeepsItsBandAndOperator";
+    qputenv("TROPOLOG_HOME", QFile::encodeName(home));
+    Clock::SetFixedUtc(QDateTime(QDate(2024, 5, 4), QTime(14, 5), Qt::UTC));
+    TScopedMessageCapture messages;
+    StartProgram();
+    ASSERT_TRUE(MainWindow->ContestOpen);
+    SelectBand(QStringLiteral("432 MHz"));
+    SetOperator(QStringLiteral("S51KIL"));
+    if (write(STDOUT_FILENO, "CHANGED\n", 8) != 8)
+        return;
+    for (;;)
+        QTest::qWait(1000);
+}
+
+TEST_F(StationStateTest, AKilledProgramKeepsItsBandAndOperator)
+{
+    const QString vhf = File(QStringLiteral("Killed.vhf"));
+    {
+        TScopedMessageCapture messages;
+        StartProgram();
+        ASSERT_TRUE(NewContestWith(vhf, {.Name = QStringLiteral("Killed")}));
+        SetOperator(QStringLiteral("S51OLD"));
+        StopProgram();
+    }
+
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QString::fromLatin1(ChildVariable), Dir.path());
+    child.setProcessEnvironment(environment);
+    child.setStandardErrorFile(QProcess::nullDevice());
+    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=KilledStationChild.*")});
+    ASSERT_TRUE(child.waitForStarted(10000));
+    QByteArray output;
+    while (!output.contains("CHANGED\n")) {
+        ASSERT_TRUE(child.waitForReadyRead(30000)) << output.toStdString();
+        output += child.readAllStandardOutput();
+    }
+    child.kill();  // SIGKILL: no exit code of the program runs
+    ASSERT_TRUE(child.waitForFinished(10000));
+    // The contest file still holds what the orderly exit before wrote.
+    ASSERT_EQ(IniKey(vhf, QStringLiteral("Program"), QStringLiteral("ActiveOperator")), QStringLiteral("S51OLD"));
+
+    TScopedMessageCapture messages;
+    StartProgram();
+    ASSERT_TRUE(MainWindow->ContestOpen);
+    EXPECT_EQ(LogForm->Band->currentText(), QStringLiteral("432 MHz"));
+    EXPECT_EQ(MainWindow->ActiveOperator(), QStringLiteral("S51KIL"));
+    EXPECT_TRUE(messages.Texts().isEmpty()) << messages.Texts().join(QLatin1Char('|')).toStdString();
+}

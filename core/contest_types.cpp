@@ -111,12 +111,12 @@ int TLogReg1Test::NextQSONumber()
 
 bool TLogReg1Test::IsEntryComplete()
 {
-    return AreFieldsComplete() && (!Has(C::Received_WWL) || IsLocator(Text(C::Received_WWL)));
+    return AreFieldsComplete() && (!Has(C::Received_WWL) || IsLocatorOrUnknown(Text(C::Received_WWL)));
 }
 
 bool TLogReg1Test::IsEntryLocatorInvalid()
 {
-    return Has(C::Received_WWL) && !IsLocator(Text(C::Received_WWL)) && AreFieldsComplete();
+    return Has(C::Received_WWL) && !IsLocatorOrUnknown(Text(C::Received_WWL)) && AreFieldsComplete();
 }
 
 bool TLogReg1Test::AreFieldsComplete()

@@ -18,8 +18,8 @@ public:
     TLogReg1Test(const QString &ProgramName, const QString &VersionText, TDatabase *Database);
 
     int NextQSONumber() override;
-    // Complete with a locator that is one (a 6-character text that is not gives
-    // IsEntryLocatorInvalid).
+    // Complete with a locator that is one, "?" standing for characters not known (a 6-character
+    // text that is not gives IsEntryLocatorInvalid). A "?" makes the contact worth 0 points.
     bool IsEntryComplete() override;
     bool IsEntryLocatorInvalid() override;
     // Every field filled in, the locator with 6 characters, whatever they are.

@@ -11,8 +11,9 @@ namespace {
 constexpr double kPi15 = 3.14159265358979;
 constexpr double kHalfCircumferenceKm = 20016.0;
 
-// Values of the six characters (letters from A = 0, digits as numbers); lower case folded.
-bool LocatorValues(const QString &wwl, int values[6])
+// Values of the six characters (letters from A = 0, digits as numbers); lower case folded. With
+// Unknown, "?" stands for any character and gets the value -1.
+bool LocatorValues(const QString &wwl, int values[6], bool Unknown = false)
 {
     static constexpr char16_t first[6] = {u'A', u'A', u'0', u'0', u'A', u'A'};
     static constexpr char16_t last[6] = {u'R', u'R', u'9', u'9', u'X', u'X'};
@@ -22,6 +23,10 @@ bool LocatorValues(const QString &wwl, int values[6])
         char16_t ch = wwl.at(i).unicode();
         if (ch >= u'a' && ch <= u'z')
             ch = char16_t(ch - u'a' + u'A');
+        if (Unknown && ch == u'?') {
+            values[i] = -1;
+            continue;
+        }
         if (ch < first[i] || ch > last[i])
             return false;
         values[i] = ch - first[i];
@@ -77,6 +82,12 @@ bool IsLocator(const QString &wwl)
 {
     int values[6];
     return LocatorValues(wwl, values);
+}
+
+bool IsLocatorOrUnknown(const QString &wwl)
+{
+    int values[6];
+    return LocatorValues(wwl, values, true);
 }
 
 bool LocatorToLatLon(const QString &wwl, double &latitude, double &longitude)

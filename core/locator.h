@@ -11,6 +11,10 @@ bool LocatorToLatLon(const QString &wwl, double &latitude, double &longitude);
 // accepted).
 bool IsLocator(const QString &wwl);
 
+// True for a 6-character locator in which any character may be "?" for one not known, as in
+// JN76??; the others in their ranges as for IsLocator.
+bool IsLocatorOrUnknown(const QString &wwl);
+
 // Distance in whole km, the truncated great-circle distance plus 1 (equal locators are 1 km
 // apart); 0 when either locator is incomplete or invalid.
 int QRB(const QString &wwl1, const QString &wwl2);

@@ -3,6 +3,7 @@
 #include "core/call_library.h"
 #include "core/common.h"
 #include "core/contest_table.h"
+#include "core/locator.h"
 #include "core/prefixes.h"
 #include "platform/database.h"
 #include <QVarLengthArray>
@@ -559,6 +560,16 @@ void TPartialSearchEngine::AddLocator(const QString &WWL, const QString &Kind)
     FLocators.append(WWL + QLatin1Char('=') + Kind);
 }
 
+QString TPartialSearchEngine::BearingLocator(const QString &OwnWWL) const
+{
+    for (const QString &line : FLocators) {
+        const QString wwl = line.section(QLatin1Char('='), 0, 0);
+        if (Azimuth(OwnWWL, wwl) <= 359)
+            return wwl;
+    }
+    return {};
+}
+
 QStringList TPartialSearchEngine::ResultLines() const
 {
     QStringList lines;
@@ -767,14 +778,16 @@ void TPartialSearchEngine::CallList()
             FLogSuffixMatches.clear();
             FLibrarySuffixMatches.clear();
         }
+        GatherListFacts();
         for (int i = 0; i < FResults.size(); ++i)
             LookUpResult(FResults.at(i).Call, i);
     }
     ++FResultsVersion;
     FChangedCalls.clear();
     FChangedCallsKnown = true;
-    if (FListIncomplete) {
-        // Nothing is narrowed from a part of a list.
+    // Nothing is narrowed from a part of a list, nor from the empty list of a pattern made only
+    // of "?", which holds none of the calls that a pattern typed on from it lists.
+    if (FListIncomplete || FPieces.size() < 2) {
         ForgetLastList();
         return;
     }
@@ -881,12 +894,6 @@ void TPartialSearchEngine::FilterLog()
     // matches are not needed.
     if (take(matches, FLogMatches, FPassLimit > 0 ? FPassLimit + 1 : 0))
         take(suffixMatches, FLogSuffixMatches, 0);
-
-    // The first matching row in call order names the call whose data is gathered.
-    if (FMatchedCall.isEmpty() && !FLogMatches.empty()) {
-        FMatchedCall = FLogMatches.front().Call;
-        AddLocator(FirstLogWWL(FMatchedCall).value_or(QString()), KindLibrary);
-    }
 }
 
 std::optional<QString> TPartialSearchEngine::FirstLogWWL(const QString &Call)
@@ -934,24 +941,14 @@ void TPartialSearchEngine::ScanLibrary()
         const bool inLogMatches = advance(FLogMatches, logCursor, call);
         const bool inLogSuffixMatches = advance(FLogSuffixMatches, suffixCursor, call);
         const bool listed = inLogMatches || inLogSuffixMatches || (i > 0 && calls.at(i - 1) == call);
-        const TLibraryRow &row = library.Row(i);
+        if (listed)
+            continue;
         if (piecesHit) {
-            if (!listed) {
-                if (FirstPassFull())
-                    return;
-                FResults.append({call, pkInLibrary});
-                if (FMatchedCall.isEmpty()) {
-                    FMatchedCall = row.Call;
-                    FExchange = row.Info;
-                    AddLocator(row.WWL, KindLibrary);
-                }
-            }
-        } else if (!listed) {
+            if (FirstPassFull())
+                return;
+            FResults.append({call, pkInLibrary});
+        } else {
             FLibrarySuffixMatches.push_back({call, pkInLibrary});
-        }
-        if (IsBaseCall(call)) {
-            AddLocator(row.WWL, KindLibrary);
-            FLibraryQRVMask = row.QRV;
         }
     }
 }
@@ -1031,24 +1028,41 @@ void TPartialSearchEngine::RefineResults()
     FResults.removeIf([&keep](const TPartialResult &result) { return !keep(result); });
     for (const QString &call : FChangedCalls)
         PlaceChangedCall(call);
+}
 
-    // Until a locator is known: the first listed call of the same prefix gives its locator.
-    const QString prefix = Prefix(FPieces.first());
-    if (prefix.isEmpty())
-        return;
-    for (const TPartialResult &result : std::as_const(FResults)) {
-        if (!FLocators.isEmpty())
-            break;
-        if (Prefix(result.Call) != prefix)
-            continue;
-        if (const auto wwl = FirstLogWWL(result.Call)) {
-            AddLocator(*wwl, KindLibrary);
-        } else {
-            const int row = FLibrary->IndexOf(result.Call);
-            if (row >= 0)
+void TPartialSearchEngine::GatherListFacts()
+{
+    // Read from the list alone, so that a narrowed list and a full search of the same list
+    // name the same call and the same locators. When the duplicate walk named no call, the
+    // first listed call that fits the pieces (the log's come before the library's) is the one
+    // whose data is gathered.
+    if (FMatchedCall.isEmpty() && !FResults.isEmpty()) {
+        const TPartialResult &first = FResults.first();
+        if (SectionOf(first.Call, first.Kind) <= 1) {
+            if (first.Kind != pkInLibrary) {
+                FMatchedCall = first.Call;
+                AddLocator(FirstLogWWL(first.Call).value_or(QString()), KindLibrary);
+            } else if (const int row = FLibrary->IndexOf(first.Call); row >= 0) {
+                FMatchedCall = FLibrary->Row(row).Call;
+                FExchange = FLibrary->Row(row).Info;
                 AddLocator(FLibrary->Row(row).WWL, KindLibrary);
+            }
         }
     }
+    // The library rows of the station itself (perhaps portable), in library order: every one
+    // of their calls is listed.
+    std::vector<int> ownRows;
+    for (const TPartialResult &result : std::as_const(FResults))
+        if (IsBaseCall(result.Call))
+            if (const int row = FLibrary->IndexOf(result.Call); row >= 0)
+                ownRows.push_back(row);
+    std::sort(ownRows.begin(), ownRows.end());
+    ownRows.erase(std::unique(ownRows.begin(), ownRows.end()), ownRows.end());
+    for (const int first : ownRows)
+        for (int i = first; i < FLibrary->Count() && FLibrary->Row(i).Call == FLibrary->Row(first).Call; ++i) {
+            AddLocator(FLibrary->Row(i).WWL, KindLibrary);
+            FLibraryQRVMask = FLibrary->Row(i).QRV;
+        }
 }
 
 void TPartialSearchEngine::LookUpResult(const QString &Call, int Index)

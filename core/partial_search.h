@@ -113,6 +113,9 @@ public:
     // "locator=kind" lines, kind LOG, LOGB or LIB, no locator twice; the first is the bearing
     // target of the entry line.
     const QStringList &Locators() const { return FLocators; }
+    // The first of Locators that gives a bearing from OwnWWL, the target of the bearing and the
+    // rotor; empty when none does (no locator known, or none complete and valid).
+    QString BearingLocator(const QString &OwnWWL) const;
     QString Exchange() const { return FExchange; }
     QString MatchedCall() const { return FMatchedCall; }
 
@@ -140,6 +143,9 @@ private:
     void FilterLog();
     void ScanLibrary();
     void RefineResults();
+    // The matched call, its locator and the library rows of the station itself, from the list
+    // as it stands, whether it was searched in full or narrowed.
+    void GatherListFacts();
     // Whether the list of Last can be narrowed to the list of Now, Now being Last with more
     // characters typed (or the same).
     static bool NarrowsFrom(const QString &Last, const QString &Now);

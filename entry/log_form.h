@@ -433,6 +433,9 @@ private:
     void CompleteSearchList() const;
     // The bands and locators known of the searched call; again once its list is complete.
     void ShowSearchFacts(const TPartialSearchEngine *Engine, bool Dupe, bool Warned);
+    // The bearing to the locator, its timer for the rotor restarted; a text that gives no
+    // bearing stops the timer and shows none.
+    void ShowBearing(const QString &WWL);
     bool FSearchFactsShown = false;
     bool FLastWarned = false;
     void SearchByLocator(const QString &Locator);

@@ -311,12 +311,34 @@ void T_LogForm::ShowSearchFacts(const TPartialSearchEngine *engine, bool dupe, b
 
     const QStringList locators = engine && !warned ? engine->Locators() : QStringList();
     ShowLocatorLabels(locators, int(qMin<qsizetype>(locators.size(), 10)));
-    if (!locators.isEmpty()) {
-        FAzimuthTag = Azimuth(Log ? Log->OwnWWL : QString(), LocatorOf(locators.first()));
-        QSO_azimuth->setText(QString::number(FAzimuthTag) + QChar(0xB0));
-        AzimuthChangeTimer->start();
-        InLibReceived_WWL->setText(locators.join(QLatin1Char(' ')));
+    InLibReceived_WWL->setText(locators.join(QLatin1Char(' ')));
+
+    // The bearing and the rotor follow the first known locator that gives a bearing, else the
+    // locator typed in the line; with neither there is no bearing and the rotor stays: a
+    // bearing found for a shorter call never stays beside a call that has none.
+    const QString target = engine ? engine->BearingLocator(Log ? Log->OwnWWL : QString()) : QString();
+    const QString typed = Received_WWL->text();
+    if (target.isEmpty() && typed.size() == 6 && typed.contains(QLatin1Char('?'))) {
+        AzimuthChangeTimer->stop();
+        FAzimuthTag = -1;
+        QSO_azimuth->setText(QStringLiteral("??") + QChar(0xB0));
+        return;
     }
+    ShowBearing(target.isEmpty() ? typed : target);
+}
+
+void T_LogForm::ShowBearing(const QString &WWL)
+{
+    const int bearing = Azimuth(Log ? Log->OwnWWL : QString(), WWL);
+    if (bearing < 0 || bearing > 359) {
+        AzimuthChangeTimer->stop();
+        FAzimuthTag = -1;
+        QSO_azimuth->clear();
+        return;
+    }
+    FAzimuthTag = bearing;
+    QSO_azimuth->setText(QString::number(bearing) + QChar(0xB0));
+    AzimuthChangeTimer->start();
 }
 
 void T_LogForm::ShowLocatorLabels(const QStringList &Locators, int Count)
@@ -388,12 +410,10 @@ void T_LogForm::Received_WWLChange()
         return;
     }
     FDistanceTag = QRB(own, wwl);
-    FAzimuthTag = Azimuth(own, wwl);
     // Without a usable pair of locators (bearing 361) distance and bearing show as missing.
-    const bool usable = FAzimuthTag >= 0 && FAzimuthTag <= 359;
+    ShowBearing(wwl);
+    const bool usable = FAzimuthTag >= 0;
     QSO_distance->setText(usable ? QString::number(FDistanceTag) : QString());
-    QSO_azimuth->setText(usable ? QString::number(FAzimuthTag) + QChar(0xB0) : QString());
-    AzimuthChangeTimer->start();
     if (usable)
         CallPeer(Peers.ShowReverseBearing, QString::number(Azimuth(wwl, own)) + QChar(0xB0));
     bool newMultiplier = false;
@@ -428,10 +448,10 @@ void T_LogForm::CallExit()
 {
     CompleteSearchList();
     const TPartialSearchEngine *engine = Engine();
-    const QString first = engine && !engine->Locators().isEmpty() ? LocatorOf(engine->Locators().first()) : QString();
-    if (Call->text().size() > 2 && Received_WWL->text().size() < 6 && first.size() == 6
-        && !first.contains(QLatin1Char('?')))
-        QSO_azimuth->setText(QString::number(Azimuth(Log ? Log->OwnWWL : QString(), first)) + QChar(0xB0));
+    const QString own = Log ? Log->OwnWWL : QString();
+    const QString target = engine ? engine->BearingLocator(own) : QString();
+    if (Call->text().size() > 2 && Received_WWL->text().size() < 6 && !target.isEmpty())
+        QSO_azimuth->setText(QString::number(Azimuth(own, target)) + QChar(0xB0));
     if (Log && Log->ContestKind == ckKVP && engine && Received_Exchange->text().isEmpty())
         Received_Exchange->SetText(engine->Exchange());
 }

@@ -1,5 +1,6 @@
 // The completeness test of the contest types that take a locator: a six-character text that is
-// no locator keeps the contact from being stored and is told apart from a line not yet complete.
+// no locator ("?" for a character not known aside) keeps the contact from being stored and is
+// told apart from a line not yet complete.
 #include "contest_fixture.h"
 #include "core/locator.h"
 
@@ -35,7 +36,8 @@ TEST_F(EntryLocator, OnlyARealLocatorCompletesTheLineOfTheLocatorContests)
         {"JN76TO", true, false},
         {"JN76YZ", false, true},
         {"ZZ99AA", false, true},
-        {"JN76??", false, true},  // what Force QSO pads a short locator with
+        {"JN76??", true, false},  // characters not known: stored at 0 points
+        {"JN76Y?", false, true},  // a known character out of its range still is not
         {"JN76", false, false},   // not yet typed out: the line is just incomplete
         {"", false, false},
     };

@@ -138,6 +138,25 @@ TEST(Locator, IncompleteOrInvalidLocatorsGiveNoDistanceAndNoBearing)
     EXPECT_EQ(Azimuth(QStringLiteral("JN76TÄ"), good), 361);
 }
 
+// A locator with "?" for characters not known is still a locator; the known ones keep their ranges.
+TEST(Locator, UnknownCharactersStandForAnyInTheirPlace)
+{
+    const struct {
+        const char *wwl;
+        bool locator, withUnknown;
+    } cases[] = {
+        {"JN76TO", true, true},   {"jn76to", true, true},   {"JN76??", false, true}, {"JJ?0AA", false, true},
+        {"??????", false, true},  {"JN7???", false, true},  {"JN76Y?", false, false}, {"JS76??", false, false},
+        {"JN7A??", false, false}, {"JN76?", false, false},  {"JN76???", false, false}, {"", false, false},
+        {"JN76*?", false, false}, {"JN 6??", false, false},
+    };
+    for (const auto &c : cases) {
+        const QString wwl = QString::fromLatin1(c.wwl);
+        EXPECT_EQ(IsLocator(wwl), c.locator) << c.wwl;
+        EXPECT_EQ(IsLocatorOrUnknown(wwl), c.withUnknown) << c.wwl;
+    }
+}
+
 // Equal locators: rounding can put the cosine of the angle above 1 (NaN without care), and the
 // bearing follows the 1e-30 rule: north of 45 degrees it is 0, JJ00AA gives 270.
 TEST(Locator, EveryLocatorAgainstItself)

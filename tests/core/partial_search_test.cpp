@@ -210,16 +210,27 @@ TEST_F(PartialSearch, NarrowingGivesTheSameListAsAFullSearch)
         return text;
     };
     const QString bands[] = {B144, B432, B50};
+    // Locators with and without a bearing, so that the call whose data is gathered shows.
+    const QString locators[] = {QStringLiteral("JN76TO"), QStringLiteral("JO54JP"), QStringLiteral("KO31BM"),
+                                QString(), QStringLiteral("JN76??"), QStringLiteral("IO91WM")};
+    auto locator = [&] { return locators[random() % std::size(locators)]; };
     {
         TTransaction transaction(*Db);
         for (int i = 1; i <= 300; ++i)
-            AddContact(call(), bands[random() % 3], i, QStringLiteral("JN76TO"), int(random() % 4));
+            AddContact(call(), bands[random() % 3], i, locator(), int(random() % 4));
         transaction.Commit();
     }
     std::vector<TLibraryRow> library;
     for (int i = 0; i < 600; ++i)
-        library.push_back(LibRow(i % 30 == 0 ? call().toLower() : call(), QStringLiteral("JN65AA"), TBandMask(random() % 0x8000)));
+        library.push_back(LibRow(i % 30 == 0 ? call().toLower() : call(), locator(), TBandMask(random() % 0x8000),
+                                 QString::number(i)));
     SetLibrary(library);
+    // What the entry line shows beside the list: the call whose data is gathered, its exchange,
+    // the known locators and the bearing target.
+    auto facts = [](const TPartialSearchEngine &engine) {
+        return QStringList{engine.MatchedCall(), engine.Exchange(), engine.BearingLocator(QStringLiteral("JN76TA"))}
+               + engine.Locators();
+    };
 
     auto typing = NewEngine();
     auto fresh = NewEngine();
@@ -233,9 +244,12 @@ TEST_F(PartialSearch, NarrowingGivesTheSameListAsAFullSearch)
     int burstsRefined = 0;
     int incomplete = 0;
     int keyBeforeCompletion = 0;
+    // Patterns that begin with "??" list nothing at "??" and all their calls after it.
     const QStringList patterns = {QStringLiteral("DL/S53ABC"), QStringLiteral("S5?AB"), QStringLiteral("O/L2C"),
                                   QStringLiteral("AB"),        QStringLiteral("?A"),    QStringLiteral("3A?C"),
-                                  QStringLiteral("L2"),        QStringLiteral("2B")};
+                                  QStringLiteral("L2"),        QStringLiteral("2B"),    QStringLiteral("??3"),
+                                  QStringLiteral("??2W"),      QStringLiteral("??A"),   QStringLiteral("??2A"),
+                                  QStringLiteral("S5"),        QStringLiteral("S5")};
     QStringList typed = patterns;
     for (int i = 0; i < 40; ++i)
         typed << call();
@@ -252,6 +266,7 @@ TEST_F(PartialSearch, NarrowingGivesTheSameListAsAFullSearch)
             ASSERT_EQ(typing->IsDupe(), fresh->IsDupe());
             ASSERT_EQ(typing->InLogBandMask(), fresh->InLogBandMask()) << pattern.toStdString();
             ASSERT_EQ(typing->LibraryQRVMask(), fresh->LibraryQRVMask()) << pattern.toStdString();
+            ASSERT_EQ(facts(*typing), facts(*fresh)) << pattern.toStdString();
             capped->Search(pattern, B144, 0, QString());
             ASSERT_EQ(capped->IsDupe(), fresh->IsDupe());
             ASSERT_EQ(capped->DupeSentQSONumber(), fresh->DupeSentQSONumber());
@@ -282,6 +297,7 @@ TEST_F(PartialSearch, NarrowingGivesTheSameListAsAFullSearch)
                 burstsRefined += bursts->LastListRefined();
                 ASSERT_EQ(bursts->ResultLines(), fresh->ResultLines()) << pattern.toStdString();
                 ASSERT_EQ(bursts->InLogBandMask(), fresh->InLogBandMask()) << pattern.toStdString();
+                ASSERT_EQ(facts(*bursts), facts(*fresh)) << pattern.toStdString();
             }
         }
     }
@@ -289,6 +305,76 @@ TEST_F(PartialSearch, NarrowingGivesTheSameListAsAFullSearch)
     EXPECT_GT(burstsRefined, 60);
     EXPECT_GT(incomplete, 40);
     EXPECT_GT(keyBeforeCompletion, 10);
+}
+
+TEST_F(PartialSearch, TheMatchedCallAndItsLocatorsDoNotDependOnHowTheListWasMade)
+{
+    // The first log call in call order that fits is the matched one, also when the list was
+    // narrowed from an earlier one: the first listed call beginning with the text (OK1A) or of
+    // the same prefix must not take its place.
+    AddContact(QStringLiteral("OK1A"), B144, 1, QStringLiteral("KO31BM"));
+    AddContact(QStringLiteral("DL1OK"), B144, 2, QStringLiteral("JO54JP"));
+    AddContact(QStringLiteral("S51ZZ"), B432, 3, QStringLiteral("JO54JP"));
+    AddContact(QStringLiteral("DS5A"), B432, 4, QStringLiteral("PM95AA"));
+    SetLibrary({LibRow(QStringLiteral("OK1AB"), QStringLiteral("JO70AA"), 0, QStringLiteral("lib")),
+                LibRow(QStringLiteral("S52X"), QStringLiteral("KN05AA"))});
+    const struct {
+        QStringList typed;  // the last one is compared
+        const char *otherStation;  // a call stored before the last search, or nothing
+    } cases[] = {
+        {{"OK", "OK"}, nullptr},
+        {{"OK", "OK"}, "OK2OK"},
+        {{"S5", "S5"}, nullptr},
+        {{"S5", "S5?"}, nullptr},
+        {{"?K", "?K1"}, nullptr},
+    };
+    int number = 10;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.typed.join(QLatin1Char(' ')).toStdString());
+        auto typing = NewEngine();
+        for (const QString &text : c.typed.mid(0, c.typed.size() - 1))
+            typing->Search(text, B144, 0, QString());
+        if (c.otherStation)
+            AddContact(QLatin1String(c.otherStation), B144, ++number, QStringLiteral("JN65AA"));
+        typing->Search(c.typed.last(), B144, 0, QString());
+        EXPECT_TRUE(typing->LastListRefined());
+        auto fresh = NewEngine();
+        fresh->Search(c.typed.last(), B144, 0, QString());
+        EXPECT_EQ(typing->ResultLines(), fresh->ResultLines());
+        EXPECT_FALSE(fresh->MatchedCall().isEmpty());
+        EXPECT_EQ(typing->MatchedCall(), fresh->MatchedCall());
+        EXPECT_EQ(typing->Locators(), fresh->Locators());
+        EXPECT_EQ(typing->Exchange(), fresh->Exchange());
+        EXPECT_EQ(typing->BearingLocator(QStringLiteral("JN76TA")), fresh->BearingLocator(QStringLiteral("JN76TA")));
+    }
+    // The first log call that fits, by call order, and its first locator.
+    auto engine = NewEngine();
+    engine->Search(QStringLiteral("OK"), B144, 0, QString());
+    EXPECT_EQ(engine->MatchedCall(), QStringLiteral("DL1OK"));
+    EXPECT_EQ(engine->Locators().value(0), QStringLiteral("JO54JP=LIB"));
+}
+
+TEST_F(PartialSearch, TheBearingTargetIsTheFirstKnownLocatorThatGivesABearing)
+{
+    AddContact(QStringLiteral("S51Q"), B432, 1, QString());
+    AddContact(QStringLiteral("S51Q"), B432, 2, QStringLiteral("JN76??"));
+    AddContact(QStringLiteral("S51Q"), B50, 3, QStringLiteral("JN65AA"));
+    AddContact(QStringLiteral("S52Q"), B432, 4, QStringLiteral("JN76?A"));
+    SetLibrary({LibRow(QStringLiteral("S53Q"), QString())});
+    const struct {
+        const char *call, *own, *target;
+    } cases[] = {
+        {"S51Q", "JN76TA", "JN65AA"},  // after a contact without a locator and one with "?"
+        {"S52Q", "JN76TA", ""},        // only a locator with "?"
+        {"S53Q", "JN76TA", ""},        // a library row without a locator
+        {"S54Q", "JN76TA", ""},        // known nowhere
+        {"S51Q", "", ""},              // no own locator
+    };
+    auto engine = NewEngine();
+    for (const auto &c : cases) {
+        engine->Search(QLatin1String(c.call), B144, 0, QString());
+        EXPECT_EQ(engine->BearingLocator(QLatin1String(c.own)), QLatin1String(c.target)) << c.call << " " << c.own;
+    }
 }
 
 TEST_F(PartialSearch, AFirstPassOfLogCallsAloneKnowsItIsIncomplete)

@@ -22,7 +22,7 @@ TEST_F(EntryLineTest, EnterStoresOnlyARealLocatorAndForceQSOStoresAnyText)
     const struct {
         const char *wwl;
         bool enterStores;
-    } cases[] = {{"JN76YZ", false}, {"ZZ99AA", false}, {"JN76TO", true}};
+    } cases[] = {{"JN76YZ", false}, {"ZZ99AA", false}, {"JN76Y?", false}, {"JN76TO", true}, {"JN76??", true}};
     int rows = 0;
     for (const auto &c : cases) {
         const QString wwl = QString::fromLatin1(c.wwl);
@@ -35,6 +35,13 @@ TEST_F(EntryLineTest, EnterStoresOnlyARealLocatorAndForceQSOStoresAnyText)
         if (c.enterStores) {
             EXPECT_EQ(RowCount(), ++rows);
             EXPECT_NE(Form->StatusText(), QStringLiteral("Invalid locator"));
+            EXPECT_EQ(Cell(rows, QStringLiteral("Received_WWL")), wwl);
+            // A locator not known in full: stored at 0 points, with distance 0 and no bearing.
+            if (wwl.contains(QLatin1Char('?'))) {
+                EXPECT_EQ(Cell(rows, QStringLiteral("QSO_points")), QStringLiteral("0"));
+                EXPECT_EQ(Cell(rows, QStringLiteral("QSO_distance")), QStringLiteral("0"));
+                EXPECT_EQ(Cell(rows, QStringLiteral("QSO_azimuth")), QStringLiteral("NULL"));
+            }
         } else {
             EXPECT_EQ(RowCount(), rows);
             EXPECT_EQ(Form->StatusText(), QStringLiteral("Invalid locator"));

@@ -8,14 +8,16 @@
 
 bool T_LogForm::EntryLineHoldsTyping() const
 {
-    for (const QLineEdit *field : {static_cast<const QLineEdit *>(Call), static_cast<const QLineEdit *>(Received_QSO_number),
-                                   static_cast<const QLineEdit *>(Received_Exchange)})
-        if (field && !field->text().trimmed().isEmpty())
-            return true;
-    // The locator starts with the default field letters.
-    const QString wwl = Received_WWL ? Received_WWL->text().trimmed() : QString();
-    const QString preset = Log ? Log->DefaultWWL : QString();
-    return !wwl.isEmpty() && wwl.compare(preset, Qt::CaseInsensitive) != 0;
+    // No contest open: the entry line takes no typing (its locator shows the preset letters).
+    if (!Log)
+        return false;
+    // Call and the locator start with their preset texts (the default call and field letters).
+    const auto typed = [](const QLineEdit *Field, const QString &Preset) {
+        const QString text = Field ? Field->text().trimmed() : QString();
+        return !text.isEmpty() && text.compare(Preset.trimmed(), Qt::CaseInsensitive) != 0;
+    };
+    return typed(Call, Log->DefaultCall) || typed(Received_QSO_number, QString()) || typed(Received_Exchange, QString())
+           || typed(Received_WWL, Log->DefaultWWL);
 }
 
 void T_LogForm::TellNotice(const QString &Text, TMsgDlgType DlgType)

@@ -36,20 +36,25 @@ TEST_F(UnaskedNoticesTest, ANoticeIsABoxOnlyWhileTheEntryLineHoldsNoTyping)
 {
     const struct {
         const char *Name;
+        const char *PresetCall;
         QWidget *Field;
         const char *Text;
         bool Box;
     } cases[] = {
         // A cleared line: its locator holds the preset letters "JN".
-        {"a cleared line", nullptr, "", true},
-        {"a call", Form->Call, "s5", false},
-        {"a received number", Form->Received_QSO_number, "1", false},
-        {"a locator beyond the preset letters", Form->Received_WWL, "7", false},
+        {"a cleared line", "", nullptr, "", true},
+        {"a cleared line with a preset call", "S5", nullptr, "", true},
+        {"a call", "", Form->Call, "s5", false},
+        {"a call beyond the preset", "S5", Form->Call, "1", false},
+        {"a received number", "", Form->Received_QSO_number, "1", false},
+        {"a locator beyond the preset letters", "", Form->Received_WWL, "7", false},
     };
     const QString notice = QStringLiteral("Lost /dev/ttyUSB0: Input/output error");
     for (const auto &c : cases) {
         SCOPED_TRACE(c.Name);
+        Form->Log->DefaultCall = QLatin1String(c.PresetCall);
         Form->MenuItemClearQSO1Click();
+        ASSERT_EQ(Form->Call->text(), QLatin1String(c.PresetCall));
         Form->ShowStatusWarning(QString());
         ASSERT_EQ(Form->Received_WWL->text(), QStringLiteral("JN"));
         if (c.Field)

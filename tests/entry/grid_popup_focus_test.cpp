@@ -74,8 +74,8 @@ protected:
 
 }
 
-// Right-click on a row > an item with a dialog, the dialog closed from the keyboard: the next
-// contact typed blind goes into the entry line and is stored.
+// Right-click on a row > an item (its dialog closed from the keyboard, or one without a dialog):
+// the next contact typed blind goes into the entry line and is stored.
 TEST_F(GridPopupFocusTest, AContactTypedAfterTheGridPopupsDialogsIsStored)
 {
     const struct {
@@ -86,6 +86,8 @@ TEST_F(GridPopupFocusTest, AContactTypedAfterTheGridPopupsDialogsIsStored)
         {"Send sked info", {Qt::Key_Escape}, "S53SKED"},
         // Enter steps from Callsign to Remarks, where it is OK.
         {"Announce DX spot", {Qt::Key_Return, Qt::Key_Return}, "S53SPOT"},
+        // No dialog: the keys come back all the same.
+        {"Unclaim QSO", {}, "S53CLAIM"},
     };
     int number = 3;  // after the two contacts of SetUp
     for (const auto &c : cases) {
@@ -114,8 +116,10 @@ TEST_F(GridPopupFocusTest, AContactTypedAfterTheGridPopupsDialogsIsStored)
         });
         poll.start();
         RightClickFirstRowAndPick(QLatin1String(c.Item));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return dialogShown; }, 5000));
-        EXPECT_TRUE(dialogClosed) << "the dialog's own keys closed it";
+        if (!c.DialogKeys.isEmpty()) {
+            ASSERT_TRUE(QTest::qWaitFor([&] { return dialogShown; }, 5000));
+            EXPECT_TRUE(dialogClosed) << "the dialog's own keys closed it";
+        }
         // The window manager gives the keyboard back to the window the dialog came from.
         Window->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(Window, 5000));

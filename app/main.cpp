@@ -1,5 +1,6 @@
 // Program body: the application, the long-lived forms in their fixed order, the message loop;
 // the forms are destroyed in reverse order.
+#include "frame/message_box.h"
 #include "shell/main_window.h"
 #include "shell/small_windows.h"
 #include <QApplication>
@@ -12,6 +13,7 @@ int main(int argc, char *argv[])
         qputenv("QT_QPA_PLATFORM", "xcb");
 
     QApplication app(argc, argv);
+    InstallMessageBox();
     auto *splash = new T_Uvod;
     splash->show();
     splash->repaint();

@@ -107,7 +107,7 @@ void TEntryClock::ClockTimerTimer()
             // A publication still running delays the next one to the first tick after it ends.
             if (PublishTicks >= options.PublishInterval * 120 && !PublishResults.IsRunning()) {
                 PublishTicks = 0;
-                Guarded([this] { PublishResults.Start(); });
+                Unasked([this] { PublishResults.Start(); });
             }
             ++PublishTicks;
         }
@@ -115,7 +115,7 @@ void TEntryClock::ClockTimerTimer()
     if (options.EnableFTPBackup) {
         if (FTPUploadTicks >= options.FTPBackupUploadInterval * 2 && !FTPUpload.IsRunning()) {
             FTPUploadTicks = 0;
-            Guarded([this] { FTPUpload.Start(); });
+            Unasked([this] { FTPUpload.Start(); });
         }
         ++FTPUploadTicks;
     }
@@ -178,7 +178,7 @@ void TTableBackup::TimerBackupTableTimer()
     if (FRunning || !ContestTable || !BackupDirectory)
         return;
     FRunning = true;
-    Guarded([this] {
+    Unasked([this] {
         if (TDatabase *contest = ContestTable())
             Backup(*contest, BackupDirectory());
     });
@@ -225,7 +225,7 @@ void TScoreInfo::OnLogChange(TCustomLog *Log)
     QString payload;
     const QString band = Log->View()->ControlText(TEntryControl::Band);
     if (Quietly([&] { payload = BandScorePayload(*Log, band); }))
-        Guarded([&] { SendBandScore.Start({payload}); });
+        Unasked([&] { SendBandScore.Start({payload}); });
 }
 
 // ---------------------------------------------------------------- station network
@@ -251,7 +251,7 @@ TNetworkFrame ParseNetworkFrame(const QString &Frame)
 
 void OnNetworkMessage(const QString &Frame, INetworkMessageTarget &Target)
 {
-    Guarded([&] {
+    Unasked([&] {
         const TNetworkFrame frame = ParseNetworkFrame(Frame);
         if (frame.Tag == QLatin1String("SCR")) {
             const int band = XMLTagIntValue(frame.Value, QStringLiteral("band"));

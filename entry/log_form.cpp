@@ -62,12 +62,19 @@ T_LogForm::T_LogForm(QWidget *Parent, TIniFile *MainIni) : TVestaGroupForm(Paren
     BuildControls(MainIni);
     BuildPopupMenu();
     AlignEntryControls();
+    // Notices nobody asked for wait in the status line while a contact is typed.
+    SetNoticeShower([form = QPointer<T_LogForm>(this)](const QString &Text, TMsgDlgType DlgType) {
+        if (form)
+            form->TellNotice(Text, DlgType);
+        else
+            MessageDlg(Text, DlgType, mbOK);
+    });
 
     AzimuthChangeTimer = new QTimer(this);
     AzimuthChangeTimer->setObjectName(QStringLiteral("AzimuthChangeTimer"));
     AzimuthChangeTimer->setInterval(300);
     AzimuthChangeTimer->setSingleShot(true);
-    connect(AzimuthChangeTimer, &QTimer::timeout, this, [this] { Guarded([this] { AzimuthChangeTimerTimer(); }); });
+    connect(AzimuthChangeTimer, &QTimer::timeout, this, [this] { Unasked([this] { AzimuthChangeTimerTimer(); }); });
 
     Peers.NextBand = [this] { MenuItemChangeBandClick(); };
     Peers.NextMode = [this] { MenuItemChangeModeClick(); };
@@ -650,7 +657,8 @@ void T_LogForm::FormActivate()
             ControlExit(FocusedControl);
         EditEnter(focused);
     }
-    if (FocusedControl)
+    // Only a field that holds the keys shows the focus colour: not Call after the grid took them.
+    if (FocusedControl && FocusedControl == focused)
         PaintControl(FocusedControl, SelectedInputColor, SelectedInputFontColor);
 }
 

@@ -6,8 +6,9 @@
 // The window's code is split by duty: log_form.cpp (building, the contest object's view,
 // colours, focus, rig and score glue), log_form_grid.cpp (the log grid, the column layout, band
 // and mode switching, the clock tick and the backups), log_form_keys.cpp (key handling, command
-// words, typed frequencies), log_form_save.cpp (the save road, Force QSO, Clear QSO, Escape) and
-// log_form_search.cpp (call and locator typing, locator labels, the bearing timer).
+// words, typed frequencies), log_form_save.cpp (the save road, Force QSO, Clear QSO, Escape),
+// log_form_search.cpp (call and locator typing, locator labels, the bearing timer) and
+// log_form_notices.cpp (notices nobody asked for).
 #pragma once
 #include "core/bands.h"
 #include "core/entry_view.h"
@@ -17,6 +18,7 @@
 #include "entry/peer_operations.h"
 #include "net/entry_link.h"
 #include "net/outside_datagrams.h"
+#include "platform/messages.h"
 #include "rig/custom_keyer.h"
 #include "rig/ssb_keyer.h"
 #include "frame/dock_group.h"
@@ -232,6 +234,9 @@ public:
 
     // Focus an entry control when it can take the focus; never fails.
     void FocusEntryControl(QWidget *Edit);
+    // After a command of the grid's popup: the field that last held the keys (else Call) has
+    // them again, unless the command put them into the entry line itself.
+    void ReturnKeysToEntryLine();
     // The next (Step 1) or previous (Step -1) entry control in tab order that has a tab stop and
     // is shown, wrapping around the entry line: Tab, Space and Enter never leave the entry line.
     void FocusNextEntryControl(QWidget *Control, int Step = 1);
@@ -239,6 +244,12 @@ public:
     void ShowStatusWarning(const QString &Text);
     QString StatusText() const;
     QColor StatusColor() const;
+    // The operator is typing a contact (Call, the received number or exchange, or a locator
+    // beyond its preset letters): a box now would take the keys meant for the entry line.
+    bool EntryLineHoldsTyping() const;
+    // A notice the operator did not ask for (the notice shower this window sets): told in the
+    // status line while the entry line holds typing, else in a box (log_form_notices.cpp).
+    void TellNotice(const QString &Text, TMsgDlgType DlgType);
 
     // Commands.
     void EscapeClick();

@@ -55,6 +55,9 @@ void T_LogForm::BuildGrid(TIniFile *MainIni)
     connect(announce, &QAction::triggered, this, [this] { Guarded([this] { AnnounceDXSpotClick(true); }); });
     connect(sked, &QAction::triggered, this, [this] { Guarded([this] { SendSkedInfoClick(true); }); });
     Grid->PopupLog->insertActions(Grid->MenuItemEditQSO2, {announce, sked});
+    // Whatever an item did (a dialog closed with OK or Escape, a claim), the keys go back to the
+    // entry line, never into the grid's keyboard search. Runs after the item's own handler.
+    connect(Grid->PopupLog, &QMenu::triggered, this, [this] { Guarded([this] { ReturnKeysToEntryLine(); }); });
 
     // The controls follow their columns when these are resized, moved, shown or scrolled.
     const auto align = [this] { Guarded([this] { AlignEntryControls(); }); };
@@ -82,6 +85,18 @@ void T_LogForm::BuildServices()
     // typing, and a call typed into it would be lost.
     connect(Band, &QComboBox::activated, this, [this] { Guarded([this] { FocusEntryControl(Call); }); });
     connect(Mode, &QComboBox::currentTextChanged, this, [this] { Guarded([this] { ModeChange(); }); });
+}
+
+void T_LogForm::ReturnKeysToEntryLine()
+{
+    const QList<QWidget *> controls = EntryControls();
+    if (controls.contains(Group()->focusWidget()))
+        return;  // the item put the keys into the entry line itself (Edit QSO)
+    QWidget *field = FocusedControl && controls.contains(FocusedControl) ? FocusedControl.data() : Call;
+    if (field == Call)
+        FocusCall();
+    else
+        FocusEntryControl(field);
 }
 
 void T_LogForm::ApplyOptions()

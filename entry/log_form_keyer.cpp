@@ -60,7 +60,7 @@ void T_LogForm::BindKeyerOperations()
         }
         // The footswitch switches the VFOs of whichever rig is current when it acts.
         keyer->Station = [this] { return Station.get(); };
-        connect(keyer.get(), &TCustomKeyer::OnError, this, [](const QString &Message) { ShowMessage(Message); });
+        connect(keyer.get(), &TCustomKeyer::OnError, this, [](const QString &Message) { ShowNotice(Message); });
         SetKeyer(std::move(keyer));  // binds its events
     };
     Keyer.SetToneAndDelays = [this](int SpeakerFreq, int PTTDelay) {
@@ -128,10 +128,10 @@ void T_LogForm::SetKeyer(std::unique_ptr<TCustomKeyer> Keyer)
 
 void T_LogForm::BindKeyerEvents(TCustomKeyer *Keyer)
 {
-    connect(Keyer, &TCustomKeyer::OnSent, this, [this] { Guarded([this] { OnKeyerSent(); }); });
-    connect(Keyer, &TCustomKeyer::OnPTT, this, [this] { Guarded([this] { OnKeyerPTT(); }); });
-    connect(Keyer, &TCustomKeyer::OnSpeedChange, this, [this] { Guarded([this] { OnKeyerSpeedChange(); }); });
-    connect(Keyer, &TCustomKeyer::OnBufferChange, this, [this] { Guarded([this] { OnKeyerBufferChange(); }); });
+    connect(Keyer, &TCustomKeyer::OnSent, this, [this] { Unasked([this] { OnKeyerSent(); }); });
+    connect(Keyer, &TCustomKeyer::OnPTT, this, [this] { Unasked([this] { OnKeyerPTT(); }); });
+    connect(Keyer, &TCustomKeyer::OnSpeedChange, this, [this] { Unasked([this] { OnKeyerSpeedChange(); }); });
+    connect(Keyer, &TCustomKeyer::OnBufferChange, this, [this] { Unasked([this] { OnKeyerBufferChange(); }); });
     connect(Keyer, &TCustomKeyer::OnTerminate, this, [this] { OnKeyerTerminate(); });
 }
 

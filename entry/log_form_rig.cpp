@@ -30,13 +30,13 @@ void T_LogForm::SetupStation()
         if (CATPort && CATPort->Connected())
             CATPort->WriteStr(Telegram);
     };
-    Station->OnRig = [this](bool Responding) { Guarded([&] { OnRig(Responding); }); };
-    Station->OnError = [this](TStation *, const QString &Message) { Guarded([&] { CATError(Message); }); };
+    Station->OnRig = [this](bool Responding) { Unasked([&] { OnRig(Responding); }); };
+    Station->OnError = [this](TStation *, const QString &Message) { Unasked([&] { CATError(Message); }); };
     for (int index = 0; index < 2; ++index) {
         TVFO *vfo = Station->GetVFO(index);
-        vfo->OnChangeFrequency = [this](TVFO *sender) { Guarded([&] { OnChangeFrequency(sender); }); };
-        vfo->OnChangeMode = [this](TVFO *sender) { Guarded([&] { OnChangeMode(sender); }); };
-        vfo->OnChangeActive = [this](TVFO *sender) { Guarded([&] { OnChangeActive(sender); }); };
+        vfo->OnChangeFrequency = [this](TVFO *sender) { Unasked([&] { OnChangeFrequency(sender); }); };
+        vfo->OnChangeMode = [this](TVFO *sender) { Unasked([&] { OnChangeMode(sender); }); };
+        vfo->OnChangeActive = [this](TVFO *sender) { Unasked([&] { OnChangeActive(sender); }); };
     }
     if (!CATPort)
         return;
@@ -55,8 +55,8 @@ void T_LogForm::SetupStation()
 
 void T_LogForm::CATError(const QString &Message)
 {
-    ShowMessage(QStringLiteral("Error opening port ") + (CATPort ? CATPort->Port : QString()) +
-                QStringLiteral(". CAT will not function! ") + Message);
+    ShowNotice(QStringLiteral("Error opening port ") + (CATPort ? CATPort->Port : QString()) +
+               QStringLiteral(". CAT will not function! ") + Message);
 }
 
 QColor T_LogForm::CATButtonColor(const QWidget *Button)
@@ -103,33 +103,33 @@ TComPort *T_LogForm::NewPort(const QString &Name)
 {
     auto *port = new TComPort(this);
     port->Port = Name;
-    connect(port, &TComPort::RxChar, this, [this, port](int) { Guarded([&] { COMPortRxChar(port); }); });
+    connect(port, &TComPort::RxChar, this, [this, port](int) { Unasked([&] { COMPortRxChar(port); }); });
     connect(port, &TComPort::PortFailed, this, [this, port](const QString &Message) {
         // The rig stays active and its telegrams are dropped until the port is back.
         if (port == CATPort || port == KeyerPort)
-            Guarded([&] { PortLost(port, Message); });
+            Unasked([&] { PortLost(port, Message); });
     });
     // The keyer holds the port only while it is open: also the CAT port it shares, which opens
     // and closes with CAT.
     connect(port, &TComPort::Opened, this, [this, port] {
         if (port == KeyerPort && Keyer.AssignPort)
-            Guarded([&] { Keyer.AssignPort(port, false); });
+            Unasked([&] { Keyer.AssignPort(port, false); });
     });
     connect(port, &TComPort::Closing, this, [this, port] {
         if (port == KeyerPort && Keyer.AssignPort)
-            Guarded([&] { Keyer.AssignPort(nullptr, false); });
+            Unasked([&] { Keyer.AssignPort(nullptr, false); });
     });
     connect(port, &TComPort::Reopened, this, [this, port] {
         // The rig's lines as its model wants them.
         if (port == CATPort && Station && Station->Active() && Station->Port() == port)
-            Guarded([&] { Station->SetActive(true); });
+            Unasked([&] { Station->SetActive(true); });
     });
     return port;
 }
 
 void T_LogForm::PortLost(TComPort *Port, const QString &Message)
 {
-    ShowMessage(QStringLiteral("Lost ") + Port->Port + QStringLiteral(": ") + Message);
+    ShowNotice(QStringLiteral("Lost ") + Port->Port + QStringLiteral(": ") + Message);
 }
 
 void T_LogForm::FreePorts()

@@ -142,7 +142,7 @@ void T_LogForm::CallTextChanged()
         FCallSearchTimer = new QTimer(this);
         FCallSearchTimer->setSingleShot(true);
         FCallSearchTimer->setInterval(0);
-        connect(FCallSearchTimer, &QTimer::timeout, this, [this] { Guarded([this] { RunPendingCallSearch(); }); });
+        connect(FCallSearchTimer, &QTimer::timeout, this, [this] { Unasked([this] { RunPendingCallSearch(); }); });
     }
     FCallSearchPending = true;
     FCallSearchTimer->start();
@@ -234,7 +234,7 @@ void T_LogForm::CallChange()
             FCompleteListTimer = new QTimer(this);
             FCompleteListTimer->setSingleShot(true);
             FCompleteListTimer->setInterval(0);
-            connect(FCompleteListTimer, &QTimer::timeout, this, [this] { Guarded([this] { CompleteSearchList(); }); });
+            connect(FCompleteListTimer, &QTimer::timeout, this, [this] { Unasked([this] { CompleteSearchList(); }); });
             FCompleteListArm = new TAfterPaints(FCompleteListTimer);
         }
         static_cast<TAfterPaints *>(FCompleteListArm)->Arm();

@@ -108,7 +108,7 @@ T_Simulate::T_Simulate(QWidget *Parent, TRandom Random)
     layout->addWidget(Grid, 1, 0, 1, 5);
     connect(ButtonStart, &QPushButton::clicked, this, [this] { Guarded([this] { StartClick(); }); });
     connect(ButtonStop, &QPushButton::clicked, this, [this] { Guarded([this] { StopClick(); }); });
-    connect(Timer, &QTimer::timeout, this, [this] { Guarded([this] { TimerTimer(); }); });
+    connect(Timer, &QTimer::timeout, this, [this] { Unasked([this] { TimerTimer(); }); });
 }
 
 T_Simulate::~T_Simulate() = default;

@@ -1,6 +1,6 @@
-// Event handlers, slots and timers of the entry window run their work through Guarded: a failed
-// operation shows its message through the platform's message function and nothing escapes into
-// the toolkit's event loop.
+// Event handlers, slots and timers run their work through Guarded (or Unasked where the operator
+// did not ask for it): a failed operation shows its message through the platform's message
+// function (or notice) and nothing escapes into the toolkit's event loop.
 #pragma once
 #include "platform/database.h"
 #include "platform/errors.h"
@@ -20,23 +20,42 @@ inline QString DatabaseErrorText(const EDatabaseError &Error)
     return Error.Message();
 }
 
+// Runs Work; false when it failed, after Tell was given the failure's message.
+template <class TWork, class TTell>
+bool GuardedTelling(TWork &&Work, TTell &&Tell) noexcept
+{
+    try {
+        try {
+            std::forward<TWork>(Work)();
+            return true;
+        } catch (const EDatabaseError &error) {
+            Tell(DatabaseErrorText(error));
+        } catch (const EConvertError &error) {
+            Tell(error.Message());
+        } catch (const std::exception &error) {
+            Tell(QString::fromLocal8Bit(error.what()));
+        } catch (...) {
+            Tell(QStringLiteral("Unknown error!!"));
+        }
+    } catch (...) {
+        // Telling failed too: nothing escapes all the same.
+    }
+    return false;
+}
+
 // Runs Work; true when it finished, false when it failed (its message was shown).
 template <class TWork>
 bool Guarded(TWork &&Work) noexcept
 {
-    try {
-        std::forward<TWork>(Work)();
-        return true;
-    } catch (const EDatabaseError &error) {
-        MessageDlg(DatabaseErrorText(error), mtError, mbOK);
-    } catch (const EConvertError &error) {
-        MessageDlg(error.Message(), mtError, mbOK);
-    } catch (const std::exception &error) {
-        MessageDlg(QString::fromLocal8Bit(error.what()), mtError, mbOK);
-    } catch (...) {
-        MessageDlg(QStringLiteral("Unknown error!!"), mtError, mbOK);
-    }
-    return false;
+    return GuardedTelling(std::forward<TWork>(Work), [](const QString &Text) { MessageDlg(Text, mtError, mbOK); });
+}
+
+// Runs Work for something the operator did not ask for just now (a timer, a port, a socket,
+// another station): a failure is told as a notice, which never takes the keys from typing.
+template <class TWork>
+bool Unasked(TWork &&Work) noexcept
+{
+    return GuardedTelling(std::forward<TWork>(Work), [](const QString &Text) { ShowNotice(Text, mtError); });
 }
 
 // Runs Work and swallows any failure: for duties that retry on their own (a periodic refresh

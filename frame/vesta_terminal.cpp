@@ -183,7 +183,7 @@ void TVestaTerminal::EnterPressed()
 {
     const QString line = Input->text();
     if (OnNewLine)
-        Guarded([&] { OnNewLine(Input, line); });
+        Unasked([&] { OnNewLine(Input, line); });
     if (LocalEcho)
         WriteLn(line);
     Input->clear();

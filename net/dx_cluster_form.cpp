@@ -72,7 +72,7 @@ T_DXCluster::T_DXCluster(QWidget *Parent) : QWidget(Parent, Qt::Window)
     QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     font.setFamilies({QStringLiteral("Courier New"), font.family()});
     Terminal->setFont(font);
-    Terminal->OnNewLine = [this](QObject *, const QString &Line) { Guarded([&] { TerminalNewLine(Line); }); };
+    Terminal->OnNewLine = [this](QObject *, const QString &Line) { Unasked([&] { TerminalNewLine(Line); }); };
     layout->addWidget(Terminal, 1);
 
     auto *buttons = new QHBoxLayout;
@@ -104,7 +104,7 @@ T_DXCluster::T_DXCluster(QWidget *Parent) : QWidget(Parent, Qt::Window)
     ConnectWait = new QTimer(this);
     ConnectWait->setSingleShot(true);
     ConnectWait->setInterval(30000);
-    connect(ConnectWait, &QTimer::timeout, this, [this] { Guarded([this] { ConnectWaitTimeout(); }); });
+    connect(ConnectWait, &QTimer::timeout, this, [this] { Unasked([this] { ConnectWaitTimeout(); }); });
     UpdateButtonCaptions();
 }
 
@@ -228,7 +228,7 @@ void T_DXCluster::ConnectWaitTimeout()
     FWaiting = false;
     if (Connected())
         return;
-    ShowMessage(QStringLiteral("Can not connect to dx cluster"));
+    ShowNotice(QStringLiteral("Can not connect to dx cluster"));
     if (SetDXCButtonColor)
         SetDXCButtonColor(Qt::red);
 }

@@ -115,7 +115,7 @@ T_PacketSpots::T_PacketSpots(QWidget *Owner, TVestaSettings *Settings, TSpotStor
     SpotsCheck = new QTimer(this);
     SpotsCheck->setObjectName(QStringLiteral("SpotsCheck"));
     SpotsCheck->setInterval(60000);
-    connect(SpotsCheck, &QTimer::timeout, this, [this] { Guarded([this] { SpotsCheckTimer(); }); });
+    connect(SpotsCheck, &QTimer::timeout, this, [this] { Unasked([this] { SpotsCheckTimer(); }); });
     SpotsCheck->start();
     FillBandList({});
 }

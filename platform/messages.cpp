@@ -1,8 +1,6 @@
 #include "platform/messages.h"
-#include <QApplication>
-#include <QMessageBox>
-#include <QPushButton>
 #include <algorithm>
+#include <utility>
 #include <cstdio>
 #include <vector>
 
@@ -11,34 +9,33 @@ namespace {
 // Active captures, newest last.
 std::vector<TScopedMessageCapture *> captures;
 
-struct TButtonMap {
+// The shower set by the window frame, and the notice shower set by the entry window.
+TMessageShower &Shower()
+{
+    static TMessageShower shower;
+    return shower;
+}
+
+TNoticeShower &NoticeShower()
+{
+    static TNoticeShower shower;
+    return shower;
+}
+
+struct TButtonResult {
     TMsgDlgBtn Button;
-    QMessageBox::StandardButton Standard;
     int Result;
 };
 
 // In the order the buttons are shown.
-const TButtonMap buttonMap[] = {
-    {mbYes, QMessageBox::Yes, mrYes},
-    {mbNo, QMessageBox::No, mrNo},
-    {mbOK, QMessageBox::Ok, mrOk},
-    {mbCancel, QMessageBox::Cancel, mrCancel},
-    {mbAbort, QMessageBox::Abort, mrAbort},
-    {mbRetry, QMessageBox::Retry, mrRetry},
-    {mbIgnore, QMessageBox::Ignore, mrIgnore},
+const TButtonResult buttonResults[] = {
+    {mbYes, mrYes}, {mbNo, mrNo}, {mbOK, mrOk}, {mbCancel, mrCancel}, {mbAbort, mrAbort}, {mbRetry, mrRetry},
+    {mbIgnore, mrIgnore},
 };
 
 TMsgDlgButtons Effective(TMsgDlgButtons buttons)
 {
     return buttons ? buttons : TMsgDlgButtons(mbOK);
-}
-
-bool HasDisplay()
-{
-    if (!qobject_cast<QApplication *>(QCoreApplication::instance()))
-        return false;
-    const QString platform = QGuiApplication::platformName();
-    return platform != QLatin1String("offscreen") && platform != QLatin1String("minimal");
 }
 
 QString TypeName(TMsgDlgType type)
@@ -53,18 +50,6 @@ QString TypeName(TMsgDlgType type)
     return QStringLiteral("Message");
 }
 
-QMessageBox::Icon IconOf(TMsgDlgType type)
-{
-    switch (type) {
-    case mtWarning: return QMessageBox::Warning;
-    case mtError: return QMessageBox::Critical;
-    case mtInformation: return QMessageBox::Information;
-    case mtConfirmation: return QMessageBox::Question;
-    case mtCustom: break;
-    }
-    return QMessageBox::NoIcon;
-}
-
 }
 
 int DefaultMessageResult(TMsgDlgButtons Buttons)
@@ -74,7 +59,7 @@ int DefaultMessageResult(TMsgDlgButtons Buttons)
         return mrYes;
     if (Buttons & mbOK)
         return mrOk;
-    for (const TButtonMap &b : buttonMap)
+    for (const TButtonResult &b : buttonResults)
         if (Buttons & b.Button)
             return b.Result;
     return mrNone;
@@ -87,27 +72,29 @@ int MessageDlg(const QString &Msg, TMsgDlgType DlgType, TMsgDlgButtons Buttons)
         return captures.back()->Record(Msg, DlgType, Buttons);
 
     const int defaultResult = DefaultMessageResult(Buttons);
-    if (!HasDisplay()) {
-        std::fprintf(stderr, "%s: %s\n", qPrintable(TypeName(DlgType)), qPrintable(Msg));
-        std::fflush(stderr);
-        return defaultResult;
-    }
+    if (Shower())
+        return Shower()(Msg, DlgType, Buttons, defaultResult);
+    std::fprintf(stderr, "%s: %s\n", qPrintable(TypeName(DlgType)), qPrintable(Msg));
+    std::fflush(stderr);
+    return defaultResult;
+}
 
-    QMessageBox box(IconOf(DlgType), QGuiApplication::applicationDisplayName(), Msg, QMessageBox::NoButton,
-                    QApplication::activeWindow());
-    for (const TButtonMap &b : buttonMap) {
-        if (!(Buttons & b.Button))
-            continue;
-        QPushButton *button = box.addButton(b.Standard);
-        if (b.Result == defaultResult)
-            box.setDefaultButton(button);
-    }
-    box.exec();
-    const QMessageBox::StandardButton pressed = box.standardButton(box.clickedButton());
-    for (const TButtonMap &b : buttonMap)
-        if (b.Standard == pressed)
-            return b.Result;
-    return mrCancel; // closed without a button
+void SetMessageShower(TMessageShower Shower_)
+{
+    Shower() = std::move(Shower_);
+}
+
+void SetNoticeShower(TNoticeShower Shower_)
+{
+    NoticeShower() = std::move(Shower_);
+}
+
+void ShowNotice(const QString &Msg, TMsgDlgType DlgType)
+{
+    if (NoticeShower())
+        NoticeShower()(Msg, DlgType);
+    else
+        MessageDlg(Msg, DlgType, mbOK);
 }
 
 void ShowMessage(const QString &Msg)

@@ -104,7 +104,7 @@ T_KeyerStatus::T_KeyerStatus(QWidget *Parent) : TVestaGroupForm(Parent)
                 MuteLine(On);
         });
     });
-    connect(RepeatTimer, &QTimer::timeout, this, [this] { Guarded([this] { RepeatTimerTimer(); }); });
+    connect(RepeatTimer, &QTimer::timeout, this, [this] { Unasked([this] { RepeatTimerTimer(); }); });
 }
 
 T_KeyerStatus::~T_KeyerStatus() = default;

@@ -135,7 +135,7 @@ void T_Tropolog::CreateSpotStore()
     SpotExpiryTimer = new QTimer(this);
     SpotExpiryTimer->setObjectName(QStringLiteral("SpotExpiryTimer"));
     SpotExpiryTimer->setInterval(60000);
-    connect(SpotExpiryTimer, &QTimer::timeout, this, [this] { Guarded([this] { SpotExpiryTimerTimer(); }); });
+    connect(SpotExpiryTimer, &QTimer::timeout, this, [this] { Unasked([this] { SpotExpiryTimerTimer(); }); });
 }
 
 void T_Tropolog::SpotExpiryTimerTimer()

@@ -128,17 +128,7 @@ const QString ByButton = QStringLiteral("Button");
 // The operator is typing a contact: a box now would take the keys meant for the entry line.
 bool EntryLineHasTyping()
 {
-    if (!LogForm)
-        return false;
-    const std::initializer_list<const QLineEdit *> fields = {LogForm->Call, LogForm->Received_QSO_number,
-                                                               LogForm->Received_Exchange};
-    for (const QLineEdit *field : fields)
-        if (field && !field->text().trimmed().isEmpty())
-            return true;
-    // The locator starts with the default field letters.
-    const QString wwl = LogForm->Received_WWL ? LogForm->Received_WWL->text().trimmed() : QString();
-    const QString preset = LogForm->Log ? LogForm->Log->DefaultWWL : QString();
-    return !wwl.isEmpty() && wwl.compare(preset, Qt::CaseInsensitive) != 0;
+    return LogForm && LogForm->EntryLineHoldsTyping();
 }
 
 // The masked prompt: which upload, to which server as whom, and whether the last password was

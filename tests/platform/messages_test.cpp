@@ -62,11 +62,52 @@ TEST(Messages, NestedCapturesHandMessagesBack)
     EXPECT_EQ(inner->Texts(), QStringList{QStringLiteral("after outer")});
     inner.reset();
 
-    // No capture and no display (the tests run offscreen): stderr and the default answer,
-    // never a dialog that waits.
+    // No capture and no shower (the window frame sets none offscreen): stderr and the default
+    // answer, never a dialog that waits.
     testing::internal::CaptureStderr();
     const int result = MessageDlg(QStringLiteral("Port COM3 is busy"), mtError, mbAbort | mbRetry);
     const std::string err = testing::internal::GetCapturedStderr();
     EXPECT_EQ(result, mrAbort);
     EXPECT_NE(err.find("Port COM3 is busy"), std::string::npos) << err;
+}
+
+// The box is the window frame's: the message function hands it the text, the buttons (OK when
+// none) and the default answer, and returns what it answers; a capture still comes first.
+TEST(Messages, TheShowerSetByTheFrameShowsTheMessagesAndAnswers)
+{
+    QStringList shown;
+    SetMessageShower([&shown](const QString &Msg, TMsgDlgType DlgType, TMsgDlgButtons Buttons, int DefaultResult) {
+        shown << QStringLiteral("%1|%2|%3|%4").arg(Msg).arg(int(DlgType)).arg(Buttons.toInt()).arg(DefaultResult);
+        return int(mrRetry);
+    });
+    EXPECT_EQ(MessageDlg(QStringLiteral("Port COM3 is busy"), mtError, mbAbort | mbRetry), mrRetry);
+    ShowMessage(QStringLiteral("Log saved"));
+    {
+        TScopedMessageCapture capture;
+        EXPECT_EQ(MessageDlg(QStringLiteral("captured"), mtWarning, mbOK), mrOk);
+        EXPECT_EQ(capture.Texts(), QStringList{QStringLiteral("captured")});
+    }
+    SetMessageShower(nullptr);
+    EXPECT_EQ(shown, (QStringList{QStringLiteral("Port COM3 is busy|1|48|3"), QStringLiteral("Log saved|2|4|1")}));
+}
+
+// A notice goes to the notice shower when one is set (the entry window's), else it is a
+// message like any other.
+TEST(Messages, ANoticeGoesToItsShowerElseItIsAMessage)
+{
+    TScopedMessageCapture capture;
+    ShowNotice(QStringLiteral("Lost /dev/ttyUSB0: gone"));
+    ShowNotice(QStringLiteral("Can not connect"), mtError);
+    ASSERT_EQ(capture.Messages().size(), 2);
+    EXPECT_EQ(capture.Messages().at(0).DlgType, mtInformation);
+    EXPECT_EQ(capture.Messages().at(1).DlgType, mtError);
+    EXPECT_EQ(capture.Messages().at(1).Buttons, TMsgDlgButtons(mbOK));
+
+    capture.Clear();
+    QStringList told;
+    SetNoticeShower([&told](const QString &Msg, TMsgDlgType DlgType) { told << Msg + QString::number(int(DlgType)); });
+    ShowNotice(QStringLiteral("Lost /dev/ttyUSB0: gone"), mtWarning);
+    SetNoticeShower(nullptr);
+    EXPECT_EQ(told, QStringList{QStringLiteral("Lost /dev/ttyUSB0: gone0")});
+    EXPECT_TRUE(capture.Texts().isEmpty());
 }

@@ -746,8 +746,11 @@ bool T_Tropolog::SaveContestState(TIniFile *Ini)
     state.ActiveBand = LogForm->Band->currentIndex();
     state.ActiveMode = LogForm->Mode->currentIndex();
     state.ActiveOperator = ActiveOperator();
+    // One save: the file holds either all of the state or what it held before.
+    TIniBatch batch(*Ini);
     bool ok = WriteContestState(*Ini, state);
     ok = DataForm->SaveContestData(*Ini) && ok;
+    ok = batch.Commit() && ok;
     if (!ok)
         MessageDlg(QStringLiteral("The contest file %1 could not be written: %2")
                        .arg(QDir::toNativeSeparators(Ini->FileName()), Ini->LastWriteError()),

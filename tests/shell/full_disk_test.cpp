@@ -82,7 +82,7 @@ TEST_F(FullDiskTest, AnExportAndTheTranslationsKeepTheirOldFiles)
 }
 
 // At exit the contest file and the settings file both have news to save (another program wrote
-// them meanwhile); neither is cut, and each is told once.
+// them meanwhile); each is saved whole or not at all, and each is told once.
 TEST_F(FullDiskTest, AtExitTheContestFileAndTheSettingsKeepTheirOldBytes)
 {
     TScopedMessageCapture messages;
@@ -95,7 +95,8 @@ TEST_F(FullDiskTest, AtExitTheContestFileAndTheSettingsKeepTheirOldBytes)
     ASSERT_NO_FATAL_FAILURE(WriteBytes(MainIni(), oldSettings));
     messages.Clear();
     {
-        TFileSizeLimit limit(oldSettings.size() + 8);
+        // Room for the contest file's first new keys but not for all of them.
+        TFileSizeLimit limit(oldContest.size() + 48);
         StopProgram();
     }
     EXPECT_EQ(ReadBytes(contest), oldContest);
@@ -104,4 +105,28 @@ TEST_F(FullDiskTest, AtExitTheContestFileAndTheSettingsKeepTheirOldBytes)
     EXPECT_EQ(Naming(messages, MainIni()).size(), 1) << messages.Texts().join(QLatin1Char('|')).toStdString();
     for (const QString &name : AllFilesIn(Dir.path()))
         EXPECT_FALSE(name.endsWith(QLatin1String(".tmp"))) << name.toStdString();
+}
+
+// A disk with room for a few more bytes: the exit's first writes would fit, its last ones not
+// (the log grid's layout, removed from the file meanwhile, is written again). The settings are
+// saved whole or not at all, and the operator is told.
+TEST_F(FullDiskTest, AtExitTheSettingsAreSavedWholeOrNotAtAll)
+{
+    ASSERT_NO_FATAL_FAILURE(StartProgram());
+    StopProgram();
+    TScopedMessageCapture messages;
+    ASSERT_NO_FATAL_FAILURE(StartProgram());
+    QByteArray settings = ReadBytes(MainIni());
+    const qsizetype grid = settings.indexOf("[LogGrid]\r\n");
+    ASSERT_GE(grid, 0);
+    const qsizetype next = settings.indexOf("\r\n[", grid);
+    settings.remove(grid, next < 0 ? settings.size() - grid : next + 2 - grid);
+    ASSERT_NO_FATAL_FAILURE(WriteBytes(MainIni(), settings));
+    messages.Clear();
+    {
+        TFileSizeLimit limit(settings.size() + 8);
+        StopProgram();
+    }
+    EXPECT_EQ(ReadBytes(MainIni()), settings);
+    EXPECT_EQ(Naming(messages, MainIni()).size(), 1) << messages.Texts().join(QLatin1Char('|')).toStdString();
 }

@@ -3,6 +3,7 @@
 #include "core/common.h"
 #include "core/custom_log.h"
 #include "frame/handler_guard.h"
+#include "platform/atomic_file.h"
 #include "platform/clock.h"
 #include "platform/database.h"
 #include "platform/date_text.h"
@@ -164,8 +165,11 @@ QString TTableBackup::Backup(TDatabase &Contest, const QString &Directory)
     const QString contestFile = table.absoluteDir().filePath(base + QStringLiteral(".vhf"));
     const QString contestCopy = name(number, "vhf");
     if (QFileInfo::exists(contestFile)) {
-        QFile::remove(contestCopy);
-        if (!QFile::copy(contestFile, contestCopy))
+        QFile source(contestFile);
+        QByteArray bytes;
+        if (source.open(QIODevice::ReadOnly))
+            bytes = source.readAll();
+        if (source.error() != QFileDevice::NoError || !WriteFileAtomically(contestCopy, bytes, nullptr))
             throw std::runtime_error(QStringLiteral("Cannot copy %1 to %2").arg(contestFile, contestCopy).toStdString());
     }
     if (SaveContestState)

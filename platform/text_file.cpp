@@ -1,4 +1,5 @@
 #include "platform/text_file.h"
+#include "platform/atomic_file.h"
 #include <QFile>
 #include <QStringDecoder>
 
@@ -107,21 +108,15 @@ bool WriteTextFile(const QString &path, const QStringList &lines, QString *error
 
 TTextFileWriter::TTextFileWriter() = default;
 
-TTextFileWriter::~TTextFileWriter()
-{
-    // Not closed: drop the temporary file, keep the old one.
-    if (File)
-        File->cancelWriting();
-}
+// The temporary file goes with the writer when Close did not commit it.
+TTextFileWriter::~TTextFileWriter() = default;
 
 bool TTextFileWriter::Open(const QString &path)
 {
-    if (File)
-        File->cancelWriting();
     Error.clear();
-    File = std::make_unique<QSaveFile>(path);
-    if (!File->open(QIODevice::WriteOnly)) {
-        Error = QStringLiteral("Cannot write %1: %2").arg(path, File->errorString());
+    File = std::make_unique<TAtomicFile>(path);
+    if (!File->Open()) {
+        Error = File->ErrorText();
         File.reset();
         return false;
     }
@@ -139,9 +134,8 @@ bool TTextFileWriter::WriteLine(const QString &text)
         return false; // an earlier line failed; Close reports it
     QByteArray bytes = Encode(text);
     bytes += LineEnd;
-    if (File->write(bytes) != bytes.size()) {
-        Error = QStringLiteral("Cannot write %1: %2").arg(File->fileName(), File->errorString());
-        File->cancelWriting();
+    if (!File->Write(bytes)) {
+        Error = File->ErrorText();
         return false;
     }
     return true;
@@ -154,10 +148,9 @@ bool TTextFileWriter::Close()
             Error = QStringLiteral("The file is not open");
         return false;
     }
-    const QString path = File->fileName();
-    const bool ok = File->commit();
+    const bool ok = Error.isEmpty() && File->Commit();
     if (!ok && Error.isEmpty())
-        Error = QStringLiteral("Cannot write %1: %2").arg(path, File->errorString());
+        Error = File->ErrorText();
     File.reset();
     return ok;
 }

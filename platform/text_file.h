@@ -3,10 +3,11 @@
 // CR LF and LF and a last line without an end. Characters the code page lacks are written as "?".
 #pragma once
 #include <QByteArray>
-#include <QSaveFile>
 #include <QString>
 #include <QStringList>
 #include <memory>
+
+class TAtomicFile;
 
 // Sets the code page by its name ("windows-1250", "ISO-8859-2", ...). Call once at start,
 // before any file is read or written. An unknown name returns false and changes nothing.
@@ -26,7 +27,8 @@ bool ReadTextLines(const QString &path, QStringList &lines, QString *error);
 bool WriteTextFile(const QString &path, const QStringList &lines, QString *error);
 
 // Line by line writer for large exports. The lines go to a temporary file that replaces the
-// target on Close; a writer destroyed without Close leaves the old file untouched.
+// target on Close only when all of them reached the disk; a failed write, or a writer destroyed
+// without Close, leaves the old file untouched and no temporary file behind.
 class TTextFileWriter {
 public:
     TTextFileWriter();
@@ -44,6 +46,6 @@ public:
     QString ErrorText() const { return Error; }
 
 private:
-    std::unique_ptr<QSaveFile> File;
+    std::unique_ptr<TAtomicFile> File;
     QString Error;
 };

@@ -1,4 +1,6 @@
 #include "platform/wave_file.h"
+#include "platform/atomic_file.h"
+#include <QFile>
 #include <QtEndian>
 
 namespace {
@@ -114,7 +116,7 @@ bool WriteWaveFile(const QString &FileName, const TWaveFormat &Format, const QBy
     return Error.isEmpty();
 }
 
-TWaveWriter::TWaveWriter(const QString &FileName, const TWaveFormat &Format) : FFile(FileName), FFormat(Format) {}
+TWaveWriter::TWaveWriter(const QString &FileName, const TWaveFormat &Format) : FFileName(FileName), FFormat(Format) {}
 
 TWaveWriter::~TWaveWriter()
 {
@@ -127,24 +129,26 @@ bool TWaveWriter::Start()
         FError = QStringLiteral("Unsupported wave format");
         return false;
     }
-    if (!FFile.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        FError = FFile.errorString();
+    FError.clear();
+    FFile = std::make_unique<TAtomicFile>(FFileName);
+    if (!FFile->Open() || !FFile->Write(Header(FFormat, 0))) {
+        FError = FFile->ErrorText();
+        FFile.reset();
         return false;
     }
     FDataSize = 0;
-    FFile.write(Header(FFormat, 0));
     return open(QIODevice::WriteOnly);
 }
 
 qint64 TWaveWriter::writeData(const char *Data, qint64 Size)
 {
-    const qint64 written = FFile.write(Data, Size);
-    if (written < 0) {
-        FError = FFile.errorString();
+    if (!FFile || !FFile->Write(Data, Size)) {
+        if (FFile && FError.isEmpty())
+            FError = FFile->ErrorText();
         return -1;
     }
-    FDataSize += written;
-    return written;
+    FDataSize += Size;
+    return Size;
 }
 
 void TWaveWriter::close()
@@ -152,11 +156,13 @@ void TWaveWriter::close()
     if (!isOpen())
         return;
     QIODevice::close();
-    if ((FDataSize & 1) != 0)
-        FFile.write("\0", 1);  // chunks are padded to an even size
-    FFile.seek(0);
-    FFile.write(Header(FFormat, quint32(FDataSize)));
-    if (!FFile.flush())
-        FError = FFile.errorString();
-    FFile.close();
+    if (!FFile)
+        return;
+    bool ok = FError.isEmpty();
+    if (ok && (FDataSize & 1) != 0)
+        ok = FFile->Write("\0", 1);  // chunks are padded to an even size
+    ok = ok && FFile->WriteAt(0, Header(FFormat, quint32(FDataSize))) && FFile->Commit();
+    if (!ok && FError.isEmpty())
+        FError = FFile->ErrorText();
+    FFile.reset();
 }

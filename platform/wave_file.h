@@ -3,9 +3,11 @@
 // 44100 and 48000 Hz in turn, mono 8-bit, stereo 8-bit, mono 16-bit, stereo 16-bit.
 #pragma once
 #include <QByteArray>
-#include <QFile>
 #include <QIODevice>
 #include <QString>
+#include <memory>
+
+class TAtomicFile;
 
 struct TWaveFormat {
     int SampleRate = 0;
@@ -28,7 +30,8 @@ QString PCMFormatDescription(int Number);
 bool ReadWaveFile(const QString &FileName, TWaveFormat &Format, QByteArray &Data, QString &Error);
 bool WriteWaveFile(const QString &FileName, const TWaveFormat &Format, const QByteArray &Data, QString &Error);
 
-// A wave file written as the data comes (a recording): the header's sizes are set on Close.
+// A wave file written as the data comes (a recording): the header's sizes are set on Close, and
+// only then does the file replace an older one of that name; a failed write keeps the old file.
 class TWaveWriter : public QIODevice {
 public:
     TWaveWriter(const QString &FileName, const TWaveFormat &Format);
@@ -44,7 +47,8 @@ protected:
     qint64 writeData(const char *Data, qint64 Size) override;
 
 private:
-    QFile FFile;
+    QString FFileName;
+    std::unique_ptr<TAtomicFile> FFile;
     TWaveFormat FFormat;
     qint64 FDataSize = 0;
     QString FError;

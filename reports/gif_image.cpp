@@ -1,15 +1,15 @@
 #include "reports/gif_image.h"
+#include "platform/atomic_file.h"
 #include <QFile>
-#include <QSaveFile>
 #include <gif_lib.h>
 #include <vector>
 
 namespace {
 
-int WriteToSaveFile(GifFileType *gif, const GifByteType *data, int length)
+int WriteToFile(GifFileType *gif, const GifByteType *data, int length)
 {
-    auto *file = static_cast<QSaveFile *>(gif->UserData);
-    return int(file->write(reinterpret_cast<const char *>(data), length));
+    auto *file = static_cast<TAtomicFile *>(gif->UserData);
+    return file->Write(reinterpret_cast<const char *>(data), length) ? length : 0;
 }
 
 int ReadFromBuffer(GifFileType *gif, GifByteType *data, int length)
@@ -70,13 +70,13 @@ bool WriteGif(const QImage &Image, const QString &FileName, QString *Error)
     if (!map)
         return fail(QStringLiteral("Out of memory"));
 
-    QSaveFile file(FileName);
-    if (!file.open(QIODevice::WriteOnly)) {
+    TAtomicFile file(FileName);
+    if (!file.Open()) {
         GifFreeMapObject(map);
-        return fail(file.errorString());
+        return fail(file.ErrorText());
     }
     int error = 0;
-    GifFileType *gif = EGifOpen(&file, WriteToSaveFile, &error);
+    GifFileType *gif = EGifOpen(&file, WriteToFile, &error);
     if (!gif) {
         GifFreeMapObject(map);
         return fail(QString::fromLatin1(GifErrorString(error)));
@@ -90,11 +90,14 @@ bool WriteGif(const QImage &Image, const QString &FileName, QString *Error)
         ok = false;
     GifFreeMapObject(map);
     if (!ok) {
-        file.cancelWriting();
-        return fail(QString::fromLatin1(GifErrorString(writeError ? writeError : error)));
+        // A failed write has the file's own words; giflib's text is for the rest.
+        const QString reason =
+            file.ErrorText().isEmpty() ? QString::fromLatin1(GifErrorString(writeError ? writeError : error)) : file.ErrorText();
+        file.Cancel();
+        return fail(reason);
     }
-    if (!file.commit())
-        return fail(file.errorString());
+    if (!file.Commit())
+        return fail(file.ErrorText());
     return true;
 }
 

@@ -1,5 +1,6 @@
 #include "reports/publishing.h"
 #include "core/common.h"
+#include "platform/atomic_file.h"
 #include "platform/text_file.h"
 #include <QFile>
 #include <QFileInfo>
@@ -124,16 +125,10 @@ void THttpPublisher::ReplyFinished()
     QString reason = reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString();
     const QByteArray body = reply->readAll();
     const bool ok = reply->error() == QNetworkReply::NoError && status >= 200 && status < 300;
-    if (status != 0) {
-        // A response arrived: its body goes into the response file.
-        QFile file(ResultFileName);
-        if (!ResultFileName.isEmpty()) {
-            if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-                file.write(body);
-            else
-                AppendDetail({QStringLiteral("Error opening file: ") + file.errorString()});
-        }
-    }
+    // A response arrived: its body goes into the response file, whole or not at all.
+    QString fileError;
+    if (status != 0 && !ResultFileName.isEmpty())
+        WriteFileAtomically(ResultFileName, body, &fileError);
     if (ok) {
         for (const auto &header : reply->rawHeaderPairs()) {
             if (!HeaderText.isEmpty())
@@ -148,6 +143,9 @@ void THttpPublisher::ReplyFinished()
         AppendDetail({QStringLiteral("GET Failed !"), QStringLiteral("StatusCode   = %1").arg(status),
                       QStringLiteral("ReasonPhrase = ") + reason});
     }
+    // After the body, which replaces the memo's text.
+    if (!fileError.isEmpty())
+        AppendDetail({fileError});
     reply->deleteLater();
     FReply = nullptr;
     Next();

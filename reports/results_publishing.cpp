@@ -1,8 +1,9 @@
 #include "reports/results_publishing.h"
+#include "platform/atomic_file.h"
 #include "platform/text_file.h"
+#include <QBuffer>
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <memory>
 
 TResultsPublishing::TResultsPublishing(QObject *Parent) : QObject(Parent) {}
@@ -116,47 +117,31 @@ static QString TemplatePath(const TPublishSettings &S, const QString &Name, cons
 
 bool TResultsPublishing::WriteResultsPage(const TPublishSettings &S, QString *Error)
 {
-    QSaveFile file(QDir(S.ProgramFolder).filePath(S.FTPFileName));
-    if (!file.open(QIODevice::WriteOnly)) {
-        *Error = file.errorString();
-        return false;
-    }
-    WriteTemplate(file, TemplatePath(S, S.FTPTemplate, "Header.tem"), BandValues(S.EntryBand));
+    // Built in memory, then written whole or not at all.
+    QBuffer page;
+    page.open(QIODevice::WriteOnly);
+    WriteTemplate(page, TemplatePath(S, S.FTPTemplate, "Header.tem"), BandValues(S.EntryBand));
     for (int n = 1; n <= 16; ++n)
         if (S.CheckedBands[size_t(n)] && LastFrequency(n) != 0)
-            WriteTemplate(file, TemplatePath(S, S.FTPTemplate, "Detail.tem"), BandValues(n));
-    WriteTemplate(file, TemplatePath(S, S.FTPTemplate, "Footer.tem"), BandValues(S.EntryBand));
-    if (!file.commit()) {
-        *Error = file.errorString();
-        return false;
-    }
-    return true;
+            WriteTemplate(page, TemplatePath(S, S.FTPTemplate, "Detail.tem"), BandValues(n));
+    WriteTemplate(page, TemplatePath(S, S.FTPTemplate, "Footer.tem"), BandValues(S.EntryBand));
+    return WriteFileAtomically(QDir(S.ProgramFolder).filePath(S.FTPFileName), page.data(), Error);
 }
 
 bool TResultsPublishing::WriteBackupFiles(const TPublishSettings &S, QString *Error)
 {
     const QDir folder(S.ProgramFolder);
-    QSaveFile qrg(folder.filePath(QStringLiteral("QRG.ini")));
-    if (!qrg.open(QIODevice::WriteOnly) || qrg.write(EncodeText(QRGIniText(LastFrequency(S.EntryBand))) + "\r\n") < 0 ||
-        !qrg.commit()) {
-        *Error = qrg.errorString();
+    if (!WriteFileAtomically(folder.filePath(QStringLiteral("QRG.ini")),
+                             EncodeText(QRGIniText(LastFrequency(S.EntryBand))) + "\r\n", Error))
         return false;
-    }
-    QSaveFile calls(folder.filePath(S.FTPBackupFileName));
-    if (!calls.open(QIODevice::WriteOnly)) {
-        *Error = calls.errorString();
-        return false;
-    }
+    QBuffer calls;
+    calls.open(QIODevice::WriteOnly);
     const TPublishValues values = BandValues(S.EntryBand);
     WriteTemplate(calls, TemplatePath(S, S.FTPBackupTemplateName, "Header.tem"), values);
     for (const QString &call : WorkedCalls())
         calls.write(EncodeText(call) + "\r\n");
     WriteTemplate(calls, TemplatePath(S, S.FTPBackupTemplateName, "Footer.tem"), values);
-    if (!calls.commit()) {
-        *Error = calls.errorString();
-        return false;
-    }
-    return true;
+    return WriteFileAtomically(folder.filePath(S.FTPBackupFileName), calls.data(), Error);
 }
 
 void TResultsPublishing::Publish(std::function<void()> Done, bool FromTimer)

@@ -567,14 +567,13 @@ bool T_Tropolog::FormCloseQuery()
     if (!LogForm)
         return true;
     LogForm->EscapeClick();
+    // Options and window places go to the file in one save, so that a failed one is told once
+    // and leaves the file as it was.
+    TIniBatch batch(*MainIni);
     if (KeyerStatus)
         SaveDockGroup(*MainIni, KeyerStatus->Group(), MenuItemViewKeyerStatus);
     SaveStatisticsForms();
-    if (Options && !Options->SaveOptions(*MainIni))
-        MessageDlg(QStringLiteral("The options could not be written to %1. Make sure the file and its folder "
-                                  "can be written to and the disk is not full.")
-                       .arg(QDir::toNativeSeparators(MainIni->FileName())),
-                   mtError, mbOK);
+    bool saved = !Options || Options->SaveOptions(*MainIni);
     if (PartialCallSearch)
         SaveDockGroup(*MainIni, PartialCallSearch->Group(), MenuItemViewPartialCallSearch);
     if (Frequencies)
@@ -583,6 +582,12 @@ bool T_Tropolog::FormCloseQuery()
     SaveKeyerStatus();
     if (LogForm->EntryMode == 0)
         LogForm->Grid->SaveLayout();
+    saved = batch.Commit() && saved;
+    if (!saved)
+        MessageDlg(QStringLiteral("The options could not be written to %1. Make sure the file and its folder "
+                                  "can be written to and the disk is not full.")
+                       .arg(QDir::toNativeSeparators(MainIni->FileName())),
+                   mtError, mbOK);
     return true;
 }
 
@@ -780,8 +785,11 @@ bool T_Tropolog::SaveContestState(TIniFile *Ini)
     state.ActiveBand = LogForm->Band->currentIndex();
     state.ActiveMode = LogForm->Mode->currentIndex();
     state.ActiveOperator = ActiveOperator();
+    // One save: the file holds either all of the state or what it held before.
+    TIniBatch batch(*Ini);
     bool ok = WriteContestState(*Ini, state);
     ok = DataForm->SaveContestData(*Ini) && ok;
+    ok = batch.Commit() && ok;
     if (!ok)
         MessageDlg(QStringLiteral("The contest file %1 could not be written: %2")
                        .arg(QDir::toNativeSeparators(Ini->FileName()), Ini->LastWriteError()),

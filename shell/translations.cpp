@@ -1,5 +1,6 @@
 #include "shell/translations.h"
 #include "frame/handler_guard.h"
+#include "platform/atomic_file.h"
 #include "platform/messages.h"
 #include <QAction>
 #include <QActionGroup>
@@ -15,7 +16,6 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QTextStream>
 
 namespace {
@@ -180,14 +180,13 @@ bool TTranslations::Save()
 {
     if (!HasDocument() || FileName.isEmpty())
         return false;
-    QSaveFile file(FileName);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    QTextStream out(&file);
-    out.setEncoding(QStringConverter::Utf8);
-    Document.save(out, 2, QDomNode::EncodingFromTextStream);
-    out.flush();
-    return file.commit();
+    QByteArray bytes;
+    {
+        QTextStream out(&bytes, QIODevice::WriteOnly);
+        out.setEncoding(QStringConverter::Utf8);
+        Document.save(out, 2, QDomNode::EncodingFromTextStream);
+    }
+    return WriteFileAtomically(FileName, bytes, nullptr);
 }
 
 void TTranslations::SaveItemClick()

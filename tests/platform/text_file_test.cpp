@@ -1,10 +1,9 @@
 #include "platform/text_file.h"
+#include "fakes/file_size_limit.h"
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
-#include <csignal>
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 
 namespace {
 
@@ -20,28 +19,6 @@ void WriteBytes(const QString &path, const QByteArray &bytes)
     ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
     ASSERT_EQ(file.write(bytes), bytes.size());
 }
-
-// Makes every write past `limit` bytes of a file fail, as a full disk does (root included).
-class TFileSizeLimit {
-public:
-    explicit TFileSizeLimit(rlim_t limit)
-    {
-        getrlimit(RLIMIT_FSIZE, &Old);
-        OldHandler = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit lowered = Old;
-        lowered.rlim_cur = limit;
-        setrlimit(RLIMIT_FSIZE, &lowered);
-    }
-    ~TFileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &Old);
-        std::signal(SIGXFSZ, OldHandler);
-    }
-
-private:
-    rlimit Old{};
-    void (*OldHandler)(int) = nullptr;
-};
 
 }
 
@@ -132,7 +109,7 @@ TEST(TextFile, StreamingWriterReplacesTheFileOnlyOnClose)
         EXPECT_EQ(ReadBytes(path), QByteArray("old\r\n")); // not yet
     } // abandoned without Close
     EXPECT_EQ(ReadBytes(path), QByteArray("old\r\n"));
-    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("export.txt")}); // no temporary left
+    EXPECT_EQ(AllFilesIn(dir.path()), QStringList{QStringLiteral("export.txt")}); // no temporary left
 
     TTextFileWriter writer;
     ASSERT_TRUE(writer.Open(path));
@@ -168,7 +145,7 @@ TEST(TextFile, FailedWriteKeepsTheOldFile)
         EXPECT_FALSE(writer.ErrorText().isEmpty());
     }
     EXPECT_EQ(ReadBytes(path), QByteArray("old\r\n"));
-    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("report.txt")});
+    EXPECT_EQ(AllFilesIn(dir.path()), QStringList{QStringLiteral("report.txt")});
 
     // A folder that cannot exist: its parent is a file.
     QString error;

@@ -1,4 +1,5 @@
 #include "platform/wave_file.h"
+#include "fakes/file_size_limit.h"
 #include "test_support.h"
 #include <QFile>
 #include <QTemporaryDir>
@@ -88,4 +89,44 @@ TEST(WaveFile, DamagedFiles)
     QByteArray withList = whole.left(36) + QByteArray("LIST\x03\0\0\0abc\0", 12) + whole.mid(36);
     ASSERT_TRUE(ReadWaveFile(write(QStringLiteral("list.wav"), withList), format, data, error));
     EXPECT_EQ(data, QByteArray(400, 'x'));
+}
+
+// A recording over an older message on a full disk: the older file keeps its bytes, no temporary
+// file stays and the error names the file. A recording that fits replaces it whole.
+TEST(WaveFile, RecordingOnAFullDiskKeepsTheOldMessage)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("CQ.wav"));
+    const TWaveFormat format = PCMFormat(3);
+    QString error;
+    ASSERT_TRUE(WriteWaveFile(path, format, QByteArray(1000, 'a'), error)) << error.toStdString();
+    QFile old(path);
+    ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+    const QByteArray oldBytes = old.readAll();
+    old.close();
+    for (const bool fits : {false, true}) {
+        SCOPED_TRACE(fits ? "fits" : "disk full");
+        TWaveWriter writer(path, format);
+        {
+            TFileSizeLimit limit(fits ? 44 + 3000 : 44 + 2999);
+            ASSERT_TRUE(writer.Start());
+            for (int i = 0; i < 3; ++i)
+                writer.write(QByteArray(1000, char('b' + i)));
+            writer.close();
+        }
+        QFile now(path);
+        ASSERT_TRUE(now.open(QIODevice::ReadOnly));
+        const QByteArray bytes = now.readAll();
+        if (fits) {
+            EXPECT_TRUE(writer.ErrorText().isEmpty()) << writer.ErrorText().toStdString();
+            TWaveFormat read;
+            QByteArray data;
+            ASSERT_TRUE(ReadWaveFile(path, read, data, error));
+            EXPECT_EQ(data, QByteArray(1000, 'b') + QByteArray(1000, 'c') + QByteArray(1000, 'd'));
+        } else {
+            EXPECT_EQ(bytes, oldBytes);
+            EXPECT_TRUE(writer.ErrorText().contains(path)) << writer.ErrorText().toStdString();
+        }
+        EXPECT_EQ(AllFilesIn(dir.path()), QStringList{QStringLiteral("CQ.wav")});
+    }
 }

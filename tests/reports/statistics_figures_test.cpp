@@ -1,7 +1,9 @@
 #include "core/locator.h"
+#include "fakes/file_size_limit.h"
 #include "reports/gif_image.h"
 #include "reports/statistics_figures.h"
 #include "statistics_fixture.h"
+#include <QFile>
 #include <QPainter>
 #include <gtest/gtest.h>
 
@@ -244,4 +246,39 @@ TEST(GifImage, WrittenAndReadBack)
     EXPECT_EQ(ReadGif(file).size(), image.size());
     EXPECT_FALSE(WriteGif(image, dir.filePath(QStringLiteral("missing/b.gif")), &error));
     EXPECT_TRUE(ReadGif(dir.filePath(QStringLiteral("nothing.gif"))).isNull());
+}
+
+// Written over an older picture on a full disk: a small picture that the writer holds whole
+// until the end, and a large one that fills the disk on the way. The old picture keeps its
+// bytes, no temporary file stays, and the error names the file.
+TEST(GifImage, AFullDiskKeepsTheOldPicture)
+{
+    struct Case {
+        int width, height;
+        rlim_t room;
+    } cases[] = {{16, 8, 40}, {600, 400, 2000}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.width << "x" << c.height);
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("Stat.gif"));
+        const QByteArray oldBytes = "GIF89a, the older picture";
+        QFile before(file);
+        ASSERT_TRUE(before.open(QIODevice::WriteOnly));
+        ASSERT_EQ(before.write(oldBytes), oldBytes.size());
+        before.close();
+        QImage image(c.width, c.height, QImage::Format_RGB32);
+        for (int y = 0; y < c.height; ++y)
+            for (int x = 0; x < c.width; ++x)
+                image.setPixel(x, y, qRgb(x * 7 % 256, y * 13 % 256, (x * y) % 256));
+        QString error;
+        {
+            TFileSizeLimit limit(c.room);
+            EXPECT_FALSE(WriteGif(image, file, &error));
+        }
+        EXPECT_TRUE(error.contains(file)) << error.toStdString();
+        QFile after(file);
+        ASSERT_TRUE(after.open(QIODevice::ReadOnly));
+        EXPECT_EQ(after.readAll(), oldBytes);
+        EXPECT_EQ(AllFilesIn(dir.path()), QStringList{QStringLiteral("Stat.gif")});
+    }
 }

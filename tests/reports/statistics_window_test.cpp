@@ -2,8 +2,10 @@
 // pages, keys, saved pictures read back, and the painted marks.
 #include "core/common.h"
 #include "core/country_form.h"
+#include "fakes/file_size_limit.h"
 #include "frame/vesta_settings.h"
 #include "platform/ini_file.h"
+#include "platform/messages.h"
 #include "platform/text_file.h"
 #include "reports/follow_windows.h"
 #include "reports/gif_image.h"
@@ -197,6 +199,34 @@ TEST_F(StatisticsWindowTest, EveryPageSavesAGifOfItsPicture)
     const QPoint centre(squares.width() / 2, squares.height() / 2);
     EXPECT_TRUE(HasColourIn(squares, QRect(centre - QPoint(12, 4), QSize(24, 8)), half, 6));
     EXPECT_FALSE(HasColourIn(squares, QRect(centre - QPoint(12, 4), QSize(24, 8)), WindowsColor(PercentColor(100)), 6));
+}
+
+// Saved over an earlier picture on a full disk: the old picture stays whole, no temporary file
+// is left and the message names the file.
+TEST_F(StatisticsWindowTest, AFullDiskKeepsTheOldPicture)
+{
+    Form->ShowStatistics(*Db, QStringLiteral("144 MHz"), 620);
+    const QString file = Dir.filePath(QStringLiteral("StatByAzimuth.gif"));
+    QImage old(40, 30, QImage::Format_RGB32);
+    old.fill(Qt::red);
+    ASSERT_TRUE(WriteGif(old, file));
+    QFile before(file);
+    ASSERT_TRUE(before.open(QIODevice::ReadOnly));
+    const QByteArray oldBytes = before.readAll();
+    before.close();
+    const QStringList filesBefore = AllFilesIn(Dir.path());
+    TScopedMessageCapture messages;
+    Form->AskSaveFileName = [&](const QString &) { return file; };
+    {
+        TFileSizeLimit limit(oldBytes.size());  // the new picture is larger than the old one
+        Form->SaveAsClick(T_Statistika::PageAzimuth);
+    }
+    QFile after(file);
+    ASSERT_TRUE(after.open(QIODevice::ReadOnly));
+    EXPECT_EQ(after.readAll(), oldBytes);
+    EXPECT_EQ(AllFilesIn(Dir.path()), filesBefore);
+    ASSERT_EQ(messages.Texts().size(), 1);
+    EXPECT_TRUE(messages.Texts()[0].contains(file)) << messages.Texts()[0].toStdString();
 }
 
 TEST_F(StatisticsWindowTest, MapPageIsBlankWithoutTheOwnField)

@@ -1,0 +1,229 @@
+#include "platform/atomic_file.h"
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// Bytes held before they go to the disk in one write.
+constexpr qsizetype BufferLimit = 64 * 1024;
+
+QByteArray Encoded(const QString &path)
+{
+    return QFile::encodeName(path);
+}
+
+}
+
+QString FileErrorReason(int Code)
+{
+    switch (Code) {
+    case ENOSPC:
+    case EDQUOT:
+        return QStringLiteral("the disk is full");
+    case EFBIG:
+        return QStringLiteral("the file is larger than the system allows");
+    case EACCES:
+    case EPERM:
+        return QStringLiteral("access is denied");
+    case EROFS:
+        return QStringLiteral("the disk is read-only");
+    case ENOENT:
+    case ENOTDIR:
+        return QStringLiteral("the folder does not exist");
+    case EISDIR:
+        return QStringLiteral("a folder has that name");
+    case ENAMETOOLONG:
+        return QStringLiteral("the name is too long");
+    case EIO:
+        return QStringLiteral("the disk reported an input/output error");
+    default:
+        return QStringLiteral("system error %1").arg(Code);
+    }
+}
+
+TAtomicFile::TAtomicFile(const QString &FileName) : Target(FileName)
+{
+    // A link stays a link: the file it points to is replaced.
+    const QFileInfo info(FileName);
+    if (info.isSymLink()) {
+        const QString resolved = info.canonicalFilePath();
+        if (!resolved.isEmpty())
+            Target = resolved;
+    }
+}
+
+TAtomicFile::~TAtomicFile()
+{
+    Discard();
+}
+
+bool TAtomicFile::Fail(const QString &Reason)
+{
+    if (Error.isEmpty())
+        Error = QStringLiteral("Cannot write %1: %2; the file was left as it was")
+                    .arg(QDir::toNativeSeparators(Target), Reason);
+    Discard();
+    return false;
+}
+
+bool TAtomicFile::FailErrno(int Code)
+{
+    return Fail(FileErrorReason(Code));
+}
+
+void TAtomicFile::Discard()
+{
+    if (Handle >= 0) {
+        ::close(Handle);
+        Handle = -1;
+    }
+    if (!Temporary.isEmpty()) {
+        ::unlink(Encoded(Temporary).constData());
+        Temporary.clear();
+    }
+    Buffer.clear();
+}
+
+bool TAtomicFile::Open()
+{
+    Discard();
+    Error.clear();
+    if (Target.isEmpty())
+        return Fail(QStringLiteral("no file name was given"));
+    const QFileInfo info(Target);
+    if (info.isDir())
+        return FailErrno(EISDIR);
+    const QString folder = info.absolutePath();
+    // A hidden name beside the target, so that the rename stays on one file system.
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const QString name = QStringLiteral("%1/.%2.%3.tmp")
+                                 .arg(folder, info.fileName())
+                                 .arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'));
+        // 0666 less the umask, as a new file gets.
+        const int fd = ::open(Encoded(name).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0) {
+            Handle = fd;
+            Temporary = name;
+            break;
+        }
+        if (errno != EEXIST)
+            return FailErrno(errno);
+    }
+    if (Handle < 0)
+        return FailErrno(EEXIST);
+    // The replacement keeps the old file's permissions.
+    struct stat old;
+    if (::stat(Encoded(Target).constData(), &old) == 0 && ::fchmod(Handle, old.st_mode & 07777) != 0)
+        return FailErrno(errno);
+    Buffer.reserve(BufferLimit);
+    return true;
+}
+
+bool TAtomicFile::FlushBuffer()
+{
+    const char *data = Buffer.constData();
+    qsizetype left = Buffer.size();
+    while (left > 0) {
+        const ssize_t written = ::write(Handle, data, size_t(left));
+        if (written < 0) {
+            if (errno == EINTR)
+                continue;
+            return FailErrno(errno);
+        }
+        if (written == 0)
+            return FailErrno(ENOSPC);
+        data += written;
+        left -= written;
+    }
+    Buffer.clear();
+    return true;
+}
+
+bool TAtomicFile::Write(const char *Data, qsizetype Size)
+{
+    if (Handle < 0) {
+        if (Error.isEmpty())
+            return Fail(QStringLiteral("the file is not open"));
+        return false;
+    }
+    if (Size <= 0)
+        return true;
+    Buffer.append(Data, Size);
+    return Buffer.size() < BufferLimit || FlushBuffer();
+}
+
+bool TAtomicFile::WriteAt(qint64 Offset, const QByteArray &Bytes)
+{
+    if (Handle < 0) {
+        if (Error.isEmpty())
+            return Fail(QStringLiteral("the file is not open"));
+        return false;
+    }
+    if (!FlushBuffer())
+        return false;
+    const char *data = Bytes.constData();
+    qsizetype left = Bytes.size();
+    off_t at = off_t(Offset);
+    while (left > 0) {
+        const ssize_t written = ::pwrite(Handle, data, size_t(left), at);
+        if (written < 0) {
+            if (errno == EINTR)
+                continue;
+            return FailErrno(errno);
+        }
+        if (written == 0)
+            return FailErrno(ENOSPC);
+        data += written;
+        left -= written;
+        at += written;
+    }
+    return true;
+}
+
+bool TAtomicFile::Commit()
+{
+    if (Handle < 0) {
+        if (Error.isEmpty())
+            return Fail(QStringLiteral("the file is not open"));
+        return false;
+    }
+    if (!FlushBuffer())
+        return false;
+    if (::fsync(Handle) != 0)
+        return FailErrno(errno);
+    const int fd = Handle;
+    Handle = -1;
+    if (::close(fd) != 0)
+        return FailErrno(errno);
+    if (::rename(Encoded(Temporary).constData(), Encoded(Target).constData()) != 0)
+        return FailErrno(errno);
+    Temporary.clear();
+    // The rename itself reaches the disk with the folder; the file is in place either way.
+    const int folder = ::open(Encoded(QFileInfo(Target).absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder >= 0) {
+        ::fsync(folder);
+        ::close(folder);
+    }
+    return true;
+}
+
+void TAtomicFile::Cancel()
+{
+    Discard();
+}
+
+bool WriteFileAtomically(const QString &FileName, const QByteArray &Bytes, QString *Error)
+{
+    TAtomicFile file(FileName);
+    const bool ok = file.Open() && file.Write(Bytes) && file.Commit();
+    if (!ok && Error)
+        *Error = file.ErrorText();
+    return ok;
+}

@@ -1,0 +1,169 @@
+#include "platform/atomic_file.h"
+#include "platform/ini_file.h"
+#include "platform/text_file.h"
+#include "fakes/file_size_limit.h"
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+namespace {
+
+QByteArray ReadBytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void WriteBytes(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ASSERT_EQ(file.write(bytes), bytes.size());
+}
+
+QByteArray Pattern(qsizetype size)
+{
+    QByteArray bytes(size, Qt::Uninitialized);
+    for (qsizetype i = 0; i < size; ++i)
+        bytes[i] = char('a' + i % 26);
+    return bytes;
+}
+
+}
+
+// A disk with room for `limit` bytes: the file is replaced when all of it fits, else the old one
+// keeps its bytes, no temporary file stays and the error names the file. The sizes sit on the
+// edges: a small file that the writer holds whole until Commit, one past a page, one past the
+// writer's buffer.
+TEST(AtomicFile, ReplacesTheFileOnlyWhenAllOfItIsOnTheDisk)
+{
+    struct Case {
+        qsizetype size;
+        rlim_t limit;
+        bool written;
+    } cases[] = {
+        {300, 300, true},
+        {300, 299, false},
+        {300, 0, false},
+        {5000, 4096, false},
+        {200000, 200000, true},
+        {200000, 65536, false},
+        {200000, 199999, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << "size " << c.size << ", room " << c.limit);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("Tropolog.ini"));
+        WriteBytes(path, "old contents\r\n");
+        const QByteArray bytes = Pattern(c.size);
+        QString error;
+        bool ok;
+        {
+            TFileSizeLimit limit(c.limit);
+            ok = WriteFileAtomically(path, bytes, &error);
+        }
+        EXPECT_EQ(ok, c.written) << error.toStdString();
+        EXPECT_EQ(ReadBytes(path), c.written ? bytes : QByteArray("old contents\r\n"));
+        EXPECT_EQ(AllFilesIn(dir.path()), QStringList{QStringLiteral("Tropolog.ini")});
+        if (!c.written)
+            EXPECT_EQ(error, QStringLiteral("Cannot write %1: the file is larger than the system allows; the file was "
+                                            "left as it was")
+                                 .arg(path));
+        else
+            EXPECT_TRUE(error.isEmpty());
+    }
+}
+
+// Written in pieces: a failed piece fails the rest and Commit, and leaves nothing behind.
+TEST(AtomicFile, AFailedPieceFailsTheWholeFile)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("log.adi"));
+    WriteBytes(path, "old");
+    {
+        TFileSizeLimit limit(100000);
+        TAtomicFile file(path);
+        ASSERT_TRUE(file.Open());
+        bool ok = true;
+        for (int i = 0; i < 30 && ok; ++i)
+            ok = file.Write(Pattern(10000));
+        EXPECT_FALSE(ok);
+        EXPECT_FALSE(file.Write(QByteArray("x")));
+        EXPECT_FALSE(file.Commit());
+        EXPECT_TRUE(file.ErrorText().contains(path));
+    }
+    EXPECT_EQ(ReadBytes(path), QByteArray("old"));
+    EXPECT_EQ(AllFilesIn(dir.path()), QStringList{QStringLiteral("log.adi")});
+
+    // Abandoned without Commit.
+    {
+        TAtomicFile file(path);
+        ASSERT_TRUE(file.Open());
+        ASSERT_TRUE(file.Write(QByteArray("new")));
+    }
+    EXPECT_EQ(ReadBytes(path), QByteArray("old"));
+    EXPECT_EQ(AllFilesIn(dir.path()), QStringList{QStringLiteral("log.adi")});
+}
+
+// The new file keeps the old one's permissions, and a link keeps pointing at the file it names.
+TEST(AtomicFile, KeepsPermissionsAndLinks)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("contest.vhf"));
+    WriteBytes(path, "old");
+    ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0640), 0);
+    const QString link = dir.filePath(QStringLiteral("link.vhf"));
+    ASSERT_TRUE(QFile::link(path, link));
+    QString error;
+    ASSERT_TRUE(WriteFileAtomically(link, "new", &error)) << error.toStdString();
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    EXPECT_EQ(ReadBytes(path), QByteArray("new"));
+    struct stat info;
+    ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0640u);
+}
+
+// The program's own file kinds on a full disk: a small INI file (a contest file), a batch of
+// settings, a text export. Each keeps its old bytes and says which file was not written.
+TEST(AtomicFile, IniAndTextFilesOnAFullDiskKeepTheirOldBytes)
+{
+    QTemporaryDir dir;
+    const QString contest = dir.filePath(QStringLiteral("May.vhf"));
+    const QString settings = dir.filePath(QStringLiteral("Tropolog.ini"));
+    const QString export_ = dir.filePath(QStringLiteral("May.adi"));
+    const QByteArray oldContest = "[General]\r\nTName=May\r\n";
+    QByteArray oldSettings;
+    for (int i = 0; i < 300; ++i)
+        oldSettings += "[Form" + QByteArray::number(i) + "]\r\nLeft=" + QByteArray::number(i) + "\r\n";
+    WriteBytes(contest, oldContest);
+    WriteBytes(settings, oldSettings);
+    WriteBytes(export_, "old export\r\n");
+    {
+        TFileSizeLimit limit(16);
+        TIniFile ini(contest);
+        EXPECT_FALSE(ini.WriteString(QStringLiteral("General"), QStringLiteral("TName"), QStringLiteral("June")));
+        EXPECT_TRUE(ini.LastWriteError().contains(contest)) << ini.LastWriteError().toStdString();
+        EXPECT_EQ(ini.ReadString(QStringLiteral("General"), QStringLiteral("TName"), QString()), QStringLiteral("May"));
+    }
+    {
+        TFileSizeLimit limit(4096);
+        TIniFile ini(settings);
+        TIniBatch batch(ini);
+        for (int i = 0; i < 300; ++i)
+            ini.WriteInteger(QStringLiteral("Form%1").arg(i), QStringLiteral("Top"), i);
+        EXPECT_FALSE(batch.Commit());
+        EXPECT_TRUE(ini.LastWriteError().contains(settings)) << ini.LastWriteError().toStdString();
+    }
+    {
+        TFileSizeLimit limit(4);
+        QString error;
+        EXPECT_FALSE(WriteTextFile(export_, {QStringLiteral("<EOH>")}, &error));
+        EXPECT_TRUE(error.contains(export_)) << error.toStdString();
+    }
+    EXPECT_EQ(ReadBytes(contest), oldContest);
+    EXPECT_EQ(ReadBytes(settings), oldSettings);
+    EXPECT_EQ(ReadBytes(export_), QByteArray("old export\r\n"));
+    EXPECT_EQ(AllFilesIn(dir.path()),
+              (QStringList{QStringLiteral("May.adi"), QStringLiteral("May.vhf"), QStringLiteral("Tropolog.ini")}));
+}

@@ -3,7 +3,9 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
 #include <atomic>
+#include <iterator>
 #include <cstdio>
 #include <memory>
 #include <sqlite3.h>
@@ -76,7 +78,7 @@ void TDatabase::Open(const QString &path, bool create)
     THandlePtr handle(raw);  // SQLite hands out a handle even when the open fails
     if (rc != SQLITE_OK)
         Throw(raw, rc, path);
-    sqlite3_busy_timeout(raw, BusyTimeoutMs);
+    sqlite3_busy_handler(raw, &TDatabase::WaitForLock, this);
     FBusyTimeout = BusyTimeoutMs;
     // These read the file header, so a file that is not a database fails here.
     const int pragmas = sqlite3_exec(raw, "PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL", nullptr, nullptr, nullptr);
@@ -88,9 +90,24 @@ void TDatabase::Open(const QString &path, bool create)
 
 void TDatabase::SetBusyTimeout(int Milliseconds)
 {
-    if (FHandle)
-        sqlite3_busy_timeout(FHandle, Milliseconds);
     FBusyTimeout = Milliseconds;
+}
+
+int TDatabase::WaitForLock(void *Database, int Count)
+{
+    // Short steps first, as SQLite's own timeout takes them: most locks are held a moment only.
+    static constexpr int Steps[] = {1, 2, 5, 10, 15, 20, 25, 25, 25, 50, 50, 100};
+    auto *self = static_cast<TDatabase *>(Database);
+    if (Count == 0)
+        self->FLockWait.start();
+    qint64 left = self->FBusyTimeout - self->FLockWait.elapsed();
+    if (!self->FBusyDeadline.isForever())
+        left = std::min(left, self->FBusyDeadline.remainingTime());
+    if (left <= 0)
+        return 0;
+    const int step = Steps[std::min(Count, int(std::size(Steps)) - 1)];
+    sqlite3_sleep(int(std::min<qint64>(left, step)));
+    return 1;
 }
 
 TBusyTimeout::TBusyTimeout(TDatabase *Database, int Milliseconds) : FDatabase(Database)
@@ -105,6 +122,20 @@ TBusyTimeout::~TBusyTimeout()
 {
     if (FDatabase)
         FDatabase->SetBusyTimeout(FPrevious);
+}
+
+TBusyDeadline::TBusyDeadline(TDatabase *Database, QDeadlineTimer Deadline) : FDatabase(Database)
+{
+    if (!FDatabase)
+        return;
+    FPrevious = FDatabase->BusyDeadline();
+    FDatabase->SetBusyDeadline(FPrevious.isForever() || Deadline < FPrevious ? Deadline : FPrevious);
+}
+
+TBusyDeadline::~TBusyDeadline()
+{
+    if (FDatabase)
+        FDatabase->SetBusyDeadline(FPrevious);
 }
 
 void TDatabase::Exec(const QString &sql)

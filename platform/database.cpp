@@ -57,7 +57,10 @@ bool EDatabaseError::IsCorrupt() const
 
 TDatabase::~TDatabase()
 {
-    // close_v2 defers the close while a TQuery still holds a statement
+    // close_v2 defers the close while a TQuery still holds a statement; the busy handler
+    // must not call back into this object then.
+    if (FHandle)
+        sqlite3_busy_timeout(FHandle, FBusyTimeout);
     sqlite3_close_v2(FHandle);
 }
 
@@ -78,7 +81,7 @@ void TDatabase::Open(const QString &path, bool create)
     THandlePtr handle(raw);  // SQLite hands out a handle even when the open fails
     if (rc != SQLITE_OK)
         Throw(raw, rc, path);
-    sqlite3_busy_handler(raw, &TDatabase::WaitForLock, this);
+    sqlite3_busy_timeout(raw, BusyTimeoutMs);
     FBusyTimeout = BusyTimeoutMs;
     // These read the file header, so a file that is not a database fails here.
     const int pragmas = sqlite3_exec(raw, "PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL", nullptr, nullptr, nullptr);
@@ -91,6 +94,23 @@ void TDatabase::Open(const QString &path, bool create)
 void TDatabase::SetBusyTimeout(int Milliseconds)
 {
     FBusyTimeout = Milliseconds;
+    ArmLockWait();
+}
+
+void TDatabase::SetBusyDeadline(QDeadlineTimer Deadline)
+{
+    FBusyDeadline = Deadline;
+    ArmLockWait();
+}
+
+void TDatabase::ArmLockWait()
+{
+    if (!FHandle)
+        return;
+    if (FBusyDeadline.isForever())
+        sqlite3_busy_timeout(FHandle, FBusyTimeout);
+    else
+        sqlite3_busy_handler(FHandle, &TDatabase::WaitForLock, this);
 }
 
 int TDatabase::WaitForLock(void *Database, int Count)

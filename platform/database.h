@@ -65,11 +65,13 @@ public:
     // When any wait for a lock ends at the latest, however long BusyTimeout is; forever unless
     // a TBusyDeadline lives.
     QDeadlineTimer BusyDeadline() const { return FBusyDeadline; }
-    void SetBusyDeadline(QDeadlineTimer Deadline) { FBusyDeadline = Deadline; }
+    void SetBusyDeadline(QDeadlineTimer Deadline);
 
 private:
     sqlite3 *Connection() const;  // the handle, or throws when not open
-    // SQLite's busy handler: true while the statement may wait on.
+    // SQLite's own busy timeout, or while a deadline is set our handler that also keeps it.
+    void ArmLockWait();
+    // The busy handler under a deadline: nonzero while the statement may wait on.
     static int WaitForLock(void *Database, int Count);
 
     sqlite3 *FHandle = nullptr;

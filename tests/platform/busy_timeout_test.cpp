@@ -81,6 +81,11 @@ TEST(BusyTimeout, ADeadlineEndsEveryWaitSoSeveralStatementsWaitOnceInAll)
     }
     EXPECT_TRUE(db.BusyDeadline().isForever());
     {
+        TQuery pragma(db, QStringLiteral("PRAGMA busy_timeout"));
+        ASSERT_TRUE(pragma.Next());
+        EXPECT_EQ(pragma.Int(0), TDatabase::BusyTimeoutMs);
+    }
+    {
         // An earlier deadline inside a later one ends the wait sooner.
         TBusyDeadline later(&db, QDeadlineTimer(10 * TDatabase::BusyTimeoutMs));
         TBusyDeadline sooner(&db, QDeadlineTimer(300));

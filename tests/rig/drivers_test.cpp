@@ -265,12 +265,18 @@ TEST(Drivers, IcomEmulationAnswersAnotherProgram)
         {Hex("FEFEE12203FD"), Hex("FEFE22E103 0050010000 FD"), 15000, rmAM},
         {Hex("FEFEE12204FD"), Hex("FEFE22E104 02 FD"), 15000, rmAM},
         {Hex("FEFEE12219FD"), Hex("FEFE22E1FA FD"), 15000, rmAM},
-        {Hex("FEFE582219FD"), {}, 15000, rmAM},  // read ID for another address
+        {Hex("FEFE582219FD"), Hex("FEFE2258FA FD"), 15000, rmAM},  // at another address: answered from there
         {Hex("FEFE002205 0000304401 FD"), Hex("FEFE2200FB FD"), 144300000, rmAM},
         {Hex("FEFEE12205 00003044 FD"), Hex("FEFE22E1FA FD"), 144300000, rmAM},    // too short
         {Hex("FEFEE12205 FD"), Hex("FEFE22E1FA FD"), 144300000, rmAM},             // empty
         {Hex("FEFEE12205 00003A4401 FD"), Hex("FEFE22E1FA FD"), 144300000, rmAM},  // not BCD
         {Hex("FEFEE12206 03 FD"), Hex("FEFE22E1FB FD"), 144300000, rmCW},
+        {Hex("FEFEE12206 09 FD"), Hex("FEFE22E1FA FD"), 144300000, rmCW},  // no mode has the byte
+        {Hex("FEFE942206 00 FD"), Hex("FEFE2294FB FD"), 144300000, rmLSB},
+        {Hex("FEFE942204 FD"), Hex("FEFE229404 00 FD"), 144300000, rmLSB},
+        {Hex("FEFE94221C00 FD"), Hex("FEFE2294FA FD"), 144300000, rmLSB},
+        {Hex("FEFE2294FB FD"), {}, 144300000, rmLSB},  // acknowledgements are no commands
+        {Hex("FEFE2294FA FD"), {}, 144300000, rmLSB},
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.Query.toHex().toStdString());
@@ -287,6 +293,11 @@ TEST(Drivers, IcomEmulationAnswersAnotherProgram)
     ASSERT_EQ(sent.size(), 2u);
     EXPECT_EQ(sent[0], Hex("FEFE00E100 0000203204 FD"));
     EXPECT_EQ(sent[1], Hex("FEFE00E101 01 FD"));
+    // A mode CI-V has no byte for is refused rather than sent as the frame's end.
+    rig->GetVFO(0)->SetMode(rmPKT);
+    sent.clear();
+    rig->ProcessTelegram(Hex("FEFE942204FD"));
+    EXPECT_EQ(sent, std::vector<QByteArray>{Hex("FEFE2294FA FD")});
 }
 
 TEST(Drivers, IcomR2500InitialisesOnceAndSaysGoodbye)

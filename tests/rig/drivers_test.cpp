@@ -27,6 +27,16 @@ std::unique_ptr<TStation> Rig(const char *Model, std::vector<QByteArray> *Sent =
     return rig;
 }
 
+// A Kenwood IF answer with every field filled: frequency, step, RIT offset, RIT and XIT on,
+// memory bank and channel, TX, mode, VFO, scan, split, tone, tone number, shift.
+QByteArray KenwoodIF(qint64 Hz, char Mode, char VFO, char Scan)
+{
+    const QByteArray answer = "IF" + QByteArray::number(Hz).rightJustified(11, '0') + "00500" + "+0120" + "1" + "1"
+                              + "1" + "23" + "0" + Mode + VFO + Scan + "1" + "1" + "08" + "2" + ";";
+    Q_ASSERT(answer.size() == 38);
+    return answer;
+}
+
 struct TAnswer {
     const char *Model;
     QByteArray Answer;
@@ -50,6 +60,9 @@ std::vector<TAnswer> Answers()
         {"FT-920", block920, 1, 14208096, rmUSB},
         {"FT-2000", "FA14200000;MD02;", 0, 14200000, rmUSB},
         {"TS-2000", ifAnswer + "FA00014200000;MD3;", 0, 14200000, rmCW},
+        // The VFO flag between the mode and the scan flag: B in use, so the mode is B's.
+        {"TS-2000", KenwoodIF(14195000, '3', '1', '0') + "FB00014195000;MD3;", 1, 14195000, rmCW},
+        {"TS-2000", KenwoodIF(7050000, '1', '0', '1') + "FA00007050000;MD1;", 0, 7050000, rmLSB},
         {"EK-893", "\nA00F7050000\r\nA00I5\r", 0, 7050000, rmCW},
     };
 }

@@ -5,8 +5,8 @@
 #include <QFileInfo>
 #include <algorithm>
 #include <atomic>
-#include <iterator>
 #include <cstdio>
+#include <iterator>
 #include <memory>
 #include <sqlite3.h>
 

@@ -24,6 +24,7 @@
 #include "frame/dock_group.h"
 #include <QColor>
 #include <QDateTime>
+#include <QDeadlineTimer>
 #include <QPointer>
 #include <QSize>
 #include <array>
@@ -383,7 +384,10 @@ private:
     // Save road (log_form_save.cpp).
     void SaveRoad();
     // Stores the entry line; a failure is told in plain words and the line keeps the contact.
+    // Waits for another station's lock until LockWait at the latest (the designed wait from now
+    // without it), so a save's statements together wait it once.
     bool StoreEntry();
+    bool StoreEntry(const QDeadlineTimer &LockWait);
     // A refused Enter: the focus to the first missing field in tab order, and the status line
     // names it unless the focus goes where Enter moves it anyway. False when no field shown is
     // missing.

@@ -4,6 +4,7 @@
 #include "frame/handler_guard.h"
 #include "entry/log_form.h"
 #include "entry/options_form.h"
+#include "platform/database.h"
 #include "platform/errors.h"
 #include "platform/messages.h"
 #include <sqlite3.h>
@@ -46,14 +47,19 @@ void Announce(T_LogForm &Form, const QString &What, TWork &&Work)
 
 void T_LogForm::SaveRoad()
 {
+    // While another station holds the table, the band map's look-up of the CQ spot, the store
+    // and the refreshes after it wait for the lock once in all, not each in turn.
+    const QDeadlineTimer lockWait(TDatabase::BusyTimeoutMs);
     const qint64 current = CurrentFrequency();
     // The CQ frequency's band map spot goes out before the store; its failure never blocks it.
     QString cqSpotProblem;
-    if (current == LastSaveFrequency)
+    if (current == LastSaveFrequency) {
+        TBusyDeadline wait(Log->Database(), lockWait);
         cqSpotProblem = Failure([this] {
             StoreCQFrequency();
             return QString();
         });
+    }
     const TBandData *band = Log->BandData(BandIndex());
     const bool awayFromCQ = current != (band ? band->CQFrequency : 0);
 
@@ -67,8 +73,9 @@ void T_LogForm::SaveRoad()
 
     // The contact is stored first: an announcement that fails must never lose it, and a contact
     // that could not be stored is announced nowhere. A failed store shows its message.
-    if (!StoreEntry())
+    if (!StoreEntry(lockWait))
         return;
+    TBusyDeadline wait(Log->Database(), lockWait);
 
     TellFailure(*this, QStringLiteral("the CQ frequency spot"), cqSpotProblem);
 
@@ -100,6 +107,11 @@ void T_LogForm::SaveRoad()
 
 bool T_LogForm::StoreEntry()
 {
+    return StoreEntry(QDeadlineTimer(TDatabase::BusyTimeoutMs));
+}
+
+bool T_LogForm::StoreEntry(const QDeadlineTimer &LockWait)
+{
     // What the operator is told names the contact, never the statement or the engine's words.
     // A failed store keeps the line as it was typed, so a clash is looked up from it afterwards.
     const auto storedAlready = [this]() -> std::optional<TQSORecord> {
@@ -112,6 +124,8 @@ bool T_LogForm::StoreEntry()
         return stored;
     };
     QString problem;
+    // The message box below waits for the operator, not for the lock.
+    std::optional<TBusyDeadline> wait(std::in_place, Log->Database(), LockWait);
     try {
         Log->SaveEntry();
         return true;
@@ -133,6 +147,7 @@ bool T_LogForm::StoreEntry()
     } catch (...) {
         problem = QStringLiteral("The contact was not stored.");
     }
+    wait.reset();
     MessageDlg(problem, mtError, mbOK);
     return false;
 }

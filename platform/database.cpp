@@ -3,8 +3,10 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <iterator>
 #include <memory>
 #include <sqlite3.h>
 
@@ -55,7 +57,10 @@ bool EDatabaseError::IsCorrupt() const
 
 TDatabase::~TDatabase()
 {
-    // close_v2 defers the close while a TQuery still holds a statement
+    // close_v2 defers the close while a TQuery still holds a statement; the busy handler
+    // must not call back into this object then.
+    if (FHandle)
+        sqlite3_busy_timeout(FHandle, FBusyTimeout);
     sqlite3_close_v2(FHandle);
 }
 
@@ -88,9 +93,41 @@ void TDatabase::Open(const QString &path, bool create)
 
 void TDatabase::SetBusyTimeout(int Milliseconds)
 {
-    if (FHandle)
-        sqlite3_busy_timeout(FHandle, Milliseconds);
     FBusyTimeout = Milliseconds;
+    ArmLockWait();
+}
+
+void TDatabase::SetBusyDeadline(QDeadlineTimer Deadline)
+{
+    FBusyDeadline = Deadline;
+    ArmLockWait();
+}
+
+void TDatabase::ArmLockWait()
+{
+    if (!FHandle)
+        return;
+    if (FBusyDeadline.isForever())
+        sqlite3_busy_timeout(FHandle, FBusyTimeout);
+    else
+        sqlite3_busy_handler(FHandle, &TDatabase::WaitForLock, this);
+}
+
+int TDatabase::WaitForLock(void *Database, int Count)
+{
+    // Short steps first, as SQLite's own timeout takes them: most locks are held a moment only.
+    static constexpr int Steps[] = {1, 2, 5, 10, 15, 20, 25, 25, 25, 50, 50, 100};
+    auto *self = static_cast<TDatabase *>(Database);
+    if (Count == 0)
+        self->FLockWait.start();
+    qint64 left = self->FBusyTimeout - self->FLockWait.elapsed();
+    if (!self->FBusyDeadline.isForever())
+        left = std::min(left, self->FBusyDeadline.remainingTime());
+    if (left <= 0)
+        return 0;
+    const int step = Steps[std::min(Count, int(std::size(Steps)) - 1)];
+    sqlite3_sleep(int(std::min<qint64>(left, step)));
+    return 1;
 }
 
 TBusyTimeout::TBusyTimeout(TDatabase *Database, int Milliseconds) : FDatabase(Database)
@@ -105,6 +142,20 @@ TBusyTimeout::~TBusyTimeout()
 {
     if (FDatabase)
         FDatabase->SetBusyTimeout(FPrevious);
+}
+
+TBusyDeadline::TBusyDeadline(TDatabase *Database, QDeadlineTimer Deadline) : FDatabase(Database)
+{
+    if (!FDatabase)
+        return;
+    FPrevious = FDatabase->BusyDeadline();
+    FDatabase->SetBusyDeadline(FPrevious.isForever() || Deadline < FPrevious ? Deadline : FPrevious);
+}
+
+TBusyDeadline::~TBusyDeadline()
+{
+    if (FDatabase)
+        FDatabase->SetBusyDeadline(FPrevious);
 }
 
 void TDatabase::Exec(const QString &sql)

@@ -3,6 +3,8 @@
 // together. Every failure throws EDatabaseError; a failed statement changes nothing.
 #pragma once
 #include <QDate>
+#include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QHash>
 #include <QString>
 #include <QTime>
@@ -60,13 +62,23 @@ public:
     // The wait for another connection's lock, BusyTimeoutMs after Open.
     int BusyTimeout() const { return FBusyTimeout; }
     void SetBusyTimeout(int Milliseconds);
+    // When any wait for a lock ends at the latest, however long BusyTimeout is; forever unless
+    // a TBusyDeadline lives.
+    QDeadlineTimer BusyDeadline() const { return FBusyDeadline; }
+    void SetBusyDeadline(QDeadlineTimer Deadline);
 
 private:
     sqlite3 *Connection() const;  // the handle, or throws when not open
+    // SQLite's own busy timeout, or while a deadline is set our handler that also keeps it.
+    void ArmLockWait();
+    // The busy handler under a deadline: nonzero while the statement may wait on.
+    static int WaitForLock(void *Database, int Count);
 
     sqlite3 *FHandle = nullptr;
     QString FPath;
     int FBusyTimeout = BusyTimeoutMs;
+    QDeadlineTimer FBusyDeadline{QDeadlineTimer::Forever};
+    QElapsedTimer FLockWait;  // since the current wait began
 };
 
 // Another wait for locks while it lives (reads made while typing and on the clock tick wait a
@@ -82,6 +94,22 @@ public:
 private:
     TDatabase *FDatabase;
     int FPrevious = 0;
+};
+
+// One deadline for every wait for a lock while it lives: an operation of several statements (a
+// save with what it announces and refreshes) waits until Deadline at the latest in all, however
+// many of its statements meet another connection's lock. An earlier deadline already set stays.
+// A null database is allowed and changes nothing.
+class TBusyDeadline {
+public:
+    TBusyDeadline(TDatabase *Database, QDeadlineTimer Deadline);
+    ~TBusyDeadline();
+    TBusyDeadline(const TBusyDeadline &) = delete;
+    TBusyDeadline &operator=(const TBusyDeadline &) = delete;
+
+private:
+    TDatabase *FDatabase;
+    QDeadlineTimer FPrevious;
 };
 
 // A prepared statement. Parameters are named (":Band") and bound by name, with or without the

@@ -177,15 +177,23 @@ void TIC_Computer::ProcessTelegram(const QByteArray &Data)
         const char source = frame[1];
         const quint8 command = quint8(frame[2]);
         const QByteArray data = frame.mid(3);
-        // Our own answers and reports come back on an echoing line.
-        if (quint8(source) == CIVAddress)
+        // What the emulation sent comes back on an echoing line: its reports come from its own
+        // address, its answers from whatever address the other program used.
+        if (quint8(source) == CIVAddress || TakeEcho(QByteArray("\xFE\xFE", 2) + frame + Trailer))
             return;
+        // An acknowledgement is no command.
+        if (command == 0xFB || command == 0xFA)
+            return;
+        // The other program addresses the rig it thinks it talks to (its model's usual address):
+        // every command is answered from that address, so it never waits out a timeout.
         const QByteArray head = QByteArray("\xFE\xFE", 2) + source + destination;
         const QByteArray ok = head + char(0xFB) + Trailer;
         const QByteArray rejected = head + char(0xFA) + Trailer;
         TVFO *vfo = GetVFO(0);
         if (command == 0x04 && data.isEmpty()) {
-            SendTelegram(head + '\x04' + ModeToText(vfo->Mode) + Trailer);
+            // A mode without a CI-V code would end the frame early.
+            const QByteArray mode = ModeToText(vfo->Mode);
+            SendTelegram(TextToMode(mode) == rmNone ? rejected : head + '\x04' + mode + Trailer);
         } else if (command == 0x03 && data.isEmpty()) {
             const QByteArray bcd = FrequencyBCD(vfo->Frequency);
             SendTelegram(bcd.isEmpty() ? rejected : head + '\x03' + bcd + Trailer);
@@ -198,14 +206,18 @@ void TIC_Computer::ProcessTelegram(const QByteArray &Data)
             vfo->UpdateFrequency(BCDToInt(Reversed(data)));
             SendTelegram(ok);
         } else if (command == 0x06 && !data.isEmpty()) {
-            vfo->UpdateMode(TextToMode(data.left(1)));
+            // A mode byte without a mode is refused and changes nothing.
+            const TRigMode mode = TextToMode(data.left(1));
+            if (mode == rmNone) {
+                SendTelegram(rejected);
+                return;
+            }
+            vfo->UpdateMode(mode);
             SendTelegram(ok);
         } else if (command == 0x07) {
             // A VFO selection (main, sub, A, B): the emulated rig has one VFO and takes it.
             SendTelegram(ok);
-        } else if (quint8(destination) == CIVAddress && command != 0xFB && command != 0xFA) {
-            // Every other command to us gets an answer, so the other program need not wait
-            // out its timeout; an acknowledgement is no command.
+        } else {
             SendTelegram(rejected);
         }
     });

@@ -1,6 +1,8 @@
 // The wait for another connection's lock: reads made while typing wait only a moment and then
-// report the lock as busy; the full wait comes back afterwards, also after nesting.
+// report the lock as busy; the full wait comes back afterwards, also after nesting; a deadline
+// bounds the waits of several statements together.
 #include "platform/database.h"
+#include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -35,4 +37,68 @@ TEST(BusyTimeout, AShortWaitLastsWhileItsGuardLivesAndReportsALockAsBusy)
     }
     EXPECT_EQ(db.BusyTimeout(), TDatabase::BusyTimeoutMs);
     TBusyTimeout none(nullptr, 1);  // no database: nothing to do
+}
+
+// A save reads and writes several times; while another connection holds the lock the first
+// statement waits until the deadline and the rest give up at once, so the save waits once.
+TEST(BusyTimeout, ADeadlineEndsEveryWaitSoSeveralStatementsWaitOnceInAll)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    TDatabase db;
+    db.Open(dir.filePath(QStringLiteral("lock.dat")), true);
+    db.Exec(QStringLiteral("CREATE TABLE Log (Call TEXT)"));
+    TDatabase other;
+    other.Open(dir.filePath(QStringLiteral("lock.dat")), false);
+    other.Exec(QStringLiteral("BEGIN EXCLUSIVE"));
+    // Milliseconds until a read under the lock reports it busy.
+    const auto busyRead = [&db]() -> qint64 {
+        QElapsedTimer timer;
+        timer.start();
+        try {
+            TQuery read(db, QStringLiteral("SELECT COUNT(*) FROM Log"));
+            read.Next();
+            ADD_FAILURE() << "a read under another connection's exclusive lock went through";
+        } catch (const EDatabaseError &error) {
+            EXPECT_TRUE(error.IsBusy()) << error.Message().toStdString();
+        }
+        return timer.elapsed();
+    };
+
+    {
+        TBusyDeadline save(&db, QDeadlineTimer(TDatabase::BusyTimeoutMs));
+        QElapsedTimer timer;
+        timer.start();
+        EXPECT_GE(busyRead(), TDatabase::BusyTimeoutMs - 50);
+        {
+            // A later deadline inside does not lengthen the wait.
+            TBusyDeadline later(&db, QDeadlineTimer(10 * TDatabase::BusyTimeoutMs));
+            busyRead();
+        }
+        busyRead();
+        // Three statements without the deadline would wait three times as long.
+        EXPECT_LT(timer.elapsed(), TDatabase::BusyTimeoutMs + 500);
+    }
+    EXPECT_TRUE(db.BusyDeadline().isForever());
+    {
+        TQuery pragma(db, QStringLiteral("PRAGMA busy_timeout"));
+        ASSERT_TRUE(pragma.Next());
+        EXPECT_EQ(pragma.Int(0), TDatabase::BusyTimeoutMs);
+    }
+    {
+        // An earlier deadline inside a later one ends the wait sooner.
+        TBusyDeadline later(&db, QDeadlineTimer(10 * TDatabase::BusyTimeoutMs));
+        TBusyDeadline sooner(&db, QDeadlineTimer(300));
+        const qint64 waited = busyRead();
+        EXPECT_GE(waited, 250);
+        EXPECT_LT(waited, TDatabase::BusyTimeoutMs);
+    }
+    // Without a deadline every statement waits its own busy timeout again.
+    TBusyTimeout shortWait(&db, 300);
+    EXPECT_GE(busyRead(), 250);
+    EXPECT_GE(busyRead(), 250);
+    other.Exec(QStringLiteral("COMMIT"));
+    TQuery read(db, QStringLiteral("SELECT COUNT(*) FROM Log"));
+    EXPECT_TRUE(read.Next());
+    TBusyDeadline none(nullptr, QDeadlineTimer(1));  // no database: nothing to do
 }

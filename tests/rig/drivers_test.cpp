@@ -27,6 +27,16 @@ std::unique_ptr<TStation> Rig(const char *Model, std::vector<QByteArray> *Sent =
     return rig;
 }
 
+// A Kenwood IF answer with every field filled: frequency, step, RIT offset, RIT and XIT on,
+// memory bank and channel, TX, mode, VFO, scan, split, tone, tone number, shift.
+QByteArray KenwoodIF(qint64 Hz, char Mode, char VFO, char Scan)
+{
+    const QByteArray answer = "IF" + QByteArray::number(Hz).rightJustified(11, '0') + "00500" + "+0120" + "1" + "1"
+                              + "1" + "23" + "0" + Mode + VFO + Scan + "1" + "1" + "08" + "2" + ";";
+    Q_ASSERT(answer.size() == 38);
+    return answer;
+}
+
 struct TAnswer {
     const char *Model;
     QByteArray Answer;
@@ -50,6 +60,9 @@ std::vector<TAnswer> Answers()
         {"FT-920", block920, 1, 14208096, rmUSB},
         {"FT-2000", "FA14200000;MD02;", 0, 14200000, rmUSB},
         {"TS-2000", ifAnswer + "FA00014200000;MD3;", 0, 14200000, rmCW},
+        // The VFO flag between the mode and the scan flag: B in use, so the mode is B's.
+        {"TS-2000", KenwoodIF(14195000, '3', '1', '0') + "FB00014195000;MD3;", 1, 14195000, rmCW},
+        {"TS-2000", KenwoodIF(7050000, '1', '0', '1') + "FA00007050000;MD1;", 0, 7050000, rmLSB},
         {"EK-893", "\nA00F7050000\r\nA00I5\r", 0, 7050000, rmCW},
     };
 }
@@ -265,12 +278,18 @@ TEST(Drivers, IcomEmulationAnswersAnotherProgram)
         {Hex("FEFEE12203FD"), Hex("FEFE22E103 0050010000 FD"), 15000, rmAM},
         {Hex("FEFEE12204FD"), Hex("FEFE22E104 02 FD"), 15000, rmAM},
         {Hex("FEFEE12219FD"), Hex("FEFE22E1FA FD"), 15000, rmAM},
-        {Hex("FEFE582219FD"), {}, 15000, rmAM},  // read ID for another address
+        {Hex("FEFE582219FD"), Hex("FEFE2258FA FD"), 15000, rmAM},  // at another address: answered from there
         {Hex("FEFE002205 0000304401 FD"), Hex("FEFE2200FB FD"), 144300000, rmAM},
         {Hex("FEFEE12205 00003044 FD"), Hex("FEFE22E1FA FD"), 144300000, rmAM},    // too short
         {Hex("FEFEE12205 FD"), Hex("FEFE22E1FA FD"), 144300000, rmAM},             // empty
         {Hex("FEFEE12205 00003A4401 FD"), Hex("FEFE22E1FA FD"), 144300000, rmAM},  // not BCD
         {Hex("FEFEE12206 03 FD"), Hex("FEFE22E1FB FD"), 144300000, rmCW},
+        {Hex("FEFEE12206 09 FD"), Hex("FEFE22E1FA FD"), 144300000, rmCW},  // no mode has the byte
+        {Hex("FEFE942206 00 FD"), Hex("FEFE2294FB FD"), 144300000, rmLSB},
+        {Hex("FEFE942204 FD"), Hex("FEFE229404 00 FD"), 144300000, rmLSB},
+        {Hex("FEFE94221C00 FD"), Hex("FEFE2294FA FD"), 144300000, rmLSB},
+        {Hex("FEFE2294FB FD"), {}, 144300000, rmLSB},  // acknowledgements are no commands
+        {Hex("FEFE2294FA FD"), {}, 144300000, rmLSB},
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.Query.toHex().toStdString());
@@ -287,6 +306,11 @@ TEST(Drivers, IcomEmulationAnswersAnotherProgram)
     ASSERT_EQ(sent.size(), 2u);
     EXPECT_EQ(sent[0], Hex("FEFE00E100 0000203204 FD"));
     EXPECT_EQ(sent[1], Hex("FEFE00E101 01 FD"));
+    // A mode CI-V has no byte for is refused rather than sent as the frame's end.
+    rig->GetVFO(0)->SetMode(rmPKT);
+    sent.clear();
+    rig->ProcessTelegram(Hex("FEFE942204FD"));
+    EXPECT_EQ(sent, std::vector<QByteArray>{Hex("FEFE2294FA FD")});
 }
 
 TEST(Drivers, IcomR2500InitialisesOnceAndSaysGoodbye)

@@ -526,8 +526,14 @@ TEST(RigLine, IcomEmulationAnswersEveryCommandOnAnEchoingLine)
         {"FEFEE1E019 00 FD", "FEFEE0E1FA FD"},
         {"FEFEE1E006 FD", "FEFEE0E1FA FD"},    // a mode without its byte
         {"FEFEE1E00F FD", "FEFEE0E1FA FD"},
-        {"FEFE70E00F FD", ""},                 // for another rig
         {"FEFEE1E0FB FD", ""},                 // an acknowledgement is no command
+        // Another program addresses its model's usual address; the answers come from there.
+        {"FEFE94E003FD", "FEFEE09403 0050010000 FD"},
+        {"FEFE94E004FD", "FEFEE09404 02 FD"},
+        {"FEFE94E006 09 FD", "FEFEE094FA FD"},   // a mode byte without a mode
+        {"FEFE94E01C00FD", "FEFEE094FA FD"},
+        {"FEFE70E00F FD", "FEFEE070FA FD"},
+        {"FEFE0070FA FD", ""},                   // a refusal is no command either
     };
     TPtyPair pair;
     ASSERT_TRUE(pair.Ok());
@@ -538,20 +544,30 @@ TEST(RigLine, IcomEmulationAnswersEveryCommandOnAnEchoingLine)
     rig->PollTimer()->stop();
     rig->AssignPort(&port);
     // The line echoes: what the emulation sends comes back to it as well.
+    int sent = 0;
+    int echoed = 0;
     rig->OnSendTelegram = [&](const QByteArray &t) {
+        ++sent;
         port.WriteStr(t);
-        QTimer::singleShot(0, [&, t] { rig->ProcessTelegram(t); });
+        QTimer::singleShot(0, [&, t] {
+            rig->ProcessTelegram(t);
+            ++echoed;
+        });
     };
     QObject::connect(&port, &TComPort::RxChar, [&](int) { rig->ProcessTelegram(port.ReadAll()); });
     rig->SetActive(true);
     for (const auto &c : cases) {
         SCOPED_TRACE(c.Query);
+        const int before = sent;
         controller.Write(Hex(c.Query));
         const QByteArray expected = Hex(c.Answer);
         if (!expected.isEmpty()) {
             EXPECT_EQ(controller.Take(int(expected.size())).toHex(' '), expected.toHex(' '));
         }
         EXPECT_TRUE(controller.Collect(30).isEmpty()) << "one answer, none to its own echo";
+        // Once every echo is back, the emulation has still sent only its answer.
+        EXPECT_TRUE(WaitUntil([&] { return echoed == sent; }, 5000));
+        EXPECT_EQ(sent - before, expected.isEmpty() ? 0 : 1) << "one answer, none to its own echo";
     }
     EXPECT_EQ(rig->GetVFO(0)->Frequency, 15000);
 }

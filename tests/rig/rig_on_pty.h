@@ -23,6 +23,7 @@ struct TRigOnPty {
         QObject::connect(&Port, &TComPort::RxChar, [this](int) {
             const QByteArray data = Port.ReadAll();
             Read += data.size();
+            Received += data;
             Rig->ProcessTelegram(data);
         });
         Rig->SetActive(true);
@@ -32,4 +33,5 @@ struct TRigOnPty {
     std::vector<bool> Responding;
     QStringList Errors;
     qint64 Read = 0;  // bytes handed to the driver
+    QByteArray Received;  // the same bytes
 };

@@ -52,8 +52,10 @@ struct TFiles {
         header.ContestName = QStringLiteral("Bench");
         header.Call = QStringLiteral("S59ABC");
         header.WWL_sent = QStringLiteral("JN76TA");
-        header.Bands[3] = {true, QStringLiteral("SO"), QStringLiteral("100"), QStringLiteral("RX"), QStringLiteral("TX"),
-                           QStringLiteral("Yagi"), QStringLiteral("10"), QStringLiteral("500")};
+        header.Bands[3] = {{QStringLiteral("SO"), QStringLiteral("100"), QStringLiteral("RX"), QStringLiteral("TX"),
+                            QStringLiteral("Yagi"), QStringLiteral("10")},
+                           true,
+                           QStringLiteral("500")};
         return header;
     }
     static std::unique_ptr<TCustomLog> Log(TDatabase &db, TContestKind kind)

@@ -12,14 +12,7 @@ void ApplyHeaderToLog(const TContestHeader &Header, TCustomLog &Log)
     Log.Address1 = Header.Adress1;
     Log.Address2 = Header.Adress2;
     for (TBandIndex n = 1; n <= TContestHeader::LastBand; ++n) {
-        TBandData *band = Log.BandData(n);
-        const TBandEquipment &equipment = Header.Bands[n];
-        band->Category = equipment.Category;
-        band->TXPower = equipment.TXPower;
-        band->RX = equipment.RX;
-        band->TX = equipment.TX;
-        band->Antennas = equipment.Antennas;
-        band->HeightAboveGround = equipment.HeightAboveGround;
+        static_cast<TBandStation &>(*Log.BandData(n)) = Header.Bands[n];
     }
     Log.Operators.clear();
     for (const TOperatorRow &row : Header.Operators)

@@ -2,6 +2,7 @@
 // equipment, the operators and the comments of the contest data dialog. The EDI writer reads it,
 // the EDI reader fills it; the dialog moves it to and from its controls.
 #pragma once
+#include "core/band_station.h"
 #include "core/bands.h"
 #include <QDate>
 #include <QList>
@@ -12,14 +13,8 @@
 class TCustomLog;
 
 // Station data of one band (the dialog's band frame and band check box).
-struct TBandEquipment {
+struct TBandEquipment : TBandStation {
     bool Active = false;  // the band is worked (its check box)
-    QString Category;
-    QString TXPower;
-    QString RX;
-    QString TX;
-    QString Antennas;
-    QString HeightAboveGround;
     QString HeightAboveSea;
 
     bool operator==(const TBandEquipment &) const = default;

@@ -132,3 +132,77 @@ void AddChangeLog(TDatabase &Database)
     CreateChangeLog(Database);
     transaction.Commit();
 }
+
+namespace {
+
+// Leaves a statement reset whatever happens while its rows are read.
+class TResetAfter {
+public:
+    explicit TResetAfter(TQuery &query) : FQuery(query) {}
+    ~TResetAfter() { FQuery.Reset(); }
+    TResetAfter(const TResetAfter &) = delete;
+    TResetAfter &operator=(const TResetAfter &) = delete;
+
+private:
+    TQuery &FQuery;
+};
+
+}
+
+TTableStamp ReadTableStamp(TDatabase &Database)
+{
+    TQuery version(Database, QStringLiteral("PRAGMA data_version"));
+    TTableStamp stamp;
+    stamp.DataVersion = version.Next() ? version.Int64(0) : -1;
+    stamp.TotalChanges = sqlite3_total_changes64(Database.Handle());
+    return stamp;
+}
+
+TChangeLogReader::TChangeLogReader(TDatabase &Database)
+    : FDatabase(Database), FDataVersion(std::make_unique<TQuery>(Database, QStringLiteral("PRAGMA data_version")))
+{
+    if (HasChangeLog(Database)) {
+        FChanged = std::make_unique<TQuery>(
+            Database, QStringLiteral("SELECT RowId, Change FROM %1 WHERE Change>:Change ORDER BY Change LIMIT :Limit")
+                          .arg(ChangeLogName));
+        FLast = std::make_unique<TQuery>(Database, QStringLiteral("SELECT IFNULL(MAX(Change), 0) FROM %1").arg(ChangeLogName));
+    }
+}
+
+TChangeLogReader::~TChangeLogReader() = default;
+
+TTableStamp TChangeLogReader::Stamp()
+{
+    TTableStamp stamp;
+    {
+        TResetAfter reset(*FDataVersion);
+        stamp.DataVersion = FDataVersion->Next() ? FDataVersion->Int64(0) : -1;
+    }
+    stamp.TotalChanges = sqlite3_total_changes64(FDatabase.Handle());
+    return stamp;
+}
+
+std::vector<qint64> TChangeLogReader::ChangedSince(qint64 Since, qint64 &Last, qint64 Limit)
+{
+    std::vector<qint64> ids;
+    if (!FChanged)
+        return ids;
+    FChanged->BindInt64(QStringLiteral("Change"), Since);
+    FChanged->BindInt64(QStringLiteral("Limit"), Limit);
+    TResetAfter reset(*FChanged);
+    qint64 last = Last;
+    while (FChanged->Next()) {
+        ids.push_back(FChanged->Int64(0));
+        last = FChanged->Int64(1);
+    }
+    Last = last;
+    return ids;
+}
+
+qint64 TChangeLogReader::LastChange()
+{
+    if (!FLast)
+        return 0;
+    TResetAfter reset(*FLast);
+    return FLast->Next() ? FLast->Int64(0) : 0;
+}

@@ -12,8 +12,10 @@
 #include <QString>
 #include <QStringList>
 #include <memory>
+#include <vector>
 
 class TDatabase;
+class TQuery;
 
 // The table's name inside every contest file.
 inline const QString ContestTableName = QStringLiteral("Tekmovanje");
@@ -41,3 +43,39 @@ bool HasChangeLog(TDatabase &Database);
 // Adds the change log in one transaction; a file that has it is left alone. Throws
 // EDatabaseError (another station holds the lock, a read-only file) changing nothing.
 void AddChangeLog(TDatabase &Database);
+
+// Reads what every station wrote to the contest table since a reader last looked: the table's
+// stamp and the change log. Its statements are prepared once; a file without a change log
+// answers by the stamp alone (HasLog false).
+struct TTableStamp {
+    qint64 DataVersion = -1;   // moves when another connection commits
+    qint64 TotalChanges = -1;  // this connection's own writes
+    bool operator==(const TTableStamp &) const = default;
+};
+
+// The stamp read once, without a prepared statement.
+TTableStamp ReadTableStamp(TDatabase &Database);
+
+class TChangeLogReader {
+public:
+    // Throws EDatabaseError when the statements cannot be prepared.
+    explicit TChangeLogReader(TDatabase &Database);
+    ~TChangeLogReader();
+    TChangeLogReader(const TChangeLogReader &) = delete;
+    TChangeLogReader &operator=(const TChangeLogReader &) = delete;
+
+    TTableStamp Stamp();
+    bool HasLog() const { return FChanged != nullptr; }
+    // The rows inserted, updated or deleted after change Since, in change order, at most Limit
+    // of them (none: all); Last becomes the last change read, or stays when there is none.
+    // Empty without a change log.
+    std::vector<qint64> ChangedSince(qint64 Since, qint64 &Last, qint64 Limit = -1);
+    // The change log's last number: 0 for an empty log or a file without one.
+    qint64 LastChange();
+
+private:
+    TDatabase &FDatabase;
+    std::unique_ptr<TQuery> FDataVersion;
+    std::unique_ptr<TQuery> FChanged;
+    std::unique_ptr<TQuery> FLast;
+};

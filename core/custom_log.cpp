@@ -1,5 +1,6 @@
 #include "core/custom_log.h"
 #include "core/common.h"
+#include "core/contact_writer.h"
 #include "core/contest_table.h"
 #include "core/frequency.h"
 #include "core/locator.h"
@@ -349,61 +350,75 @@ bool TCustomLog::SaveEntry()
                                     .arg(record.Band));
     }
 
-    // An edit keeps the row's Freq and Operator: neither is loaded into the entry line.
-    TQuery query(Table(),
-                 editing ? Sql("UPDATE %1 SET Date=:Date, Time=:Time, Call=:Call, BaseCall=:BaseCall, Band=:Band,"
-                               " Mode=:Mode, Sent_RST=:Sent_RST, Sent_QSO_number=:Sent_QSO_number,"
-                               " Received_RST=:Received_RST, Received_QSO_number=:Received_QSO_number,"
-                               " Received_WWL=:Received_WWL, Received_Exchange=:Received_Exchange,"
-                               " QSO_points=:QSO_Points, QSO_distance=:QSO_distance, QSO_azimuth=:QSO_azimuth,"
-                               " New_Exchange=:New_Exchange, New_WWL=:New_WWL, New_DXCC=:New_DXCC,"
-                               " Duplicate_QSO=:Duplicate_QSO, Remarks=:Remarks WHERE ")
-                               + QSOKeyCondition()
-                         : Sql("INSERT INTO %1 (Date, Time, Call, BaseCall, Band, Freq, Mode, Sent_RST,"
-                               " Sent_QSO_number, Received_RST, Received_QSO_number, Received_WWL,"
-                               " Received_Exchange, QSO_points, QSO_distance, QSO_azimuth, New_Exchange, New_WWL,"
-                               " New_DXCC, Duplicate_QSO, Remarks, Operator)"
-                               " VALUES (:Date, :Time, :Call, :BaseCall, :Band, :Freq, :Mode, :Sent_RST,"
-                               " :Sent_QSO_number, :Received_RST, :Received_QSO_number, :Received_WWL,"
-                               " :Received_Exchange, :QSO_Points, :QSO_distance, :QSO_azimuth, :New_Exchange,"
-                               " :New_WWL, :New_DXCC, :Duplicate_QSO, :Remarks, :Operator)"));
-    query.BindDate(QStringLiteral("Date"), date);
-    query.BindTime(QStringLiteral("Time"), time);
-    query.BindText(QStringLiteral("Call"), record.Call);
-    query.BindText(QStringLiteral("BaseCall"), BaseCall(record.Call));
-    query.BindText(pBand, record.Band);
-    query.BindText(QStringLiteral("Mode"), record.Mode);
-    query.BindText(QStringLiteral("Sent_RST"), record.Sent_RST);
-    query.BindInt(pNumber, record.Sent_QSO_number);
-    query.BindText(QStringLiteral("Received_RST"), record.Received_RST);
-    if (received)
-        query.BindInt(QStringLiteral("Received_QSO_number"), *received);
-    else
-        query.BindNull(QStringLiteral("Received_QSO_number"));
-    query.BindText(QStringLiteral("Received_WWL"), record.Received_WWL);
-    query.BindText(QStringLiteral("Received_Exchange"), record.Received_Exchange);
-    BindNonNegative(query, QStringLiteral("QSO_Points"), points);
-    BindNonNegative(query, QStringLiteral("QSO_distance"), distance);
-    BindNonNegative(query, QStringLiteral("QSO_azimuth"), azimuth);
-    query.BindText(QStringLiteral("New_Exchange"), newExchange);
-    query.BindText(QStringLiteral("New_WWL"), newWWL);
-    query.BindText(QStringLiteral("New_DXCC"), newDXCC);
-    query.BindText(QStringLiteral("Duplicate_QSO"), dupe);
-    query.BindText(QStringLiteral("Remarks"), record.Remarks);
+    qint64 storedRowId = 0;
     if (editing) {
+        // An edit keeps the row's Freq and Operator: neither is loaded into the entry line.
+        TQuery query(Table(), Sql("UPDATE %1 SET Date=:Date, Time=:Time, Call=:Call, BaseCall=:BaseCall, Band=:Band,"
+                                  " Mode=:Mode, Sent_RST=:Sent_RST, Sent_QSO_number=:Sent_QSO_number,"
+                                  " Received_RST=:Received_RST, Received_QSO_number=:Received_QSO_number,"
+                                  " Received_WWL=:Received_WWL, Received_Exchange=:Received_Exchange,"
+                                  " QSO_points=:QSO_Points, QSO_distance=:QSO_distance, QSO_azimuth=:QSO_azimuth,"
+                                  " New_Exchange=:New_Exchange, New_WWL=:New_WWL, New_DXCC=:New_DXCC,"
+                                  " Duplicate_QSO=:Duplicate_QSO, Remarks=:Remarks WHERE ")
+                                  + QSOKeyCondition());
+        query.BindDate(QStringLiteral("Date"), date);
+        query.BindTime(QStringLiteral("Time"), time);
+        query.BindText(QStringLiteral("Call"), record.Call);
+        query.BindText(QStringLiteral("BaseCall"), BaseCall(record.Call));
+        query.BindText(pBand, record.Band);
+        query.BindText(QStringLiteral("Mode"), record.Mode);
+        query.BindText(QStringLiteral("Sent_RST"), record.Sent_RST);
+        query.BindInt(pNumber, record.Sent_QSO_number);
+        query.BindText(QStringLiteral("Received_RST"), record.Received_RST);
+        if (received)
+            query.BindInt(QStringLiteral("Received_QSO_number"), *received);
+        else
+            query.BindNull(QStringLiteral("Received_QSO_number"));
+        query.BindText(QStringLiteral("Received_WWL"), record.Received_WWL);
+        query.BindText(QStringLiteral("Received_Exchange"), record.Received_Exchange);
+        BindNonNegative(query, QStringLiteral("QSO_Points"), points);
+        BindNonNegative(query, QStringLiteral("QSO_distance"), distance);
+        BindNonNegative(query, QStringLiteral("QSO_azimuth"), azimuth);
+        query.BindText(QStringLiteral("New_Exchange"), newExchange);
+        query.BindText(QStringLiteral("New_WWL"), newWWL);
+        query.BindText(QStringLiteral("New_DXCC"), newDXCC);
+        query.BindText(QStringLiteral("Duplicate_QSO"), dupe);
+        query.BindText(QStringLiteral("Remarks"), record.Remarks);
         BindQSOKey(query, EditedKey);
+        query.Exec();
+        if (Table().Changes() == 0)
+            throw EDatabaseError(QStringLiteral("The contact being edited (%1, number %2, %3) is no longer in the log.")
+                                     .arg(EditedBand)
+                                     .arg(EditedNumber)
+                                     .arg(EditedCall),
+                                 SQLITE_NOTFOUND);
+        storedRowId = EditedKey.RowId;
     } else {
-        query.BindText(QStringLiteral("Freq"), FrequencyToFreqText(FView ? FView->LabelFrequencyHz() : 0));
-        query.BindText(QStringLiteral("Operator"), Text(C::Operator));
+        TContactRow row;
+        row.Date = date;
+        row.Time = time;
+        row.Band = record.Band;
+        row.Freq = FrequencyToFreqText(FView ? FView->LabelFrequencyHz() : 0);
+        row.SentNumber = record.Sent_QSO_number;
+        row.Call = record.Call;
+        row.Mode = record.Mode;
+        row.SentRST = record.Sent_RST;
+        row.ReceivedRST = record.Received_RST;
+        row.ReceivedNumber = received;
+        row.ReceivedExchange = record.Received_Exchange;
+        row.ReceivedWWL = record.Received_WWL;
+        row.Remarks = record.Remarks;
+        row.Operator = Text(C::Operator);
+        TContactFigures figures;
+        figures.Points = NonNegative(points);
+        figures.Distance = NonNegative(distance);
+        figures.Azimuth = NonNegative(azimuth);
+        figures.NewExchange = newExchange;
+        figures.NewWWL = newWWL;
+        figures.NewDXCC = newDXCC;
+        figures.Duplicate = dupe;
+        storedRowId = TContactWriter(*this).Write(row, figures);
     }
-    query.Exec();
-    if (editing && Table().Changes() == 0)
-        throw EDatabaseError(QStringLiteral("The contact being edited (%1, number %2, %3) is no longer in the log.")
-                                 .arg(EditedBand)
-                                 .arg(EditedNumber)
-                                 .arg(EditedCall),
-                             SQLITE_NOTFOUND);
-    const qint64 storedRowId = editing ? EditedKey.RowId : Table().LastInsertRowId();
 
     // The contact is stored: what follows only refreshes the windows, and a failure there must
     // not look like a failed save.

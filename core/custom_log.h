@@ -4,6 +4,7 @@
 // when it is asked for; nothing is cached here. The four contest types descend from it
 // (core/contest_types.h).
 #pragma once
+#include "core/band_station.h"
 #include "core/bands.h"
 #include "core/entry_view.h"
 #include "core/frequency.h"
@@ -50,19 +51,13 @@ struct TODX {
     int QRB = 0;
 };
 
-class TBandData {
+// A band of the contest: its station data, copied from the contest data, and its totals.
+class TBandData : public TBandStation {
 public:
     TBandData(TCustomLog *Log, TBandIndex Index);
 
     TCustomLog *const Log;
     const QString BandName;
-    // Station data of the band, copied from the contest data.
-    QString Category;
-    QString TXPower;
-    QString RX;
-    QString TX;
-    QString Antennas;
-    QString HeightAboveGround;
     // Hz: last rig frequency on the band, its CQ frequency, the transverter offset.
     qint64 LastFrequency = 0;
     qint64 CQFrequency = 0;

@@ -336,7 +336,7 @@ const char RowColumns[] = "rowid, Call, BaseCall, Band, Mode, Date, Time, Sent_Q
 
 struct TPartialSearchEngine::TStatements {
     explicit TStatements(TDatabase &database)
-        : DataVersion(database, QStringLiteral("PRAGMA data_version")),
+        : Changes(database),
           AllRows(database, ContestSql("SELECT %2 FROM %1 ORDER BY rowid").arg(QLatin1String(RowColumns))),
           NewRows(database, ContestSql("SELECT %2 FROM %1 WHERE rowid>:RowId ORDER BY rowid").arg(QLatin1String(RowColumns))),
           RowById(database, ContestSql("SELECT %2 FROM %1 WHERE rowid=:RowId").arg(QLatin1String(RowColumns))),
@@ -347,23 +347,15 @@ struct TPartialSearchEngine::TStatements {
                                       " ORDER BY Call, Date, Time, Sent_QSO_number")),
           ByWWL(database, ContestSql("SELECT Call, Band, Mode FROM %1 WHERE Received_WWL=:WWL ORDER BY Call"))
     {
-        if (HasChangeLog(database)) {
-            ChangedRows = std::make_unique<TQuery>(
-                database, QStringLiteral("SELECT RowId, Change FROM %1 WHERE Change>:Change ORDER BY Change").arg(ChangeLogName));
-            LastChange = std::make_unique<TQuery>(database, QStringLiteral("SELECT IFNULL(MAX(Change), 0) FROM %1").arg(ChangeLogName));
-        }
     }
 
-    TQuery DataVersion;
+    TChangeLogReader Changes;
     TQuery AllRows;
     TQuery NewRows;
     TQuery RowById;
     TQuery Dupes;
     TQuery ByCall;
     TQuery ByWWL;
-    // With a change log only.
-    std::unique_ptr<TQuery> ChangedRows;
-    std::unique_ptr<TQuery> LastChange;
 };
 
 // ---------------------------------------------------------------- TPartialSearchEngine
@@ -395,15 +387,10 @@ void TPartialSearchEngine::SetLogDatabase(TDatabase *Database)
 void TPartialSearchEngine::RefreshLog()
 {
     TLogCalls &log = *FLog;
-    sqlite3 *handle = FDatabase->Handle();
-    const qint64 changes = sqlite3_total_changes64(handle);
-    const bool inTransaction = !sqlite3_get_autocommit(handle);
-    int dataVersion = 0;
-    {
-        TStatementUse use(FStatements->DataVersion);
-        if (FStatements->DataVersion.Next())
-            dataVersion = FStatements->DataVersion.Int(0);
-    }
+    const bool inTransaction = !sqlite3_get_autocommit(FDatabase->Handle());
+    const TTableStamp stamp = FStatements->Changes.Stamp();
+    const qint64 changes = stamp.TotalChanges;
+    const int dataVersion = int(stamp.DataVersion);
     // A snapshot read inside a transaction that has ended may hold rows rolled back since.
     const bool readAll = !log.Loaded || (log.Tainted && !inTransaction);
     if (!readAll && changes == log.Changes && dataVersion == log.DataVersion)
@@ -431,17 +418,8 @@ void TPartialSearchEngine::RefreshLog()
     if (!readAll && log.LastChange >= 0) {
         // Every station's inserts, updates and deletes since the last look, by the change log:
         // read first, applied afterwards, so a failure keeps the snapshot as it was.
-        std::vector<qint64> ids;
         qint64 lastChange = log.LastChange;
-        {
-            TQuery &query = *FStatements->ChangedRows;
-            query.BindInt64(QStringLiteral("Change"), log.LastChange);
-            TStatementUse use(query);
-            while (query.Next()) {
-                ids.push_back(query.Int64(0));
-                lastChange = query.Int64(1);
-            }
-        }
+        const std::vector<qint64> ids = FStatements->Changes.ChangedSince(log.LastChange, lastChange);
         TRead rows;
         TQuery &query = FStatements->RowById;
         for (qint64 id : ids) {
@@ -481,10 +459,8 @@ void TPartialSearchEngine::RefreshLog()
     fresh->Rows.reserve(log.Rows.size() + 64);
     fresh->Ids.reserve(log.Ids.size() + 64);
     fresh->ByBase.reserve(log.ByBase.size() + 64);
-    if (FStatements->LastChange) {
-        TStatementUse use(*FStatements->LastChange);
-        fresh->LastChange = FStatements->LastChange->Next() ? FStatements->LastChange->Int64(0) : 0;
-    }
+    if (FStatements->Changes.HasLog())
+        fresh->LastChange = FStatements->Changes.LastChange();
     {
         TQuery &query = FStatements->AllRows;
         TStatementUse use(query);

@@ -103,8 +103,7 @@ void TLogGridModel::SetDatabase(TDatabase *Database)
         return;
     beginResetModel();
     FRowQuery.reset();
-    FChanges.reset();
-    FLastChangeQuery.reset();
+    FChangeLog.reset();
     FLastChange = -1;
     FTainted = false;
     FDatabase = Database;
@@ -120,15 +119,16 @@ void TLogGridModel::Clear()
     FVersion = TVersion{};
 }
 
+TChangeLogReader &TLogGridModel::ChangeLog() const
+{
+    if (!FChangeLog)
+        FChangeLog = std::make_unique<TChangeLogReader>(*FDatabase);
+    return *FChangeLog;
+}
+
 TLogGridModel::TVersion TLogGridModel::CurrentVersion() const
 {
-    // data_version moves when another connection commits; total_changes counts this
-    // connection's own writes.
-    TQuery query(*FDatabase, QStringLiteral("PRAGMA data_version"));
-    TVersion version;
-    version.DataVersion = query.Next() ? query.Int64(0) : -1;
-    version.TotalChanges = sqlite3_total_changes64(FDatabase->Handle());
-    return version;
+    return ChangeLog().Stamp();
 }
 
 std::vector<qint64> TLogGridModel::ReadIds() const
@@ -254,34 +254,21 @@ std::optional<std::vector<qint64>> TLogGridModel::ReadChanged()
 {
     // A read inside a transaction may hold rows it rolled back since.
     const bool inTransaction = !sqlite3_get_autocommit(FDatabase->Handle());
-    if (!FChanges) {
-        if (!HasChangeLog(*FDatabase)) {
-            FLastChange = -1;
-            return std::nullopt;
-        }
-        FChanges = std::make_unique<TQuery>(
-            *FDatabase, QStringLiteral("SELECT RowId, Change FROM %1 WHERE Change>:Change ORDER BY Change LIMIT %2")
-                            .arg(ChangeLogName)
-                            .arg(MostChangedRows + 1));
-        FLastChangeQuery = std::make_unique<TQuery>(
-            *FDatabase, QStringLiteral("SELECT IFNULL(MAX(Change), 0) FROM %1").arg(ChangeLogName));
+    if (!ChangeLog().HasLog()) {
+        // A file that gains its change log later is read by a new reader.
+        FChangeLog.reset();
+        FLastChange = -1;
+        return std::nullopt;
     }
     std::vector<qint64> ids;
     qint64 last = FLastChange;
     try {
-        if (FLastChange >= 0) {
-            FChanges->BindInt64(QStringLiteral("Change"), FLastChange);
-            while (FChanges->Next()) {
-                ids.push_back(FChanges->Int64(0));
-                last = FChanges->Int64(1);
-            }
-            FChanges->Reset();
-        }
+        if (FLastChange >= 0)
+            ids = FChangeLog->ChangedSince(FLastChange, last, qint64(MostChangedRows) + 1);
         const bool all = FLastChange < 0 || FTainted || ids.size() > MostChangedRows;
         if (all) {
             // Where the log stands now; every row is read again.
-            last = FLastChangeQuery->Next() ? FLastChangeQuery->Int64(0) : 0;
-            FLastChangeQuery->Reset();
+            last = FChangeLog->LastChange();
         }
         FLastChange = last;
         FTainted = inTransaction;
@@ -289,8 +276,7 @@ std::optional<std::vector<qint64>> TLogGridModel::ReadChanged()
             return std::nullopt;
         return ids;
     } catch (...) {
-        FChanges.reset();
-        FLastChangeQuery.reset();
+        FChangeLog.reset();
         throw;
     }
 }

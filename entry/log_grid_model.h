@@ -5,6 +5,7 @@
 // again only when the table changed (a write through this connection or another one) and tells
 // the view just which rows came and went.
 #pragma once
+#include "core/contest_table.h"
 #include "core/qso_key.h"
 #include <QAbstractTableModel>
 #include <QFont>
@@ -120,11 +121,7 @@ private:
         quint64 Generation = 0;  // FGeneration when read
     };
     // The change marks of the table: when neither moved, nothing was written since.
-    struct TVersion {
-        qint64 DataVersion = -1;
-        qint64 TotalChanges = -1;
-        bool operator==(const TVersion &) const = default;
-    };
+    using TVersion = TTableStamp;
 
     TVersion CurrentVersion() const;
     std::vector<qint64> ReadIds() const;
@@ -147,8 +144,9 @@ private:
     mutable bool FReadFailed = false;  // a page could not be read: the next refresh reads it
     mutable std::unique_ptr<TQuery> FRowQuery;
     mutable int FRowReads = 0;
-    std::unique_ptr<TQuery> FChanges;
-    std::unique_ptr<TQuery> FLastChangeQuery;
+    // The table's stamp and change log; made when first needed.
+    TChangeLogReader &ChangeLog() const;
+    mutable std::unique_ptr<TChangeLogReader> FChangeLog;
     qint64 FLastChange = -1;  // the change log's last number read; -1 before the first
     mutable bool FTainted = false;  // rows read inside a transaction
 };

@@ -167,13 +167,11 @@ TSpotStore::TLogStamp TSpotStore::ReadLogStamp(TCustomLog &Log)
 {
     TLogStamp stamp;
     try {
-        TQuery query(*Log.Database(), QStringLiteral("SELECT total_changes(), data_version FROM pragma_data_version"));
-        if (query.Next()) {
-            stamp.Log = &Log;
-            stamp.File = Log.Database()->Path();
-            stamp.OwnChanges = query.Int64(0);
-            stamp.DataVersion = query.Int64(1);
-        }
+        const TTableStamp table = ReadTableStamp(*Log.Database());
+        stamp.Log = &Log;
+        stamp.File = Log.Database()->Path();
+        stamp.OwnChanges = table.TotalChanges;
+        stamp.DataVersion = table.DataVersion;
     } catch (...) {
         stamp = TLogStamp();
     }

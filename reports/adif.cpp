@@ -5,7 +5,6 @@
 #include "core/custom_log.h"
 #include "core/frequency.h"
 #include "core/locator.h"
-#include "core/partial_search.h"
 #include "platform/database.h"
 #include "platform/errors.h"
 #include "platform/text_file.h"
@@ -87,8 +86,7 @@ QString ADIFFrequencyBand(qint64 hz)
 
 // A record's fields checked and converted to a contact; nothing for a record without CALL.
 // Number is the record's place in the file (1 for the first).
-std::optional<TImportedContact> ReadRecord(const TRecordFields &record, int number, const QString &fileName,
-                                           const QString &ownWWL)
+std::optional<TImportedContact> ReadRecord(const TRecordFields &record, int number, const QString &fileName)
 {
     const auto field = [&record](TReadField name) { return record.Values[size_t(name)].trimmed().toString(); };
     const auto fail = [&](const QString &what, const QString &value) {
@@ -186,12 +184,6 @@ std::optional<TImportedContact> ReadRecord(const TRecordFields &record, int numb
         contact.ReceivedWWL.truncate(6);
     if (!IsLocatorText(contact.ReceivedWWL))
         fail(QStringLiteral("GRIDSQUARE is not a locator"), contact.ReceivedWWL.left(40));
-    if (!contact.ReceivedWWL.isEmpty()) {
-        contact.Distance = QRB(contact.ReceivedWWL, ownWWL);
-        const int azimuth = Azimuth(ownWWL, contact.ReceivedWWL);
-        if (azimuth <= 360)
-            contact.Azimuth = azimuth;
-    }
     contact.Remarks = field(kComment).left(MaxRemarksLength);
     if (!IsRemarksText(contact.Remarks))
         fail(QStringLiteral("COMMENT is not a remark"), contact.Remarks);
@@ -618,7 +610,6 @@ TImportResult ImportADIF(const QString &FileName, TCustomLog &Log, const QString
         // Each record is checked as it ends; the header's fields are not needed.
         struct TSink {
             const QString &FileName;
-            const QString &OwnWWL;
             std::vector<TImportedContact> Contacts;
             TRecordFields Current;
             int Number = 0;
@@ -627,11 +618,11 @@ TImportResult ImportADIF(const QString &FileName, TCustomLog &Log, const QString
             void RecordEnd()
             {
                 if (Current.Any)
-                    if (auto contact = ReadRecord(Current, ++Number, FileName, OwnWWL))
+                    if (auto contact = ReadRecord(Current, ++Number, FileName))
                         Contacts.push_back(std::move(*contact));
                 Current = TRecordFields{};
             }
-        } sink{FileName, Log.OwnWWL, {}, {}, 0};
+        } sink{FileName, {}, {}, 0};
         ScanADIF(decoded, FileName, sink);
         std::vector<TImportedContact> contacts = std::move(sink.Contacts);
         if (contacts.empty())
@@ -641,28 +632,8 @@ TImportResult ImportADIF(const QString &FileName, TCustomLog &Log, const QString
 
         TTransaction transaction(database);
         const std::vector<TImportedContact> clashes = TakeOutClashes(database, contacts);
-        std::vector<bool> tested;  // the duplicate test runs for records with STX
-        tested.reserve(contacts.size());
-        for (const TImportedContact &contact : contacts)
-            tested.push_back(contact.SentNumber.has_value());
         AssignSentNumbers(database, FileName, contacts);
-        TPartialSearchEngine search;
-        search.SetLogDatabase(&database);
-        TContactInserter inserter(database);
-        for (size_t k = 0; k < contacts.size(); ++k) {
-            TImportedContact &contact = contacts[k];
-            bool dupe = false;
-            if (tested[k]) {
-                // Sees the stored contacts and the file's contacts inserted before this one.
-                search.Search(contact.Call, contact.Band, *contact.SentNumber, contact.Mode);
-                dupe = search.IsDupe();
-            }
-            const int distance = contact.Distance.value_or(0);
-            contact.Points = tested[k] && !dupe && distance > 0 && contact.ReceivedNumber ? distance : 0;
-            if (dupe)
-                contact.Duplicate = QStringLiteral("D");
-            inserter.Insert(FileName, contact);
-        }
+        StoreImportedContacts(Log, FileName, contacts);
         transaction.Commit();
         Message(ImportSummary(FileName, contacts, clashes), mtInformation, mbOK);
         return TImportResult::Imported;

@@ -58,9 +58,9 @@ TADIFFile ParseADIF(const QString &Text, const QString &FileName);
 // on a band this program lacks (by BAND, or by FREQ when there is no BAND) or that is not one
 // of ContestBands is left out, after asking whether to import the others. A record equal to a
 // stored contact in call, date, time, band and mode is not stored again. A record without STX
-// gets its band's next number and 0 points; with STX and SRX a contact scores its distance
-// unless an earlier valid contact of the log or the file has its call on the band and mode
-// ("D", 0 points). A bad call, date, time, number, frequency or locator, or a taken number, is
+// gets its band's next number; records may share a number on a band. Every contact is stored
+// through the contest's one writer, scored and marked by Log's rules as the entry line would.
+// A bad call, date, time, number, frequency or locator, or a number the band already holds, is
 // shown naming the file, line, record and value, and nothing is stored. The finished import
 // tells how many contacts it stored on which bands.
 TImportResult ImportADIF(const QString &FileName, TCustomLog &Log, const QStringList &ContestBands,

@@ -180,7 +180,6 @@ TImportedContact ReadQSOLine(const QStringList &words, int lineNumber, const QSt
         fail(QStringLiteral("exchange longer than %1 characters").arg(MaxExchangeLength), contact.ReceivedExchange);
     if (!IsExchangeText(contact.ReceivedExchange))
         fail(QStringLiteral("not an exchange"), contact.ReceivedExchange);
-    contact.Points = mode == QLatin1String("CW") ? 2 : 1;
     return contact;
 }
 
@@ -223,9 +222,7 @@ TImportResult ImportKVPCabrillo(const QString &FileName, TCustomLog &Log, const 
         }
         const std::vector<TImportedContact> clashes = TakeOutClashes(database, contacts);
         AssignSentNumbers(database, FileName, contacts);
-        TContactInserter inserter(database);
-        for (const TImportedContact &contact : contacts)
-            inserter.Insert(FileName, contact);
+        StoreImportedContacts(Log, FileName, contacts);
         transaction.Commit();
         Message(ImportSummary(FileName, contacts, clashes), mtInformation, mbOK);
         return TImportResult::Imported;

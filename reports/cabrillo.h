@@ -41,8 +41,9 @@ bool ExportKVPCabrillo(const QString &FileName, TQuery &Query, TCustomLog &Log, 
 // file at the first line that does not fit or whose frequency is not on Band (the entry
 // window's band), and a file without a QSO line. When Band holds contacts, asks whether to
 // delete them (Yes replaces them, No appends). Then in one transaction the contacts are stored,
-// numbered in file order from the band's next number, SSB and FM at 1 point and CW at 2; a
-// contact equal to a stored one (call, date, time, band, mode) is not stored again. An error
+// numbered in file order from the band's next number, scored and marked by Log's rules as the
+// entry line would (a KV contest: SSB 1 point, CW 2, a repeat in the same mode "D"); a contact
+// equal to a stored one (call, date, time, band, mode) is not stored again. An error
 // names the file, line and value, and nothing changes; the finished import tells what it stored.
 TImportResult ImportKVPCabrillo(const QString &FileName, TCustomLog &Log, const QString &Band,
                                 const TMessageFunction &Message = MessageDlg);

@@ -3,6 +3,7 @@
 // contacts that bring none, and one transaction for the rows.
 #pragma once
 #include "core/contact_checks.h"
+#include "core/contact_writer.h"
 #include "platform/messages.h"
 #include <QDate>
 #include <QString>
@@ -13,8 +14,8 @@
 #include <stdexcept>
 #include <vector>
 
+class TCustomLog;
 class TDatabase;
-class TQuery;
 
 enum class TImportResult {
     NoFile,     // no file chosen, or it does not exist: nothing read
@@ -48,28 +49,11 @@ int DigitsValue(QStringView Digits);
 QDate DateOfDigits(QStringView Year, QStringView Month, QStringView Day);
 QTime TimeOfDigits(QStringView Hours, QStringView Minutes);
 
-// One contact of an import file as it is stored.
-struct TImportedContact {
+// One contact of an import file: the row it is stored as and where the file has it. A contact
+// without a sent number gets the band's next number; its points and marks come from the contest.
+struct TImportedContact : TContactRow {
     int Line = 0;  // where the contact starts in the file
     QString BandLabel;  // the band as the file names it, for the contacts that are left out
-    QDate Date;
-    QTime Time;
-    QString Call;
-    QString Band;
-    QString Mode;
-    QString SentRST;
-    QString ReceivedRST;
-    QString ReceivedWWL;
-    QString ReceivedExchange;
-    std::optional<int> SentNumber;      // none: the band's next number is given
-    std::optional<int> ReceivedNumber;
-    std::optional<int> Points;
-    std::optional<int> Distance;
-    std::optional<int> Azimuth;
-    QString Duplicate;
-    QString Freq;  // "144.300,00"; empty when the file gives none
-    QString Remarks;
-    QString Operator;
 };
 
 // Leaves out the contacts whose Band is empty (a band this program lacks) or not one of Bands
@@ -92,23 +76,17 @@ QString ImportSummary(const QString &FileName, const std::vector<TImportedContac
                       const std::vector<TImportedContact> &Clashes);
 
 // Gives every contact without a sent number the next number of its band, in file order,
-// above the band's stored numbers and the file's own numbers. A sent number already stored on
-// the band, or given twice in the file, is refused (EImportError naming the first such
-// contact), since the band and the number identify a contact.
+// above the band's stored numbers and the file's own numbers. The file's contacts may share a
+// number on a band (two stations gave it), but a sent number already stored on the band is
+// refused (EImportError naming the first such contact), since the band and the number identify
+// a stored contact.
 void AssignSentNumbers(TDatabase &Database, const QString &FileName, std::vector<TImportedContact> &Contacts);
 
-// Inserts contacts into the contest table (prepared once).
-class TContactInserter {
-public:
-    explicit TContactInserter(TDatabase &Database);
-    ~TContactInserter();
-    // EImportError naming the contact's line and call when the engine refuses the row (a
-    // contact equal in date, time, band, number and call to a stored one).
-    void Insert(const QString &FileName, const TImportedContact &Contact);
-
-private:
-    std::unique_ptr<TQuery> FInsert;
-};
+// Stores the contacts through the contest's one writer, inside the caller's transaction, each
+// scored and marked by Log's rules as the entry line would: the bands they reach end as a
+// rescoring leaves them. EImportError naming a contact's line and call when the engine refuses
+// its row (a contact equal in date, time, band, number and call to a stored one).
+void StoreImportedContacts(TCustomLog &Log, const QString &FileName, const std::vector<TImportedContact> &Contacts);
 
 // Before a file is read: NoFile when FileName names no file; Failed, with "No contest is open."
 // shown through Message, without a contest table (Database null); none when the import goes on.

@@ -1,6 +1,7 @@
 #include "reports/edi_import.h"
 #include "core/common.h"
 #include "core/contact_checks.h"
+#include "core/contact_writer.h"
 #include "core/contest_table.h"
 #include "platform/database.h"
 #include "platform/errors.h"
@@ -316,10 +317,8 @@ public:
         : OwnCall(log.OwnCall), OwnWWL(log.OwnWWL), ContestName(log.ContestName), Address1(log.Address1),
           Address2(log.Address2), DateStart(log.DateStart), DateEnd(log.DateEnd), Operators(log.Operators)
     {
-        for (TBandIndex n = 1; n <= TContestHeader::LastBand; ++n) {
-            const TBandData *band = log.BandData(n);
-            Bands[n] = {band->Category, band->TXPower, band->RX, band->TX, band->Antennas, band->HeightAboveGround};
-        }
+        for (TBandIndex n = 1; n <= TContestHeader::LastBand; ++n)
+            Bands[n] = *log.BandData(n);
     }
 
     void Restore(TCustomLog &log) const
@@ -332,22 +331,15 @@ public:
         log.DateStart = DateStart;
         log.DateEnd = DateEnd;
         log.Operators = Operators;
-        for (TBandIndex n = 1; n <= TContestHeader::LastBand; ++n) {
-            TBandData *band = log.BandData(n);
-            band->Category = Bands[n][0];
-            band->TXPower = Bands[n][1];
-            band->RX = Bands[n][2];
-            band->TX = Bands[n][3];
-            band->Antennas = Bands[n][4];
-            band->HeightAboveGround = Bands[n][5];
-        }
+        for (TBandIndex n = 1; n <= TContestHeader::LastBand; ++n)
+            static_cast<TBandStation &>(*log.BandData(n)) = Bands[n];
     }
 
 private:
     QString OwnCall, OwnWWL, ContestName, Address1, Address2;
     QDateTime DateStart, DateEnd;
     QStringList Operators;
-    std::array<std::array<QString, 6>, TContestHeader::LastBand + 1> Bands;
+    std::array<TBandStation, TContestHeader::LastBand + 1> Bands;
 };
 
 int BandRowCount(TCustomLog &log, const QString &band)
@@ -357,21 +349,12 @@ int BandRowCount(TCustomLog &log, const QString &band)
     return query->Next() ? query->Int(0) : 0;
 }
 
-void BindNonNegative(TQuery &query, const QString &name, int value)
-{
-    if (value < 0)
-        query.BindNull(name);
-    else
-        query.BindInt(name, value);
-}
-
-// Inserts the contacts, scores them and marks them by the contest's rules, all in one
-// transaction, after deleting the band's rows when asked. The log has its contest table.
+// Inserts the contacts through the contest's one writer, all in one transaction, after deleting
+// the band's rows when asked. The log has its contest table.
 //
 // A contact the file marks "D" or that has no received number is stored unclaimed (0 points, no
-// mark); every other one is claimed, and the rescore of the band gives it its points and marks
-// in sent-number order, whatever order the file has. Then an imported contact left at 0 points
-// gets "D" when the rules make it a duplicate. So the band ends as RecalculateScore leaves it.
+// mark); every other one is claimed. The writer scores and marks them by the contest's rules in
+// sent-number order, whatever order the file has, so the band ends as RecalculateScore leaves it.
 void StoreContacts(TCustomLog &log, const TEdiFile &file, bool deleteBand)
 {
     TDatabase &database = *log.Database();
@@ -382,50 +365,24 @@ void StoreContacts(TCustomLog &log, const TEdiFile &file, bool deleteBand)
         remove.BindText(QStringLiteral("Band"), band);
         remove.Exec();
     }
-    TQuery insert(database,
-                  QStringLiteral("INSERT INTO %1 (Date, Time, Call, BaseCall, Band, Mode, Sent_RST, Sent_QSO_number,"
-                                 " Received_RST, Received_QSO_number, Received_Exchange, Received_WWL, QSO_points,"
-                                 " QSO_distance, QSO_azimuth, New_Exchange, New_WWL, New_DXCC, Duplicate_QSO)"
-                                 " VALUES (:Date, :Time, :Call, :BaseCall, :Band, :Mode, :Sent_RST, :Sent_QSO_number,"
-                                 " :Received_RST, :Received_QSO_number, :Received_Exchange, :Received_WWL,"
-                                 " :QSO_points, :QSO_distance, :QSO_azimuth, :New_Exchange, :New_WWL, :New_DXCC,"
-                                 " :Duplicate_QSO)")
-                      .arg(ContestTableName));
-    std::vector<qint64> rowIds;
-    rowIds.reserve(file.Contacts.size());
-    const auto mark = [](bool on) { return on ? QStringLiteral("N") : QString(); };
+    TContactWriter writer(log);
     for (const TEdiContact &contact : file.Contacts) {
         const TQSORecord &record = contact.Record;
+        TContactRow row;
+        row.Date = contact.Date;
+        row.Time = contact.Time;
+        row.Band = record.Band;
+        row.SentNumber = record.Sent_QSO_number;
+        row.Call = record.Call;
+        row.Mode = record.Mode;
+        row.SentRST = record.Sent_RST;
+        row.ReceivedRST = record.Received_RST;
+        row.ReceivedNumber = contact.ReceivedNumber;
+        row.ReceivedExchange = record.Received_Exchange;
+        row.ReceivedWWL = record.Received_WWL;
         const bool claimed = !contact.MarkedDuplicate && contact.ReceivedNumber.value_or(0) != 0;
-        const int points = claimed ? log.QSOPoints(record) : 0;
-        insert.BindDate(QStringLiteral("Date"), contact.Date);
-        insert.BindTime(QStringLiteral("Time"), contact.Time);
-        insert.BindText(QStringLiteral("Call"), record.Call);
-        insert.BindText(QStringLiteral("BaseCall"), BaseCall(record.Call));
-        insert.BindText(QStringLiteral("Band"), record.Band);
-        insert.BindText(QStringLiteral("Mode"), record.Mode);
-        insert.BindText(QStringLiteral("Sent_RST"), record.Sent_RST);
-        insert.BindInt(QStringLiteral("Sent_QSO_number"), record.Sent_QSO_number);
-        insert.BindText(QStringLiteral("Received_RST"), record.Received_RST);
-        if (contact.ReceivedNumber)
-            insert.BindInt(QStringLiteral("Received_QSO_number"), *contact.ReceivedNumber);
-        else
-            insert.BindNull(QStringLiteral("Received_QSO_number"));
-        insert.BindText(QStringLiteral("Received_Exchange"), record.Received_Exchange);
-        insert.BindText(QStringLiteral("Received_WWL"), record.Received_WWL);
-        BindNonNegative(insert, QStringLiteral("QSO_points"), points);
-        BindNonNegative(insert, QStringLiteral("QSO_distance"), log.QSODistance(record));
-        // -1 (no bearing to an unusable locator) is stored as no value, as the entry line does.
-        BindNonNegative(insert, QStringLiteral("QSO_azimuth"), log.QSOAzimuth(record));
-        // The marks the entry line would give; the rescore below sets those its type keeps.
-        insert.BindText(QStringLiteral("New_Exchange"), mark(log.IsNewExchange(record)));
-        insert.BindText(QStringLiteral("New_WWL"), mark(log.IsNewWWL(record)));
-        insert.BindText(QStringLiteral("New_DXCC"), mark(log.IsNewDXCC(record)));
-        // A claimed contact at 0 points is left to the rescore with "D": a duplicate keeps it,
-        // any other gets its points (0 when it has none) without it.
-        insert.BindText(QStringLiteral("Duplicate_QSO"), claimed && points <= 0 ? QStringLiteral("D") : QString());
         try {
-            insert.Exec();
+            writer.Add(row, claimed);
         } catch (const EDatabaseError &error) {
             if ((error.Code() & 0xff) != SQLITE_CONSTRAINT)
                 throw;
@@ -434,22 +391,8 @@ void StoreContacts(TCustomLog &log, const TEdiFile &file, bool deleteBand)
                                      .arg(record.Call, DateToDMY(contact.Date), TimeToHM(contact.Time)),
                                  error.Code());
         }
-        rowIds.push_back(database.LastInsertRowId());
     }
-
-    log.RescoreBand(band);
-
-    TQuery read(database, QStringLiteral("SELECT QSO_points, Duplicate_QSO FROM %1 WHERE rowid=:RowId").arg(ContestTableName));
-    TQuery markDuplicate(database, QStringLiteral("UPDATE %1 SET Duplicate_QSO='D' WHERE rowid=:RowId").arg(ContestTableName));
-    for (size_t i = 0; i < file.Contacts.size(); ++i) {
-        read.BindInt64(QStringLiteral("RowId"), rowIds[i]);
-        if (!read.Next() || read.Int(0) > 0 || !read.Text(1).isEmpty())
-            continue;
-        if (log.IsDupe(file.Contacts[i].Record)) {
-            markDuplicate.BindInt64(QStringLiteral("RowId"), rowIds[i]);
-            markDuplicate.Exec();
-        }
-    }
+    writer.Finish();
     transaction.Commit();
 }
 

@@ -1,6 +1,6 @@
 #include "reports/small_exports.h"
-#include "core/common.h"
 #include "core/contact_checks.h"
+#include "core/contact_writer.h"
 #include "core/contest_table.h"
 #include "core/custom_log.h"
 #include "platform/database.h"
@@ -134,10 +134,15 @@ bool IsNumberIn(const TQuery &rows, int column, int lowest, int highest, bool nu
 
 }
 
-TImportResult ImportFromTropolog(const QString &TableFileName, TDatabase &Database, const TMessageFunction &Message)
+TImportResult ImportFromTropolog(const QString &TableFileName, TCustomLog &Log, const TMessageFunction &Message)
 {
     if (TableFileName.isEmpty())
         return TImportResult::NoFile;
+    if (!Log.Database()) {
+        Message(QStringLiteral("No contest is open."), mtError, mbOK);
+        return TImportResult::Failed;
+    }
+    TDatabase &Database = *Log.Database();
     const QString name = QFileInfo(TableFileName).fileName();
     // ATTACH would create a missing file.
     if (!QFileInfo(TableFileName).isFile()) {
@@ -145,7 +150,6 @@ TImportResult ImportFromTropolog(const QString &TableFileName, TDatabase &Databa
         return TImportResult::Failed;
     }
     const QStringList columns = ContestTableColumns();
-    const QString list = columns.join(QStringLiteral(", "));
     bool attached = false;
     bool reading = true;  // a database error while the other file is read: that file is damaged
     TImportResult result = TImportResult::Failed;
@@ -183,7 +187,7 @@ TImportResult ImportFromTropolog(const QString &TableFileName, TDatabase &Databa
                                                  " Sent_QSO_number, typeof(Sent_QSO_number),"
                                                  " Received_QSO_number, typeof(Received_QSO_number),"
                                                  " QSO_points, typeof(QSO_points), QSO_distance, typeof(QSO_distance),"
-                                                 " QSO_azimuth, typeof(QSO_azimuth), BaseCall, Mode, Sent_RST, Received_RST,"
+                                                 " QSO_azimuth, typeof(QSO_azimuth), Mode, Sent_RST, Received_RST,"
                                                  " Received_Exchange, Remarks, Freq FROM Other.%1")
                                       .arg(ContestTableName));
             int row = 0;
@@ -206,20 +210,17 @@ TImportResult ImportFromTropolog(const QString &TableFileName, TDatabase &Databa
                     fail("not a band of this program", band);
                 if (!IsCallText(call))
                     fail("not a call", call);
-                // The duplicate checks find a call by its base call.
-                if (rows.Text(15) != BaseCall(call))
-                    fail("not the base call of the call", rows.Text(15));
-                if (!IsModeText(rows.Text(16)))
-                    fail("not a mode", rows.Text(16));
-                for (const int report : {17, 18})
+                if (!IsModeText(rows.Text(15)))
+                    fail("not a mode", rows.Text(15));
+                for (const int report : {16, 17})
                     if (!rows.Text(report).isEmpty() && !IsReportText(rows.Text(report)))
                         fail("not a report", rows.Text(report));
-                if (!IsExchangeText(rows.Text(19)))
-                    fail("not an exchange", rows.Text(19));
-                if (!IsRemarksText(rows.Text(20)))
-                    fail("not a remark", rows.Text(20));
-                if (!IsFreqText(rows.Text(21)))
-                    fail("not a frequency", rows.Text(21));
+                if (!IsExchangeText(rows.Text(18)))
+                    fail("not an exchange", rows.Text(18));
+                if (!IsRemarksText(rows.Text(19)))
+                    fail("not a remark", rows.Text(19));
+                if (!IsFreqText(rows.Text(20)))
+                    fail("not a frequency", rows.Text(20));
                 if (!IsLocatorText(rows.Text(4)))
                     fail("not a locator", rows.Text(4));
                 if (!IsNumberIn(rows, 5, 0, MaxNumber, false))
@@ -246,9 +247,41 @@ TImportResult ImportFromTropolog(const QString &TableFileName, TDatabase &Databa
         if (taken.Next())
             throw EImportError(QStringLiteral("Error: file %1: the number %2 on %3 is already taken, contact '%4'")
                                    .arg(name, taken.Text(1), taken.Text(0), taken.Text(2)));
+        // The rows as stored; their points and marks come again from this contest's rules, and a
+        // contact the other log left unclaimed (0 points, no "D") stays so.
+        std::vector<std::pair<TContactRow, bool>> contacts;
+        {
+            TQuery rows(Database, QStringLiteral("SELECT * FROM Other.%1 ORDER BY rowid").arg(ContestTableName));
+            while (rows.Next()) {
+                TContactRow row;
+                row.Date = rows.Date(QStringLiteral("Date"));
+                row.Time = rows.Time(QStringLiteral("Time"));
+                row.Band = rows.Text(QStringLiteral("Band"));
+                row.Freq = rows.Text(QStringLiteral("Freq"));
+                row.SentNumber = rows.Int(QStringLiteral("Sent_QSO_number"));
+                row.Call = rows.Text(QStringLiteral("Call"));
+                row.Mode = rows.Text(QStringLiteral("Mode"));
+                row.SentRST = rows.Text(QStringLiteral("Sent_RST"));
+                row.ReceivedRST = rows.Text(QStringLiteral("Received_RST"));
+                if (!rows.IsNull(QStringLiteral("Received_QSO_number")))
+                    row.ReceivedNumber = rows.Int(QStringLiteral("Received_QSO_number"));
+                row.ReceivedExchange = rows.Text(QStringLiteral("Received_Exchange"));
+                row.ReceivedWWL = rows.Text(QStringLiteral("Received_WWL"));
+                row.Remarks = rows.Text(QStringLiteral("Remarks"));
+                row.Operator = rows.Text(QStringLiteral("Operator"));
+                row.SentQSL = rows.Text(QStringLiteral("Sent_QSL"));
+                row.ReceivedQSL = rows.Text(QStringLiteral("Received_QSL"));
+                row.LastUpdated = rows.Text(QStringLiteral("Last_updated"));
+                const bool claimed = rows.Int(QStringLiteral("QSO_points")) > 0
+                    || !rows.Text(QStringLiteral("Duplicate_QSO")).isEmpty();
+                contacts.emplace_back(std::move(row), claimed);
+            }
+        }
         reading = false;
-        TQuery copy(Database, QStringLiteral("INSERT INTO main.%1 (%2) SELECT %2 FROM Other.%1").arg(ContestTableName, list));
-        copy.Exec();
+        TContactWriter writer(Log);
+        for (const auto &[row, claimed] : contacts)
+            writer.Add(row, claimed);
+        writer.Finish();
         transaction.Commit();
         result = TImportResult::Imported;
         Message(StoredSummary(TableFileName, bands), mtInformation, mbOK);

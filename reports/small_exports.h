@@ -35,13 +35,15 @@ bool ExportSummitCSV(const QString &FileName, const QStringList &Lines, const TM
 // The most contacts "Import from Tropolog" takes from one file.
 constexpr int MaxTropologImportRows = 100000;
 
-// "Import from Tropolog": copies every row of another contest's table file ("<contest>.dat") as
-// stored into Database's contest table, in one transaction, and tells how many contacts it
-// stored on which bands. Every row is checked first (date, time, band, call, locator and
-// numbers, as the entry line stores them). Refused with a message naming the file, nothing
-// copied, when the file holds no contest table of this layout (a view is none), more than
-// MaxTropologImportRows rows or no row, a row that does not pass, a row whose band and number
-// are already taken (naming the first such contact), or when it cannot be read ("the file is
-// damaged").
-TImportResult ImportFromTropolog(const QString &TableFileName, TDatabase &Database,
+// "Import from Tropolog": copies every row of another contest's table file ("<contest>.dat")
+// into Log's contest table through the contest's one writer, in one transaction, and tells how
+// many contacts it stored on which bands. The rows keep their fields; their points and marks
+// are given by Log's rules as the entry line gives them (a row the other log left unclaimed,
+// 0 points without "D", stays unclaimed). Every row is checked first (date, time, band, call,
+// locator and numbers, as the entry line stores them). Refused with a message naming the file,
+// nothing copied, when the file holds no contest table of this layout (a view is none), more
+// than MaxTropologImportRows rows or no row, a row that does not pass, a row whose band and
+// number are already taken (naming the first such contact), or when it cannot be read ("the
+// file is damaged"). Failed with "No contest is open." when Log has no contest table.
+TImportResult ImportFromTropolog(const QString &TableFileName, TCustomLog &Log,
                                  const TMessageFunction &Message = MessageDlg);

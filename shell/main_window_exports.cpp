@@ -204,7 +204,7 @@ void T_Tropolog::MenuItemImportFromTropologClick()
     OpenDlg->setDirectory(ContestFolder(ContestIni.get()));
     if (OpenDlg->exec() != QDialog::Accepted || OpenDlg->selectedFiles().isEmpty())
         return;
-    if (ImportFromTropolog(ContestTableFileOf(OpenDlg->selectedFiles().first()), *LogForm->Log->Database())
+    if (ImportFromTropolog(ContestTableFileOf(OpenDlg->selectedFiles().first()), *LogForm->Log)
         == TImportResult::Imported)
         AfterImport();
 }

@@ -17,8 +17,10 @@ TEST(ApplyHeaderToLog, StationBandDataAndTickedOperatorsGoToTheLog)
     header.DateEnd = QDate(2025, 1, 1);
     header.Adress1 = QStringLiteral("a1");
     header.Adress2 = QStringLiteral("a2");
-    header.Bands[3] = {true, QStringLiteral("MULTI"), QStringLiteral("500"), QStringLiteral("rx"), QStringLiteral("tx"),
-                       QStringLiteral("ant"), QStringLiteral("12"), QStringLiteral("1200")};
+    header.Bands[3] = {{QStringLiteral("MULTI"), QStringLiteral("500"), QStringLiteral("rx"), QStringLiteral("tx"),
+                        QStringLiteral("ant"), QStringLiteral("12")},
+                       true,
+                       QStringLiteral("1200")};
     header.Bands[16].Category = QStringLiteral("N");
     header.Operators[3] = {QStringLiteral("S52B"), true};
     header.Operators[0] = {QStringLiteral("S51A"), true};

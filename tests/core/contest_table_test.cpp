@@ -213,3 +213,56 @@ TEST(QSORecord, MakeQSORecordFillsTheFieldsInOrder)
     EXPECT_EQ(record.Remarks, QStringLiteral("rem"));
     EXPECT_EQ(record.Operator, QStringLiteral("S51OP"));
 }
+
+// Every station's inserts, updates and deletes come out of the change log once each, in the order
+// of their last change, at most as many as asked; the stamp tells another station's commit from
+// this connection's own write. A file without a change log answers by its stamp alone.
+TEST_F(ContestTable, ChangeLogReaderNamesEveryStationsWrites)
+{
+    CreateLogTable(Path());
+    auto own = OpenLogTable(Path());
+    auto other = OpenLogTable(Path());
+    TChangeLogReader reader(*own);
+    ASSERT_TRUE(reader.HasLog());
+    const qint64 start = reader.LastChange();
+    const TTableStamp before = reader.Stamp();
+
+    Insert(*other, QStringLiteral("2024-05-04"), QStringLiteral("14:00"), QStringLiteral("144 MHz"), 1, QStringLiteral("S51A"));
+    const qint64 first = other->LastInsertRowId();
+    Insert(*other, QStringLiteral("2024-05-04"), QStringLiteral("14:01"), QStringLiteral("144 MHz"), 2, QStringLiteral("S51B"));
+    const qint64 second = other->LastInsertRowId();
+    Insert(*other, QStringLiteral("2024-05-04"), QStringLiteral("14:02"), QStringLiteral("144 MHz"), 3, QStringLiteral("S51C"));
+    const qint64 third = other->LastInsertRowId();
+    other->Exec(QStringLiteral("UPDATE %1 SET Remarks='x' WHERE rowid=%2").arg(ContestTableName).arg(first));
+    other->Exec(QStringLiteral("DELETE FROM %1 WHERE rowid=%2").arg(ContestTableName).arg(second));
+
+    const TTableStamp theirs = reader.Stamp();
+    EXPECT_NE(theirs.DataVersion, before.DataVersion);
+    EXPECT_EQ(theirs.TotalChanges, before.TotalChanges);
+    qint64 last = start;
+    EXPECT_EQ(reader.ChangedSince(start, last), std::vector<qint64>({third, first, second}));
+    EXPECT_EQ(last, reader.LastChange());
+    qint64 limited = start;
+    EXPECT_EQ(reader.ChangedSince(start, limited, 2), std::vector<qint64>({third, first}));
+    EXPECT_LT(limited, last);
+    qint64 none = last;
+    EXPECT_TRUE(reader.ChangedSince(last, none).empty());
+    EXPECT_EQ(none, last);
+
+    Insert(*own, QStringLiteral("2024-05-04"), QStringLiteral("14:03"), QStringLiteral("144 MHz"), 4, QStringLiteral("S51D"));
+    const TTableStamp mine = reader.Stamp();
+    EXPECT_EQ(mine.DataVersion, theirs.DataVersion);
+    EXPECT_NE(mine.TotalChanges, theirs.TotalChanges);
+    EXPECT_EQ(ReadTableStamp(*own), mine);
+
+    // An older file: no change log until it is added.
+    own->Exec(QStringLiteral("DROP TABLE %1").arg(ChangeLogName));
+    TChangeLogReader old(*own);
+    EXPECT_FALSE(old.HasLog());
+    qint64 oldLast = -1;
+    EXPECT_TRUE(old.ChangedSince(0, oldLast).empty());
+    EXPECT_EQ(oldLast, -1);
+    EXPECT_EQ(old.LastChange(), 0);
+    AddChangeLog(*own);
+    EXPECT_TRUE(TChangeLogReader(*own).HasLog());
+}

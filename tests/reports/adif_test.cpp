@@ -249,10 +249,10 @@ TEST(ParseADIF, BadFieldsNameTheLine)
     }
 }
 
-// The reader's contacts: numbers from STX before its blank, points by distance when both
-// numbers and a locator are there, "D" when an earlier contact (stored or in the file) has the
-// call on the band and mode, the band's next numbers for records without STX, records without
-// CALL skipped.
+// The reader's contacts: numbers from STX before its blank, the band's next numbers for records
+// without STX, records without CALL skipped; points and marks as the entry line gives them (a
+// point per km with a received number, "D" when an earlier valid contact of the log or the file
+// has the call on the band, in whatever mode).
 TEST_F(Adif, ImportsContactsWithPointsDuplicatesAndNumbers)
 {
     MakeLog(ckReg1Test);
@@ -280,10 +280,10 @@ TEST_F(Adif, ImportsContactsWithPointsDuplicatesAndNumbers)
                   "144 MHz|1|S51ABC|2024-05-04|14:05|SSB|59|59|1|JN76PO|" + QString::number(Points(1)) + "|",
                   "144 MHz|12|9A1XYZ|2024-05-04|14:15|SSB|59|57|4|JN75XT|" + s + "|",
                   "144 MHz|13|S51ABC|2024-05-04|14:20|SSB|||5|JN76PO|0|D",   // stored contact
-                  "144 MHz|14|9A1XYZ|2024-05-04|14:25|CW|||6|JN75XT|" + s + "|",  // other mode
+                  "144 MHz|14|9A1XYZ|2024-05-04|14:25|CW|||6|JN75XT|0|D",    // other mode, same band
                   "144 MHz|15|9A1XYZ|2024-05-04|14:26|CW|||7|JN75XT|0|D",    // earlier in the file
                   "144 MHz|16|OK1BB|2024-05-04|14:31|SSB||||JO70FE|0|",      // no SRX
-                  "144 MHz|17|OK1AA|2024-05-04|14:30|SSB|||8|JO70FE|0|",     // no STX: next number
+                  "144 MHz|17|OK1AA|2024-05-04|14:30|SSB|||8|JO70FE|" + QString::number(dOK) + "|",  // no STX: next number
                   "144 MHz|18|OK1DD|2024-05-04|14:34|SSB|||||0|",
                   "432 MHz|1|OK1CC|2024-05-04|14:32|SSB|||1||0|",            // no locator
               }));
@@ -349,8 +349,6 @@ TEST_F(Adif, RefusedImportsChangeNothing)
          "COMMENT is not a remark 'a\nb'"},
         {"number stored", "<CALL:4>S53A<QSO_DATE:8>20240504<TIME_ON:4>1500<BAND:2>2m<STX:1>1<eor>",
          "the number 1 on 144 MHz is already taken, contact 'S53A'"},
-        {"number twice in the file", "<CALL:4>S53A<QSO_DATE:8>20240504<TIME_ON:4>1501<BAND:2>2m<STX:2>40<eor>",
-         "the number 40 on 144 MHz is already taken, contact 'S53A'"},
         {"bad field", "<CALL:4>S53A<QSO_DATE:8>20240504<TIME_ON:a>1500<eor>", "bad ADIF field '<TIME_ON:a>'"},
     };
     const QStringList before = Dump();

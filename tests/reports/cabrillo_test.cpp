@@ -175,7 +175,7 @@ TEST_F(Cabrillo, NoKeepsTheBandAndStoresNothingTwice)
 
 // What other loggers write reads as well: words parted by tabs, "X-QSO:" lines passed over, an
 // exchange of two words, another contest's line with a sent exchange of two words, Cabrillo's
-// band names, FM.
+// band names, FM (stored, scored by the contest's rules).
 TEST_F(Cabrillo, LinesOfOtherLoggersFitTheirColumns)
 {
     MakeKVPContest();
@@ -193,7 +193,7 @@ TEST_F(Cabrillo, LinesOfOtherLoggersFitTheirColumns)
         {"two-word sent exchange", "3,5 MHz", "QSO: 3700 PH 2024-03-02 0800 YO5XYZ 59 018 TM YO5OBA 59 003 BH",
          "YO5OBA|SSB|59|59|003 BH|1"},
         {"locator exchange", "144 MHz", "qso: 144 fm 2024-03-02 0800 S59ABC 59 001 JN76TA S51A 59 002 JN75XT",
-         "S51A|FM|59|59|002 JN75XT|1"},
+         "S51A|FM|59|59|002 JN75XT|0"},  // FM scores nothing in the KV contest
         {"kHz on 144 MHz", "144 MHz", "QSO: 144300 CW 2024-03-02 0800 S59ABC 599 001 S51A 599 002", "S51A|CW|599|599|002|2"},
         {"24 GHz", "24 GHz", "QSO: 24G PH 2024-03-02 0800 S59ABC 59 001 S51A 59 002", "S51A|SSB|59|59|002|1"},
         // Values at their limits: a call of 14 characters, an exchange of 10, report letters.

@@ -1,5 +1,6 @@
 // Notes, the last contacts, the summit CSV files and the import of another contest file.
 #include "export_fixture.h"
+#include "core/locator.h"
 #include "reports/small_exports.h"
 
 namespace {
@@ -100,19 +101,39 @@ protected:
         return file;
     }
 
+    // The stored fields of the rows (the figures aside, which the importing contest gives).
     QStringList Rows(TDatabase &db, const QString &where)
     {
         QStringList rows;
-        TQuery query(db, QStringLiteral("SELECT * FROM %1 WHERE %2 ORDER BY Band, Sent_QSO_number").arg(ContestTableName, where));
+        TQuery query(db, QStringLiteral("SELECT Date, Time, Band, Freq, Sent_QSO_number, Call, BaseCall, Mode, Sent_RST,"
+                                        " Received_RST, Received_QSO_number, Received_Exchange, Received_WWL, Remarks,"
+                                        " Sent_QSL, Received_QSL, Operator, Last_updated FROM %1 WHERE %2"
+                                        " ORDER BY Band, Sent_QSO_number")
+                             .arg(ContestTableName, where));
         while (query.Next())
-            rows << RowText(query, 25);
+            rows << RowText(query, 18);
+        return rows;
+    }
+
+    // Points, distance, bearing and the duplicate mark of a call's rows, by number.
+    QStringList Figures(const QString &call)
+    {
+        QStringList rows;
+        TQuery query(*Db, QStringLiteral("SELECT QSO_points, QSO_distance, QSO_azimuth, Duplicate_QSO FROM %1"
+                                         " WHERE Call=:Call ORDER BY Sent_QSO_number")
+                              .arg(ContestTableName));
+        query.BindText(QStringLiteral("Call"), call);
+        while (query.Next())
+            rows << RowText(query, 4);
         return rows;
     }
 };
 
 }
 
-TEST_F(ImportTropolog, CopiesEveryRowAsStored)
+// The rows come with every field; their points and marks are this contest's (its own locator,
+// its duplicate rule), and a contact the other log left unclaimed stays so.
+TEST_F(ImportTropolog, CopiesEveryRowScoredByTheContest)
 {
     MakeExportContest();
     const QString other = OtherContest(QStringLiteral("it's \"odd\".dat"));  // quotes in the path
@@ -121,13 +142,24 @@ TEST_F(ImportTropolog, CopiesEveryRowAsStored)
     const QStringList copied = Rows(*source, QStringLiteral("1"));
     source.reset();
     TScopedMessageCapture capture;
-    ASSERT_EQ(ImportFromTropolog(other, *Db), TImportResult::Imported) << capture.Texts().join('\n').toStdString();
+    ASSERT_EQ(ImportFromTropolog(other, *Log), TImportResult::Imported) << capture.Texts().join('\n').toStdString();
     EXPECT_EQ(capture.Texts(),
               QStringList{QStringLiteral("it's \"odd\".dat: 3 contacts stored: 2 on 432 MHz, 1 on 2,3 GHz.")});
     EXPECT_EQ(Rows(*Db, QStringLiteral("Call IN ('S52Q','OK2Z')")), copied);
     EXPECT_EQ(RowCount(), stored.size() + 3);
+    const int km = QRB(QStringLiteral("JN76TA"), QStringLiteral("JN76HD"));
+    const int degrees = Azimuth(QStringLiteral("JN76TA"), QStringLiteral("JN76HD"));
+    EXPECT_EQ(Figures(QStringLiteral("S52Q")), QStringList({QStringLiteral("%1|%1|%2|NULL").arg(km).arg(degrees),
+                                                            QStringLiteral("0|%1|%2|D").arg(km).arg(degrees)}));
+    const QString unclaimed = Figures(QStringLiteral("OK2Z")).value(0);
+    EXPECT_EQ(unclaimed.section(QLatin1Char('|'), 0, 0), QStringLiteral("0"));
+    EXPECT_EQ(unclaimed.section(QLatin1Char('|'), 3), QStringLiteral("NULL"));
+    // The bands stand as a rescoring leaves them.
+    const QStringList imported = Dump();
+    Log->RecalculateScore();
+    EXPECT_EQ(Dump(), imported);
     // The other file is let go again: it can be attached once more.
-    EXPECT_EQ(ImportFromTropolog(other, *Db), TImportResult::Failed);  // now every number is taken
+    EXPECT_EQ(ImportFromTropolog(other, *Log), TImportResult::Failed);  // now every number is taken
 }
 
 // Each refused file names itself and leaves the table as it was: a taken number, a table of
@@ -202,7 +234,6 @@ TEST_F(ImportTropolog, RefusedFilesChangeNothing)
         {"digits only", badRow("Digits.dat", "Call='12345', BaseCall='12345'"),
          "Digits.dat, row 3 (12345): not a call '12345'"},
         {"lower case", badRow("Lower.dat", "Call='ok2z', BaseCall='ok2z'"), "Lower.dat, row 3 (ok2z): not a call 'ok2z'"},
-        {"base call", badRow("Base.dat", "BaseCall='OK2Y'"), "Base.dat, row 3 (OK2Z): not the base call of the call 'OK2Y'"},
         {"mode", badRow("Mode.dat", "Mode='C;W'"), "Mode.dat, row 3 (OK2Z): not a mode 'C;W'"},
         {"sent report", badRow("Sent.dat", "Sent_RST='5;9'"), "Sent.dat, row 3 (OK2Z): not a report '5;9'"},
         {"received report", badRow("Report.dat", "Received_RST='001'"), "Report.dat, row 3 (OK2Z): not a report '001'"},
@@ -214,11 +245,11 @@ TEST_F(ImportTropolog, RefusedFilesChangeNothing)
     const QStringList before = Dump();
     for (const auto &c : cases) {
         TScopedMessageCapture capture;
-        EXPECT_EQ(ImportFromTropolog(c.file, *Db), TImportResult::Failed) << c.name;
+        EXPECT_EQ(ImportFromTropolog(c.file, *Log), TImportResult::Failed) << c.name;
         ASSERT_EQ(capture.Messages().size(), 1) << c.name;
         EXPECT_EQ(capture.Messages()[0].Text, QString::fromLatin1(c.message)) << c.name;
         EXPECT_EQ(Dump(), before) << c.name;
     }
     EXPECT_FALSE(QFile::exists(TempFile(QStringLiteral("None.dat"))));
-    EXPECT_EQ(ImportFromTropolog(QString(), *Db), TImportResult::NoFile);
+    EXPECT_EQ(ImportFromTropolog(QString(), *Log), TImportResult::NoFile);
 }

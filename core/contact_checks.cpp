@@ -15,16 +15,19 @@ bool IsCallText(const QString &Text)
 {
     if (Text.isEmpty() || Text.size() > MaxCallLength)
         return false;
-    bool letter = false, digit = false;
+    bool letter = false;
     for (const QChar c : Text) {
         if (InRange(c, 'A', 'Z'))
             letter = true;
-        else if (InRange(c, '0', '9'))
-            digit = true;
-        else if (c != QLatin1Char('/'))
+        else if (!InRange(c, '0', '9') && c != QLatin1Char('/') && c != QLatin1Char('?'))
             return false;
     }
-    return letter && digit;
+    return letter;
+}
+
+bool IsCallSignText(const QString &Text)
+{
+    return IsCallText(Text) && std::any_of(Text.cbegin(), Text.cend(), [](QChar c) { return InRange(c, '0', '9'); });
 }
 
 bool IsReportText(const QString &Text)

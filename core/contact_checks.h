@@ -11,9 +11,13 @@ constexpr int MaxModeLength = 6;
 constexpr int MaxExchangeLength = 10;
 constexpr int MaxLocatorLength = 6;
 
-// A call as a station sends it, in capitals: letters, digits and "/", at least one letter and
-// one digit, at most MaxCallLength characters.
+// A call as the entry line stores it, in capitals: letters, digits, "/" and "?" for a character
+// not copied, at least one letter, at most MaxCallLength characters ("S51ABC/P", "S5?ABC", and
+// "ERROR", which Force QSO stores for a missing call; never "12345" or "S5 1XY").
 bool IsCallText(const QString &Text);
+// A call sign's shape: IsCallText with a digit among its characters ("S51ABC", not "TM"), as a
+// word of a line must have to be taken for a call.
+bool IsCallSignText(const QString &Text);
 
 // A report as the report editor makes it: a readability digit 1 to 5, a strength digit 1 to 9,
 // and for RST a tone digit 1 to 9 or one of the letters a, r, s in either case ("59", "599",

@@ -122,8 +122,9 @@ QString CabrilloBand(const QString &token)
 
 // The contact of one QSO line (its words after "QSO:"), every word checked against its column:
 // frequency, mode, date, time, own call, sent report, own exchange (any words but a call), call,
-// received report, received exchange (the rest). The first call after the sent report is the
-// worked call and a report must follow it, so a word in the wrong column never shifts the others.
+// received report, received exchange (the rest). The first call after the sent report that a
+// report follows is the worked call, and a call sign before it refuses the line, so a word in
+// the wrong column never shifts the others.
 TImportedContact ReadQSOLine(const QStringList &words, int lineNumber, const QString &fileName, const QString &band)
 {
     const auto word = [&words](qsizetype i) { return i < words.size() ? words.at(i) : QString(); };
@@ -161,15 +162,17 @@ TImportedContact ReadQSOLine(const QStringList &words, int lineNumber, const QSt
     if (!IsReportText(contact.SentRST))
         fail(QStringLiteral("not a report"), contact.SentRST);
     contact.SentRST = ReportAsStored(contact.SentRST);
-    // Own exchange words may be anything but a call: a locator ("JN76TA") is one, another call
-    // is a worked call whose report is missing.
+    // Own exchange words may be anything but a call sign followed by no report: a locator
+    // ("JN76TA") is none, another call sign is a worked call whose report is missing.
     qsizetype call = 6;
     for (; call < words.size(); ++call) {
-        if (!IsCallText(words.at(call)) || IsLocator(words.at(call)))
+        const QString &text = words.at(call);
+        if (IsLocator(text) || !IsCallText(text))
             continue;
-        if (!IsReportText(word(call + 1)))
+        if (IsReportText(word(call + 1)))
+            break;
+        if (IsCallSignText(text))
             fail(QStringLiteral("no report after the call"), words.mid(call, 2).join(QLatin1Char(' ')));
-        break;
     }
     if (call >= words.size())
         fail(QStringLiteral("no call followed by a report"), words.mid(6).join(QLatin1Char(' ')));

@@ -29,9 +29,13 @@ TEST(ContactChecks, Calls)
                            {"S5 1XY", false},
                            {"S5-1XY", false},
                            {"12345", false},            // no letter
-                           {"NOCALL", false},           // no digit
+                           {"S5?ABC", true},            // a character not copied
+                           {"ERROR", true},             // what Force QSO stores for no call
+                           {"???", false},
                            {"S51ÄBC", false}});
     EXPECT_EQ(MaxCallLength, 14);
+    ExpectAll(IsCallSignText, {{"S51ABC", true}, {"S5?ABC", true}, {"ERROR", false}, {"TM", false},
+                               {"12345", false}, {"S51ABCDEFGHI/PP", false}});
 }
 
 TEST(ContactChecks, Reports)

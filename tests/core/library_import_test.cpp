@@ -216,7 +216,7 @@ TEST_F(LibraryImport, CSVFileUpdatesKnownCallsAndAppendsOthers)
 }
 
 // Calls are stored in capitals; a file with a text that cannot be a call (a blank inside, no
-// digit, longer than 14, a whole line of 1.8 MB) is refused with its file, line and value.
+// letter, longer than 14, a whole line of 1.8 MB) is refused with its file, line and value.
 TEST_F(LibraryImport, CallsAreCheckedInEveryFormat)
 {
     const QString huge = QString(1800 * 1000, QLatin1Char('A')) + QStringLiteral("1");
@@ -237,8 +237,8 @@ TEST_F(LibraryImport, CallsAreCheckedInEveryFormat)
          {VHFLibraryHeader, QString(), VHFLine("S53CA", "JN76TO", "", "10000000"),
           VHFLine("S53ABCDEFGHI/PP", "JN76TO", "", "10000000")},
          ImportVHFLibrary, "Error: file b.vhf, line 4: not a call 'S53ABCDEFGHI/PPJN76TO'", {}},
-        {".vhf no digit", "c.vhf", {VHFLibraryHeader, QString(), VHFLine("NOCALL", "JN76TO", "", "10000000")},
-         ImportVHFLibrary, "Error: file c.vhf, line 3: not a call 'NOCALL'", {}},
+        {".vhf digits only", "c.vhf", {VHFLibraryHeader, QString(), VHFLine("12345", "JN76TO", "", "10000000")},
+         ImportVHFLibrary, "Error: file c.vhf, line 3: not a call '12345'", {}},
         {".ex lower case", "a.ex", {QStringLiteral("s53ca LJ"), QStringLiteral("S52B")}, ImportEXLibrary, "",
          {"S52B  0 -2003 ", "S53CA  0 -2003 LJ"}},
         {".ex digits only", "b.ex", {QStringLiteral("S53CA LJ"), QStringLiteral("12345 MB")}, ImportEXLibrary,

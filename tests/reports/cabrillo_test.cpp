@@ -197,6 +197,7 @@ TEST_F(Cabrillo, LinesOfOtherLoggersFitTheirColumns)
         {"kHz on 144 MHz", "144 MHz", "QSO: 144300 CW 2024-03-02 0800 S59ABC 599 001 S51A 599 002", "S51A|CW|599|599|002|2"},
         {"24 GHz", "24 GHz", "QSO: 24G PH 2024-03-02 0800 S59ABC 59 001 S51A 59 002", "S51A|SSB|59|59|002|1"},
         // Values at their limits: a call of 14 characters, an exchange of 10, report letters.
+        {"Force QSO's call", "3,5 MHz", "QSO: 3500 PH 2024-03-02 0800 S59ABC 59 88 ERROR 59 01", "ERROR|SSB|59|59|01|1"},
         {"limits", "3,5 MHz", "QSO: 3500 PH 2024-03-02 0800 S59ABC 59a 88 S51ABCDEFGH/PP 57S ABCDEFGHIJ",
          "S51ABCDEFGH/PP|SSB|59a|57s|ABCDEFGHIJ|1"},
     };

@@ -25,6 +25,8 @@ TEST_F(ExportCalls, ACallTheImportsRefuseIsNeverWritten)
     } cases[] = {
         {"14 characters", "9A1XYZABCDE/PP", "S59ABC", true},
         {"lower case", "9a1xyz", "S59ABC", true},  // the imports take it in capitals
+        {"Force QSO's call", "ERROR", "S59ABC", true},
+        {"a character not copied", "9A1?YZ", "S59ABC", true},
         {"15 characters", "9A1XYZABCDEF/PP", "S59ABC", false},
         {"a blank inside", "9A1 XYZ", "S59ABC", false},
         {"digits only", "91234", "S59ABC", false},

@@ -2,6 +2,7 @@
 #include "core/common.h"
 #include "core/contest_table.h"
 #include "platform/database.h"
+#include <sqlite3.h>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
@@ -82,7 +83,10 @@ void StoreImportedContacts(TCustomLog &Log, const QString &FileName, const std::
     for (const TImportedContact &contact : Contacts) {
         try {
             writer.Add(contact);
-        } catch (const EDatabaseError &) {
+        } catch (const EDatabaseError &error) {
+            // A row equal in its key to a stored one; any other failure is the file's as a whole.
+            if ((error.Code() & 0xff) != SQLITE_CONSTRAINT)
+                throw;
             ThrowImportError(FileName, contact.Line, QStringLiteral("the contest file refused the contact"), contact.Call);
         }
     }

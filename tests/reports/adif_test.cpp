@@ -350,6 +350,9 @@ TEST_F(Adif, RefusedImportsChangeNothing)
         {"number stored", "<CALL:4>S53A<QSO_DATE:8>20240504<TIME_ON:4>1500<BAND:2>2m<STX:1>1<eor>",
          "the number 1 on 144 MHz is already taken, contact 'S53A'"},
         {"bad field", "<CALL:4>S53A<QSO_DATE:8>20240504<TIME_ON:a>1500<eor>", "bad ADIF field '<TIME_ON:a>'"},
+        // Another mode, so no repeat of the first record, but its number, call and minute.
+        {"same row twice", "<CALL:4>S52A<QSO_DATE:8>20240504<TIME_ON:4>1500<BAND:2>2m<MODE:2>CW<STX:2>40<eor>",
+         "the contest file refused the contact 'S52A'"},
     };
     const QStringList before = Dump();
     TScopedMessageCapture capture;
@@ -359,7 +362,8 @@ TEST_F(Adif, RefusedImportsChangeNothing)
         ASSERT_EQ(capture.Messages().size(), 1) << c.name;
         const QString message = QString::fromLatin1(c.message);
         // The checks of one record name its record; the number and field errors name the line.
-        const bool record = !message.startsWith(QLatin1String("the number")) && !message.startsWith(QLatin1String("bad ADIF"));
+        const bool record = !message.startsWith(QLatin1String("the number")) && !message.startsWith(QLatin1String("bad ADIF"))
+            && !message.startsWith(QLatin1String("the contest file"));
         EXPECT_EQ(capture.Messages()[0].Text,
                   QStringLiteral("Error: file bad.adi, line 3") + (record ? QStringLiteral(", record 2: ") : QStringLiteral(": "))
                       + message)

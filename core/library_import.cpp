@@ -2,6 +2,8 @@
 #include "platform/database.h"
 #include "platform/messages.h"
 #include "platform/text_file.h"
+#include "core/contact_checks.h"
+#include <QFileInfo>
 
 const QString VHFLibraryHeader =
     QStringLiteral("CALL          UL1           UL2           BAND_QRV (2,70,23,13,9,6,3,uW)");
@@ -32,6 +34,18 @@ QString TakeVHFField(QString &line)
 QString WithoutBlanks(QString text)
 {
     return text.remove(QLatin1Char(' '));
+}
+
+// The call of a line in capitals, as the entry line types it; false with the message in Error
+// when it cannot be a call (never a whole line of text).
+bool TakeCall(const QString &FileName, qsizetype Line, const QString &Text, QString &Call, QString &Error)
+{
+    Call = Text.toUpper();
+    if (IsCallText(Call))
+        return true;
+    Error = QStringLiteral("Error: file %1, line %2: not a call '%3'")
+                .arg(QFileInfo(FileName).fileName(), QString::number(Line), Text.left(40));
+    return false;
 }
 
 std::optional<QStringList> ReadLines(const QString &FileName)
@@ -80,7 +94,11 @@ bool ParseVHFLibrary(const QString &FileName, const QStringList &Lines, std::vec
         QString line = Lines.at(number - 1);
         if (line.trimmed().isEmpty())
             continue;
-        const QString call = TakeVHFField(line);
+        QString call;
+        if (!TakeCall(FileName, number, TakeVHFField(line), call, Error)) {
+            Rows.clear();
+            return false;
+        }
         const QString ul1 = TakeVHFField(line);
         const QString ul2 = TakeVHFField(line);
         TBandMask qrv = 0;
@@ -103,34 +121,45 @@ bool ParseVHFLibrary(const QString &FileName, const QStringList &Lines, std::vec
     return true;
 }
 
-std::vector<TLibraryRow> ParseEXLibrary(const QStringList &Lines)
+bool ParseEXLibrary(const QString &FileName, const QStringList &Lines, std::vector<TLibraryRow> &Rows, QString &Error)
 {
-    std::vector<TLibraryRow> rows;
-    for (const QString &line : Lines) {
+    Rows.clear();
+    for (qsizetype number = 1; number <= Lines.size(); ++number) {
+        const QString &line = Lines.at(number - 1);
         const qsizetype blank = line.indexOf(QLatin1Char(' '));
-        const QString call = blank < 0 ? line : line.left(blank);
+        QString call = blank < 0 ? line : line.left(blank);
         if (call.isEmpty())
             continue;
-        rows.push_back({call, QString(), 0, EXLastActive, blank < 0 ? QString() : WithoutBlanks(line.mid(blank + 1))});
+        if (!TakeCall(FileName, number, call, call, Error)) {
+            Rows.clear();
+            return false;
+        }
+        Rows.push_back({call, QString(), 0, EXLastActive, blank < 0 ? QString() : WithoutBlanks(line.mid(blank + 1))});
     }
-    return rows;
+    return true;
 }
 
-std::vector<TLibraryRow> ParseCSVLibrary(const QStringList &Lines)
+bool ParseCSVLibrary(const QString &FileName, const QStringList &Lines, std::vector<TLibraryRow> &Rows, QString &Error)
 {
-    std::vector<TLibraryRow> rows;
-    for (const QString &line : Lines) {
+    Rows.clear();
+    for (qsizetype number = 1; number <= Lines.size(); ++number) {
+        const QString &line = Lines.at(number - 1);
         const QStringList fields = line.split(QLatin1Char(';'));
         if (fields.first().isEmpty())
             continue;
+        QString call;
+        if (!TakeCall(FileName, number, fields.first(), call, Error)) {
+            Rows.clear();
+            return false;
+        }
         // Everything after the fourth ";" (separators in it included).
         qsizetype position = -1;
         for (int k = 0; k < 4 && (k == 0 || position >= 0); ++k)
             position = line.indexOf(QLatin1Char(';'), position + 1);
         const QString info = position < 0 ? QString() : WithoutBlanks(line.mid(position + 1));
-        rows.push_back({fields.first(), QString(), 0, fields.value(1), info});
+        Rows.push_back({call, QString(), 0, fields.value(1), info});
     }
-    return rows;
+    return true;
 }
 
 std::optional<int> ImportVHFLibrary(TCallLibrary &Library, const QString &FileName)
@@ -155,7 +184,12 @@ std::optional<int> ImportEXLibrary(TCallLibrary &Library, const QString &FileNam
     const auto lines = ReadLines(FileName);
     if (!lines)
         return std::nullopt;
-    const std::vector<TLibraryRow> rows = ParseEXLibrary(*lines);
+    std::vector<TLibraryRow> rows;
+    QString error;
+    if (!ParseEXLibrary(FileName, *lines, rows, error)) {
+        ShowError(error);
+        return std::nullopt;
+    }
     if (!WriteRows([&] { Library.ReplaceRows(rows); }))
         return std::nullopt;
     return int(rows.size());
@@ -166,7 +200,12 @@ std::optional<int> ImportCSVLibrary(TCallLibrary &Library, const QString &FileNa
     const auto lines = ReadLines(FileName);
     if (!lines)
         return std::nullopt;
-    const std::vector<TLibraryRow> rows = ParseCSVLibrary(*lines);
+    std::vector<TLibraryRow> rows;
+    QString error;
+    if (!ParseCSVLibrary(FileName, *lines, rows, error)) {
+        ShowError(error);
+        return std::nullopt;
+    }
     if (!WriteRows([&] { Library.UpdateOrAppendRows(rows); }))
         return std::nullopt;
     return int(rows.size());

@@ -20,19 +20,20 @@ QString LibraryImportStatus(int Count);
 
 // The rows of a .vhf library file (Last_active 2002, no Info). LineCount is the number of data
 // lines read (a line with neither locator gives no row but counts). False with the message in
-// Error for a wrong header or a band flag that is not a digit; FileName only names the file in
-// the messages.
+// Error for a wrong header, a call that cannot be one or a band flag that is not a digit;
+// FileName only names the file in the messages.
 bool ParseVHFLibrary(const QString &FileName, const QStringList &Lines, std::vector<TLibraryRow> &Rows,
                      int &LineCount, QString &Error);
 // The rows of an "initial.ex" file: the call up to the first blank (the whole line without
 // one), Last_active "-2003", QRV 0, Info the rest without blanks. Lines without a call are
 // skipped.
-std::vector<TLibraryRow> ParseEXLibrary(const QStringList &Lines);
+bool ParseEXLibrary(const QString &FileName, const QStringList &Lines, std::vector<TLibraryRow> &Rows, QString &Error);
 // The rows of a "kvpmstr.csv" file: Call field 1, Last_active field 2, QRV 0, Info everything
 // after the fourth ";" without blanks. Lines with an empty first field are skipped.
-std::vector<TLibraryRow> ParseCSVLibrary(const QStringList &Lines);
+bool ParseCSVLibrary(const QString &FileName, const QStringList &Lines, std::vector<TLibraryRow> &Rows, QString &Error);
 
-// The imports. Each returns the number of lines imported, or shows its error (an error box with
+// The imports store every call in capitals and refuse a file with a call that cannot be one
+// (IsCallText), naming its file, line and value. Each returns the number of lines imported, or shows its error (an error box with
 // OK) and returns nothing, the library unchanged. The .vhf and .ex imports replace every row;
 // the CSV import updates the first row of a known call (its locator kept) and appends the others.
 std::optional<int> ImportVHFLibrary(TCallLibrary &Library, const QString &FileName);

@@ -1,4 +1,5 @@
 #include "entry/field_editors.h"
+#include "core/contact_checks.h"
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QPainter>
@@ -203,7 +204,7 @@ void TTimeEdit::keyPressEvent(QKeyEvent *Event)
 TLocatorEdit::TLocatorEdit(QWidget *Parent) : TCaseEdit(Parent)
 {
     // The contest table's column and the completeness test take 6 characters.
-    setMaxLength(6);
+    setMaxLength(MaxLocatorLength);
 }
 
 bool TLocatorEdit::LocatorKey(QChar Key)

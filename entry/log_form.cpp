@@ -2,6 +2,7 @@
 #include "entry/small_dialogs.h"
 #include "platform/caps_lock.h"
 #include "core/common.h"
+#include "core/contact_checks.h"
 #include "core/contest_types.h"
 #include "core/custom_log.h"
 #include "core/partial_search.h"
@@ -173,7 +174,7 @@ void T_LogForm::BuildControls(TIniFile *MainIni)
     Band->setFocusPolicy(Qt::ClickFocus);
     Call = MakeEdit<TCaseEdit>(group, "Call");
     Call->SetUpperCase(true);
-    Call->setMaxLength(14);
+    Call->setMaxLength(MaxCallLength);
     Sent_RST = MakeEdit<TRSTEdit>(group, "Sent_RST");
     Received_RST = MakeEdit<TRSTEdit>(group, "Received_RST");
     for (TRSTEdit *report : {Sent_RST, Received_RST}) {
@@ -194,7 +195,7 @@ void T_LogForm::BuildControls(TIniFile *MainIni)
     Received_WWL->SetUpperCase(true);
     Received_WWL->SetText(QStringLiteral("JN"));
     Remarks = MakeEdit<TCaseEdit>(group, "Remarks");
-    Remarks->setMaxLength(40);
+    Remarks->setMaxLength(MaxRemarksLength);
 
     place(Date, 80);
     place(Time, 50);

@@ -75,6 +75,15 @@ struct TRecordFields {
     }
 };
 
+// The band of a frequency: 120 GHz spans ADIF's 2.5mm band (119.98 to 123 GHz), where the
+// program's own band table holds the single frequency 120 GHz.
+QString ADIFFrequencyBand(qint64 hz)
+{
+    if (hz >= 119'980'000'000 && hz <= 123'000'000'000)
+        return QStringLiteral("120 GHz");
+    return FrequencyToBand(hz);
+}
+
 // A record's fields checked and converted to a contact; nothing for a record without CALL.
 // Number is the record's place in the file (1 for the first).
 std::optional<TImportedContact> ReadRecord(const TRecordFields &record, int number, const QString &fileName)
@@ -121,7 +130,7 @@ std::optional<TImportedContact> ReadRecord(const TRecordFields &record, int numb
         if (!ok || !(mhz > 0) || mhz > 1e6)
             fail(QStringLiteral("FREQ is not a frequency"), freq);
         hz = qRound64(mhz * 1e6);
-        freqBand = FrequencyToBand(hz);
+        freqBand = ADIFFrequencyBand(hz);
     }
     if (!band.isEmpty()) {
         contact.Band = ADIFBandToBand(band);
@@ -138,14 +147,20 @@ std::optional<TImportedContact> ReadRecord(const TRecordFields &record, int numb
         contact.Freq = FrequencyToFreqText(hz);
 
     contact.Mode = field(kMode).toUpper();
-    if (contact.Mode.size() > 6)
-        fail(QStringLiteral("MODE is longer than 6 characters"), contact.Mode.left(40));
-    contact.SentRST = field(kRstSent).toUpper();
-    contact.ReceivedRST = field(kRstRcvd).toUpper();
-    if (contact.SentRST.size() > 3)
-        fail(QStringLiteral("RST_SENT is longer than 3 characters"), contact.SentRST.left(40));
-    if (contact.ReceivedRST.size() > 3)
-        fail(QStringLiteral("RST_RCVD is longer than 3 characters"), contact.ReceivedRST.left(40));
+    if (contact.Mode.size() > MaxModeLength)
+        fail(QStringLiteral("MODE is longer than %1 characters").arg(MaxModeLength), contact.Mode.left(40));
+    if (!IsModeText(contact.Mode))
+        fail(QStringLiteral("MODE is not a mode"), contact.Mode);
+    // A report as the report editor keeps it, or none.
+    const auto report = [&](const char *name, const QString &text) {
+        if (text.size() > 3)
+            fail(QLatin1String(name) + QStringLiteral(" is longer than 3 characters"), text.left(40));
+        if (!text.isEmpty() && !IsReportText(text))
+            fail(QLatin1String(name) + QStringLiteral(" is not a report"), text);
+        return ReportAsStored(text);
+    };
+    contact.SentRST = report("RST_SENT", field(kRstSent));
+    contact.ReceivedRST = report("RST_RCVD", field(kRstRcvd));
     // Only the text before the first blank counts ("012 001" is 12).
     const QString stx = field(kStx).section(QLatin1Char(' '), 0, 0);
     const QString srx = field(kSrx).section(QLatin1Char(' '), 0, 0);
@@ -170,6 +185,8 @@ std::optional<TImportedContact> ReadRecord(const TRecordFields &record, int numb
     if (!IsLocatorText(contact.ReceivedWWL))
         fail(QStringLiteral("GRIDSQUARE is not a locator"), contact.ReceivedWWL.left(40));
     contact.Remarks = field(kComment).left(MaxRemarksLength);
+    if (!IsRemarksText(contact.Remarks))
+        fail(QStringLiteral("COMMENT is not a remark"), contact.Remarks);
     contact.Operator = field(kOperator).toUpper();
     if (contact.Operator.size() > MaxCallLength)
         fail(QStringLiteral("OPERATOR is longer than %1 characters").arg(MaxCallLength), contact.Operator.left(40));
@@ -302,6 +319,7 @@ QStringList ADIFQueryLines(TQuery &Query, const QString &ProgramName, const QStr
     while (Query.Next()) {
         QString a, b, cc;
         a.reserve(128);
+        CheckExportCall(Query.Text(c.Call), ExportContactText(Query.Text(c.Band), Query.Text(c.Date), Query.Text(c.Time)));
         AppendField(a, QLatin1String("Call"), Query.Text(c.Call));
         AppendField(a, QLatin1String("QSO_DATE"), Query.Text(c.Date), QLatin1Char('-'));
         AppendField(a, QLatin1String("TIME_ON"), Query.Text(c.Time), QLatin1Char(':'));
@@ -370,6 +388,7 @@ QString ADIFLogText(TCustomLog &Log)
                 text.reserve(qsizetype(qMin<qint64>(count->Int64(0) * text.size(), qint64(1) << 26)));
         }
         const QString band = query->Text(c.Band);
+        CheckExportCall(query->Text(c.Call), ExportContactText(band, query->Text(c.Date), query->Text(c.Time)));
         text += newLine;
         if (on[afCALL])
             AppendField(text, QLatin1String("CALL"), query->Text(c.Call));

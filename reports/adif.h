@@ -21,7 +21,8 @@ QString ADIFField(const QString &Name, const QString &Value);
 QString ADIFFrequency(const QString &Freq);
 
 // ADIF 1.00 of every row of Query (all columns of the contest table, "SELECT *"), from its
-// first row in its order, the program name on the first line.
+// first row in its order, the program name on the first line. A call the import would refuse
+// throws EExportError (reports/text_output.h), here and in ADIFLogText.
 QStringList ADIFQueryLines(TQuery &Query, const QString &ProgramName, const QString &ContestName);
 // Writes ADIFQueryLines to the file; a failure is shown through Message, false then.
 bool ExportQueryADIF(const QString &FileName, TQuery &Query, const QString &ProgramName, const QString &ContestName,

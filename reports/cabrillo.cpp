@@ -3,6 +3,7 @@
 #include "core/contest_table.h"
 #include "core/custom_log.h"
 #include "core/frequency.h"
+#include "core/locator.h"
 #include "platform/database.h"
 #include "platform/errors.h"
 #include "platform/text_file.h"
@@ -73,9 +74,11 @@ QStringList CabrilloLines(TQuery &Query, TCustomLog &Log, const TContestHeader &
         lines << QStringLiteral("SOAPBOX: ") + remark;
 
     const TContestColumns &c = TContestColumns::Get();
+    CheckExportCall(Header.Call, QStringLiteral("the station"));
     const QString ownCall = CallColumn(Header.Call, 16);
     Query.Reset();
     while (Query.Next()) {
+        CheckExportCall(Query.Text(c.Call), ExportContactText(Query.Text(c.Band), Query.Text(c.Date), Query.Text(c.Time)));
         const QString time = Query.Text(c.Time);
         QString line = QStringLiteral("QSO:  3500 ") + CabrilloMode(Query.Text(c.Mode)) + QStringLiteral("  ")
             + Query.Text(c.Date) + QLatin1Char(' ') + time.left(2) + time.mid(3, 2) + QLatin1Char(' ') + ownCall
@@ -117,13 +120,11 @@ QString CabrilloBand(const QString &token)
     return kHz < 0 ? QString() : FrequencyToBand(qint64(kHz) * 1000);
 }
 
-// A call in a QSO line: the export writes a call of 15 characters whole in its column.
-constexpr int MaxCabrilloCallLength = 20;
-
 // The contact of one QSO line (its words after "QSO:"), every word checked against its column:
-// frequency, mode, date, time, own call, sent report, own exchange (any words), call, received
-// report, received exchange (the rest). The call is the first word after the sent report that
-// is a call followed by a report.
+// frequency, mode, date, time, own call, sent report, own exchange (any words but a call), call,
+// received report, received exchange (the rest). The first call after the sent report that a
+// report follows is the worked call, and a call sign before it refuses the line, so a word in
+// the wrong column never shifts the others.
 TImportedContact ReadQSOLine(const QStringList &words, int lineNumber, const QString &fileName, const QString &band)
 {
     const auto word = [&words](qsizetype i) { return i < words.size() ? words.at(i) : QString(); };
@@ -155,22 +156,33 @@ TImportedContact ReadQSOLine(const QStringList &words, int lineNumber, const QSt
         contact.Time = TimeOfDigits(QStringView(time).left(2), QStringView(time).mid(2, 2));
     if (!contact.Time.isValid())
         fail(QStringLiteral("not a time"), time);
-    if (!IsCallText(word(4), MaxCabrilloCallLength))
+    if (!IsCallText(word(4)))
         fail(QStringLiteral("not a call"), word(4));
     contact.SentRST = word(5);
     if (!IsReportText(contact.SentRST))
         fail(QStringLiteral("not a report"), contact.SentRST);
+    contact.SentRST = ReportAsStored(contact.SentRST);
+    // Own exchange words may be anything but a call sign followed by no report: a locator
+    // ("JN76TA") is none, another call sign is a worked call whose report is missing.
     qsizetype call = 6;
-    while (call + 1 < words.size()
-           && !(IsCallText(words.at(call), MaxCabrilloCallLength) && IsReportText(words.at(call + 1))))
-        ++call;
-    if (call + 1 >= words.size())
+    for (; call < words.size(); ++call) {
+        const QString &text = words.at(call);
+        if (IsLocator(text) || !IsCallText(text))
+            continue;
+        if (IsReportText(word(call + 1)))
+            break;
+        if (IsCallSignText(text))
+            fail(QStringLiteral("no report after the call"), words.mid(call, 2).join(QLatin1Char(' ')));
+    }
+    if (call >= words.size())
         fail(QStringLiteral("no call followed by a report"), words.mid(6).join(QLatin1Char(' ')));
     contact.Call = words.at(call);
-    contact.ReceivedRST = words.at(call + 1);
+    contact.ReceivedRST = ReportAsStored(words.at(call + 1));
     contact.ReceivedExchange = words.mid(call + 2).join(QLatin1Char(' '));
-    if (contact.ReceivedExchange.size() > 10)
-        fail(QStringLiteral("exchange longer than 10 characters"), contact.ReceivedExchange);
+    if (contact.ReceivedExchange.size() > MaxExchangeLength)
+        fail(QStringLiteral("exchange longer than %1 characters").arg(MaxExchangeLength), contact.ReceivedExchange);
+    if (!IsExchangeText(contact.ReceivedExchange))
+        fail(QStringLiteral("not an exchange"), contact.ReceivedExchange);
     return contact;
 }
 

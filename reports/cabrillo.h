@@ -25,7 +25,8 @@ QString CabrilloMode(const QString &Mode);
 void NextCabrilloToken(QString &Line, QString &Token);
 
 // The file of band n: header, one QSO line per row of Query (all columns of the contest table,
-// from its first row) and "END-OF-LOG:". SOAPBOX lines are every remark line of the band.
+// from its first row) and "END-OF-LOG:". SOAPBOX lines are every remark line of the band. An own
+// or worked call the import would refuse throws EExportError (reports/text_output.h).
 QStringList CabrilloLines(TQuery &Query, TCustomLog &Log, const TContestHeader &Header,
                           const TCabrilloStation &Station, TBandIndex BandIndex, const QString &ProgramName,
                           const QString &VersionText);

@@ -63,43 +63,6 @@ QTime TimeOfDigits(QStringView Hours, QStringView Minutes)
     return QTime(hours, minutes);
 }
 
-bool IsCallText(const QString &Text, int MaxLength)
-{
-    if (Text.isEmpty() || Text.size() > MaxLength)
-        return false;
-    bool letter = false, digit = false;
-    for (const QChar c : Text) {
-        if (c >= QLatin1Char('A') && c <= QLatin1Char('Z'))
-            letter = true;
-        else if (c >= QLatin1Char('0') && c <= QLatin1Char('9'))
-            digit = true;
-        else if (c != QLatin1Char('/'))
-            return false;
-    }
-    return letter && digit;
-}
-
-bool IsReportText(const QString &Text)
-{
-    if (Text.size() < 2 || Text.size() > 3)
-        return false;
-    for (const QChar c : Text)
-        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
-            return false;
-    return true;
-}
-
-bool IsLocatorText(const QString &Text)
-{
-    if (Text.size() > 6)
-        return false;
-    for (const QChar c : Text)
-        if (!(c >= QLatin1Char('A') && c <= QLatin1Char('Z')) && !(c >= QLatin1Char('0') && c <= QLatin1Char('9'))
-            && c != QLatin1Char('?'))
-            return false;
-    return true;
-}
-
 void AssignSentNumbers(TDatabase &Database, const QString &FileName, std::vector<TImportedContact> &Contacts)
 {
     const std::optional<size_t> taken =

@@ -2,6 +2,7 @@
 // before anything is written, an error naming the file, line and value, the sent numbers of
 // contacts that bring none, and one transaction for the rows.
 #pragma once
+#include "core/contact_checks.h"
 #include "core/contact_writer.h"
 #include "platform/messages.h"
 #include <QDate>
@@ -47,20 +48,6 @@ int DigitsValue(QStringView Digits);
 // all digits and they make a date or a time of day.
 QDate DateOfDigits(QStringView Year, QStringView Month, QStringView Day);
 QTime TimeOfDigits(QStringView Hours, QStringView Minutes);
-
-// What the log holds at most.
-constexpr int MaxCallLength = 14;
-constexpr int MaxNumber = 32767;     // the number columns hold 16 bits
-constexpr int MaxRemarksLength = 40;
-
-// A call as a station sends it: letters, digits and "/", at least one letter and one digit,
-// at most MaxLength characters.
-bool IsCallText(const QString &Text, int MaxLength = MaxCallLength);
-// A report of 2 or 3 digits.
-bool IsReportText(const QString &Text);
-// A stored or typed locator: empty, or up to 6 letters, digits and "?" (the entry line keeps
-// an unfinished locator such as "JN").
-bool IsLocatorText(const QString &Text);
 
 // One contact of an import file: the row it is stored as and where the file has it. A contact
 // without a sent number gets the band's next number; its points and marks come from the contest.

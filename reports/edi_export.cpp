@@ -5,6 +5,7 @@
 #include "platform/database.h"
 #include "platform/errors.h"
 #include "platform/text_file.h"
+#include "reports/text_output.h"
 #include <exception>
 
 namespace {
@@ -90,7 +91,7 @@ QString EdiQSOLine(const TQuery &Row)
     // By position in the table's column order: looking 15 names up per row would cost more
     // than the rest of the export.
     static const struct TColumns {
-        int Date, Time, Call, Mode, SentRST, Number, ReceivedRST, ReceivedNumber, Exchange, WWL, Points, NewExchange,
+        int Date, Time, Band, Call, Mode, SentRST, Number, ReceivedRST, ReceivedNumber, Exchange, WWL, Points, NewExchange,
             NewWWL, NewDXCC, Duplicate;
         TColumns()
         {
@@ -98,6 +99,7 @@ QString EdiQSOLine(const TQuery &Row)
             auto at = [&columns](const char *name) { return int(columns.indexOf(QLatin1String(name))); };
             Date = at("Date");
             Time = at("Time");
+            Band = at("Band");
             Call = at("Call");
             Mode = at("Mode");
             SentRST = at("Sent_RST");
@@ -116,6 +118,7 @@ QString EdiQSOLine(const TQuery &Row)
     // Date and time straight from their stored texts, "yyyy-MM-dd" and "HH:mm".
     const QString date = Row.Text(c.Date);
     const QString time = Row.Text(c.Time);
+    CheckExportCall(Row.Text(c.Call), ExportContactText(Row.Text(c.Band), date, time));
     const QChar semicolon = QLatin1Char(';');
     QString line;
     line.reserve(80);
@@ -273,6 +276,9 @@ bool ExportToEDI(const QString &FileName, const TContestHeader &Header, TCustomL
         }
     } catch (const EDatabaseError &error) {
         Message(error.Message(), mtError, mbOK);
+        return false;
+    } catch (const EExportError &error) {
+        Message(error.Message(), mtError, mbOK);  // the file was never committed
         return false;
     }
     return true;

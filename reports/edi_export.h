@@ -33,7 +33,8 @@ QString EdiQSOLine(const TQuery &Row);
 // The whole file of band n: the header from Header and the band's totals in Log, the remarks,
 // the contact lines of every row the query gives (from where it stands to its end; see
 // EdiQSOLine for its columns) and the END
-// line naming the program. The writer checks nothing: every value is written as it is.
+// line naming the program. Every value is written as it is, but a call the import would refuse
+// throws EExportError (reports/text_output.h).
 // A band index outside 1..16 is shown through Message and gives false.
 bool EdiBandLines(TQuery &Query, TCustomLog &Log, const TContestHeader &Header, const QString &ProgramName,
                   const QString &VersionText, TBandIndex BandIndex, QStringList &Lines,

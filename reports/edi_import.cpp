@@ -1,5 +1,6 @@
 #include "reports/edi_import.h"
 #include "core/common.h"
+#include "core/contact_checks.h"
 #include "core/contact_writer.h"
 #include "core/contest_table.h"
 #include "platform/database.h"
@@ -119,6 +120,29 @@ QDate DateAt(const QString &value, int from)
                     + value.mid(from, 4));
 }
 
+// Checks a value as the entry line would hold it; a value it cannot hold is a conversion error.
+void Require(bool ok, const QString &value, const char *what)
+{
+    if (!ok)
+        throw EConvertError(QStringLiteral("'%1' is not %2").arg(value.left(40), QLatin1String(what)));
+}
+
+// A number field within the number columns' range.
+int NumberIn(const QString &text, int lowest)
+{
+    const int value = TextToInt(text);
+    if (value < lowest || value > MaxNumber)
+        throw EConvertError(QStringLiteral("'%1' is not a number from %2 to %3").arg(text).arg(lowest).arg(MaxNumber));
+    return value;
+}
+
+// A report as the report editor keeps it; none stays empty.
+QString ReportOf(const QString &field)
+{
+    Require(field.isEmpty() || IsReportText(field), field, "a report");
+    return ReportAsStored(field);
+}
+
 TEdiContact ReadContact(const QString &line, const QString &band, int century)
 {
     TEdiContact contact;
@@ -138,18 +162,22 @@ TEdiContact ReadContact(const QString &line, const QString &band, int century)
     record.Date = DateToDMY(contact.Date);
     record.Time = TimeToHM(contact.Time);
     record.Band = band;
-    record.Call = next();
+    // Calls are stored in capitals, as the entry line types them.
+    record.Call = next().toUpper();
+    Require(IsCallText(record.Call), field, "a call");
     record.Mode = EdiModeName(next());
-    record.Sent_RST = next();
+    record.Sent_RST = ReportOf(next());
     next();
-    record.Sent_QSO_number = TextToInt(field.isEmpty() ? QStringLiteral("0") : field);
-    record.Received_RST = next();
+    record.Sent_QSO_number = NumberIn(field, 1);
+    record.Received_RST = ReportOf(next());
     // No received number stays no value, as the contest table keeps it; it scores like 0.
     record.Received_QSO_number = next();
     if (!field.isEmpty())
-        contact.ReceivedNumber = TextToInt(field);
+        contact.ReceivedNumber = NumberIn(field, 0);
     record.Received_Exchange = next();
-    record.Received_WWL = QString(next()).replace(QLatin1Char('*'), QLatin1Char('?'));
+    Require(IsExchangeText(field), field, "an exchange");
+    record.Received_WWL = QString(next()).replace(QLatin1Char('*'), QLatin1Char('?')).toUpper();
+    Require(IsLocatorText(record.Received_WWL), field, "a locator");
     next();  // the file's points
     next();  // New_Exchange
     next();  // New_WWL

@@ -158,6 +158,8 @@ bool WriteExportPlan(const QList<TPlannedFile> &Plan, const TExportSources &Sour
         }
     } catch (const EDatabaseError &error) {
         return fail(error.Message());
+    } catch (const EExportError &error) {
+        return fail(error.Message());
     }
     return true;
 }

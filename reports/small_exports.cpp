@@ -1,4 +1,5 @@
 #include "reports/small_exports.h"
+#include "core/contact_checks.h"
 #include "core/contact_writer.h"
 #include "core/contest_table.h"
 #include "core/custom_log.h"
@@ -131,13 +132,6 @@ bool IsNumberIn(const TQuery &rows, int column, int lowest, int highest, bool nu
     return value >= lowest && value <= highest;
 }
 
-// A call as the log stores it: letters, digits and "/", at most the entry line's length.
-bool IsStoredCall(const QString &call)
-{
-    return !call.isEmpty() && call.size() <= MaxCallLength
-        && std::all_of(call.begin(), call.end(), [](QChar c) { return c.isLetterOrNumber() || c == QLatin1Char('/'); });
-}
-
 }
 
 TImportResult ImportFromTropolog(const QString &TableFileName, TCustomLog &Log, const TMessageFunction &Message)
@@ -193,7 +187,8 @@ TImportResult ImportFromTropolog(const QString &TableFileName, TCustomLog &Log, 
                                                  " Sent_QSO_number, typeof(Sent_QSO_number),"
                                                  " Received_QSO_number, typeof(Received_QSO_number),"
                                                  " QSO_points, typeof(QSO_points), QSO_distance, typeof(QSO_distance),"
-                                                 " QSO_azimuth, typeof(QSO_azimuth) FROM Other.%1")
+                                                 " QSO_azimuth, typeof(QSO_azimuth), Mode, Sent_RST, Received_RST,"
+                                                 " Received_Exchange, Remarks, Freq FROM Other.%1")
                                       .arg(ContestTableName));
             int row = 0;
             while (rows.Next()) {
@@ -213,9 +208,20 @@ TImportResult ImportFromTropolog(const QString &TableFileName, TCustomLog &Log, 
                 const TBandIndex index = BandIndexOf(band);
                 if (index < 1 || BandName(index) != band)
                     fail("not a band of this program", band);
-                if (!IsStoredCall(call))
+                if (!IsCallText(call))
                     fail("not a call", call);
-                if (!IsLocatorText(rows.Text(4).toUpper()))
+                if (!IsModeText(rows.Text(15)))
+                    fail("not a mode", rows.Text(15));
+                for (const int report : {16, 17})
+                    if (!rows.Text(report).isEmpty() && !IsReportText(rows.Text(report)))
+                        fail("not a report", rows.Text(report));
+                if (!IsExchangeText(rows.Text(18)))
+                    fail("not an exchange", rows.Text(18));
+                if (!IsRemarksText(rows.Text(19)))
+                    fail("not a remark", rows.Text(19));
+                if (!IsFreqText(rows.Text(20)))
+                    fail("not a frequency", rows.Text(20));
+                if (!IsLocatorText(rows.Text(4)))
                     fail("not a locator", rows.Text(4));
                 if (!IsNumberIn(rows, 5, 0, MaxNumber, false))
                     fail("not a sent number", rows.Text(5));

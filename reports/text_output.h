@@ -3,9 +3,38 @@
 #pragma once
 #include "platform/database.h"
 #include "platform/messages.h"
+#include "core/contact_checks.h"
 #include "platform/text_file.h"
+#include <QDate>
 #include <QStringList>
 #include <functional>
+#include <stdexcept>
+
+// A contact that an export does not write, since the program's own import would refuse it; the
+// text is the message shown.
+class EExportError : public std::runtime_error {
+public:
+    explicit EExportError(const QString &message) : std::runtime_error(message.toStdString()) {}
+    QString Message() const { return QString::fromStdString(what()); }
+};
+
+// EExportError unless Call is one the imports take back (in either case). Whose names it:
+// "the station" or a contact as "S51ABC on 144 MHz at 2024-05-04 14:05".
+inline void CheckExportCall(const QString &Call, const QString &Whose)
+{
+    if (!IsCallText(Call.toUpper()))
+        throw EExportError(QStringLiteral("Nothing was exported: the call '%1' of %2 is not one this program can read "
+                                          "back (letters, digits and \"/\", at most %3 characters). Correct it, then "
+                                          "export again.")
+                               .arg(Call.left(40), Whose)
+                               .arg(MaxCallLength));
+}
+
+// The contact of a row for CheckExportCall: "on <band> at <yyyy-MM-dd> <HH:mm>".
+inline QString ExportContactText(const QString &Band, const QString &Date, const QString &Time)
+{
+    return QStringLiteral("the contact on %1 at %2 %3").arg(Band, Date, Time);
+}
 
 // The lines with CR LF after each, as WriteTextFile writes them.
 inline bool WriteExportFile(const QString &Path, const QStringList &Lines, QString *Error)
@@ -27,8 +56,8 @@ inline bool WriteExportLines(const QString &Path, const QStringList &Lines,
     return true;
 }
 
-// The lines that Make builds, written as above. A database error while they are built is shown
-// through Message and leaves the file alone. True when written.
+// The lines that Make builds, written as above. A database or export error while they are built
+// is shown through Message and leaves the file alone. True when written.
 inline bool WriteExportOf(const QString &Path, const std::function<QStringList()> &Make,
                           const TMessageFunction &Message)
 {
@@ -36,6 +65,9 @@ inline bool WriteExportOf(const QString &Path, const std::function<QStringList()
     try {
         lines = Make();
     } catch (const EDatabaseError &error) {
+        Message(error.Message(), mtError, mbOK);
+        return false;
+    } catch (const EExportError &error) {
         Message(error.Message(), mtError, mbOK);
         return false;
     }

@@ -214,3 +214,57 @@ TEST_F(LibraryImport, CSVFileUpdatesKnownCallsAndAppendsOthers)
     EXPECT_EQ(Rows(), QStringList({"S52B  0 2022 ", "S53CA  0 2023 KR", "S59ABC JN76TA 0 2024 MB;z",
                                    "S59ABC JN76TB 1000 2020 LJ"}));
 }
+
+// Calls are stored in capitals; a file with a text that cannot be a call (a blank inside, no
+// letter, longer than 14, a whole line of 1.8 MB) is refused with its file, line and value.
+TEST_F(LibraryImport, CallsAreCheckedInEveryFormat)
+{
+    const QString huge = QString(1800 * 1000, QLatin1Char('A')) + QStringLiteral("1");
+    const struct {
+        const char *name;
+        const char *file;
+        QStringList lines;
+        std::function<std::optional<int>(TCallLibrary &, const QString &)> import;
+        const char *message;  // empty: imported
+        QStringList rows;
+    } cases[] = {
+        {".vhf lower case", "a.vhf", {VHFLibraryHeader, QString(), VHFLine("s53ca", "JN76TO", "", "10000000")},
+         ImportVHFLibrary, "", {"S53CA JN76TO 1000 2002 "}},
+        // A .vhf call ends at a blank, so its 14 columns hold 13 characters.
+        {".vhf 13 characters", "a.vhf", {VHFLibraryHeader, QString(), VHFLine("S53ABCDEFG/PP", "JN76TO", "", "10000000")},
+         ImportVHFLibrary, "", {"S53ABCDEFG/PP JN76TO 1000 2002 "}},
+        {".vhf 15 characters", "b.vhf",
+         {VHFLibraryHeader, QString(), VHFLine("S53CA", "JN76TO", "", "10000000"),
+          VHFLine("S53ABCDEFGHI/PP", "JN76TO", "", "10000000")},
+         ImportVHFLibrary, "Error: file b.vhf, line 4: not a call 'S53ABCDEFGHI/PPJN76TO'", {}},
+        {".vhf digits only", "c.vhf", {VHFLibraryHeader, QString(), VHFLine("12345", "JN76TO", "", "10000000")},
+         ImportVHFLibrary, "Error: file c.vhf, line 3: not a call '12345'", {}},
+        {".ex lower case", "a.ex", {QStringLiteral("s53ca LJ"), QStringLiteral("S52B")}, ImportEXLibrary, "",
+         {"S52B  0 -2003 ", "S53CA  0 -2003 LJ"}},
+        {".ex digits only", "b.ex", {QStringLiteral("S53CA LJ"), QStringLiteral("12345 MB")}, ImportEXLibrary,
+         "Error: file b.ex, line 2: not a call '12345'", {}},
+        {".ex a line of 1.8 MB", "c.ex", {QStringLiteral("S53CA LJ"), huge}, ImportEXLibrary,
+         "Error: file c.ex, line 2: not a call 'AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA'", {}},
+        {".csv lower case", "a.csv", {QStringLiteral("s53ca;2023;;;KR")}, ImportCSVLibrary, "", {"S53CA  0 2023 KR"}},
+        {".csv blank inside", "b.csv", {QStringLiteral("S53CA;2023"), QStringLiteral("S5 1A;2024")}, ImportCSVLibrary,
+         "Error: file b.csv, line 2: not a call 'S5 1A'", {}},
+        {".csv sign", "c.csv", {QStringLiteral("S5-1A;2024")}, ImportCSVLibrary,
+         "Error: file c.csv, line 1: not a call 'S5-1A'", {}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        Library.ReplaceRows(Existing);
+        const QStringList before = Rows();
+        Messages.Clear();
+        const auto count = c.import(Library, Write(QString::fromLatin1(c.file), c.lines));
+        if (*c.message) {
+            EXPECT_FALSE(count);
+            EXPECT_EQ(Messages.Texts(), QStringList{QString::fromLatin1(c.message)});
+            EXPECT_EQ(Rows(), before);
+        } else {
+            EXPECT_TRUE(count) << Messages.Texts().join(QLatin1Char('\n')).toStdString();
+            // The .vhf and .ex imports replace the library, the CSV import adds to it.
+            EXPECT_EQ(Rows(), QString::fromLatin1(c.file).endsWith(QLatin1String(".csv")) ? c.rows + before : c.rows);
+        }
+    }
+}

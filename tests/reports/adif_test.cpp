@@ -330,6 +330,23 @@ TEST_F(Adif, RefusedImportsChangeNothing)
          "GRIDSQUARE is not a locator 'JN76PO1'"},
         {"long report", "<CALL:4>S53A<QSO_DATE:8>20240504<TIME_ON:4>1500<BAND:2>2m<RST_SENT:4>5999<eor>",
          "RST_SENT is longer than 3 characters '5999'"},
+        // Each report field has its own checks.
+        {"long received report", "<CALL:4>S53A<QSO_DATE:8>20240504<TIME_ON:4>1500<BAND:2>2m<RST_RCVD:4>5999<eor>",
+         "RST_RCVD is longer than 3 characters '5999'"},
+        {"sent report 5x", "<CALL:4>S53A<QSO_DATE:8>20240504<TIME_ON:4>1500<BAND:2>2m<RST_SENT:2>5x<eor>",
+         "RST_SENT is not a report '5x'"},
+        {"received serial as report", "<CALL:4>S53A<QSO_DATE:8>20240504<TIME_ON:4>1500<BAND:2>2m<RST_RCVD:3>001<eor>",
+         "RST_RCVD is not a report '001'"},
+        {"received report 5x", "<CALL:4>S53A<QSO_DATE:8>20240504<TIME_ON:4>1500<BAND:2>2m<RST_RCVD:2>5x<eor>",
+         "RST_RCVD is not a report '5x'"},
+        {"seconds 60", "<CALL:4>S53A<QSO_DATE:8>20240504<TIME_ON:6>120060<BAND:2>2m<eor>",
+         "TIME_ON is not a time '120060'"},
+        {"call of 15 characters", "<CALL:15>S51ABCDEFGHIJ/P<QSO_DATE:8>20240504<TIME_ON:4>1500<BAND:2>2m<eor>",
+         "CALL is longer than 14 characters 'S51ABCDEFGHIJ/P'"},
+        {"digits only", "<CALL:5>12345<QSO_DATE:8>20240504<TIME_ON:4>1500<BAND:2>2m<eor>", "CALL is not a call '12345'"},
+        {"bad mode", "<CALL:4>S53A<QSO_DATE:8>20240504<TIME_ON:4>1500<BAND:2>2m<MODE:3>S;B<eor>", "MODE is not a mode 'S;B'"},
+        {"comment with a line break", "<CALL:4>S53A<QSO_DATE:8>20240504<TIME_ON:4>1500<BAND:2>2m<COMMENT:3>a\nb<eor>",
+         "COMMENT is not a remark 'a\nb'"},
         {"number stored", "<CALL:4>S53A<QSO_DATE:8>20240504<TIME_ON:4>1500<BAND:2>2m<STX:1>1<eor>",
          "the number 1 on 144 MHz is already taken, contact 'S53A'"},
         {"bad field", "<CALL:4>S53A<QSO_DATE:8>20240504<TIME_ON:a>1500<eor>", "bad ADIF field '<TIME_ON:a>'"},
@@ -355,6 +372,53 @@ TEST_F(Adif, RefusedImportsChangeNothing)
     }
     EXPECT_EQ(ImportADIF(TempFile(QStringLiteral("missing.adi")), *Log, ContestBands()), TImportResult::NoFile);
     EXPECT_EQ(ImportADIF(QString(), *Log, ContestBands()), TImportResult::NoFile);
+}
+
+// Values at their limits are taken and stored as the entry line stores them: a call of 14
+// characters, the last number of the columns, seconds 59, a report's letter in lower case.
+TEST_F(Adif, ValuesAtTheirLimitsAreTaken)
+{
+    MakeLog(ckReg1Test);
+    const QString path = WriteFile(QStringLiteral("edge.adi"),
+        "<EOH><CALL:14>s51abcdefgh/pp<QSO_DATE:8>20240504<TIME_ON:6>235959<BAND:2>2m<MODE:6>C4FM/X"
+        "<RST_SENT:3>59A<RST_RCVD:3>11s<STX:5>32767<SRX:5>32767<GRIDSQUARE:4>jn76<EOR>");
+    TScopedMessageCapture capture;
+    ASSERT_EQ(Import(path, capture), TImportResult::Imported) << capture.Texts().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(Columns(*Db, "Call, Time, Mode, Sent_RST, Received_RST, Sent_QSO_number, Received_QSO_number, Received_WWL", 8),
+              QStringList{"S51ABCDEFGH/PP|23:59|C4FM/X|59a|11s|32767|32767|JN76"});
+}
+
+// ADIF's 2.5mm band is 120 GHz: its frequencies are kept, and a record with FREQ there but no
+// BAND is placed on it; the 120 GHz contact of an export comes back with its frequency.
+TEST_F(Adif, FrequenciesOfTheTwoAndAHalfMillimetreBandAreKept)
+{
+    MakeLog(ckReg1Test);
+    const QStringList bands = {QStringLiteral("144 MHz"), QStringLiteral("120 GHz")};
+    const QString path = WriteFile(QStringLiteral("mm.adi"),
+        "<EOH>" + Record("S51A", "1500", "<BAND:5>2.5mm<FREQ:6>120000") + Record("S52B", "1501", "<FREQ:6>122250")
+            + Record("S53C", "1502", "<FREQ:9>119980.00") + Record("S54D", "1503", "<FREQ:6>123000")
+            + Record("S55E", "1504", "<BAND:5>2.5MM"));
+    TScopedMessageCapture capture;
+    ASSERT_EQ(ImportADIF(path, *Log, bands, MessageDlg), TImportResult::Imported)
+        << capture.Texts().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(capture.Texts(), QStringList{QStringLiteral("mm.adi: 5 contacts stored: 5 on 120 GHz.")});
+    EXPECT_EQ(Columns(*Db, "Call, IFNULL(Freq, '')", 2),
+              QStringList({"S51A|120.000.000,00", "S52B|122.250.000,00", "S53C|119.980.000,00", "S54D|123.000.000,00",
+                           "S55E|"}));
+
+    // Just outside the band: no band of this program.
+    const QString outside = WriteFile(QStringLiteral("out.adi"),
+                                      "<EOH>" + Record("S56F", "1505", "<FREQ:9>119979.99") + Record("S57G", "1506", "<FREQ:9>123000.01"));
+    const QStringList before = Dump();
+    EXPECT_EQ(ImportADIF(outside, *Log, bands, MessageDlg), TImportResult::Failed);
+    EXPECT_EQ(capture.Texts().last(),
+              QStringLiteral("out.adi: no contact on a band of this contest (1 on 119979.99 MHz, 1 on 123000.01 MHz)"));
+    EXPECT_EQ(Dump(), before);
+
+    ExportLog(QStringLiteral("again.adi"));
+    auto other = EmptyContest();
+    ASSERT_EQ(ImportADIF(TempFile(QStringLiteral("again.adi")), *other->Log, bands, MessageDlg), TImportResult::Imported);
+    EXPECT_EQ(Columns(*other->Db, "Call, IFNULL(Freq, '')", 2), Columns(*Db, "Call, IFNULL(Freq, '')", 2));
 }
 
 // A file that holds no contact says so and changes nothing.

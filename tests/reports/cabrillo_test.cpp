@@ -60,14 +60,14 @@ TEST_F(Cabrillo, QSOLineColumnsAndSoapbox)
     // A 2-character report gets a blank in front; calls keep their columns.
     EXPECT_EQ(qso[0], QStringLiteral("QSO:  3500 PH  2024-03-02 0700 S59ABC           59  88     S51A            59  88"));
     EXPECT_EQ(qso[1], QStringLiteral("QSO:  3500 CW  2024-03-02 0701 S59ABC          599  88     S52BB          579  01"));
-    // A call that fills its column is written whole with a blank after it.
-    EXPECT_EQ(qso[2], QStringLiteral("QSO:  3500 PH  2024-03-02 0702 S59ABC           59  88     S59ABCDEFGH/QRP  58  75"));
+    // A call of 14 characters, the most a call holds, keeps a blank before the report.
+    EXPECT_EQ(qso[2], QStringLiteral("QSO:  3500 PH  2024-03-02 0702 S59ABC           59  88     S59ABCDEFG/QRP  58  75"));
 
     header.Comments[0] = QStringList{QStringLiteral("only")};
-    header.Call = QStringLiteral("S59ABCDEFGHIJ/QRP");  // 17 characters
+    header.Call = QStringLiteral("S59ABCDEF/QRPP");  // 14 characters
     const QStringList single = Export(header);
     EXPECT_EQ(single.filter(QStringLiteral("SOAPBOX: ")), QStringList({QStringLiteral("SOAPBOX: only")}));
-    EXPECT_TRUE(single.filter(QStringLiteral("QSO:")).at(1).contains(QStringLiteral(" S59ABCDEFGHIJ/QRP 599  88")));
+    EXPECT_TRUE(single.filter(QStringLiteral("QSO:")).at(1).contains(QStringLiteral(" S59ABCDEF/QRPP  599  88")));
     TCabrilloStation plain;
     auto query = OpenEdiBandQuery(*Log, QStringLiteral("3,5 MHz"));
     EXPECT_EQ(CabrilloLines(*query, *Log, header, plain, 16, "T", "1").at(6), QStringLiteral("CATEGORY-OVERLAY: "));
@@ -112,7 +112,7 @@ TEST_F(Cabrillo, RoundTripReplacesTheBand)
                               "144 MHz|1|S55ZZ|2024-03-02|08:00|SSB|59|59|11|" + Cell("144 MHz", 1, "QSO_points") + "|JN",
                               "3,5 MHz|1|S51A|2024-03-02|07:00|SSB|59|59|88|1|",
                               "3,5 MHz|2|S52BB|2024-03-02|07:01|CW|599|579|01|2|",
-                              "3,5 MHz|3|S59ABCDEFGH/QRP|2024-03-02|07:02|SSB|59|58|75|1|",
+                              "3,5 MHz|3|S59ABCDEFG/QRP|2024-03-02|07:02|SSB|59|58|75|1|",
                           }));
 }
 
@@ -196,6 +196,10 @@ TEST_F(Cabrillo, LinesOfOtherLoggersFitTheirColumns)
          "S51A|FM|59|59|002 JN75XT|0"},  // FM scores nothing in the KV contest
         {"kHz on 144 MHz", "144 MHz", "QSO: 144300 CW 2024-03-02 0800 S59ABC 599 001 S51A 599 002", "S51A|CW|599|599|002|2"},
         {"24 GHz", "24 GHz", "QSO: 24G PH 2024-03-02 0800 S59ABC 59 001 S51A 59 002", "S51A|SSB|59|59|002|1"},
+        // Values at their limits: a call of 14 characters, an exchange of 10, report letters.
+        {"Force QSO's call", "3,5 MHz", "QSO: 3500 PH 2024-03-02 0800 S59ABC 59 88 ERROR 59 01", "ERROR|SSB|59|59|01|1"},
+        {"limits", "3,5 MHz", "QSO: 3500 PH 2024-03-02 0800 S59ABC 59a 88 S51ABCDEFGH/PP 57S ABCDEFGHIJ",
+         "S51ABCDEFGH/PP|SSB|59a|57s|ABCDEFGHIJ|1"},
     };
     for (const auto &c : cases) {
         const QString path = WriteEdi(QStringLiteral("other.cbr"),
@@ -257,6 +261,22 @@ TEST_F(Cabrillo, RefusedFilesChangeNothing)
          "Error: file bad.cbr, line 4: no call followed by a report '88 59 01'"},
         {"long exchange", head + "QSO:  3500 PH  2024-03-02 0801 S59ABC 59 88 S51R 59 01 JN76TA LJUBLJANA",
          "Error: file bad.cbr, line 4: exchange longer than 10 characters '01 JN76TA LJUBLJANA'"},
+        {"exchange of 11 characters", head + "QSO:  3500 PH  2024-03-02 0801 S59ABC 59 88 S51R 59 ABCDEFGHIJK",
+         "Error: file bad.cbr, line 4: exchange longer than 10 characters 'ABCDEFGHIJK'"},
+        // The worked call is the first call after the sent report, and a report follows it: a
+        // serial or a call in the report column refuses the line instead of shifting it.
+        {"serial as report", head + "QSO:  3500 PH  2024-03-02 0801 S59ABC 59 88 S51R 001 59 01",
+         "Error: file bad.cbr, line 4: no report after the call 'S51R 001'"},
+        {"call in the report column", head + "QSO:  3500 PH  2024-03-02 0801 S59ABC 59 88 S51R S52Q 59 01",
+         "Error: file bad.cbr, line 4: no report after the call 'S51R S52Q'"},
+        {"report 69", head + "QSO:  3500 PH  2024-03-02 0801 S59ABC 59 88 S51R 69 01",
+         "Error: file bad.cbr, line 4: no report after the call 'S51R 69'"},
+        {"call of 15 characters", head + "QSO:  3500 PH  2024-03-02 0801 S59ABC 59 88 S51ABCDEFGHIJ/P 59 01",
+         "Error: file bad.cbr, line 4: no call followed by a report '88 S51ABCDEFGHIJ/P 59 01'"},
+        {"own call of 15 characters", head + "QSO:  3500 PH  2024-03-02 0801 S51ABCDEFGHIJ/P 59 88 S51R 59 01",
+         "Error: file bad.cbr, line 4: not a call 'S51ABCDEFGHIJ/P'"},
+        {"sent serial as report", head + "QSO:  3500 PH  2024-03-02 0801 S59ABC 001 88 S51R 59 01",
+         "Error: file bad.cbr, line 4: not a report '001'"},
     };
     const QStringList before = Dump();
     TScopedMessageCapture capture;

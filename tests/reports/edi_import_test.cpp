@@ -191,7 +191,7 @@ TEST_F(EdiImport, ContactFieldsAndTheirScoring)
                     QStringLiteral("240504;1408;S54X;;59;004;59;004;;JN86AA;5;;;;D"),
                     QStringLiteral("240504;1409;S55X;12;59;005;59;005;;JN86AA;5;N;N;N;"),
                     QStringLiteral("240504;1410;S51ABC/P;4;59;006;59;006;;JN76PO;5;;;;"),
-                    QStringLiteral("240504;1411;S56X;6;59;;59;000;;JN86AA;5;;;;")},
+                    QStringLiteral("240504;1411;S56X;6;59;007;59;000;;JN86AA;5;;;;")},
                    QStringLiteral("20240504;20240505"), QStringLiteral("145 MHz")));
     TContestHeader header;
     EXPECT_EQ(Import(path, header, true), QStringList());
@@ -234,10 +234,41 @@ TEST_F(EdiImport, ContactFieldsAndTheirScoring)
     EXPECT_EQ(Points(6), 0);
     EXPECT_EQ(Flag(6, QStringLiteral("Duplicate_QSO")), QStringLiteral("D"));
     EXPECT_EQ(Cell(QStringLiteral("144 MHz"), 6, QStringLiteral("Mode")), QStringLiteral("C/S"));
-    // An empty sent number is 0; a received 000 scores 0.
-    EXPECT_EQ(Cell(QStringLiteral("144 MHz"), 0, QStringLiteral("Call")), QStringLiteral("S56X"));
-    EXPECT_EQ(Points(0), 0);
-    EXPECT_EQ(Cell(QStringLiteral("144 MHz"), 0, QStringLiteral("Received_QSO_number")), QStringLiteral("0"));
+    // A received 000 scores 0.
+    EXPECT_EQ(Cell(QStringLiteral("144 MHz"), 7, QStringLiteral("Call")), QStringLiteral("S56X"));
+    EXPECT_EQ(Points(7), 0);
+    EXPECT_EQ(Cell(QStringLiteral("144 MHz"), 7, QStringLiteral("Received_QSO_number")), QStringLiteral("0"));
+}
+
+// Calls, locators and report letters are stored as the entry line types them, so a typed call
+// finds the imported one in the duplicate test; values at their limits are taken.
+TEST_F(EdiImport, ValuesAreStoredAsTheEntryLineStoresThem)
+{
+    MakeLog(ckReg1Test);
+    const QString path = WriteEdi(
+        QStringLiteral("case.edi"),
+        MinimalEdi({QStringLiteral("240504;1405;s51abc;1;59;001;59;001;;jn76po;1;;;;"),
+                    QStringLiteral("240504;1406;S51ABCDEFGH/P;2;59A;32767;11s;32767;ABCDEFGHIJ;JN7?;1;;;;")}));
+    TContestHeader header;
+    EXPECT_EQ(Import(path, header, true), QStringList());
+    EXPECT_EQ(Cell(QStringLiteral("144 MHz"), 1, QStringLiteral("Call")), QStringLiteral("S51ABC"));
+    EXPECT_EQ(Cell(QStringLiteral("144 MHz"), 1, QStringLiteral("BaseCall")), QStringLiteral("S51ABC"));
+    EXPECT_EQ(Cell(QStringLiteral("144 MHz"), 1, QStringLiteral("Received_WWL")), QStringLiteral("JN76PO"));
+    EXPECT_GT(Points(1), 0);
+    const QString last = QStringLiteral("144 MHz");
+    EXPECT_EQ(Cell(last, 32767, QStringLiteral("Call")), QStringLiteral("S51ABCDEFGH/P"));
+    EXPECT_EQ(Cell(last, 32767, QStringLiteral("Sent_RST")), QStringLiteral("59a"));
+    EXPECT_EQ(Cell(last, 32767, QStringLiteral("Received_RST")), QStringLiteral("11s"));
+    EXPECT_EQ(Cell(last, 32767, QStringLiteral("Received_QSO_number")), QStringLiteral("32767"));
+    EXPECT_EQ(Cell(last, 32767, QStringLiteral("Received_Exchange")), QStringLiteral("ABCDEFGHIJ"));
+    EXPECT_EQ(Cell(last, 32767, QStringLiteral("Received_WWL")), QStringLiteral("JN7?"));
+
+    TQSORecord typed;
+    typed.Call = QStringLiteral("S51ABC");
+    typed.Band = QStringLiteral("144 MHz");
+    typed.Mode = QStringLiteral("SSB");
+    typed.Sent_QSO_number = 3;
+    EXPECT_TRUE(Log->IsDupe(typed));
 }
 
 // A contest from 31 December to 1 January: each contact keeps its own year.
@@ -430,6 +461,26 @@ TEST_F(EdiImport, BadContactLineKeepsTheStoredContacts)
         {"240504;14050;S53X;1;59;003;59;001;;JN76PO;1;;;;", "'14050' is not a valid time"},
         {"240504;1 05;S53X;1;59;003;59;001;;JN76PO;1;;;;", "'1 05' is not a valid time"},
         {";1405;S53X;1;59;003;59;001;;JN76PO;1;;;;", "'..20' is not a valid date"},
+        // Each value as the entry line holds it: a call of letters, digits and "/" up to 14
+        // characters, a report as the report editor makes it, numbers within their columns, a
+        // locator's letters and digits in their places, an exchange up to 10 characters.
+        {"240504;1405;s5 1xy;1;59;003;59;001;;JN76PO;1;;;;", "'s5 1xy' is not a call"},
+        {"240504;1405;;1;59;003;59;001;;JN76PO;1;;;;", "'' is not a call"},
+        {"240504;1405;S51ABCDEFGHIJ/P;1;59;003;59;001;;JN76PO;1;;;;", "'S51ABCDEFGHIJ/P' is not a call"},
+        {"240504;1405;S5ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789ABC;1;59;003;59;001;;JN76PO;1;;;;",
+         "'S5ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789AB' is not a call"},
+        {"240504;1405;12345;1;59;003;59;001;;JN76PO;1;;;;", "'12345' is not a call"},
+        {"240504;1405;S53X;1;5x;003;59;001;;JN76PO;1;;;;", "'5x' is not a report"},
+        {"240504;1405;S53X;1;59;003;60;001;;JN76PO;1;;;;", "'60' is not a report"},
+        {"240504;1405;S53X;1;59;003;5999;001;;JN76PO;1;;;;", "'5999' is not a report"},
+        {"240504;1405;S53X;1;59;000;59;001;;JN76PO;1;;;;", "'000' is not a number from 1 to 32767"},
+        {"240504;1405;S53X;1;59;;59;001;;JN76PO;1;;;;", "'' is not a valid integer value"},
+        {"240504;1405;S53X;1;59;32768;59;001;;JN76PO;1;;;;", "'32768' is not a number from 1 to 32767"},
+        {"240504;1405;S53X;1;59;003;59;32768;;JN76PO;1;;;;", "'32768' is not a number from 0 to 32767"},
+        {"240504;1405;S53X;1;59;003;59;001;;XX99ZZ;1;;;;", "'XX99ZZ' is not a locator"},
+        {"240504;1405;S53X;1;59;003;59;001;;JN76PO1;1;;;;", "'JN76PO1' is not a locator"},
+        {"240504;1405;S53X;1;59;003;59;001;;JN 76;1;;;;", "'JN 76' is not a locator"},
+        {"240504;1405;S53X;1;59;003;59;001;ABCDEFGHIJK;JN76PO;1;;;;", "'ABCDEFGHIJK' is not an exchange"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.line);

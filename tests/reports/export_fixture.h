@@ -67,8 +67,8 @@ protected:
         ApplyHeaderToLog(ExportHeader(), *Log);
     }
 
-    // The KVP contest on 3,5 MHz: SSB and CW, a 2- and a 3-character report, a call that fills
-    // its column.
+    // The KVP contest on 3,5 MHz: SSB and CW, a 2- and a 3-character report, a call of the most
+    // characters a call holds.
     void MakeKVPContest()
     {
         MakeLog(ckKVP);
@@ -77,7 +77,7 @@ protected:
         View.FrequencyHz = 3550000;
         EnterKVP("07:00", "S51A", "SSB", "59", "59", "88");
         EnterKVP("07:01", "S52BB", "CW", "599", "579", "01");
-        EnterKVP("07:02", "S59ABCDEFGH/QRP", "SSB", "59", "58", "75");  // 15 characters
+        EnterKVP("07:02", "S59ABCDEFG/QRP", "SSB", "59", "58", "75");  // 14 characters, the column's width
     }
 
     static TContestHeader KVPHeader()

@@ -187,7 +187,7 @@ TEST_F(ImportTropolog, RefusedFilesChangeNothing)
         db->Exec(QStringLiteral("CREATE VIEW %1 AS SELECT * FROM Real").arg(ContestTableName));
     }
     // One file per row the entry line would not store; the OK2Z row is changed.
-    const auto badRow = [&](const char *name, const char *set) {
+    const auto badRow = [&](const char *name, const QByteArray &set) {
         const QString file = OtherContest(QString::fromLatin1(name));
         auto db = OpenLogTable(file);
         db->Exec(QStringLiteral("UPDATE %1 SET %2 WHERE Call='OK2Z'").arg(ContestTableName, QString::fromLatin1(set)));
@@ -230,6 +230,17 @@ TEST_F(ImportTropolog, RefusedFilesChangeNothing)
         {"received", badRow("Received.dat", "Received_QSO_number=-3"),
          "Received.dat, row 3 (OK2Z): not a received number '-3'"},
         {"locator", badRow("Locator.dat", "Received_WWL='JN89AA1'"), "Locator.dat, row 3 (OK2Z): not a locator 'JN89AA1'"},
+        {"garbage locator", badRow("Garbage.dat", "Received_WWL='ZZ99'"), "Garbage.dat, row 3 (OK2Z): not a locator 'ZZ99'"},
+        {"digits only", badRow("Digits.dat", "Call='12345', BaseCall='12345'"),
+         "Digits.dat, row 3 (12345): not a call '12345'"},
+        {"lower case", badRow("Lower.dat", "Call='ok2z', BaseCall='ok2z'"), "Lower.dat, row 3 (ok2z): not a call 'ok2z'"},
+        {"mode", badRow("Mode.dat", "Mode='C;W'"), "Mode.dat, row 3 (OK2Z): not a mode 'C;W'"},
+        {"sent report", badRow("Sent.dat", "Sent_RST='5;9'"), "Sent.dat, row 3 (OK2Z): not a report '5;9'"},
+        {"received report", badRow("Report.dat", "Received_RST='001'"), "Report.dat, row 3 (OK2Z): not a report '001'"},
+        {"exchange", badRow("Exchange.dat", "Received_Exchange='A;B'"), "Exchange.dat, row 3 (OK2Z): not an exchange 'A;B'"},
+        {"remarks", badRow("Remarks.dat", "Remarks='" + QByteArray(41, 'r') + "'"),
+         "Remarks.dat, row 3 (OK2Z): not a remark 'rrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrr'"},
+        {"frequency", badRow("Freq.dat", "Freq='144,3'"), "Freq.dat, row 3 (OK2Z): not a frequency '144,3'"},
     };
     const QStringList before = Dump();
     for (const auto &c : cases) {

@@ -1,0 +1,104 @@
+#include "core/contact_checks.h"
+#include <QStringList>
+#include <algorithm>
+
+namespace {
+
+bool InRange(QChar c, char low, char high)
+{
+    return c.unicode() >= uchar(low) && c.unicode() <= uchar(high);
+}
+
+}
+
+bool IsCallText(const QString &Text)
+{
+    if (Text.isEmpty() || Text.size() > MaxCallLength)
+        return false;
+    bool letter = false;
+    for (const QChar c : Text) {
+        if (InRange(c, 'A', 'Z'))
+            letter = true;
+        else if (!InRange(c, '0', '9') && c != QLatin1Char('/') && c != QLatin1Char('?'))
+            return false;
+    }
+    return letter;
+}
+
+bool IsCallSignText(const QString &Text)
+{
+    return IsCallText(Text) && std::any_of(Text.cbegin(), Text.cend(), [](QChar c) { return InRange(c, '0', '9'); });
+}
+
+bool IsReportText(const QString &Text)
+{
+    if (Text.size() < 2 || Text.size() > 3 || !InRange(Text[0], '1', '5') || !InRange(Text[1], '1', '9'))
+        return false;
+    if (Text.size() == 2)
+        return true;
+    const QChar tone = Text[2].toLower();
+    return InRange(tone, '1', '9') || tone == QLatin1Char('a') || tone == QLatin1Char('r') || tone == QLatin1Char('s');
+}
+
+QString ReportAsStored(const QString &Text)
+{
+    return Text.toLower();
+}
+
+bool IsLocatorText(const QString &Text)
+{
+    if (Text.size() > MaxLocatorLength)
+        return false;
+    for (qsizetype i = 0; i < Text.size(); ++i) {
+        const QChar c = Text[i];
+        if (c == QLatin1Char('?'))
+            continue;
+        const bool fits = i < 2 ? InRange(c, 'A', 'R') : i < 4 ? InRange(c, '0', '9') : InRange(c, 'A', 'X');
+        if (!fits)
+            return false;
+    }
+    return true;
+}
+
+bool IsModeText(const QString &Text)
+{
+    if (Text.size() > MaxModeLength)
+        return false;
+    for (const QChar c : Text)
+        if (!InRange(c, 'A', 'Z') && !InRange(c, '0', '9') && c != QLatin1Char('/'))
+            return false;
+    return true;
+}
+
+bool IsFreqText(const QString &Text)
+{
+    if (Text.isEmpty())
+        return true;
+    const qsizetype comma = Text.size() - 3;
+    if (comma < 1 || Text[comma] != QLatin1Char(',') || !InRange(Text[comma + 1], '0', '9')
+        || !InRange(Text[comma + 2], '0', '9'))
+        return false;
+    // The whole kHz: groups of three digits after a first group of one to three.
+    const QStringList groups = Text.left(comma).split(QLatin1Char('.'));
+    for (qsizetype i = 0; i < groups.size(); ++i) {
+        const QString &group = groups[i];
+        if (group.isEmpty() || group.size() > 3 || (i > 0 && group.size() != 3))
+            return false;
+        for (const QChar c : group)
+            if (!InRange(c, '0', '9'))
+                return false;
+    }
+    return true;
+}
+
+bool IsRemarksText(const QString &Text)
+{
+    return Text.size() <= MaxRemarksLength
+        && std::none_of(Text.cbegin(), Text.cend(), [](QChar c) { return c.category() == QChar::Other_Control; });
+}
+
+bool IsExchangeText(const QString &Text)
+{
+    return Text.size() <= MaxExchangeLength && !Text.contains(QLatin1Char(';'))
+        && std::none_of(Text.cbegin(), Text.cend(), [](QChar c) { return c.category() == QChar::Other_Control; });
+}

@@ -369,7 +369,7 @@ void T_Tropolog::BuildMenus()
             QAction *action = (shift ? MenuKeyerShift : MenuKeyerNormal)->addAction(name);
             action->setObjectName(QStringLiteral("MenuItemKeyer") + name);
             action->setData(name);
-            action->setShortcut(QKeySequence((shift ? Qt::SHIFT : Qt::KeyboardModifier(0)) | Qt::Key(Qt::Key_F1 + key - 1)));
+            action->setShortcut(QKeySequence((shift ? Qt::ShiftModifier : Qt::NoModifier) | Qt::Key(Qt::Key_F1 + key - 1)));
             action->setShortcutContext(Qt::ApplicationShortcut);
             addAction(action);
             connect(action, &QAction::triggered, this, [name, action] {

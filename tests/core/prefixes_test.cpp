@@ -198,12 +198,13 @@ TEST(CountryForm, FallsBackToTheTableShippedBesideTheExecutable)
         EXPECT_EQ(form.BasePrefixOf(QStringLiteral("DL1ABC")), c.expectedDL) << c.name;
         EXPECT_EQ(form.BasePrefixOf(QStringLiteral("S53CA")), c.missing ? QString() : QStringLiteral("S5")) << c.name;
         EXPECT_EQ(form.MissingMessage().isEmpty(), !c.missing) << c.name;
-        if (c.missing)
+        if (c.missing) {
             EXPECT_EQ(form.MissingMessage(),
                       QStringLiteral("The country table Country.dat was found neither in %1 nor in %2. Calls cannot be "
                                      "told by country: the statistics and the contest report count every call as "
                                      "\"Exot\". Put Country.dat into one of these folders and start the program again.")
                           .arg(QDir::toNativeSeparators(home.path()), QDir::toNativeSeparators(exe.path())));
+        }
     }
     // A file named by the caller is never looked for elsewhere and says nothing.
     EXPECT_TRUE(T_CountryForm(home.filePath(QStringLiteral("None.dat"))).MissingMessage().isEmpty());

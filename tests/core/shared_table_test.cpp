@@ -111,8 +111,9 @@ TEST_F(SharedTable, ACommandOnATwinNumberChangesThatContactAlone)
         ASSERT_EQ(before.size(), 1);
         c.command(*a.Log, *key);
         EXPECT_EQ(RowsOf(*Db, QStringLiteral("S52")), before);
-        if (c.changesOwnRow)
+        if (c.changesOwnRow) {
             EXPECT_NE(RowsOf(*Db, QStringLiteral("S51AA")), ownBefore) << "the command changed nothing";
+        }
     }
 }
 

@@ -175,7 +175,7 @@ protected:
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     }
 
-    QByteArray NextDatagram(QUdpSocket &socket, int ms = 2000)
+    QByteArray NextDatagram(QUdpSocket &socket, int ms = 10000)
     {
         if (!QTest::qWaitFor([&] { return socket.hasPendingDatagrams(); }, ms))
             return {};

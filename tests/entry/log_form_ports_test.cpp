@@ -121,7 +121,7 @@ TEST_F(LogFormPortsTest, WinKeySharesTheRigsPort)
             EXPECT_TRUE(peer.Collect(600).isEmpty()) << "nothing while CAT is off";
             Cat(true);
         }
-        EXPECT_EQ(peer.Take(15, 3000).toHex(' '), QByteArray("13 13 13 00 02 0e 05 0a 16 00 01 05 04 14 14"));
+        EXPECT_EQ(peer.Take(15).toHex(' '), QByteArray("13 13 13 00 02 0e 05 0a 16 00 01 05 04 14 14"));
         Form->KeyerThread->AddText(QStringLiteral("test"));
         EXPECT_EQ(peer.Take(4), "TEST");
         Cat(false);

@@ -75,6 +75,7 @@ TEST_F(LogFormRigTest, MissingPortIsToldOnceAndLoggingGoesOn)
     CatOn();
     for (int i = 0; i < 5; ++i)
         Form->Station->PollTick();
+    EXPECT_TRUE(WaitUntil([&] { return !messages.Texts().isEmpty(); }));
     Pump(30);
     EXPECT_EQ(messages.Texts(), QStringList{QStringLiteral(
                                     "Error opening port /dev/no-such-rig. CAT will not function! No such file or directory")});
@@ -108,13 +109,13 @@ TEST_F(LogFormRigTest, PulledCableIsToldOnceAndTheRigComesBackByItself)
     EXPECT_TRUE(WaitUntil([&] { return !messages.Texts().isEmpty(); }));
     for (int i = 0; i < 6; ++i)
         Form->Station->PollTick();
+    EXPECT_TRUE(WaitUntil([&] { return ticks > 3; })) << "the GUI's timers kept running";
     Pump(50);
     ASSERT_EQ(messages.Texts().size(), 1);
     EXPECT_TRUE(messages.Texts().first().startsWith(QStringLiteral("Lost ") + pair.A() + QStringLiteral(": ")))
         << messages.Texts().first().toStdString();
     EXPECT_GT(messages.Texts().first().size(), QString(QStringLiteral("Lost ") + pair.A() + QStringLiteral(": ")).size());
     EXPECT_EQ(T_LogForm::CATButtonColor(&Button), QColor(255, 0, 0)) << "silent ticks step the button to red";
-    EXPECT_GT(ticks, 3) << "the GUI's timers kept running";
     EXPECT_TRUE(Form->Station->Active());
     const int rows = RowCount();
     EnterContact(QStringLiteral("S53AB"), QStringLiteral("001"), QStringLiteral("JN76PO"));
@@ -271,7 +272,14 @@ TEST_F(LogFormRigTest, RigFrequencyTheProtocolCannotCarryIsRefusedAndTold)
         radio.Collect(20);
 
         Form->SetRigFrequency(c.Hz);
-        const QByteArray received = c.Carried ? radio.Take(1) : radio.Collect(50);
+        QByteArray received;
+        if (c.Carried) {
+            // The whole telegram, to its protocol's end mark.
+            EXPECT_TRUE(WaitUntil([&] { return radio.Received.endsWith('\xFD') || radio.Received.endsWith(';'); }));
+            received = radio.Take(0);
+        } else {
+            received = radio.Collect(50);
+        }
         EXPECT_EQ(received.isEmpty(), !c.Carried) << received.toHex(' ').toStdString();
         EXPECT_EQ(Form->Station->ActiveVFO()->Frequency, c.Carried ? c.Hz : 50100000);
         EXPECT_EQ(Form->LabelFrequencyHz(), c.Carried ? c.Hz : 50100000);

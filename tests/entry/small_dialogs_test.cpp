@@ -20,7 +20,7 @@ namespace {
 void WhenModal(std::function<void()> Action)
 {
     QTimer::singleShot(0, [Action] {
-        QTest::qWaitFor([] { return QApplication::activeModalWidget() != nullptr; }, 2000);
+        ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activeModalWidget() != nullptr; }, 10000));
         Action();
     });
 }

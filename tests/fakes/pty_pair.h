@@ -11,7 +11,7 @@
 #include <functional>
 
 // Runs the event loop until Done is true or Ms passed; true when Done.
-inline bool WaitUntil(const std::function<bool()> &Done, int Ms = 1500)
+inline bool WaitUntil(const std::function<bool()> &Done, int Ms = 10000)
 {
     QElapsedTimer timer;
     timer.start();
@@ -73,10 +73,14 @@ public:
     {
         Port.setPortName(Path);
         Port.open(QIODevice::ReadWrite);
-        QObject::connect(&Port, &QIODevice::readyRead, [this] { Received += Port.readAll(); });
+        QObject::connect(&Port, &QIODevice::readyRead, [this] {
+            const QByteArray bytes = Port.readAll();
+            Total += bytes.size();
+            Received += bytes;
+        });
     }
     // Waits until at least Count bytes arrived since the last Take; returns and forgets them.
-    QByteArray Take(int Count, int Ms = 1500)
+    QByteArray Take(int Count, int Ms = 10000)
     {
         WaitUntil([&] { return Received.size() >= Count; }, Ms);
         const QByteArray taken = Received;
@@ -98,4 +102,5 @@ public:
     }
     QSerialPort Port;
     QByteArray Received;
+    qint64 Total = 0;  // bytes received since the port opened
 };

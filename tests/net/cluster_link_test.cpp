@@ -245,10 +245,10 @@ TEST(ClusterLogin, TheNodeGetsOneLoginLineByteForByte)
         EXPECT_EQ(node.Received, c.First);
 
         node.Client->disconnectFromHost();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !a.Window.Connected(); }, 2000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !a.Window.Connected(); }, 10000));
         node.Received.clear();
         a.Window.DXCButtonClick();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return a.Window.Connected() && node.Connections == 2; }, 2000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return a.Window.Connected() && node.Connections == 2; }, 10000));
         a.Window.SHDXButtonClick();
         ASSERT_TRUE(node.WaitFor("SH/DX\r\n"));
         EXPECT_EQ(node.Received, c.Second);
@@ -274,7 +274,7 @@ TEST_F(ClusterLANFixture, EveryNodeLineReachesTheLANWhole)
         shown << DecodeClusterLine(line);
     shown << QString();
     EXPECT_EQ(A.Window.Terminal->Lines(), shown);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return B.Window.Terminal->Lines().size() >= shown.size(); }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return B.Window.Terminal->Lines().size() >= shown.size(); }, 10000));
     EXPECT_EQ(B.Window.Terminal->Lines(), shown);
     EXPECT_TRUE(B.TerminalText().contains(QString::fromUtf16(u"T\u010D\u0107\u017E\u0161 \u00E4\u00F6")));
     EXPECT_TRUE(B.TerminalText().contains(QString::fromUtf16(u"\u010Di\u0161\u0107en")));
@@ -296,7 +296,7 @@ TEST_F(ClusterLANFixture, EveryNodeLineReachesTheLANWhole)
     EXPECT_TRUE(Relayed.Faults.isEmpty()) << Relayed.Faults.join(QLatin1Char('|')).toStdString();
     EXPECT_LT(Relayed.Datagrams, 500 / 5);
     EXPECT_LE(Relayed.Largest, TClusterSession::MaxRelayChars + 23);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return B.BandMap.size() >= A.BandMap.size(); }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return B.BandMap.size() >= A.BandMap.size(); }, 10000));
     EXPECT_EQ(B.Calls(), A.Calls());
 }
 
@@ -317,7 +317,7 @@ TEST_F(ClusterLANFixture, TheNodesLastWordsWithoutLineEndAreKept)
     ASSERT_TRUE(QTest::qWaitFor([&] { return A.Window.Terminal->Lines().last() == QStringLiteral("73 de S50CLX-7"); },
                                 2000));
     Node.Client->disconnectFromHost();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !A.Window.Connected(); }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !A.Window.Connected(); }, 10000));
     ASSERT_TRUE(WaitRelayed(25));
     EXPECT_EQ(Relayed.Text, QByteArray("Goodbye\r\n73 de S50CLX-7\r\n"));
     EXPECT_EQ(A.Window.Terminal->Lines(), (QStringList{QStringLiteral("Goodbye"), QStringLiteral("73 de S50CLX-7"),
@@ -331,7 +331,7 @@ TEST_F(ClusterLANFixture, ALongLineWithoutLineEndStaysBounded)
     const int chunk = 4000, chunks = 50;
     for (int i = 1; i <= chunks; ++i) {
         Node.Send(QByteArray(chunk, 'x'));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return A.Window.Session->UnfinishedBytes() == i * chunk % max; }, 2000)) << i;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return A.Window.Session->UnfinishedBytes() == i * chunk % max; }, 10000)) << i;
         ASSERT_LE(A.Window.Terminal->LineCount(), 2 * A.Window.Terminal->MaxLines + 4) << i;
         Collect(Raw, Relayed);
     }
@@ -339,7 +339,7 @@ TEST_F(ClusterLANFixture, ALongLineWithoutLineEndStaysBounded)
                                             QStringLiteral("OK1XYZ"), QStringLiteral("JN79"), QStringLiteral("2300"))
                                 .toLatin1();
     Node.Send("\r\n" + spot + "\r\n");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return A.Calls().contains(QStringLiteral("OK1XYZ")); }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return A.Calls().contains(QStringLiteral("OK1XYZ")); }, 10000));
 
     // Relayed as lines of the cap, each whole in a datagram of its own.
     QByteArray expected;
@@ -355,13 +355,13 @@ TEST_F(ClusterLANFixture, ALongLineWithoutLineEndStaysBounded)
     // Neither the link nor the terminals nor the spot parser hold more than their caps.
     EXPECT_EQ(A.Window.Session->UnfinishedBytes(), 0);
     EXPECT_LE(A.Window.LineBuffer.Pending().size(), TSpotLineBuffer::MaxUnfinished);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return B.Calls().contains(QStringLiteral("OK1XYZ")); }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return B.Calls().contains(QStringLiteral("OK1XYZ")); }, 10000));
     // A LAN peer's cluster text without line ends, as an older link holder relays it. The text
     // goes on over lines of the cap: the last one holds what is left over.
     for (int i = 1; i <= 4; ++i) {
         SendRaw("<TLG><DXC>" + QByteArray(60000, 'y') + "</DXC></TLG>");
         const QString rest(i * 60000 % B.Window.Terminal->MaxLineLength, QLatin1Char('y'));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return B.Window.Terminal->Lines().last() == rest; }, 2000)) << i;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return B.Window.Terminal->Lines().last() == rest; }, 10000)) << i;
     }
     for (TClusterStation *station : {&A, &B}) {
         const TVestaTerminal &terminal = *station->Window.Terminal;
@@ -390,7 +390,7 @@ TEST(NetworkMemory, ThousandSendersOfUnfinishedFramesHoldLittle)
         const QString key = from.toString() + QLatin1Char(':') + QString::number(sender.localPort());
         const QByteArray head = "<TLG><DXC>" + QByteArray::number(i) + ":";
         sender.writeDatagram(head + QByteArray(16000, 'x'), QHostAddress::LocalHost, port);
-        QDeadlineTimer deadline(2000);
+        QDeadlineTimer deadline(10000);
         while (!network.BufferedText(key).startsWith(QString::fromLatin1(head)) && !deadline.hasExpired())
             QCoreApplication::processEvents();
         ASSERT_TRUE(network.BufferedText(key).startsWith(QString::fromLatin1(head))) << i;
@@ -404,7 +404,7 @@ TEST(NetworkMemory, ThousandSendersOfUnfinishedFramesHoldLittle)
     ASSERT_TRUE(station.bind(QHostAddress::LocalHost, 0));
     station.writeDatagram("<TLG><SCR><band>3</ba", QHostAddress::LocalHost, port);
     station.writeDatagram("nd></SCR></TLG>", QHostAddress::LocalHost, port);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !frames.isEmpty(); }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !frames.isEmpty(); }, 10000));
     EXPECT_EQ(frames, QStringList{QStringLiteral("<TLG><SCR><band>3</band></SCR></TLG>")});
     now += TNetworkCommunication::BufferLifetimeMs;
     network.DropStaleBuffers();

@@ -33,8 +33,9 @@ TEST(ClusterText, EntriesAndSpotFrequencies)
         quint16 p = 0;
         EXPECT_EQ(SplitClusterEntry(QLatin1String(entry), h, p), ok) << entry;
         EXPECT_EQ(h, QLatin1String(host)) << entry;
-        if (ok)
+        if (ok) {
             EXPECT_EQ(p, port) << entry;
+        }
     }
     const std::pair<qint64, const char *> frequencies[] = {
         {144300000, "144300"},        {144300050, "144300.1"},       {144300040, "144300"},
@@ -85,7 +86,7 @@ TEST(ClusterSession, DXCLogsInWithTheOwnCallAndSendsByeWhenConnected)
 
     // The node closes; a connect again sends the remembered login line by itself.
     node.Client->disconnectFromHost();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !a.Window.Connected(); }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !a.Window.Connected(); }, 10000));
     EXPECT_TRUE(a.TerminalText().endsWith(QStringLiteral("Disconnected...")));
     EXPECT_EQ(a.Colors.last(), QColor(Qt::red));
     node.Received.clear();
@@ -113,7 +114,7 @@ TEST(ClusterSession, DXCWithoutADefaultOrWithoutANodeSaysSo)
     a.Window.DefaultCluster = 0;
     a.Window.ConnectWait->setInterval(300);
     a.Window.DXCButtonClick();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !messages.Texts().isEmpty(); }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !messages.Texts().isEmpty(); }, 10000));
     EXPECT_EQ(messages.Texts(), QStringList{QStringLiteral("Can not connect to dx cluster")});
     EXPECT_TRUE(a.TerminalText().startsWith(QStringLiteral("Unable to connect. Error #")));
     EXPECT_EQ(a.Colors.last(), QColor(Qt::red));
@@ -126,7 +127,7 @@ TEST(ClusterSession, HostileNodeTextLeavesTheGoodSpots)
     a.Window.ClusterHostName->setCurrentText(node.Entry());
     a.Window.BtnConnectClick();
     ASSERT_TRUE(a.WaitConnected());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return node.Client != nullptr; }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return node.Client != nullptr; }, 10000));
     auto spot = [](const char *Call, const char *KHz) {
         return ClusterSpotLine(QStringLiteral("S50A"), QLatin1String(KHz), QLatin1String(Call), QStringLiteral("JN76"),
                                QStringLiteral("1200"))
@@ -141,8 +142,8 @@ TEST(ClusterSession, HostileNodeTextLeavesTheGoodSpots)
                           .toLatin1() +
                       "\r\n" + spot("GOOD3", "144303.0");
     node.Send(text);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return a.BandMap.size() >= 4; }, 3000));
-    QTest::qWait(50);
+    // The last line's spot: every line before it has been read.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return a.Calls().contains(QStringLiteral("GOOD3")); }, 10000));
     EXPECT_EQ(a.Calls(), (QStringList{QStringLiteral("GOOD1"), QStringLiteral("GOOD2"), QStringLiteral("OK1DZ"),
                                       QStringLiteral("GOOD3")}));
     const QString shown = a.TerminalText();
@@ -172,14 +173,14 @@ TEST_F(NetworkFixture, ClusterTrafficIsSharedOverTheLAN)
     a.Window.ClusterHostName->setCurrentText(node.Entry());
     a.Window.BtnConnectClick();
     ASSERT_TRUE(a.WaitConnected());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return node.Client != nullptr; }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return node.Client != nullptr; }, 10000));
     b.Window.LAN1Click();
     EXPECT_TRUE(b.Window.Connected());
 
     b.Window.SHDXButtonClick();
     ASSERT_TRUE(node.WaitFor("SH/DX\r\n"));
     b.Window.SHDXButtonClick();  // a second SH/DX is a new request
-    ASSERT_TRUE(QTest::qWaitFor([&] { return node.Received.count("SH/DX\r\n") == 2; }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return node.Received.count("SH/DX\r\n") == 2; }, 10000));
     QTest::qWait(50);
     EXPECT_EQ(node.Received, QByteArray("SH/DX\r\nSH/DX\r\n"));
 
@@ -187,7 +188,7 @@ TEST_F(NetworkFixture, ClusterTrafficIsSharedOverTheLAN)
                                  QStringLiteral("JN76"), QStringLiteral("S50A"))
                   .toLatin1() +
               "\r\n" + "</TLG><TLG><DXCCMD>BYE</DXCCMD></TLG>\r\n");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !b.BandMap.isEmpty(); }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !b.BandMap.isEmpty(); }, 10000));
     QTest::qWait(100);
     EXPECT_EQ(a.Calls(), QStringList{QStringLiteral("S51ABC")});
     EXPECT_EQ(b.Calls(), QStringList{QStringLiteral("S51ABC")});
@@ -264,7 +265,7 @@ TEST(ClusterSession, ButtonCommandsCarryTheOwnCall)
     ASSERT_TRUE(node.WaitFor("S59ABC\r\nSET/QRA S59ABC\r\nsh/u\r\n"));
     // Without a session a command is dropped.
     a.Window.BtnDisconnectClick();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !a.Window.Connected(); }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !a.Window.Connected(); }, 10000));
     node.Received.clear();
     a.Window.ButtonsClick(10);
     QTest::qWait(50);

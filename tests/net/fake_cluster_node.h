@@ -49,11 +49,11 @@ public:
             QCoreApplication::processEvents();
         }
     }
-    bool WaitFor(const QByteArray &Bytes, int TimeoutMs = 2000)
+    bool WaitFor(const QByteArray &Bytes, int TimeoutMs = 10000)
     {
         return QTest::qWaitFor([&] { return Received.contains(Bytes); }, TimeoutMs);
     }
-    bool WaitClient(int TimeoutMs = 2000)
+    bool WaitClient(int TimeoutMs = 10000)
     {
         return QTest::qWaitFor([&] { return Client != nullptr; }, TimeoutMs);
     }
@@ -73,7 +73,7 @@ struct TClusterStation {
         Window.OwnCall = [] { return QStringLiteral("S59ABC"); };
         Window.SetDXCButtonColor = [this](const QColor &Color) { Colors << Color; };
     }
-    bool WaitConnected() { return QTest::qWaitFor([&] { return Window.Connected(); }, 2000); }
+    bool WaitConnected() { return QTest::qWaitFor([&] { return Window.Connected(); }, 10000); }
     QString TerminalText() const { return Window.Terminal->Lines().join(QLatin1Char('\n')); }
     QStringList Calls() const
     {

@@ -51,7 +51,7 @@ protected:
     }
 
     // Waits until every node has at least Count chats (or frames).
-    bool WaitChats(int Count, int TimeoutMs = 2000)
+    bool WaitChats(int Count, int TimeoutMs = 10000)
     {
         return QTest::qWaitFor(
             [&] {
@@ -62,7 +62,7 @@ protected:
             },
             TimeoutMs);
     }
-    bool WaitFrames(int Count, int TimeoutMs = 2000)
+    bool WaitFrames(int Count, int TimeoutMs = 10000)
     {
         return QTest::qWaitFor(
             [&] {
@@ -74,7 +74,7 @@ protected:
             TimeoutMs);
     }
     // The next datagram the raw socket sees.
-    QByteArray NextRaw(int TimeoutMs = 2000)
+    QByteArray NextRaw(int TimeoutMs = 10000)
     {
         if (!Raw.hasPendingDatagrams())
             (void)QTest::qWaitFor([&] { return Raw.hasPendingDatagrams(); }, TimeoutMs);

@@ -245,7 +245,7 @@ TEST_F(NetworkFixture, ChatWindowShowsItsOwnLineOnlyWhenItComesBack)
     QApplication::sendEvent(chat->MessageEdit, &enter);
     EXPECT_TRUE(chat->MessageEdit->text().isEmpty());
     EXPECT_TRUE(chat->Memo1->toPlainText().isEmpty());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !chat->Memo1->toPlainText().isEmpty(); }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !chat->Memo1->toPlainText().isEmpty(); }, 10000));
     Settle();
     EXPECT_EQ(chat->Memo1->toPlainText(), QStringLiteral("<12:34>144 MHz: QRV? <b>x</b>"));
     EXPECT_EQ(tone.Played, (QList<TToneSequence>{{{1100, 30}}}));

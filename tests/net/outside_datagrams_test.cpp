@@ -86,7 +86,7 @@ TEST(OutsideDatagrams, SentToTheLoopbackPorts)
     EXPECT_TRUE(datagrams.BroadcastContactInfo(QStringLiteral("S59ABC"), Contact(), &error)) << error.toStdString();
     EXPECT_TRUE(datagrams.SendRotorCommand(QStringLiteral("unknown"), QStringLiteral("45"), QStringLiteral("432 MHz")));
     Clock::SetFixedUtc(QDateTime());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return contacts.hasPendingDatagrams() && rotor.hasPendingDatagrams(); }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return contacts.hasPendingDatagrams() && rotor.hasPendingDatagrams(); }, 10000));
     EXPECT_EQ(contacts.receiveDatagram().data(), ContactInfoDatagram(QStringLiteral("S59ABC"), Contact(), Now));
     EXPECT_EQ(rotor.receiveDatagram().data(),
               RotorDatagram(QStringLiteral("unknown"), QStringLiteral("45"), QStringLiteral("432 MHz")));

@@ -50,6 +50,22 @@ TEST(SpotParser, LinesFieldByField)
          ClusterSpotLine(QStringLiteral("OK1KHL"), QStringLiteral("144300.0"), QStringLiteral("S51ABC"), QString(),
                          QStringLiteral("12x4")),
          TSpotLineKind::Bad, {}},
+        {"last minute of the day",
+         ClusterSpotLine(QStringLiteral("OK1KHL"), QStringLiteral("144300.0"), QStringLiteral("S51ABC"), QString(),
+                         QStringLiteral("2359")),
+         TSpotLineKind::Spot, {QStringLiteral("S51ABC"), QStringLiteral("23:59"), QStringLiteral("OK1KHL"), QString(), 144300000}},
+        {"hour 24",
+         ClusterSpotLine(QStringLiteral("OK1KHL"), QStringLiteral("144300.0"), QStringLiteral("S51ABC"), QString(),
+                         QStringLiteral("2400")),
+         TSpotLineKind::Bad, {}},
+        {"minute 60",
+         ClusterSpotLine(QStringLiteral("OK1KHL"), QStringLiteral("144300.0"), QStringLiteral("S51ABC"), QString(),
+                         QStringLiteral("1260")),
+         TSpotLineKind::Bad, {}},
+        {"listing at hour 24",
+         ClusterListingLine(QStringLiteral("144300.00"), QStringLiteral("S51ABC"), QStringLiteral("2400"), QString(),
+                            QStringLiteral("OK1KHL")),
+         TSpotLineKind::Bad, {}},
         {"listing with a bad frequency",
          ClusterListingLine(QStringLiteral("14x300.00"), QStringLiteral("S51ABC"), QStringLiteral("2359"), QString(),
                             QStringLiteral("OK1KHL")),
@@ -59,10 +75,11 @@ TEST(SpotParser, LinesFieldByField)
     for (const Case &c : cases) {
         TParsedSpot parsed;
         EXPECT_EQ(ParseSpotLine(c.Line, parsed), c.Kind) << c.Name;
-        if (c.Kind == TSpotLineKind::Spot || c.Kind == TSpotLineKind::Listing)
+        if (c.Kind == TSpotLineKind::Spot || c.Kind == TSpotLineKind::Listing) {
             EXPECT_EQ(parsed, c.Spot) << c.Name << ": " << parsed.Call.toStdString() << " " << parsed.Time.toStdString()
                                       << " " << parsed.Spotter.toStdString() << " [" << parsed.Remarks.toStdString()
                                       << "] " << parsed.Hz;
+        }
     }
 }
 
@@ -154,13 +171,15 @@ TEST(SpotParser, RealLinesByTheirWords)
         {"announcement", QStringLiteral("To ALL de S50CLX: QRT at 2200Z, 73"), 0, TSpotLineKind::None, {}},
     };
     for (const Case &c : cases) {
-        if (c.Size)
+        if (c.Size) {
             ASSERT_EQ(c.Line.size(), c.Size) << c.Name;
+        }
         TParsedSpot parsed;
         EXPECT_EQ(ParseSpotLine(c.Line, parsed), c.Kind) << c.Name;
-        if (c.Kind == TSpotLineKind::Spot || c.Kind == TSpotLineKind::Listing)
+        if (c.Kind == TSpotLineKind::Spot || c.Kind == TSpotLineKind::Listing) {
             EXPECT_EQ(parsed, c.Spot) << c.Name << ": " << parsed.Call.toStdString() << " " << parsed.Time.toStdString()
                                       << " " << parsed.Spotter.toStdString() << " [" << parsed.Remarks.toStdString()
                                       << "] " << parsed.Hz;
+        }
     }
 }

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -58,6 +59,30 @@ private:
     QProcess FProcess;
 };
 
+// The sound system connects to its server once per process and keeps that connection: every run
+// of the test in one process (--gtest_repeat) uses the one server, started by the first run and
+// stopped after the last.
+class TPulseEnvironment : public ::testing::Environment {
+public:
+    static TPulseServer *Server()
+    {
+        if (!FServer) {
+            FServer = std::make_unique<TPulseServer>();
+            FStarted = FServer->Start();
+        }
+        return FStarted ? FServer.get() : nullptr;
+    }
+    static QByteArray StartOutput() { return FServer ? FServer->Output : QByteArray(); }
+    void TearDown() override { FServer.reset(); }
+
+private:
+    static inline std::unique_ptr<TPulseServer> FServer;
+    static inline bool FStarted = false;
+};
+
+[[maybe_unused]] ::testing::Environment *const PulseEnvironment =
+    ::testing::AddGlobalTestEnvironment(new TPulseEnvironment);
+
 bool WaitFor(const QSignalSpy &Spy, int Count, int Ms)
 {
     QElapsedTimer timer;
@@ -73,9 +98,10 @@ bool WaitFor(const QSignalSpy &Spy, int Count, int Ms)
 // starts and stops once, and the recording is a readable wave file.
 TEST(AudioEngine, PlayAndRecordOnANullSink)
 {
-    TPulseServer server;
-    if (!server.Start())
-        GTEST_SKIP() << "pulseaudio could not start: " << server.Output.toStdString();
+    TPulseServer *pulse = TPulseEnvironment::Server();
+    if (!pulse)
+        GTEST_SKIP() << "pulseaudio could not start: " << TPulseEnvironment::StartOutput().toStdString();
+    TPulseServer &server = *pulse;
     // The sound system learns its devices from the server shortly after connecting.
     QStringList outputs, inputs;
     QElapsedTimer listing;
@@ -84,7 +110,7 @@ TEST(AudioEngine, PlayAndRecordOnANullSink)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
         outputs = AudioOutputDeviceNames();
         inputs = AudioInputDeviceNames();
-    } while ((outputs.isEmpty() || inputs.isEmpty()) && listing.elapsed() < 3000);
+    } while ((outputs.isEmpty() || inputs.isEmpty()) && listing.elapsed() < 10000);
     int output = -1, input = -1;
     for (int i = 0; i < outputs.size(); ++i)
         if (output < 0 && outputs[i].contains(QStringLiteral("Null"), Qt::CaseInsensitive))
@@ -117,7 +143,7 @@ TEST(AudioEngine, PlayAndRecordOnANullSink)
     EXPECT_EQ(engine.Play(output, server.FDir.filePath(QStringLiteral("none.wav"))), TAudioStart::BadFile);
     ASSERT_EQ(engine.Play(output, message), TAudioStart::Started);
     EXPECT_TRUE(engine.Playing());
-    EXPECT_TRUE(WaitFor(stopped, 1, 5000));
+    EXPECT_TRUE(WaitFor(stopped, 1, 10000));
     QCoreApplication::processEvents();
     EXPECT_EQ(started.count(), 1);
     EXPECT_EQ(stopped.count(), 1);
@@ -126,9 +152,11 @@ TEST(AudioEngine, PlayAndRecordOnANullSink)
     const QString recording = server.FDir.filePath(QStringLiteral("recorded.wav"));
     QSignalSpy recStarted(&engine, &IAudioEngine::RecordStarted), recStopped(&engine, &IAudioEngine::RecordStopped);
     ASSERT_EQ(engine.Record(input, recording, PCMFormat(3)), TAudioStart::Started);
+    // At least 300 ms, and until samples have reached the file (the source delivers them in
+    // blocks, later on a busy machine).
     QElapsedTimer timer;
     timer.start();
-    while (timer.elapsed() < 300)
+    while ((timer.elapsed() < 300 || QFileInfo(recording).size() <= 44) && timer.elapsed() < 10000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     engine.StopRecording();
     engine.StopRecording();

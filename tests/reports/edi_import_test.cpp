@@ -648,7 +648,7 @@ TEST_F(EdiImport, AppendedContactsRescoreTheBand)
         // duplicate of the imported one once the band is rescored.
         EmptyContest(kind);
         Enter(QStringLiteral("S51A"), QStringLiteral("JN76PB"));
-        Exec("UPDATE %1 SET Received_WWL='JN76??'");
+        Exec("UPDATE %1 SET Received_WWL='JN76?\?'");
         ASSERT_GT(Points(1), 0);
         EXPECT_EQ(Import(WriteEdi(QStringLiteral("stale.edi"),
                                   MinimalEdi({QStringLiteral("240504;1401;S51A/P;1;59;002;59;002;;JN76PC;1;;;;")})),

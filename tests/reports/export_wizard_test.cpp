@@ -259,10 +259,9 @@ TEST_F(ExportWizard, BrowseButtonsFillTheirEdits)
     QStringList titles;
     auto answer = [&titles](const QString &Choice) {
         QTimer::singleShot(0, [&titles, Choice] {
-            QTest::qWaitFor([] { return qobject_cast<QFileDialog *>(QApplication::activeModalWidget()) != nullptr; }, 3000);
+            ASSERT_TRUE(QTest::qWaitFor(
+                [] { return qobject_cast<QFileDialog *>(QApplication::activeModalWidget()) != nullptr; }, 10000));
             auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
-            if (!dialog)
-                return;
             titles << dialog->directory().absolutePath();
             dialog->selectFile(Choice);
             static_cast<QDialog *>(dialog)->accept();
@@ -338,7 +337,8 @@ TEST_F(ExportWizard, RefusedPlansWriteNothing)
         EXPECT_EQ(wizard.result(), QDialog::Rejected) << c.name;  // still open, nothing accepted
         EXPECT_EQ(Shown(wizard), 5) << c.name;
         EXPECT_EQ(wizard.Step(), 5) << c.name;
-        if (c.message)
+        if (c.message) {
             EXPECT_EQ(Files(QStringLiteral("out")), QStringList()) << c.name;
+        }
     }
 }

@@ -229,8 +229,9 @@ TEST_F(FtpUpload, FailuresAreReportedWithinTheTimeout)
         ASSERT_EQ(Messages.size(), 1) << c.name;
         EXPECT_TRUE(Messages[0].startsWith(c.message)) << c.name << ": " << Messages[0].toStdString();
         EXPECT_FALSE(Messages[0].contains(c.password)) << c.name;
-        if (QByteArray(c.name) == "server never answers")
+        if (QByteArray(c.name) == "server never answers") {
             EXPECT_GE(ticks, 20) << c.name;  // the event loop ran while the worker waited
+        }
     }
     EXPECT_FALSE(QFile::exists(RemoteFile(QStringLiteral("QRG.ini"))));
     EXPECT_EQ(Prompts, 0);

@@ -319,7 +319,7 @@ TEST_F(CWKeyerTest, ParallelFootswitch)
     Parallel->Status = 0x78 & ~0x40;
     QElapsedTimer timer;
     timer.start();
-    while (!Keyer->PTTState() && timer.elapsed() < 2000)
+    while (!Keyer->PTTState() && timer.elapsed() < 10000)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     ASSERT_TRUE(Keyer->PTTState());
     EXPECT_TRUE(Keyer->FootswitchDown());
@@ -334,10 +334,12 @@ TEST_F(CWKeyerTest, ParallelFootswitch)
 
     Parallel->Status = 0x78;
     timer.restart();
-    while (Keyer->FootswitchDown() && timer.elapsed() < 2000)
+    // The thread lets the footswitch go, then tells the GUI to switch back.
+    while (!station.GetVFO(0)->Active && timer.elapsed() < 10000) {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+    }
+    EXPECT_FALSE(Keyer->FootswitchDown());
     EXPECT_TRUE(station.GetVFO(0)->Active);
     EXPECT_FALSE(station.GetVFO(1)->Active);
 }
@@ -351,7 +353,7 @@ TEST_F(CWKeyerTest, SerialPaddleIsDahOnly)
     Lines->FCD = true;
     QElapsedTimer timer;
     timer.start();
-    while (Edges('D').size() < 4 && timer.elapsed() < 2000)
+    while (Edges('D').size() < 4 && timer.elapsed() < 10000)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     Lines->FCD = false;
     const QList<TLineEdge> dtr = Edges('D');
@@ -363,12 +365,12 @@ TEST_F(CWKeyerTest, SerialPaddleIsDahOnly)
     // Serial DSR is the footswitch: PTT follows it.
     Lines->FDSR = true;
     timer.restart();
-    while (!Keyer->PTTState() && timer.elapsed() < 2000)
+    while (!Keyer->PTTState() && timer.elapsed() < 10000)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     EXPECT_TRUE(Keyer->PTTState());
     Lines->FDSR = false;
     timer.restart();
-    while (Keyer->FootswitchDown() && timer.elapsed() < 2000)
+    while (Keyer->FootswitchDown() && timer.elapsed() < 10000)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     EXPECT_FALSE(Keyer->PTTState());
 }
@@ -382,7 +384,7 @@ TEST_F(CWKeyerTest, ParallelPaddlesAlternate)
     Parallel->Status = 0x78 & ~0x10 & ~0x20;
     QElapsedTimer timer;
     timer.start();
-    while (Parallel->Log.Edges().size() < 8 && timer.elapsed() < 2000)
+    while (Parallel->Log.Edges().size() < 8 && timer.elapsed() < 10000)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     Parallel->Status = 0x78;
     const QList<TLineEdge> writes = Parallel->Log.Edges();

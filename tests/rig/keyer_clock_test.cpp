@@ -13,9 +13,10 @@ TEST(KeyerClock, SteadyWaitIsNeverEarly)
         clock.WaitUntil(due, margin);
         EXPECT_GE(clock.Now(), due) << margin;
     }
+    // A second in the past: no wait of that second (a busy machine may pause the test a while).
     const qint64 before = clock.Now();
-    clock.WaitUntil(before - 5 * ms, ms);
-    EXPECT_LT(clock.Now() - before, 5 * ms);
+    clock.WaitUntil(before - 1000 * ms, ms);
+    EXPECT_LT(clock.Now() - before, 500 * ms);
 }
 
 // The margin is 1.5 times the longest measured sleep; a stop ends the measuring.

@@ -15,8 +15,10 @@ struct TRigOnPty {
         Rig->PollTimer()->stop();
         Rig->AssignPort(&Port);
         Rig->OnSendTelegram = [this](const QByteArray &t) {
-            if (Port.Connected())
+            if (Port.Connected()) {
                 Port.WriteStr(t);
+                Written += t.size();
+            }
         };
         Rig->OnRig = [this](bool r) { Responding.push_back(r); };
         Rig->OnError = [this](TStation *, const QString &m) { Errors << m; };
@@ -32,6 +34,7 @@ struct TRigOnPty {
     std::unique_ptr<TStation> Rig;
     std::vector<bool> Responding;
     QStringList Errors;
-    qint64 Read = 0;  // bytes handed to the driver
+    qint64 Read = 0;      // bytes handed to the driver
     QByteArray Received;  // the same bytes
+    qint64 Written = 0;   // bytes the driver put on the line
 };

@@ -153,7 +153,8 @@ TEST_P(RigOnPty, PollsParsesAnswersAndSets)
     ASSERT_FALSE(near.Responding.empty());
     EXPECT_TRUE(near.Responding.back()) << "an answered tick reports responding";
 
-    peer.Collect(20);
+    EXPECT_TRUE(WaitUntil([&] { return peer.Total >= near.Written; })) << "the last poll arrives";
+    peer.Received.clear();
     vfo->SetFrequency(c.SetHz);
     EXPECT_EQ(peer.Take(int(c.SetHzBytes.size())).toHex(' '), c.SetHzBytes.toHex(' '));
     vfo->SetMode(c.SetMode);
@@ -249,8 +250,9 @@ TEST(RigPort, IcomEmulationAnswersAControllerOnTheLine)
     controller.Write(Hex("FEFEE12203FD"));
     EXPECT_EQ(controller.Take(11).toHex(' '), Hex("FEFE22E103 0050010000 FD").toHex(' '));
     // A set-frequency frame split over two writes.
+    const qint64 before = near.Read;
     controller.Write(Hex("FEFEE12205 0000"));
-    Pump(10);
+    EXPECT_TRUE(WaitUntil([&] { return near.Read == before + 7; }));
     controller.Write(Hex("304401FD"));
     EXPECT_EQ(controller.Take(6).toHex(' '), Hex("FEFE22E1FBFD").toHex(' '));
     EXPECT_EQ(near.Rig->GetVFO(0)->Frequency, 144300000);
@@ -276,8 +278,7 @@ TEST(RigPort, GarbageFloodOverThePtyChangesNothing)
                 c = 'x';  // no frame starts, so nothing may parse
         }
         peer.Write(flood);
-        EXPECT_TRUE(WaitUntil([&] { return near.Port.Device()->bytesAvailable() == 0 && !near.Rig->AwaitingAnswer; }));
-        Pump(20);
+        EXPECT_TRUE(WaitUntil([&] { return near.Read == flood.size() && !near.Rig->AwaitingAnswer; }));
         EXPECT_EQ(near.Rig->GetVFO(0)->Frequency, 50100000);
         EXPECT_FALSE(near.Rig->FrequencySeen);
     }

@@ -19,6 +19,7 @@ protected:
     TSocatPair Pair;
     QSerialPort Host, Device;
     std::unique_ptr<TK1ELWinKey> Keyer;
+    qint64 Delivered = 0;  // bytes the keyer got from the device
 
     void SetUp() override
     {
@@ -28,51 +29,49 @@ protected:
         ASSERT_TRUE(Host.open(QIODevice::ReadWrite));
         ASSERT_TRUE(Device.open(QIODevice::ReadWrite));
         Keyer = std::make_unique<TK1ELWinKey>();
-        QObject::connect(&Host, &QSerialPort::readyRead, Keyer.get(), [this] { Keyer->ReceiveData(Host.readAll()); });
+        QObject::connect(&Host, &QSerialPort::readyRead, Keyer.get(), [this] {
+            const QByteArray bytes = Host.readAll();
+            Delivered += bytes.size();
+            Keyer->ReceiveData(bytes);
+        });
     }
     void TearDown() override { Keyer.reset(); }
 
     void Assign() { Keyer->AssignPort(&Host, std::make_shared<TSerialLines>(int(Host.handle()))); }
 
-    // What the device receives until the line has been quiet for 50 ms (at most Ms).
-    QByteArray Read(int Ms = 1000)
+    // What the device has received once Count bytes arrived (at most Ms): a byte too many
+    // shows here or in the next read.
+    QByteArray Read(int Count, int Ms = 10000)
     {
-        QByteArray bytes;
-        QElapsedTimer timer, quiet;
+        QByteArray bytes = Device.readAll();
+        QElapsedTimer timer;
         timer.start();
-        quiet.start();
-        while (timer.elapsed() < Ms && quiet.elapsed() < 50) {
+        while (bytes.size() < Count && timer.elapsed() < Ms) {
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
             Device.waitForReadyRead(5);
-            const QByteArray more = Device.readAll();
-            if (!more.isEmpty())
-                quiet.restart();
-            bytes += more;
+            bytes += Device.readAll();
         }
         return bytes;
     }
     // Bytes from the device to the keyer, delivered.
     void Answer(const QByteArray &Bytes)
     {
+        const qint64 target = Delivered + Bytes.size();
         Device.write(Bytes);
-        Device.waitForBytesWritten(500);
+        Device.waitForBytesWritten(5000);
         QElapsedTimer timer;
         timer.start();
-        while (timer.elapsed() < 40) {
+        while (Delivered < target && timer.elapsed() < 10000) {
             Host.waitForReadyRead(5);
             QCoreApplication::processEvents();
         }
+        EXPECT_GE(Delivered, target) << "the keyer never got " << Bytes.toHex().constData();
     }
     // Assigns the port and waits for host mode.
     void Open()
     {
         Assign();
-        QByteArray bytes;
-        QElapsedTimer timer;
-        timer.start();
-        while (bytes.size() < 15 && timer.elapsed() < 2000)
-            bytes += Read();
-        ASSERT_EQ(bytes, Hex("131313" "0002" "0e05" "0a" "1600" "0105" "040000"));
+        ASSERT_EQ(Read(15), Hex("131313" "0002" "0e05" "0a" "1600" "0105" "040000"));
         Answer(Hex("17"));  // the version byte
     }
 };
@@ -94,9 +93,11 @@ TEST_F(WinKeyTest, HostOpenAfter400ms)
     Keyer->SetSpeed(20);
     Keyer->SetSidetone(true);
     Keyer->AddText(QStringLiteral("cq"));
+    const QByteArray expected =
+        Hex("131313" "0002" "0e05" "0a" "1600" "050f1f00" "0214" "010f" "041414" "0337" "4351");
     QByteArray bytes;
     qint64 firstAt = -1;
-    while (timer.elapsed() < 1500 && bytes.size() < 26) {
+    while (timer.elapsed() < 10000 && bytes.size() < expected.size()) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         Device.waitForReadyRead(5);
         const QByteArray more = Device.readAll();
@@ -105,13 +106,12 @@ TEST_F(WinKeyTest, HostOpenAfter400ms)
         bytes += more;
     }
     EXPECT_GE(firstAt, TK1ELWinKey::OpenDelayMs);
-    EXPECT_EQ(bytes.toHex(' '), Hex("131313" "0002" "0e05" "0a" "1600" "050f1f00" "0214" "010f" "041414" "0337"
-                                    "4351")
-                                    .toHex(' '));
+    EXPECT_EQ(bytes.toHex(' '), expected.toHex(' '));
     QSignalSpy sent(Keyer.get(), &TCustomKeyer::OnSent);
     Answer(Hex("17"));
     EXPECT_EQ(Keyer->Speed(), 20);
     EXPECT_EQ(sent.count(), 0);
+    EXPECT_EQ(Read(0).toHex(' '), QByteArray()) << "each setting went once";
 }
 
 // Each operation's bytes, in a row on one keyer.
@@ -144,11 +144,11 @@ TEST_F(WinKeyTest, CommandBytes)
     };
     for (const auto &row : cases) {
         row.Action();
-        EXPECT_EQ(Read().toHex(), QByteArray(row.Bytes)) << row.Name;
+        EXPECT_EQ(Read(int(qstrlen(row.Bytes)) / 2).toHex(), QByteArray(row.Bytes)) << row.Name;
     }
     EXPECT_EQ(Keyer->BufferLength(), 0);
     Keyer.reset();
-    EXPECT_EQ(Read().toHex(), QByteArray("0003"));  // host close
+    EXPECT_EQ(Read(2).toHex(), QByteArray("0003"));  // host close
 }
 
 // The device's answers: echoes advance the send position over fillers (not past the last but
@@ -162,7 +162,7 @@ TEST_F(WinKeyTest, DeviceAnswers)
     QSignalSpy ptt(Keyer.get(), &TCustomKeyer::OnPTT);
     QSignalSpy speed(Keyer.get(), &TCustomKeyer::OnSpeedChange);
     Keyer->AddText(QStringLiteral("5") + QString(2, QChar(0xFF)) + QStringLiteral("NN"));
-    Read();
+    EXPECT_EQ(Read(6).toHex(), QByteArray("35" "160302" "4e4e"));
     EXPECT_EQ(Keyer->SendPosition(), 1);
     Answer("5");
     EXPECT_EQ(Keyer->SendPosition(), 2);
@@ -188,7 +188,7 @@ TEST_F(WinKeyTest, DeviceAnswers)
     EXPECT_EQ(speed.count(), 1);
 
     Answer(Hex("15"));
-    EXPECT_EQ(Read().toHex(), QByteArray("1600" "160200"));
+    EXPECT_EQ(Read(5).toHex(), QByteArray("1600" "160200"));
 }
 
 // Without an open port nothing is written and the state still follows.

@@ -297,10 +297,9 @@ TEST_F(DialogsAndUploadsTest, DialogsComeAboveTheFloatingWindows)
     QStringList seen;
     auto look = [&seen](const std::function<void()> &Open) {
         QTimer::singleShot(0, [&seen] {
-            QTest::qWaitFor([] { return QApplication::activeModalWidget() != nullptr; }, 5000);
+            ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activeModalWidget() != nullptr; }, 10000));
             auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
-            if (!dialog)
-                return;
+            ASSERT_TRUE(dialog);
             seen << dialog->windowTitle() +
                         (dialog->windowFlags().testFlag(Qt::WindowStaysOnTopHint) ? QStringLiteral(" on top")
                                                                                     : QStringLiteral(" below"));

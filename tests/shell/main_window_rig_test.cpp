@@ -67,7 +67,7 @@ TEST_F(MainWindowRigTest, TheEntryLineFollowsAndSetsAnIcomOnItsPort)
     EXPECT_TRUE(MainWindow->CatEnabled);
     EXPECT_EQ(LogForm->Station->ModelName, QStringLiteral("IC-706MkIIG"));
     // The first poll, echoed as on a CI-V line, then the rig's frequency report.
-    EXPECT_EQ(rig.Take(6, 2000), Hex("FEFE58E104FD"));
+    EXPECT_EQ(rig.Take(6), Hex("FEFE58E104FD"));
     rig.Write(Hex("FEFE58E104FD FEFEE15803 0000203204 FD FEFEE15804 01 FD"));
     EXPECT_TRUE(WaitUntil([] { return LogForm->Band->currentText() == QStringLiteral("432 MHz"); }));
     EXPECT_EQ(LogForm->LabelFrequencyHz(), 432200000);

@@ -334,7 +334,7 @@ TEST_F(MainWindowTest, CheckingABandBeforeTheCurrentOneKeepsTheEntryLineOnItsBan
     DataForm->ApplyToLog();
     EXPECT_EQ(LogForm->Band->currentText(), QStringLiteral("144 MHz"));
     // The entry window's clock keeps the next number of the band.
-    EXPECT_TRUE(QTest::qWaitFor([] { return LogForm->Sent_QSO_number->text() == QStringLiteral("1"); }, 3000));
+    EXPECT_TRUE(QTest::qWaitFor([] { return LogForm->Sent_QSO_number->text() == QStringLiteral("1"); }, 10000));
     EXPECT_TRUE(messages.Texts().isEmpty()) << messages.Texts().join(QLatin1Char('|')).toStdString();
 }
 
@@ -477,7 +477,7 @@ TEST_F(MainWindowTest, TheOwnKVPExchangeCountsAsAMultiplierInTheScoreLine)
     ASSERT_EQ(LogForm->Log->ContestKind, ckKVP);
     EXPECT_EQ(LogForm->Log->OwnExchange, QStringLiteral("95"));
 
-    ASSERT_TRUE(QTest::qWaitFor([] { return !LogForm->Date->text().isEmpty(); }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([] { return !LogForm->Date->text().isEmpty(); }, 10000));
     TypeInto(LogForm->Call, QStringLiteral("S51A"));
     TypeInto(LogForm->Received_Exchange, QStringLiteral("01"));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);

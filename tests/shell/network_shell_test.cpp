@@ -81,8 +81,8 @@ protected:
     {
         const qsizetype before = PeerChats.size() + PeerFrames.size();
         Peer.SendMessage(Kind, Text);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return PeerChats.size() + PeerFrames.size() > before; }, 2000));
-        QTest::qWait(30);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return PeerChats.size() + PeerFrames.size() > before; }, 10000));
+        QTest::qWait(30);  // a window for what must not change; what must change is waited for
     }
 
     TNetworkCommunication Peer;
@@ -121,10 +121,12 @@ TEST_F(NetworkShellTest, AnotherStationsMessagesReachTheirWindows)
     SendAndSettle(nmScore, QStringLiteral("<band>4</band><qsos>9</qsos>"));
     EXPECT_EQ(LogForm->LabelODX->text(), QStringLiteral("stale"));
     SendAndSettle(nmScore, QStringLiteral("<band>3</band><qsos>9</qsos>"));
-    EXPECT_EQ(LogForm->LabelODX->text(), scoreLine);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return LogForm->LabelODX->text() == scoreLine; }, 10000))
+        << LogForm->LabelODX->text().toStdString();
 
     // A frequency message shows in the frequencies window.
     SendAndSettle(nmFrequency, QStringLiteral("<band>3</band><id>peer1</id><frequency>144300000</frequency>"));
+    EXPECT_TRUE(QTest::qWaitFor([] { return !Frequencies->Frequencies().isEmpty(); }, 10000));
     ASSERT_EQ(Frequencies->Frequencies().size(), 1);
     EXPECT_EQ(Frequencies->Frequencies()[0].Hz, 144300000);
     EXPECT_EQ(Frequencies->Frequencies()[0].Id, QStringLiteral("peer1"));
@@ -136,6 +138,7 @@ TEST_F(NetworkShellTest, AnotherStationsMessagesReachTheirWindows)
     EXPECT_TRUE(DBF->BandMapTable.isEmpty());
     DXCluster->LAN1Click();
     SendAndSettle(nmDXC, spot + QStringLiteral(" "));
+    EXPECT_TRUE(QTest::qWaitFor([] { return !DBF->BandMapTable.isEmpty(); }, 10000));
     ASSERT_EQ(DBF->BandMapTable.size(), 1);
     EXPECT_EQ(DBF->BandMapTable[0].Call, QStringLiteral("OK1XYZ"));
     EXPECT_TRUE(DXCluster->Terminal->Lines().join(QLatin1Char('\n')).contains(QStringLiteral("OK1XYZ")));
@@ -144,7 +147,8 @@ TEST_F(NetworkShellTest, AnotherStationsMessagesReachTheirWindows)
     DXCluster->Telnet1Click();
     DXCluster->Session->LinkMode = 0;
     SendAndSettle(nmDXCCMD, QStringLiteral("SH/DX\r\nBYE\r\n"));
-    EXPECT_EQ(DXCluster->Session->LoginLine, QStringLiteral("SH/DX\r\n"));
+    EXPECT_TRUE(QTest::qWaitFor([] { return DXCluster->Session->LoginLine == QStringLiteral("SH/DX\r\n"); }, 10000))
+        << DXCluster->Session->LoginLine.toStdString();
     EXPECT_TRUE(messages.Texts().isEmpty()) << messages.Texts().join(QLatin1Char('|')).toStdString();
 }
 
@@ -158,16 +162,17 @@ TEST_F(NetworkShellTest, RigFrequencyAndScoreGoOutAndTheChatWindowShowsLinesAsTh
     broadcast->setObjectName(QStringLiteral("CheckFrequencyOverNetworkSendFrequency"));
     broadcast->setChecked(true);
     LogForm->Station->ActiveVFO()->SetFrequency(144290000);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !PeerFrames.isEmpty(); }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !PeerFrames.isEmpty(); }, 10000));
     EXPECT_EQ(PeerFrames.last(), QStringLiteral("<TLG><FRQ><band>3</band><id>") + LogForm->StationID +
                                      QStringLiteral("</id><frequency>144290000</frequency></FRQ></TLG>"));
+    EXPECT_TRUE(QTest::qWaitFor([] { return !Frequencies->Frequencies().isEmpty(); }, 10000));
     ASSERT_EQ(Frequencies->Frequencies().size(), 1);
 
     // With the chat window open, each change of the log sends the band's score.
     MainWindow->MenuItemViewChat->trigger();
     ASSERT_TRUE(MainWindow->ChatForm);
     LogForm->ScoreInfo.OnLogChange(LogForm->Log.get());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return PeerFrames.last().contains(QStringLiteral("<SCR>")); }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return PeerFrames.last().contains(QStringLiteral("<SCR>")); }, 10000));
     EXPECT_TRUE(PeerFrames.last().startsWith(QStringLiteral("<TLG><SCR><band>3</band>")));
 
     T_ChatForm *chat = MainWindow->ChatForm;
@@ -177,9 +182,10 @@ TEST_F(NetworkShellTest, RigFrequencyAndScoreGoOutAndTheChatWindowShowsLinesAsTh
     QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
     QApplication::sendEvent(chat->MessageEdit, &enter);
     EXPECT_TRUE(chat->Memo1->toPlainText().isEmpty());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !chat->Memo1->toPlainText().isEmpty(); }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !chat->Memo1->toPlainText().isEmpty(); }, 10000));
     // The nickname follows the band (the option's designed value).
     EXPECT_EQ(chat->Memo1->toPlainText(), QStringLiteral("<14:05>144 MHz: QRV 432?"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !PeerChats.isEmpty(); }, 10000));
     EXPECT_EQ(PeerChats, QStringList{QStringLiteral("<14:05>144 MHz: QRV 432?")});
     MainWindow->MenuItemViewChat->trigger();
     EXPECT_FALSE(MainWindow->ChatForm);
@@ -210,13 +216,13 @@ TEST_F(NetworkShellTest, TheEntryWindowsSpotCommandsAndTheBandMapsDoubleClick)
     AddSpot->Execute = [] { return int(QDialog::Accepted); };
     LogForm->Received_WWL->setText(QStringLiteral("JN65AB"));
     LogForm->AnnounceDXSpotClick(false);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !PeerFrames.isEmpty(); }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !PeerFrames.isEmpty(); }, 10000));
     EXPECT_EQ(PeerFrames.last(),
               QStringLiteral("<TLG><DXCCMD>DX 144300 S51ABC ") + LogForm->Log->SpotComment() +
                   QStringLiteral("\r\n</DXCCMD></TLG>"));
     // A sked to the other stations.
     LogForm->SendSkedInfoClick(false);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !PeerChats.isEmpty(); }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !PeerChats.isEmpty(); }, 10000));
     EXPECT_TRUE(PeerChats.last().startsWith(QStringLiteral(" S51ABC JN65AB ")));
 
     // The band map tunes the rig object: the VFO takes the spot less the transverter offset.

@@ -25,7 +25,7 @@ inline void EnterContact(const QString &call, const QString &received, const QSt
         ASSERT_TRUE(QTest::qWaitForWindowActive(MainWindow));
     }
     // The entry window's clock fills the date and time.
-    ASSERT_TRUE(QTest::qWaitFor([] { return !LogForm->Date->text().isEmpty(); }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([] { return !LogForm->Date->text().isEmpty(); }, 10000));
     TypeInto(LogForm->Call, call);
     TypeInto(LogForm->Received_QSO_number, received);
     TypeInto(LogForm->Received_WWL, wwl);

@@ -56,8 +56,6 @@ public:
         XTestFakeInput(FConnection, 3, CodeOf(Sym));
         if (Modifier)
             XTestFakeInput(FConnection, 3, CodeOf(Modifier));
-        // The program reads and handles the keys.
-        QTest::qWait(30);
     }
 
     static constexpr xcb_keysym_t Return = 0xff0d;

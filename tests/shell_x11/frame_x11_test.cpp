@@ -61,13 +61,11 @@ public:
     void Press() { Fake(4 /* ButtonPress */, 1, {}); }
     void Release() { Fake(5 /* ButtonRelease */, 1, {}); }
 
-    // Moves in steps, as a hand does, letting the program see each one.
+    // Moves in steps, as a hand does; the program sees each one.
     void Glide(QPoint From, QPoint To, int Steps = 8)
     {
-        for (int i = 1; i <= Steps; ++i) {
+        for (int i = 1; i <= Steps; ++i)
             MoveTo(From + (To - From) * i / Steps);
-            QTest::qWait(15);
-        }
     }
 
 private:
@@ -80,7 +78,7 @@ private:
     bool FReady = false;
 };
 
-bool WaitFor(const std::function<bool()> &Condition, int Milliseconds = 3000)
+bool WaitFor(const std::function<bool()> &Condition, int Milliseconds = 10000)
 {
     QElapsedTimer timer;
     timer.start();

@@ -120,27 +120,27 @@ TEST_F(HotKeyOnX11, EscapeInAnotherProgramBringsTheProgramForwardAndRunsEscape)
     ASSERT_TRUE(MainWindow->HotKey && MainWindow->HotKey->Registered());
     EXPECT_FALSE(other.CanGrabEscape());
     other.TakeFocus();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return other.HasFocus(); }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return other.HasFocus(); }, 10000));
     Escapes = 0;
     other.TypeEscape();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return Escapes == 1; }, 3000)) << Escapes;
-    EXPECT_TRUE(QTest::qWaitFor([] { return QApplication::activeWindow() == MainWindow; }, 3000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Escapes == 1; }, 10000)) << Escapes;
+    EXPECT_TRUE(QTest::qWaitFor([] { return QApplication::activeWindow() == MainWindow; }, 10000));
     EXPECT_FALSE(other.HasFocus());
 
 
     // Esc typed in our own window goes to the window as before, once.
     Escapes = 0;
     QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : MainWindow, Qt::Key_Escape);
-    QTest::qWait(50);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Escapes > 0; }, 10000));
     EXPECT_EQ(Escapes, 1);
 
     // With Caps Lock on the key still counts.
     other.TakeFocus();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return other.HasFocus(); }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return other.HasFocus(); }, 10000));
     other.ToggleCapsLock();
     Escapes = 0;
     other.TypeEscape();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return Escapes == 1; }, 3000)) << Escapes;
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Escapes == 1; }, 10000)) << Escapes;
     other.TakeFocus();
     other.ToggleCapsLock();
 

@@ -1,8 +1,14 @@
-// Synthetic input through the X server's XTEST extension: one FakeInput request, then a round
-// trip, so the server has acted on it when this returns.
+// Synthetic input through the X server's XTEST extension: one FakeInput request, then a marker
+// event behind it to a window of this program, so the program has read and handled the input
+// when this returns.
 #pragma once
+#include <QAbstractNativeEventFilter>
+#include <QCoreApplication>
+#include <QGuiApplication>
 #include <QPoint>
 #include <QTest>
+#include <QWindow>
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <sys/uio.h>
@@ -10,6 +16,74 @@
 #include <xcb/xcbext.h>
 
 inline xcb_extension_t XTestExtension = {"XTEST", 0};
+
+// Marker client messages sent to one of the program's windows. The server queues them behind the
+// events the input before made, and the program reads its events in order: once it has read a
+// marker, it has read that input too.
+class TInputMarks : public QAbstractNativeEventFilter {
+public:
+    // Sends a mark through Connection, after the requests sent before it, and waits until the
+    // program has read it; then delivers what the input made.
+    static bool Pass(xcb_connection_t *Connection)
+    {
+        static TInputMarks *marks = new TInputMarks;  // lives to the end of the process
+        return marks->Send(Connection);
+    }
+
+    bool nativeEventFilter(const QByteArray &Type, void *Message, qintptr *) override
+    {
+        if (Type != "xcb_generic_event_t")
+            return false;
+        auto *event = static_cast<xcb_generic_event_t *>(Message);
+        if ((event->response_type & 0x7f) != XCB_CLIENT_MESSAGE)
+            return false;
+        auto *message = reinterpret_cast<xcb_client_message_event_t *>(event);
+        if (FAtom == XCB_ATOM_NONE || message->type != FAtom)
+            return false;
+        FSeen = std::max(FSeen, message->data.data32[0]);
+        return true;
+    }
+
+private:
+    TInputMarks() { QCoreApplication::instance()->installNativeEventFilter(this); }
+
+    bool Send(xcb_connection_t *Connection)
+    {
+        xcb_window_t target = 0;
+        for (QWindow *window : QGuiApplication::topLevelWindows())
+            if (!target && window->handle())
+                target = xcb_window_t(window->winId());
+        if (!target) {  // no window of ours to be told: nothing of the input is ours either
+            QCoreApplication::processEvents();
+            return true;
+        }
+        if (FAtom == XCB_ATOM_NONE) {
+            static const char name[] = "TROPOLOG_TEST_INPUT_MARK";
+            xcb_intern_atom_reply_t *reply =
+                xcb_intern_atom_reply(Connection, xcb_intern_atom(Connection, 0, sizeof(name) - 1, name), nullptr);
+            if (reply)
+                FAtom = reply->atom;
+            free(reply);
+        }
+        xcb_client_message_event_t mark{};
+        mark.response_type = XCB_CLIENT_MESSAGE;
+        mark.format = 32;
+        mark.window = target;
+        mark.type = FAtom;
+        mark.data.data32[0] = ++FSent;
+        // No event mask: the message goes to the client that made the window, this program.
+        xcb_send_event(Connection, 0, target, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char *>(&mark));
+        xcb_flush(Connection);
+        const uint32_t sent = FSent;
+        const bool seen = QTest::qWaitFor([this, sent] { return FSeen >= sent; }, 10000);
+        QCoreApplication::processEvents();  // the window-system events made from the input
+        return seen;
+    }
+
+    xcb_atom_t FAtom = XCB_ATOM_NONE;
+    uint32_t FSent = 0;
+    uint32_t FSeen = 0;
+};
 
 // Type: 2 KeyPress, 3 KeyRelease, 4 ButtonPress, 5 ButtonRelease, 6 MotionNotify.
 inline void XTestFakeInput(xcb_connection_t *Connection, uint8_t Type, uint8_t Detail, xcb_window_t Root = 0,
@@ -41,7 +115,7 @@ inline void XTestFakeInput(xcb_connection_t *Connection, uint8_t Type, uint8_t D
     static const xcb_protocol_request_t fakeInput = {2, &XTestExtension, 2 /* FakeInput */, 1};
     xcb_send_request(Connection, 0, parts + 2, &fakeInput);
     free(xcb_get_input_focus_reply(Connection, xcb_get_input_focus(Connection), nullptr));
-    QTest::qWait(20);
+    TInputMarks::Pass(Connection);
 }
 
 // The key code that types Sym on the server's keyboard map (0 when none does).

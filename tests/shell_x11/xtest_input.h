@@ -102,6 +102,12 @@ inline void XTestFakeInput(xcb_connection_t *Connection, uint8_t Type, uint8_t D
         uint8_t DeviceId;
     } request{};
     static_assert(sizeof(request) == 36);
+    if (Type == 2) {
+        // A key stays down while the program reads the mark; on a busy machine that can outlast
+        // the server's repeat delay, and a held key would type itself again.
+        const uint32_t off = XCB_AUTO_REPEAT_MODE_OFF;
+        xcb_change_keyboard_control(Connection, XCB_KB_AUTO_REPEAT_MODE, &off);
+    }
     request.Type = Type;
     request.Detail = Detail;
     request.Root = Root;

@@ -570,6 +570,13 @@ bool T_LogForm::FocusFirstMissingField(QWidget *Sender)
 
 void T_LogForm::ShowStatusWarning(const QString &Text)
 {
+    if (Text.isEmpty() && !FHeldNotice.isEmpty()) {
+        if (EntryLineHoldsTyping()) {
+            ShowStatusWarning(FHeldNotice);
+            return;
+        }
+        FHeldNotice.clear();
+    }
     PanelStatus->setText(Text);
     SetStatusColor(Qt::red);
     DisplayQRV->hide();

@@ -251,6 +251,9 @@ public:
     // A notice the operator did not ask for (the notice shower this window sets): told in the
     // status line while the entry line holds typing, else in a box (log_form_notices.cpp).
     void TellNotice(const QString &Text, TMsgDlgType DlgType);
+    // Clears the status line, unless a notice told while this contact is typed is still to be
+    // seen: the per-key search would otherwise wipe it at the next key.
+    void ClearStatus();
 
     // Commands.
     void EscapeClick();
@@ -453,6 +456,7 @@ private:
     void ShowBearing(const QString &WWL);
     bool FSearchFactsShown = false;
     bool FLastWarned = false;
+    QString FHeldNotice;  // a notice told in the status line while a contact is typed
     void SearchByLocator(const QString &Locator);
 
     qint64 FLabelFrequencyHz = 0;

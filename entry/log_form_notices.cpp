@@ -4,6 +4,7 @@
 #include "core/custom_log.h"
 #include "entry/field_editors.h"
 #include "entry/log_form.h"
+#include <QLabel>
 #include <QLineEdit>
 
 bool T_LogForm::EntryLineHoldsTyping() const
@@ -22,8 +23,20 @@ bool T_LogForm::EntryLineHoldsTyping() const
 
 void T_LogForm::TellNotice(const QString &Text, TMsgDlgType DlgType)
 {
-    if (EntryLineHoldsTyping())
+    if (EntryLineHoldsTyping()) {
+        FHeldNotice = Text;
         ShowStatusWarning(Text);
-    else
+    } else
         MessageDlg(Text, DlgType, mbOK);
+}
+
+void T_LogForm::ClearStatus()
+{
+    if (!FHeldNotice.isEmpty() && EntryLineHoldsTyping()) {
+        ShowStatusWarning(FHeldNotice);
+        return;
+    }
+    FHeldNotice.clear();
+    PanelStatus->clear();
+    SetStatusColor(Qt::black);
 }

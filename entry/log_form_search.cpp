@@ -289,8 +289,7 @@ void T_LogForm::CallChange()
         }
     } else {
         DisplayQRV->show();
-        PanelStatus->clear();
-        SetStatusColor(Qt::black);
+        ClearStatus();
     }
     if (fromSnapshot && !warned) {
         ShowStatusWarning(QStringLiteral("Dupe check") + SnapshotNote);

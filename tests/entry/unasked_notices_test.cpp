@@ -106,6 +106,10 @@ TEST_F(UnaskedNoticesTest, APortLostWhileACallIsTypedTakesNoKeys)
     EXPECT_EQ(QApplication::focusWidget(), Form->Call);
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
     Type(rest.mid(typed));
+    // Keys typed after the notice run the search again; the notice stays to be read.
+    Type(QStringLiteral("x"));
+    Key(Qt::Key_Backspace);
+    EXPECT_TRUE(Form->StatusText().startsWith(lost)) << Form->StatusText().toStdString();
     EXPECT_EQ(Form->Call->text(), QStringLiteral("OK1PULLED"));
     Key(Qt::Key_Space);
     Type(QStringLiteral("7"));

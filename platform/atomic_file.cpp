@@ -148,6 +148,15 @@ bool TAtomicFile::Open()
     return true;
 }
 
+bool TAtomicFile::CheckOpen()
+{
+    if (Handle >= 0)
+        return true;
+    if (Error.isEmpty())
+        return Fail(QStringLiteral("the file is not open"));
+    return false;
+}
+
 bool TAtomicFile::FlushBuffer()
 {
     if (const int code = WriteAll(Handle, Buffer.constData(), Buffer.size(), -1))
@@ -158,11 +167,8 @@ bool TAtomicFile::FlushBuffer()
 
 bool TAtomicFile::Write(const char *Data, qsizetype Size)
 {
-    if (Handle < 0) {
-        if (Error.isEmpty())
-            return Fail(QStringLiteral("the file is not open"));
+    if (!CheckOpen())
         return false;
-    }
     if (Size <= 0)
         return true;
     Buffer.append(Data, Size);
@@ -171,11 +177,8 @@ bool TAtomicFile::Write(const char *Data, qsizetype Size)
 
 bool TAtomicFile::WriteAt(qint64 Offset, const QByteArray &Bytes)
 {
-    if (Handle < 0) {
-        if (Error.isEmpty())
-            return Fail(QStringLiteral("the file is not open"));
+    if (!CheckOpen())
         return false;
-    }
     if (!FlushBuffer())
         return false;
     if (const int code = WriteAll(Handle, Bytes.constData(), Bytes.size(), off_t(Offset)))
@@ -185,11 +188,8 @@ bool TAtomicFile::WriteAt(qint64 Offset, const QByteArray &Bytes)
 
 bool TAtomicFile::Commit()
 {
-    if (Handle < 0) {
-        if (Error.isEmpty())
-            return Fail(QStringLiteral("the file is not open"));
+    if (!CheckOpen())
         return false;
-    }
     if (!FlushBuffer())
         return false;
     if (::fsync(Handle) != 0)

@@ -16,6 +16,21 @@ protected:
         Db.Exec(QStringLiteral("CREATE TABLE Log (Call TEXT)"));
     }
     QString LockFile() const { return Dir.filePath(QStringLiteral("lock.dat")); }
+    // A read while another connection holds the lock: it must report the lock as busy.
+    // Returns the milliseconds it took.
+    qint64 BusyRead()
+    {
+        QElapsedTimer timer;
+        timer.start();
+        try {
+            TQuery read(Db, QStringLiteral("SELECT COUNT(*) FROM Log"));
+            read.Next();
+            ADD_FAILURE() << "a read under another connection's exclusive lock went through";
+        } catch (const EDatabaseError &error) {
+            EXPECT_TRUE(error.IsBusy()) << error.Message().toStdString();
+        }
+        return timer.elapsed();
+    }
 
     QTemporaryDir Dir;
     TDatabase Db;
@@ -36,13 +51,7 @@ TEST_F(BusyTimeout, AShortWaitLastsWhileItsGuardLivesAndReportsALockAsBusy)
         TDatabase other;
         other.Open(LockFile(), false);
         other.Exec(QStringLiteral("BEGIN EXCLUSIVE"));
-        try {
-            TQuery read(Db, QStringLiteral("SELECT COUNT(*) FROM Log"));
-            read.Next();
-            ADD_FAILURE() << "a read under another connection's exclusive lock went through";
-        } catch (const EDatabaseError &error) {
-            EXPECT_TRUE(error.IsBusy()) << error.Message().toStdString();
-        }
+        BusyRead();
         other.Exec(QStringLiteral("COMMIT"));
     }
     EXPECT_EQ(Db.BusyTimeout(), TDatabase::BusyTimeoutMs);
@@ -56,31 +65,17 @@ TEST_F(BusyTimeout, ADeadlineEndsEveryWaitSoSeveralStatementsWaitOnceInAll)
     TDatabase other;
     other.Open(LockFile(), false);
     other.Exec(QStringLiteral("BEGIN EXCLUSIVE"));
-    // Milliseconds until a read under the lock reports it busy.
-    const auto busyRead = [this]() -> qint64 {
-        QElapsedTimer timer;
-        timer.start();
-        try {
-            TQuery read(Db, QStringLiteral("SELECT COUNT(*) FROM Log"));
-            read.Next();
-            ADD_FAILURE() << "a read under another connection's exclusive lock went through";
-        } catch (const EDatabaseError &error) {
-            EXPECT_TRUE(error.IsBusy()) << error.Message().toStdString();
-        }
-        return timer.elapsed();
-    };
-
     {
         TBusyDeadline save(&Db, QDeadlineTimer(TDatabase::BusyTimeoutMs));
         QElapsedTimer timer;
         timer.start();
-        EXPECT_GE(busyRead(), TDatabase::BusyTimeoutMs - 50);
+        EXPECT_GE(BusyRead(), TDatabase::BusyTimeoutMs - 50);
         {
             // A later deadline inside does not lengthen the wait.
             TBusyDeadline later(&Db, QDeadlineTimer(10 * TDatabase::BusyTimeoutMs));
-            busyRead();
+            BusyRead();
         }
-        busyRead();
+        BusyRead();
         // Three statements without the deadline would wait three times as long.
         EXPECT_LT(timer.elapsed(), TDatabase::BusyTimeoutMs + 500);
     }
@@ -94,14 +89,14 @@ TEST_F(BusyTimeout, ADeadlineEndsEveryWaitSoSeveralStatementsWaitOnceInAll)
         // An earlier deadline inside a later one ends the wait sooner.
         TBusyDeadline later(&Db, QDeadlineTimer(10 * TDatabase::BusyTimeoutMs));
         TBusyDeadline sooner(&Db, QDeadlineTimer(300));
-        const qint64 waited = busyRead();
+        const qint64 waited = BusyRead();
         EXPECT_GE(waited, 250);
         EXPECT_LT(waited, TDatabase::BusyTimeoutMs);
     }
     // Without a deadline every statement waits its own busy timeout again.
     TBusyTimeout shortWait(&Db, 300);
-    EXPECT_GE(busyRead(), 250);
-    EXPECT_GE(busyRead(), 250);
+    EXPECT_GE(BusyRead(), 250);
+    EXPECT_GE(BusyRead(), 250);
     other.Exec(QStringLiteral("COMMIT"));
     TQuery read(Db, QStringLiteral("SELECT COUNT(*) FROM Log"));
     EXPECT_TRUE(read.Next());

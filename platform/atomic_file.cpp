@@ -19,6 +19,28 @@ QByteArray Encoded(const QString &path)
     return QFile::encodeName(path);
 }
 
+// Writes all Size bytes of Data, at Offset when it is not negative, else at the file position.
+// Returns 0, or the errno that stopped it (ENOSPC when the disk takes no byte more).
+int WriteAll(int Handle, const char *Data, qsizetype Size, off_t Offset)
+{
+    while (Size > 0) {
+        const ssize_t written = Offset < 0 ? ::write(Handle, Data, size_t(Size))
+                                           : ::pwrite(Handle, Data, size_t(Size), Offset);
+        if (written < 0) {
+            if (errno == EINTR)
+                continue;
+            return errno;
+        }
+        if (written == 0)
+            return ENOSPC;
+        Data += written;
+        Size -= written;
+        if (Offset >= 0)
+            Offset += written;
+    }
+    return 0;
+}
+
 }
 
 QString FileErrorReason(int Code)
@@ -126,33 +148,27 @@ bool TAtomicFile::Open()
     return true;
 }
 
+bool TAtomicFile::CheckOpen()
+{
+    if (Handle >= 0)
+        return true;
+    if (Error.isEmpty())
+        return Fail(QStringLiteral("the file is not open"));
+    return false;
+}
+
 bool TAtomicFile::FlushBuffer()
 {
-    const char *data = Buffer.constData();
-    qsizetype left = Buffer.size();
-    while (left > 0) {
-        const ssize_t written = ::write(Handle, data, size_t(left));
-        if (written < 0) {
-            if (errno == EINTR)
-                continue;
-            return FailErrno(errno);
-        }
-        if (written == 0)
-            return FailErrno(ENOSPC);
-        data += written;
-        left -= written;
-    }
+    if (const int code = WriteAll(Handle, Buffer.constData(), Buffer.size(), -1))
+        return FailErrno(code);
     Buffer.clear();
     return true;
 }
 
 bool TAtomicFile::Write(const char *Data, qsizetype Size)
 {
-    if (Handle < 0) {
-        if (Error.isEmpty())
-            return Fail(QStringLiteral("the file is not open"));
+    if (!CheckOpen())
         return false;
-    }
     if (Size <= 0)
         return true;
     Buffer.append(Data, Size);
@@ -161,39 +177,19 @@ bool TAtomicFile::Write(const char *Data, qsizetype Size)
 
 bool TAtomicFile::WriteAt(qint64 Offset, const QByteArray &Bytes)
 {
-    if (Handle < 0) {
-        if (Error.isEmpty())
-            return Fail(QStringLiteral("the file is not open"));
+    if (!CheckOpen())
         return false;
-    }
     if (!FlushBuffer())
         return false;
-    const char *data = Bytes.constData();
-    qsizetype left = Bytes.size();
-    off_t at = off_t(Offset);
-    while (left > 0) {
-        const ssize_t written = ::pwrite(Handle, data, size_t(left), at);
-        if (written < 0) {
-            if (errno == EINTR)
-                continue;
-            return FailErrno(errno);
-        }
-        if (written == 0)
-            return FailErrno(ENOSPC);
-        data += written;
-        left -= written;
-        at += written;
-    }
+    if (const int code = WriteAll(Handle, Bytes.constData(), Bytes.size(), off_t(Offset)))
+        return FailErrno(code);
     return true;
 }
 
 bool TAtomicFile::Commit()
 {
-    if (Handle < 0) {
-        if (Error.isEmpty())
-            return Fail(QStringLiteral("the file is not open"));
+    if (!CheckOpen())
         return false;
-    }
     if (!FlushBuffer())
         return false;
     if (::fsync(Handle) != 0)

@@ -34,6 +34,8 @@ public:
 private:
     bool Fail(const QString &Reason);
     bool FailErrno(int Code);
+    // False, with the reason kept, when the file is not open.
+    bool CheckOpen();
     bool FlushBuffer();
     void Discard();
 

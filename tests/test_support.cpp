@@ -1,11 +1,26 @@
 #include "platform/ini_file.h"
 #include "test_support.h"
 #include "platform/database.h"
+#include <QFile>
 #include <QStringList>
+#include <gtest/gtest.h>
 
 QString TestDataPath(const QString &name)
 {
     return QStringLiteral(TROPOLOG_TEST_DATA) + QLatin1Char('/') + name;
+}
+
+QByteArray ReadBytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void WriteBytes(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ASSERT_EQ(file.write(bytes), bytes.size());
 }
 
 QString RowText(const TQuery &query, int columns)

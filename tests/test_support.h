@@ -1,9 +1,15 @@
 // Small helpers shared by the test programs.
 #pragma once
+#include <QByteArray>
 #include <QString>
 
 // Full path of a fixture in tests/data.
 QString TestDataPath(const QString &name);
+
+// The whole file at Path, empty when it cannot be read.
+QByteArray ReadBytes(const QString &path);
+// Writes Bytes as the whole file at Path; a failure fails the calling test.
+void WriteBytes(const QString &path, const QByteArray &bytes);
 
 class TQuery;
 // The row the query stands on: its first Columns cells joined by "|", "NULL" for a null cell.

@@ -26,12 +26,6 @@
 
 namespace {
 
-QByteArray ReadBytes(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 class DataFormTest : public ::testing::Test {
 protected:
     void SetUp() override

@@ -1,6 +1,7 @@
 #include "platform/clock.h"
 #include "platform/errors.h"
 #include "platform/ini_file.h"
+#include "test_support.h"
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -9,19 +10,6 @@
 #include <unistd.h>
 
 namespace {
-
-QByteArray ReadBytes(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void WriteBytes(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    ASSERT_EQ(file.write(bytes), bytes.size());
-}
 
 class IniFile : public ::testing::Test {
 protected:

@@ -6,24 +6,12 @@
 #include "program_fixture.h"
 #include "shell/main_window.h"
 #include "shell/translations.h"
+#include "test_support.h"
 #include <QAction>
 #include <QFile>
 #include <gtest/gtest.h>
 
 namespace {
-
-QByteArray ReadBytes(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void WriteBytes(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    ASSERT_EQ(file.write(bytes), bytes.size());
-}
 
 // The messages that name the file.
 QStringList Naming(const TScopedMessageCapture &messages, const QString &path)

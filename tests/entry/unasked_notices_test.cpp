@@ -117,5 +117,8 @@ TEST_F(UnaskedNoticesTest, APortLostWhileACallIsTypedTakesNoKeys)
     Type(QStringLiteral("jn75ds"));
     Key(Qt::Key_Return);
     EXPECT_EQ(Cell(1, QStringLiteral("Call")), QStringLiteral("OK1PULLED"));
+    // The next contact starts without it.
+    Type(QStringLiteral("s5"));
+    EXPECT_FALSE(Form->StatusText().startsWith(lost)) << Form->StatusText().toStdString();
     EXPECT_TRUE(messages.Texts().isEmpty()) << messages.Texts().join(QLatin1Char('|')).toStdString();
 }

@@ -30,6 +30,14 @@ bool IsCallSignText(const QString &Text)
     return IsCallText(Text) && std::any_of(Text.cbegin(), Text.cend(), [](QChar c) { return InRange(c, '0', '9'); });
 }
 
+bool IsEntryCallText(const QString &Text)
+{
+    if (Text == MissingCall)
+        return true;
+    return IsCallText(Text)
+           && std::any_of(Text.cbegin(), Text.cend(), [](QChar c) { return InRange(c, '0', '9') || c == QLatin1Char('?'); });
+}
+
 bool IsReportText(const QString &Text)
 {
     if (Text.size() < 2 || Text.size() > 3 || !InRange(Text[0], '1', '5') || !InRange(Text[1], '1', '9'))

@@ -18,6 +18,12 @@ bool IsCallText(const QString &Text);
 // A call sign's shape: IsCallText with a digit among its characters ("S51ABC", not "TM"), as a
 // word of a line must have to be taken for a call.
 bool IsCallSignText(const QString &Text);
+// The call Force QSO stores for a contact whose call is missing.
+inline const QString MissingCall = QStringLiteral("ERROR");
+// A call the entry line stores (Enter, Force QSO, an edit): IsCallText with a digit, or a "?"
+// for a character not copied, among its characters ("S51ABC/P", "S5?ABC"; never "C" or
+// "S51AB-"), or MissingCall.
+bool IsEntryCallText(const QString &Text);
 
 // A report as the report editor makes it: a readability digit 1 to 5, a strength digit 1 to 9,
 // and for RST a tone digit 1 to 9 or one of the letters a, r, s in either case ("59", "599",

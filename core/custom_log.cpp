@@ -1,5 +1,6 @@
 #include "core/custom_log.h"
 #include "core/common.h"
+#include "core/contact_checks.h"
 #include "core/contact_writer.h"
 #include "core/contest_table.h"
 #include "core/frequency.h"
@@ -176,6 +177,12 @@ void TCustomLog::FireChange()
         OnChange(this);
 }
 
+void TCustomLog::FireEditEnd()
+{
+    if (OnEditEnd)
+        OnEditEnd(this);
+}
+
 void TCustomLog::ReopenLogGrid()
 {
     if (FView && FView->HasLogGrid())
@@ -325,6 +332,12 @@ bool TCustomLog::SaveEntry()
     // Everything is converted and computed before the table is touched, so a failure leaves the
     // table, the entry line and EntryState as they were.
     const TQSORecord record = ReadEntry();
+    // What the entry line stores, the program's own exports write and its imports read back.
+    if (!IsEntryCallText(record.Call))
+        throw EConvertError(QStringLiteral("The contact was not stored: '%1' is not a call (letters, digits and \"/\","
+                                           " with a digit or a \"?\" for one not copied, at most %2 characters).")
+                                .arg(record.Call.left(40))
+                                .arg(MaxCallLength));
     const QDate date = ParseDMY(record.Date);
     const QTime time = ParseHM(record.Time);
     std::optional<int> received;
@@ -453,6 +466,8 @@ bool TCustomLog::SaveEntry()
     Refresh([this] { ReopenLogGrid(); });
     Refresh([this] { ClearEntry(); });
     FireChange();
+    if (editing)
+        Refresh([this] { FireEditEnd(); });
     return true;
 }
 
@@ -470,11 +485,14 @@ bool TCustomLog::DeleteQSO(const TQSOKey &Key)
     const bool deleted = Table().Changes() > 0;
     std::erase_if(StoredKeys, [&](const TQSOKey &k) { return k.RowId == Key.RowId; });
     // The contact is gone: a failure to refresh the windows must not look like a failed delete.
+    const bool editing = EntryState == 1;
     EntryState = 0;
     if (FView && FView->HasLogGrid())
         Refresh([this] { FView->SetLogGridFilter(TGridFilter{}); });
     Refresh([this] { ReopenLogGrid(); });
     Refresh([this] { ClearEntry(); });
+    if (editing)
+        Refresh([this] { FireEditEnd(); });
     return deleted;
 }
 
@@ -531,6 +549,7 @@ void TCustomLog::CancelEdit()
     if (FView)
         FView->SetLogGridFilter(SavedFilter);
     ClearEntry();
+    FireEditEnd();
 }
 
 void TCustomLog::ClaimQSO(const QString &Band, int Number)

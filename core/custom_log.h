@@ -120,6 +120,9 @@ public:
     std::array<bool, afFieldCount> ADIFExportFields{};
     // Fired after a contact is saved, claimed or unclaimed and after a rescoring.
     std::function<void(TCustomLog *Sender)> OnChange;
+    // Fired when an edit ends (the contact stored, the edit cancelled or the contact deleted),
+    // after the entry line was cleared.
+    std::function<void(TCustomLog *Sender)> OnEditEnd;
     bool CanExportEDI = false;
     bool CanExportADIF = true;
     bool CanExportCabrillo = false;
@@ -260,6 +263,7 @@ protected:
     QString Text(TEntryControl Control) const;
     void SetText(TEntryControl Control, const QString &Text);
     void FireChange();
+    void FireEditEnd();
 
 private:
     struct TStoredRow;

@@ -121,6 +121,7 @@ T_LogForm::~T_LogForm()
     if (Log) {
         Log->AttachControls(nullptr);
         Log->OnChange = nullptr;
+        Log->OnEditEnd = nullptr;
     }
     Log.reset();
     if (LogForm == this)
@@ -388,9 +389,11 @@ void T_LogForm::SetLog(std::unique_ptr<TCustomLog> NewLog)
         Log->OnChange = nullptr;
     }
     Log = std::move(NewLog);
+    FKeptLine.reset();
     if (!Log)
         return;
     Log->AttachControls(this);
+    Log->OnEditEnd = [this](TCustomLog *) { RestoreKeptLine(); };
     Log->OnChange = [this](TCustomLog *Sender) {
         ScoreInfo.OnLogChange(Sender);
         if (TPartialSearchEngine *engine = Engine())
@@ -463,8 +466,11 @@ void T_LogForm::SetControlText(TEntryControl Control, const QString &Text)
 {
     // The contest object numbers the line (cleared, or a contact loaded for editing): a number
     // sent before belonged to the contact that is over.
-    if (Control == TEntryControl::Sent_QSO_number)
+    if (Control == TEntryControl::Sent_QSO_number) {
         NumberSent = false;
+        FBegunNumbers.clear();
+        FNumberBand = Band->currentText();
+    }
     QWidget *control = ControlOf(Control);
     if (auto *edit = qobject_cast<TCaseEdit *>(control))
         edit->SetText(Text);

@@ -25,10 +25,12 @@
 #include <QColor>
 #include <QDateTime>
 #include <QDeadlineTimer>
+#include <QHash>
 #include <QPointer>
 #include <QSize>
 #include <array>
 #include <memory>
+#include <optional>
 
 class QAction;
 class QComboBox;
@@ -358,6 +360,9 @@ private:
     // Sent_QSO_number := the contest type's next number; the clock's tick leaves a begun
     // contact's number alone (Always: a band change renumbers it).
     void FollowNextNumber(bool Always);
+    // The band change's number: the new band's next one, or the one a begun contact was shown
+    // with on that band before.
+    void FollowBandNumber();
     void BuildPopupMenu();
     void BuildKeyers();
     // The keyer steps of the port setup, done by the keyer objects.
@@ -457,6 +462,26 @@ private:
     bool FSearchFactsShown = false;
     bool FLastWarned = false;
     QString FHeldNotice;  // a notice told in the status line while a contact is typed
+    // The numbers a begun contact was shown with on the bands it left, by band; forgotten when
+    // the contest object numbers the line.
+    struct TBegunNumber {
+        QString Number;
+        bool Sent = false;
+    };
+    QHash<QString, TBegunNumber> FBegunNumbers;
+    QString FNumberBand;  // the band of the number Sent_QSO_number shows
+    // The contact being typed when a stored one was loaded for editing: given back to the line
+    // when the edit ends.
+    struct TKeptLine {
+        QString Band, Mode, Date, Time, Call, Sent_RST, Received_RST, Sent_QSO_number, Received_QSO_number,
+            Received_WWL, Received_Exchange, Remarks;
+        bool NumberSent = false;
+        QHash<QString, TBegunNumber> BegunNumbers;
+        QString NumberBand;
+    };
+    std::optional<TKeptLine> FKeptLine;
+    void KeepEntryLine();
+    void RestoreKeptLine();
     void SearchByLocator(const QString &Locator);
 
     qint64 FLabelFrequencyHz = 0;
@@ -483,6 +508,8 @@ public:
     int DupeSentQSONumber() const override;
     void FocusEntryControl() override { FForm.FocusCall(); }
     void RefreshScoreInfo() override { FForm.RefreshScoreInfo(); }
+    void KeepEntryLine() override { FForm.KeepEntryLine(); }
+    void ForgetKeptLine() override { FForm.FKeptLine.reset(); }
 
 private:
     T_LogForm &FForm;

@@ -25,6 +25,7 @@
 #include <QScrollBar>
 #include <QSpinBox>
 #include <QTimer>
+#include <algorithm>
 
 QString T_LogForm::TGridHost::CurrentBand() const
 {
@@ -169,7 +170,7 @@ void T_LogForm::BandChange()
     // The band's own next number at once, not at the clock's next tick: a contact stored right
     // after the change must not take the previous band's number.
     if (Log && Log->Database() && Log->EntryState == 0)
-        Quietly([this] { FollowNextNumber(true); });
+        Quietly([this] { FollowBandNumber(); });
     // The station-network nickname follows the band when the options say so.
     if (Options)
         Options->AutoAssignNickname();
@@ -344,8 +345,11 @@ void T_LogForm::UpdateNextNumber()
 
 bool T_LogForm::ContactBegun() const
 {
-    const QString call = Call->text();
-    return NumberSent || (!call.isEmpty() && (!Log || call != Log->DefaultCall));
+    // The default call is compared as the other checks of the line compare it: the field shows
+    // it in capitals, the options may hold it in any case.
+    const QString call = Call->text().trimmed();
+    return NumberSent
+           || (!call.isEmpty() && (!Log || call.compare(Log->DefaultCall.trimmed(), Qt::CaseInsensitive) != 0));
 }
 
 void T_LogForm::FollowNextNumber(bool Always)
@@ -370,6 +374,78 @@ void T_LogForm::FollowNextNumber(bool Always)
     // snapshot is looked up in the table once more.
     if (PanelStatus->text().endsWith(SnapshotNote))
         CallChange();
+}
+
+void T_LogForm::FollowBandNumber()
+{
+    // A begun contact's number may have been given on the air: it is kept for its band while
+    // the line visits another, and shown again when the line comes back.
+    const QString band = Band->currentText();
+    const bool sent = std::any_of(FBegunNumbers.cbegin(), FBegunNumbers.cend(),
+                                  [](const TBegunNumber &Kept) { return Kept.Sent; });
+    const bool begun = ContactBegun() || sent;
+    if (!begun)
+        FBegunNumbers.clear();
+    else if (!FNumberBand.isEmpty() && FNumberBand != band && !Sent_QSO_number->text().isEmpty())
+        FBegunNumbers.insert(FNumberBand, {Sent_QSO_number->text(), NumberSent});
+    FNumberBand = band;
+    FollowNextNumber(true);
+    const auto kept = FBegunNumbers.constFind(band);
+    if (begun && kept != FBegunNumbers.cend()) {
+        Sent_QSO_number->SetText(kept->Number);
+        NumberSent = kept->Sent;
+    }
+}
+
+void T_LogForm::KeepEntryLine()
+{
+    // Edit QSO in the middle of a contact: the contact may be on the air, so it is kept as a
+    // begun contact keeps its number, and the operator goes on with it once the edit ends.
+    FKeptLine.reset();
+    if (!Log || Log->EntryState != 0 || !(ContactBegun() || EntryLineHoldsTyping()))
+        return;
+    FKeptLine = TKeptLine{Band->currentText(),
+                          Mode->currentText(),
+                          Date->text(),
+                          Time->text(),
+                          Call->text(),
+                          Sent_RST->text(),
+                          Received_RST->text(),
+                          Sent_QSO_number->text(),
+                          Received_QSO_number->text(),
+                          Received_WWL->text(),
+                          Received_Exchange->text(),
+                          Remarks->text(),
+                          NumberSent,
+                          FBegunNumbers,
+                          FNumberBand};
+}
+
+void T_LogForm::RestoreKeptLine()
+{
+    if (!FKeptLine || !Log || Log->EntryState != 0)
+        return;
+    const TKeptLine line = std::move(*FKeptLine);
+    FKeptLine.reset();
+    // Band and mode first: their changes renumber the line and set the reports' form.
+    if (Band->currentText() != line.Band && Band->findText(line.Band) >= 0)
+        Band->setCurrentIndex(Band->findText(line.Band));
+    if (Mode->currentText() != line.Mode && Mode->findText(line.Mode) >= 0)
+        Mode->setCurrentIndex(Mode->findText(line.Mode));
+    Date->setText(line.Date);
+    Time->SetText(line.Time);
+    Sent_RST->SetText(line.Sent_RST);
+    Received_RST->SetText(line.Received_RST);
+    Received_QSO_number->SetText(line.Received_QSO_number);
+    Received_WWL->SetText(line.Received_WWL);
+    Received_Exchange->SetText(line.Received_Exchange);
+    Remarks->SetText(line.Remarks);
+    Sent_QSO_number->SetText(line.Sent_QSO_number);
+    NumberSent = line.NumberSent;
+    FBegunNumbers = line.BegunNumbers;
+    FNumberBand = line.NumberBand;
+    Call->SetText(line.Call);
+    FocusCall();
 }
 
 QString T_LogForm::NextNumberText() const

@@ -251,7 +251,10 @@ void T_LogForm::OnKeyerSpeedChange()
 
 void T_LogForm::OnKeyerBufferChange()
 {
-    PanelStatus->setText(KeyerThread ? KeyerThread->Buffer() : QString());
+    // The filler that pads a call in the buffer is sent as nothing and shown as nothing.
+    QString text = KeyerThread ? KeyerThread->Buffer() : QString();
+    text.remove(QChar(uchar(KeyerFiller)));
+    PanelStatus->setText(text);
 }
 
 void T_LogForm::OnKeyerTerminate()

@@ -62,6 +62,14 @@ bool T_LogForm::KeyDown(QWidget *Sender, QKeyEvent *Event)
         FocusNextEntryControl(Mode);
         return true;
     }
+    // Ctrl+Enter is the hidden "Add to BandMap" item, which being hidden has no shortcut of its
+    // own: Ctrl is looked at before Enter is read as Enter, which would store the contact.
+    const bool enterKey = Event->key() == Qt::Key_Return || Event->key() == Qt::Key_Enter;
+    if (enterKey && (Event->modifiers() & Qt::ControlModifier) && !(Event->modifiers() & Qt::AltModifier)) {
+        if (!Event->isAutoRepeat())
+            CallPeer(Peers.AddToBandMap, true);
+        return true;
+    }
     // Tab and Shift+Tab walk the entry line's fields, as Space and Enter do.
     const Qt::KeyboardModifiers held = Event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
     if ((Event->key() == Qt::Key_Tab || Event->key() == Qt::Key_Backtab) && !held) {

@@ -1,4 +1,5 @@
 // The save road of the entry line and the commands that clear, force or abandon an entry.
+#include "core/contact_checks.h"
 #include "core/custom_log.h"
 #include "entry/field_editors.h"
 #include "frame/handler_guard.h"
@@ -160,7 +161,7 @@ void T_LogForm::ForceQSO1Click()
     const QString received = Received_QSO_number->text();
     const QString wwl = Received_WWL->text();
     if (call.isEmpty())
-        Call->SetText(QStringLiteral("ERROR"));
+        Call->SetText(MissingCall);
     if (received.isEmpty())
         Received_QSO_number->SetText(QStringLiteral("0"));
     Received_WWL->SetText(wwl.left(6).leftJustified(6, QLatin1Char('?')));

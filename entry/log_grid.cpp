@@ -524,9 +524,20 @@ bool TLogGrid::LoadForEdit(const std::function<bool()> &Load)
     // cancelling puts back the grid the operator had before editing.
     const bool editing = FLog->EntryState == 1;
     const TGridFilter saved = FLog->SavedFilter;
-    const bool loaded = Load();
+    if (!editing && FHost)
+        FHost->KeepEntryLine();
+    bool loaded = false;
+    try {
+        loaded = Load();
+    } catch (...) {
+        if (!editing && FHost)
+            FHost->ForgetKeptLine();
+        throw;
+    }
     if (loaded && editing)
         FLog->SavedFilter = saved;
+    if (!loaded && !editing && FHost)
+        FHost->ForgetKeptLine();
     return loaded;
 }
 

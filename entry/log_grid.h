@@ -36,6 +36,10 @@ public:
     virtual void FocusEntryControl() = 0;
     // The score label again: a deletion does not fire the contest object's change event.
     virtual void RefreshScoreInfo() = 0;
+    // Before a stored contact is loaded for editing over a new one: the host keeps the contact
+    // being typed, to give it back when the edit ends; forgotten when nothing was loaded.
+    virtual void KeepEntryLine() {}
+    virtual void ForgetKeptLine() {}
 };
 
 class TLogGrid : public QWidget {

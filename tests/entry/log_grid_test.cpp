@@ -699,7 +699,7 @@ TEST_F(LogGridTest, DeleteLastTakesTheRowShownNotOneAnotherStationStoredSinceThe
 TEST_F(LogGridTest, TheGridsCommandsActOnTheirRowAloneWhenTwoRowsShareANumber)
 {
     Insert(QStringLiteral("144 MHz"), 1, QStringLiteral("FIRST"), QStringLiteral("14:00"));
-    Insert(QStringLiteral("144 MHz"), 1, QStringLiteral("TWIN"), QStringLiteral("14:01"));
+    Insert(QStringLiteral("144 MHz"), 1, QStringLiteral("S5TWIN"), QStringLiteral("14:01"));
     auto points = [this](const char *call) {
         TQuery query(*Db, QStringLiteral("SELECT QSO_points FROM %1 WHERE Call=:Call").arg(ContestTableName));
         query.BindText(QStringLiteral("Call"), QString::fromLatin1(call));
@@ -709,21 +709,21 @@ TEST_F(LogGridTest, TheGridsCommandsActOnTheirRowAloneWhenTwoRowsShareANumber)
     Log->RecalculateScore();  // settles both rows: the commands below rescore the band
     const int firstPoints = points("FIRST");
     ASSERT_GT(firstPoints, 0);
-    ASSERT_EQ(points("TWIN"), firstPoints);
+    ASSERT_EQ(points("S5TWIN"), firstPoints);
     Grid->ReopenAtEnd();
-    ASSERT_EQ(GridCalls(), (QStringList{QStringLiteral("FIRST"), QStringLiteral("TWIN")}));
+    ASSERT_EQ(GridCalls(), (QStringList{QStringLiteral("FIRST"), QStringLiteral("S5TWIN")}));
 
     // Claim and unclaim on the second row.
     Grid->Last();
     Grid->ClaimUnclaimQSO();
-    EXPECT_EQ(points("TWIN"), 0);
+    EXPECT_EQ(points("S5TWIN"), 0);
     EXPECT_EQ(points("FIRST"), firstPoints);
 
     // Edit of the second row loads and writes that row.
     Grid->Last();
     Grid->EditSelectedQSO();
     ASSERT_EQ(Log->EntryState, 1);
-    EXPECT_EQ(View[C::Call], QStringLiteral("TWIN"));
+    EXPECT_EQ(View[C::Call], QStringLiteral("S5TWIN"));
     View.Set(C::Remarks, QStringLiteral("renumber me"));
     ASSERT_TRUE(Log->SaveEntry());
     {
@@ -731,7 +731,7 @@ TEST_F(LogGridTest, TheGridsCommandsActOnTheirRowAloneWhenTwoRowsShareANumber)
         QStringList calls;
         while (remarks.Next())
             calls << remarks.Text(0);
-        EXPECT_EQ(calls, QStringList{QStringLiteral("TWIN")});
+        EXPECT_EQ(calls, QStringList{QStringLiteral("S5TWIN")});
     }
 
     // Delete last takes the last row, not every row of its number.

@@ -529,11 +529,11 @@ TEST(ClusterFlood, ANodeRepeatingRequestsIsAnsweredOnceAndDroppedWhenItStopsRead
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
             unsent = std::max(unsent, a.TelnetClientUnsent());
-            return a.Window.Terminal->Lines().contains(QStringLiteral("flood end"));
+            return !a.Window.Connected() || a.Window.Terminal->Lines().contains(QStringLiteral("flood end"));
         },
         60000));
+    ASSERT_TRUE(a.Window.Connected());
     EXPECT_EQ(unsent, 0);
-    EXPECT_TRUE(a.Window.Connected());
 
     // Lines the node does not read pile up to the bound; then the link is closed and told.
     a.Window.TelnetClient->setSocketOption(QAbstractSocket::SendBufferSizeSocketOption, 4096);

@@ -3,22 +3,28 @@
 // line split and one indexed lookup of the same run; the band map rebuilt and painted with
 // 3,000 spots, beside the scale painted alone; a burst of 5,000 cluster spots, one line a read,
 // through the link holder's session into the store, an open band map and the LAN, with the
-// cost per spot over the first and the last 500 (it must not grow with the tables). Goals:
-// under 0.2 ms a spot, under 10 ms a refresh.
+// cost per spot over the first and the last 500 (it must not grow with the tables); the memory
+// a flood of 100,000 cluster spots or 50,000 chat lines leaves, beside what the first
+// bound's worth of them took. Goals: under 0.2 ms a spot, under 10 ms a refresh, a flood
+// holding no more than its first bound's worth.
 #include "bench_data.h"
 #include "core/contest_table.h"
 #include "core/contest_types.h"
 #include "net/band_map_form.h"
+#include "net/chat_form.h"
 #include "net/cluster_session.h"
 #include "net/network_communication.h"
 #include "net/spot_store.h"
 #include "platform/database.h"
+#include "platform/tone.h"
 #include <QImage>
+#include <QFile>
 #include <QPainter>
 #include <QTemporaryDir>
 #include <QUdpSocket>
 #include <benchmark/benchmark.h>
 #include <ctime>
+#include <unistd.h>
 #include <memory>
 #include <random>
 
@@ -242,5 +248,93 @@ BENCHMARK(BM_ClusterBurst5000)
     ->ArgNames({"kind", "path"})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
+
+
+// The process's resident memory, MB.
+double ResidentMB()
+{
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (!statm.open(QIODevice::ReadOnly))
+        return 0;
+    const QList<QByteArray> fields = statm.readAll().split(' ');
+    return fields.size() > 1 ? double(fields[1].toLongLong()) * double(sysconf(_SC_PAGESIZE)) / 1e6 : 0;
+}
+
+// Cluster text of Count spot lines of distinct calls, about 60 kB to a piece as a read gives it.
+QStringList FloodPieces(int Count)
+{
+    QStringList pieces;
+    QString piece;
+    for (int i = 0; i < Count; ++i) {
+        QString line = QStringLiteral("DX de S50ARX-#:");
+        line += QStringLiteral("%1.0").arg(144000 + i % 400).rightJustified(24 - line.size(), QLatin1Char(' '));
+        line += QStringLiteral("  ") + QStringLiteral("S5%1F").arg(i).leftJustified(13, QLatin1Char(' '));
+        line += QStringLiteral("CW 12 dB 25 WPM CQ").leftJustified(31, QLatin1Char(' ')) + QStringLiteral("1200Z JN76\r\n");
+        piece += line;
+        if (piece.size() > 60000) {
+            pieces << piece;
+            piece.clear();
+        }
+    }
+    if (!piece.isEmpty())
+        pieces << piece;
+    return pieces;
+}
+
+// A flood of 100,000 spots through the link holder's session into the store: the memory after
+// the first bound's worth (the baseline) and after the whole flood.
+void BM_SpotFloodMemory(benchmark::State &state)
+{
+    const QStringList first = FloodPieces(int(TSpotStore::MaxSpots));
+    const QStringList flood = FloodPieces(100000);
+    double baseline = 0, whole = 0;
+    qsizetype held = 0;
+    for (auto _ : state) {
+        TBandMapTable bandMap;
+        TPacketSpotsTable packet;
+        TSpotStore store(bandMap, packet);
+        TClusterSession session(nullptr);
+        TSpotLineBuffer buffer;
+        session.ParseSpots = [&](const QString &Text) { ParseSpotLines(buffer, store, Text); };
+        const double start = ResidentMB();
+        for (const QString &piece : first)
+            session.ReceiveClusterData(0, piece);
+        baseline += ResidentMB() - start;
+        for (const QString &piece : flood)
+            session.ReceiveClusterData(0, piece);
+        whole += ResidentMB() - start;
+        held = bandMap.size() + packet.size();
+    }
+    state.counters["rows_held"] = double(held);
+    state.counters["MB_first_bound"] = baseline / double(state.iterations());
+    state.counters["MB_whole_flood"] = whole / double(state.iterations());
+}
+BENCHMARK(BM_SpotFloodMemory)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// 50,000 chat lines into the chat window, with the tones they sound: the memory after the
+// first bound's worth (the baseline) and after the whole flood.
+void BM_ChatFloodMemory(benchmark::State &state)
+{
+    double baseline = 0, whole = 0;
+    qsizetype tones = 0;
+    for (auto _ : state) {
+        TToneRecorder tone;
+        auto *chat = TVestaForm::Create<T_ChatForm>(nullptr, nullptr);
+        chat->Tone = &tone;
+        const double start = ResidentMB();
+        for (int i = 0; i < 50000; ++i) {
+            if (i == T_ChatForm::MaxLines)
+                baseline += ResidentMB() - start;
+            chat->ShowIncomingMessage(QStringLiteral("<12:00>flood: line %1 ").arg(i) + QString(60, QLatin1Char('x')));
+        }
+        whole += ResidentMB() - start;
+        tones = tone.Played.size();
+        delete chat;
+    }
+    state.counters["tones"] = double(tones);
+    state.counters["MB_first_bound"] = baseline / double(state.iterations());
+    state.counters["MB_whole_flood"] = whole / double(state.iterations());
+}
+BENCHMARK(BM_ChatFloodMemory)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }

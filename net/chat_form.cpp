@@ -22,12 +22,14 @@ T_ChatForm::T_ChatForm(QWidget *Owner, TVestaSettings *Settings) : TVestaForm(Ow
     Memo1 = new QPlainTextEdit(this);
     Memo1->setObjectName(QStringLiteral("Memo1"));
     Memo1->setReadOnly(true);
+    Memo1->setMaximumBlockCount(MaxLines);
     MessageEdit = new QLineEdit(this);
     MessageEdit->setObjectName(QStringLiteral("MessageEdit"));
     layout->addWidget(Memo1, 1);
     layout->addWidget(MessageEdit);
     MessageEdit->installEventFilter(this);
     Memo1->viewport()->installEventFilter(this);
+    FClock.start();
 }
 
 T_ChatForm::~T_ChatForm() = default;
@@ -42,12 +44,30 @@ void T_ChatForm::SendChatText(const QString &Text)
 
 void T_ChatForm::ShowIncomingMessage(const QString &Text)
 {
-    // Plain text: markup from a peer is shown as it is.
-    Memo1->appendPlainText(Text);
+    // Plain text: markup from a peer is shown as it is. A line is broken after MaxLineLength
+    // characters, so that the line count bounds what the memo holds.
+    QString text;
+    text.reserve(Text.size() + Text.size() / MaxLineLength);
+    int run = 0;
+    for (const QChar c : Text) {
+        const bool lineEnd = c == QLatin1Char('\n') || c == QChar::ParagraphSeparator;
+        if (!lineEnd && run == MaxLineLength) {
+            text += QLatin1Char('\n');
+            run = 0;
+        }
+        text += c;
+        run = lineEnd ? 0 : run + 1;
+    }
+    Memo1->appendPlainText(text);
     if (!isActiveWindow())
         QApplication::alert(window());
-    if (!SoundOnNewMessage || SoundOnNewMessage())
+    // A burst of lines sounds once.
+    const qint64 now = NowMs ? NowMs() : FClock.elapsed();
+    if ((!SoundOnNewMessage || SoundOnNewMessage()) && (!FToneSounded || now - FLastToneMs >= MinToneIntervalMs)) {
+        FToneSounded = true;
+        FLastToneMs = now;
         (Tone ? *Tone : ToneOutput()).Play({{1100, 30}});
+    }
 }
 
 void T_ChatForm::MessageEditEnter()

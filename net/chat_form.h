@@ -2,6 +2,7 @@
 // line shows only when its broadcast comes back. Received text is shown as plain text.
 #pragma once
 #include "frame/vesta_form.h"
+#include <QElapsedTimer>
 #include <functional>
 
 class QLineEdit;
@@ -16,6 +17,13 @@ public:
 
     QPlainTextEdit *Memo1 = nullptr;
     QLineEdit *MessageEdit = nullptr;
+    // Memo1 keeps the newest lines; a longer line goes on over several.
+    static constexpr int MaxLines = 1000;
+    static constexpr int MaxLineLength = 2048;
+    // At most one tone for new lines within this time.
+    static constexpr int MinToneIntervalMs = 1000;
+    // Milliseconds of a steady clock; a monotonic clock when empty.
+    std::function<qint64()> NowMs;
 
     // Sends a message of a kind through the station network.
     std::function<void(int Kind, const QString &Text)> Send;
@@ -37,4 +45,9 @@ public:
 protected:
     bool eventFilter(QObject *Watched, QEvent *Event) override;
     void closeEvent(QCloseEvent *Event) override;
+
+private:
+    QElapsedTimer FClock;
+    qint64 FLastToneMs = 0;
+    bool FToneSounded = false;
 };

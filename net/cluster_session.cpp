@@ -1,10 +1,12 @@
 #include "net/cluster_session.h"
 #include "core/common.h"
 #include "net/network_communication.h"
+#include "platform/messages.h"
 #include "platform/text_file.h"
 #include <QAbstractSocket>
 #include <QRegularExpression>
 #include <QStringDecoder>
+#include <QTimer>
 #include <algorithm>
 
 namespace {
@@ -49,10 +51,13 @@ QByteArray TTelnetFilter::Filter(const QByteArray &Input, QByteArray &Reply)
             }
             break;
         case sOption:
-            if (FVerb == DO)
+            if (FVerb == DO && !FAnsweredDo[byte]) {
+                FAnsweredDo[byte] = true;
                 Reply += Command(byte == TTYPE ? WILL : WONT, byte);
-            else if (FVerb == WILL)
+            } else if (FVerb == WILL && !FAnsweredWill[byte]) {
+                FAnsweredWill[byte] = true;
                 Reply += Command(DONT, byte);
+            }
             FState = sData;
             break;
         case sSub:
@@ -91,6 +96,8 @@ void TTelnetFilter::Reset()
 {
     FState = sData;
     FSub.clear();
+    FAnsweredDo.reset();
+    FAnsweredWill.reset();
 }
 
 QList<QByteArray> TClusterLineBuffer::TakeLines(const QByteArray &Bytes)
@@ -251,7 +258,7 @@ void TClusterSession::SendCommand(const QString &Line)
     LoginSent = true;
     if (LinkMode == 0) {
         if (SessionOpen && FSocket)
-            FSocket->write(TTelnetFilter::Escape(EncodeText(Line)));
+            WriteToNode(TTelnetFilter::Escape(EncodeText(Line)));
     } else if (SendNetwork) {
         SendNetwork(nmDXCCMD, Line);
     }
@@ -347,8 +354,6 @@ void TClusterSession::TakeNodeBytes(const QByteArray &Bytes)
 {
     QByteArray reply;
     const QByteArray data = FTelnet.Filter(Bytes, reply);
-    if (!reply.isEmpty() && FSocket)
-        FSocket->write(reply);
     // Each line is decoded whole, so a character split between two reads stays one character.
     QString text;
     for (const QByteArray &line : FLines.TakeLines(data))
@@ -357,4 +362,31 @@ void TClusterSession::TakeNodeBytes(const QByteArray &Bytes)
         ReceiveClusterData(0, text);
     if (LinkMode == 0 && WriteTerminalPending)
         WriteTerminalPending(DecodeClusterLine(FLines.Pending()));
+    // Answered after the text is taken: a link closed for it closes after these lines.
+    if (!reply.isEmpty())
+        WriteToNode(reply);
+}
+
+void TClusterSession::WriteToNode(const QByteArray &Bytes)
+{
+    if (!FSocket || FSocket->state() != QAbstractSocket::ConnectedState)
+        return;
+    if (FSocket->bytesToWrite() + Bytes.size() <= MaxUnsentBytes) {
+        FSocket->write(Bytes);
+        return;
+    }
+    const QString notice = QStringLiteral("DX cluster link closed: the node does not read what is sent");
+    if (WriteTerminalLine)
+        WriteTerminalLine(notice);
+    // What waits is let go with the socket's buffers.
+    FSocket->abort();
+    if (SessionOpen)
+        SessionClosed();
+    // Told once the socket's own handlers are done with the closing.
+    QTimer::singleShot(0, this, [notice] {
+        try {
+            ShowNotice(notice);
+        } catch (...) {
+        }
+    });
 }

@@ -9,13 +9,15 @@
 #include <QStringList>
 #include <QObject>
 #include <QPointer>
+#include <bitset>
 #include <functional>
 
 class QAbstractSocket;
 
 // Telnet commands taken out of the node's bytes: the terminal type is answered "VT100", every
 // other option is refused; "IAC IAC" is a data byte 255. Sequences split between reads are
-// kept until they are whole.
+// kept until they are whole. Each option's DO and WILL is answered once a session: a repeat
+// asks for nothing new, and a node repeating them must not make the session write without end.
 class TTelnetFilter {
 public:
     // The data bytes of Input; the answers to send back are appended to Reply.
@@ -29,6 +31,8 @@ private:
     TState FState = sData;
     quint8 FVerb = 0;
     QByteArray FSub;
+    std::bitset<256> FAnsweredDo;
+    std::bitset<256> FAnsweredWill;
 };
 
 // The node's bytes cut into lines. A line ends at LF; a CR before the LF and NUL bytes are taken
@@ -100,6 +104,9 @@ public:
     void ExecuteRemoteCommand(int Source, const QString &Text);
     // Bytes of the node's unfinished line held.
     qsizetype UnfinishedBytes() const { return FLines.Pending().size(); }
+    // What may wait to be sent to the node; a node that lets more pile up does not read, and
+    // the link is closed.
+    static constexpr qint64 MaxUnsentBytes = 262144;
     void SetLANMode();
     // Back to telnet mode, connected while the link is open.
     void SetTelnetMode();
@@ -110,6 +117,8 @@ private:
     void SessionClosed();
     void DataAvailable();
     void TakeNodeBytes(const QByteArray &Bytes);
+    // Bytes for the node, unless too much already waits: then the link is closed.
+    void WriteToNode(const QByteArray &Bytes);
     QPointer<QAbstractSocket> FSocket;
     TTelnetFilter FTelnet;
     TClusterLineBuffer FLines;

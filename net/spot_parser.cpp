@@ -113,7 +113,9 @@ TSpotLineKind ParseDXLine(const QString &Line, TParsedSpot &Spot)
         if (!KHzToHz(Line.mid(colon + 1, 24 - (colon + 1)), Spot.Hz))
             return TSpotLineKind::Bad;
         Spot.Call = WithoutBlanks(Columns(Line, 27, 39));
-        Spot.Remarks = Columns(Line, 39, 70).trimmed();
+        // Column 39 is the call's when it is not blank (a 13-character call), so the remarks
+        // start after it.
+        Spot.Remarks = Columns(Line, 40, 70).trimmed();
         if (!TimeText(Columns(Line, 71, 72), Columns(Line, 73, 74), Spot.Time) || Spot.Call.isEmpty())
             return TSpotLineKind::Bad;
         return TSpotLineKind::Spot;

@@ -75,6 +75,27 @@ void IndexLastRow(TIndex &Index, const TRows &Rows)
     Index.Size = Rows.size();
 }
 
+// When more than Max rows are no beacon, removes the rows that arrived first until Kept are
+// left; true when any went.
+template <class TRows>
+bool KeepNewest(TRows &Rows, qsizetype Max, qsizetype Kept)
+{
+    if (Rows.size() <= Max)
+        return false;
+    QList<qint64> arrivals;
+    arrivals.reserve(Rows.size());
+    for (const auto &row : Rows)
+        if (IsIndexed(row))
+            arrivals << row.Sequence;
+    if (arrivals.size() <= Max)
+        return false;
+    const auto first = arrivals.begin() + (arrivals.size() - Kept);
+    std::nth_element(arrivals.begin(), first, arrivals.end());
+    const qint64 oldestKept = *first;
+    Rows.removeIf([oldestKept](const auto &Row) { return IsIndexed(Row) && Row.Sequence < oldestKept; });
+    return true;
+}
+
 int SecondsOfDay(const QTime &Time)
 {
     return Time.isValid() ? Time.msecsSinceStartOfDay() / 1000 : 0;
@@ -156,6 +177,8 @@ void TSpotStore::EndUpdate()
         FRemarkPending = false;
         RemarkMultipliers();
     }
+    if (TrimSpots())
+        FChanged = true;
     if (FChanged) {
         FChanged = false;
         if (OnChange)
@@ -309,7 +332,28 @@ void TSpotStore::AddSpotToBandMap(const QString &Call, const QString &Time, cons
         else
             RemarkMultipliers();
     }
+    // In a long update the tables may hold up to twice the bound until the update ends.
+    if (FUpdates == 0 || BandMapTable.size() > 2 * MaxSpots || PacketSpotsTable.size() > 2 * MaxSpots)
+        (void)TrimSpots();
     Changed();
+}
+
+bool TSpotStore::TrimSpots()
+{
+    const qsizetype before = BandMapTable.size();
+    const bool bandMap = KeepNewest(BandMapTable, MaxSpots, KeptSpots);
+    const bool packet = KeepNewest(PacketSpotsTable, MaxSpots, KeptSpots);
+    if (bandMap) {
+        MakeIndex(FBandMapIndex, BandMapTable);
+        // Taking rows out changes no mark of the rows left; rows still to be marked moved.
+        if (FUnmarkedRows.isEmpty() && FMarkedSize == before)
+            FMarkedSize = BandMapTable.size();
+        else
+            FMarksValid = false;
+    }
+    if (packet)
+        MakeIndex(FPacketIndex, PacketSpotsTable);
+    return bandMap || packet;
 }
 
 void TSpotStore::CopyToPacketSpots(const TBandMapRow &Row)

@@ -37,6 +37,10 @@ public:
     TBandMapTable &BandMapTable;
     TPacketSpotsTable &PacketSpotsTable;
     bool *PacketSpotsMultsOnly = nullptr;
+    // Spots each table holds besides the beacons after each added spot or update: beyond it
+    // the spots that arrived first go, down to KeptSpots (so that a flood trims seldom).
+    static constexpr qsizetype MaxSpots = 5000;
+    static constexpr qsizetype KeptSpots = MaxSpots - MaxSpots / 10;
 
     // The open contest (null: none), the call library of its kind (null: none), the entry
     // line's band name and the clock (UTCNow() when empty).
@@ -99,6 +103,8 @@ private:
     };
     QDateTime CurrentTime() const;
     void Changed();
+    // A table beyond MaxSpots spots down to KeptSpots, the newest kept; true when any went.
+    bool TrimSpots();
     // Where each call's spot on a band (no beacon) stands in a table; made again when the table
     // is not of the size it was made for, or a row it names holds another spot.
     struct TRowIndex {

@@ -6,12 +6,14 @@
 #include "net/cluster_session.h"
 #include "net/frequencies_form.h"
 #include "net_fixture.h"
+#include "platform/messages.h"
 #include "platform/text_file.h"
 #include "spot_lines.h"
 #include "test_support.h"
 #include <QComboBox>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QTemporaryDir>
 #include <QTextDocument>
 
 namespace {
@@ -495,4 +497,145 @@ TEST(FrequenciesWindow, ThousandsOfIdsKeepFewLabelsAndIdsShowAsText)
                          QStringLiteral("</id><frequency>1</frequency>"));
     EXPECT_EQ(window.Frequencies().size(), before);
     EXPECT_EQ(window.Frequencies().last().Id, ids[2]);
+}
+
+TEST(ClusterFlood, ANodeRepeatingRequestsIsAnsweredOnceAndDroppedWhenItStopsReading)
+{
+    TScopedMessageCapture messages;
+    TFakeNode node;
+    node.SmallReceiveBuffer();
+    TClusterStation a;
+    a.Window.ClusterHostName->setCurrentText(node.Entry());
+    a.Window.BtnConnectClick();
+    ASSERT_TRUE(a.WaitConnected());
+    ASSERT_TRUE(node.WaitClient());
+
+    // Every option asked for with DO and WILL, twenty times over: each is answered once.
+    QByteArray requests, answers;
+    for (int option = 0; option < 256; ++option) {
+        requests += IAC + char(253) + char(option) + IAC + char(251) + char(option);
+        answers += IAC + char(option == 24 ? 251 : 252) + char(option) + IAC + char(254) + char(option);
+    }
+    node.Send(requests.repeated(20) + "ready\r\n");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return a.Window.Terminal->Lines().contains(QStringLiteral("ready")); }, 10000));
+    a.Window.SHDXButtonClick();
+    ASSERT_TRUE(node.WaitFor("SH/DX\r\n"));
+    EXPECT_EQ(node.Received, answers + "SH/DX\r\n");
+
+    // 15 MB of repeated requests to a session that no longer reads: nothing waits to be sent.
+    node.StopReading();
+    node.Send(requests.repeated(10000) + "flood end\r\n");
+    qint64 unsent = 0;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            unsent = std::max(unsent, a.TelnetClientUnsent());
+            return !a.Window.Connected() || a.Window.Terminal->Lines().contains(QStringLiteral("flood end"));
+        },
+        60000));
+    ASSERT_TRUE(a.Window.Connected());
+    EXPECT_EQ(unsent, 0);
+
+    // Lines the node does not read pile up to the bound; then the link is closed and told.
+    a.Window.TelnetClient->setSocketOption(QAbstractSocket::SendBufferSizeSocketOption, 4096);
+    const QString line(1000, QLatin1Char('c'));
+    qint64 sent = 0;
+    while (a.Window.Connected() && sent < 64 * 1024 * 1024) {
+        a.Window.TerminalNewLine(line);
+        sent += line.size() + 2;
+        unsent = std::max(unsent, a.TelnetClientUnsent());
+        QCoreApplication::processEvents();
+    }
+    const QString notice = QStringLiteral("DX cluster link closed: the node does not read what is sent");
+    EXPECT_FALSE(a.Window.Connected());
+    EXPECT_GT(sent, TClusterSession::MaxUnsentBytes);
+    EXPECT_LE(unsent, TClusterSession::MaxUnsentBytes);
+    EXPECT_EQ(a.TelnetClientUnsent(), 0);
+    const QStringList lines = a.Window.Terminal->Lines();
+    ASSERT_GE(lines.size(), 2);
+    EXPECT_EQ(lines.mid(lines.size() - 2), (QStringList{notice, QStringLiteral("Disconnected...")}));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !messages.Texts().isEmpty(); }, 10000));
+    EXPECT_EQ(messages.Texts(), QStringList{notice});
+    EXPECT_EQ(a.Colors.last(), QColor(Qt::red));
+
+    // A new session (which sends the remembered login first) answers the options again.
+    node.Received.clear();
+    a.Window.BtnConnectClick();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return a.Window.Connected() && node.Connections == 2; }, 10000));
+    ASSERT_TRUE(node.WaitFor("SH/DX\r\n"));
+    node.Received.clear();
+    node.Send(requests.left(12));
+    ASSERT_TRUE(node.WaitFor(answers.left(12)));
+    EXPECT_EQ(node.Received, answers.left(12));
+}
+
+TEST_F(ClusterLANFixture, ASpotFloodKeepsTheNewestSpotsAndTheBeacons)
+{
+    QTemporaryDir dir;
+    const QString beacons = dir.filePath(QStringLiteral("BeaconList.csv"));
+    WriteBytes(beacons, "Frequency;Band;Call;Locator\r\n144412000;144 MHz;S55ZRS;JN76\r\n");
+    for (TClusterStation *station : {&A, &B})
+        ASSERT_EQ(station->Store.LoadBeacons(beacons), 1);
+
+    // The node sends twice as many spots as a table keeps, 500 lines to a piece, each piece
+    // read and relayed before the next.
+    const qsizetype max = TSpotStore::MaxSpots;
+    const int total = int(2 * max + 300);
+    auto call = [](int Number) { return QStringLiteral("S5%1F").arg(Number); };
+    for (int first = 0; first < total; first += 500) {
+        QByteArray piece;
+        const int last = std::min(first + 500, total) - 1;
+        for (int i = first; i <= last; ++i)
+            piece += ClusterSpotLine(QStringLiteral("S50A"), QStringLiteral("%1.0").arg(144000 + i % 400), call(i),
+                                     QStringLiteral("JN76"), QStringLiteral("1200"))
+                         .toLatin1() +
+                     "\r\n";
+        Node.Send(piece);
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return A.Calls().contains(call(last)) && B.Calls().contains(call(last)); }, 20000))
+            << last;
+    }
+
+    // Each table holds only the newest spots, in the order they came, and the beacon.
+    auto spots = [](const TClusterStation &Station) {
+        QStringList calls;
+        for (const TBandMapRow &row : Station.BandMap)
+            if (row.SpotType != QLatin1String("F"))
+                calls << row.Call;
+        return calls;
+    };
+    for (TClusterStation *station : {&A, &B}) {
+        const QStringList held = spots(*station);
+        ASSERT_LE(held.size(), max);
+        ASSERT_GE(held.size(), TSpotStore::KeptSpots);
+        QStringList newest;
+        for (int i = total - int(held.size()); i < total; ++i)
+            newest << call(i);
+        EXPECT_EQ(held, newest);
+        QStringList packet;
+        for (const TPacketSpotRow &row : station->Packet)
+            packet << row.Call;
+        EXPECT_EQ(packet, newest);
+        EXPECT_TRUE(station->Calls().contains(QStringLiteral("S55ZRS")));
+    }
+
+    // A later spot of the oldest call held makes it new: the spots that came before go
+    // instead when the table is full again.
+    const QStringList held = spots(A);
+    QByteArray piece = ClusterSpotLine(QStringLiteral("S50A"), QStringLiteral("144100.0"), held.first(),
+                                       QStringLiteral("JN76"), QStringLiteral("1201"))
+                           .toLatin1() +
+                       "\r\n";
+    const int extra = int(max - held.size()) + 1;
+    for (int i = total; i < total + extra; ++i)
+        piece += ClusterSpotLine(QStringLiteral("S50A"), QStringLiteral("144101.0"), call(i), QStringLiteral("JN76"),
+                                 QStringLiteral("1201"))
+                     .toLatin1() +
+                 "\r\n";
+    Node.Send(piece);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return A.Calls().contains(call(total + extra - 1)); }, 10000));
+    const QStringList after = spots(A);
+    EXPECT_TRUE(after.contains(held.first()));
+    EXPECT_FALSE(after.contains(held[1]));
+    EXPECT_LE(after.size(), max);
+    EXPECT_EQ(A.Packet.size(), after.size());
 }

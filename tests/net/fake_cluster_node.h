@@ -4,11 +4,13 @@
 #include "frame/vesta_terminal.h"
 #include "net/dx_cluster_form.h"
 #include "net/spot_store.h"
+#include <QAbstractSocket>
 #include <QCoreApplication>
 #include <QPointer>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
+#include <sys/socket.h>
 
 inline const QByteArray IAC(1, char(255));
 inline const QByteArray DoTType = IAC + char(253) + char(24);
@@ -25,7 +27,7 @@ public:
         connect(&Server, &QTcpServer::newConnection, this, [this] {
             Client = Server.nextPendingConnection();
             ++Connections;
-            connect(Client, &QTcpSocket::readyRead, this, [this] { Received += Client->readAll(); });
+            Reading = connect(Client, &QTcpSocket::readyRead, this, [this] { Received += Client->readAll(); });
             if (!Greeting.isEmpty())
                 Client->write(Greeting);
         });
@@ -53,6 +55,20 @@ public:
     {
         return QTest::qWaitFor([&] { return Received.contains(Bytes); }, TimeoutMs);
     }
+    // A node that reads no more: what the client sends waits in the kernel's buffers and then
+    // in the client's own.
+    void StopReading()
+    {
+        disconnect(Reading);
+        Client->setReadBufferSize(1);
+    }
+    // Small kernel receive buffers for the clients still to come, so that a node that does
+    // not read is full after a few kilobytes.
+    void SmallReceiveBuffer()
+    {
+        const int size = 4096;
+        setsockopt(int(Server.socketDescriptor()), SOL_SOCKET, SO_RCVBUF, &size, sizeof size);
+    }
     bool WaitClient(int TimeoutMs = 10000)
     {
         return QTest::qWaitFor([&] { return Client != nullptr; }, TimeoutMs);
@@ -63,6 +79,7 @@ public:
     QByteArray Greeting;
     QByteArray Received;
     int Connections = 0;
+    QMetaObject::Connection Reading;
 };
 
 // A cluster window with its own spot tables.
@@ -74,6 +91,8 @@ struct TClusterStation {
         Window.SetDXCButtonColor = [this](const QColor &Color) { Colors << Color; };
     }
     bool WaitConnected() { return QTest::qWaitFor([&] { return Window.Connected(); }, 10000); }
+    // Bytes waiting in the telnet socket to be sent to the node.
+    qint64 TelnetClientUnsent() const { return Window.TelnetClient->bytesToWrite(); }
     QString TerminalText() const { return Window.Terminal->Lines().join(QLatin1Char('\n')); }
     QStringList Calls() const
     {

@@ -7,6 +7,8 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QRandomGenerator>
+#include <QTextBlock>
+#include <QTextDocument>
 
 namespace {
 
@@ -251,4 +253,55 @@ TEST_F(NetworkFixture, ChatWindowShowsItsOwnLineOnlyWhenItComesBack)
     EXPECT_EQ(tone.Played, (QList<TToneSequence>{{{1100, 30}}}));
     delete chat;
     Clock::SetFixedUtc(QDateTime());
+}
+
+TEST_F(NetworkFixture, AChatFloodKeepsTheNewestLinesAndSoundsOncePerSecond)
+{
+    TToneRecorder tone;
+    auto *chat = TVestaForm::Create<T_ChatForm>(nullptr, nullptr);
+    chat->Tone = &tone;
+    qint64 now = 5000;
+    chat->NowMs = [&] { return now; };
+    Nodes[0].Network->OnChat = [chat](QObject *, const QString &Text) { chat->ShowIncomingMessage(Text); };
+
+    // A peer sends three times the lines the window keeps, 100 datagrams at a time, each lot
+    // taken before the next; the clock stands still meanwhile.
+    const int max = T_ChatForm::MaxLines;
+    const int total = 3 * max;
+    auto line = [](int Number) { return QStringLiteral("<12:00>flood: line %1").arg(Number); };
+    for (int first = 0; first < total; first += 100) {
+        const int last = std::min(first + 100, total) - 1;
+        for (int i = first; i <= last; ++i)
+            SendRaw(line(i).toLatin1());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return chat->Memo1->document()->lastBlock().text() == line(last); }, 10000))
+            << last;
+    }
+    QStringList newest;
+    for (int i = total - max; i < total; ++i)
+        newest << line(i);
+    EXPECT_EQ(chat->Memo1->toPlainText(), newest.join(QLatin1Char('\n')));
+    EXPECT_EQ(tone.Played.size(), 1);
+
+    // A second later a line sounds again; within the second it does not.
+    now += T_ChatForm::MinToneIntervalMs - 1;
+    chat->ShowIncomingMessage(QStringLiteral("quiet"));
+    EXPECT_EQ(tone.Played.size(), 1);
+    now += 1;
+    chat->ShowIncomingMessage(QStringLiteral("heard"));
+    EXPECT_EQ(tone.Played, (QList<TToneSequence>(2, {{1100, 30}})));
+
+    // Long lines from a peer go on over lines of the cap; the count still holds.
+    for (int i = 0; i < 4; ++i) {
+        const QChar letter = QLatin1Char(char('a' + i));
+        SendRaw(QByteArray(60000, char('a' + i)));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return chat->Memo1->document()->lastBlock().text().startsWith(letter); },
+                                    10000))
+            << i;
+    }
+    const QTextDocument *document = chat->Memo1->document();
+    EXPECT_EQ(document->blockCount(), max);
+    for (QTextBlock block = document->begin(); block.isValid(); block = block.next())
+        ASSERT_LE(block.text().size(), T_ChatForm::MaxLineLength) << block.blockNumber();
+    EXPECT_EQ(document->lastBlock().text(), QString(60000 % T_ChatForm::MaxLineLength, QLatin1Char('d')));
+    delete chat;
 }

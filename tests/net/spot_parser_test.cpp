@@ -70,6 +70,18 @@ TEST(SpotParser, LinesFieldByField)
          ClusterListingLine(QStringLiteral("14x300.00"), QStringLiteral("S51ABC"), QStringLiteral("2359"), QString(),
                             QStringLiteral("OK1KHL")),
          TSpotLineKind::Bad, {}},
+        {"a 13-character call fills columns 27 to 39",
+         ClusterSpotLine(QStringLiteral("OK1KHL"), QStringLiteral("144300.0"), QStringLiteral("S51ABC/P/MM12"),
+                         QStringLiteral("JN76TA tnx QSO"), QStringLiteral("1234")),
+         TSpotLineKind::Spot,
+         {QStringLiteral("S51ABC/P/MM12"), QStringLiteral("12:34"), QStringLiteral("OK1KHL"),
+          QStringLiteral("JN76TA tnx QSO"), 144300000}},
+        {"a 13-character call one column later",
+         ClusterSpotLine(QStringLiteral("OK1KHL"), QStringLiteral("144300.0"), QStringLiteral(" S51ABC/P/MM12"),
+                         QStringLiteral(" JN76TA"), QStringLiteral("1234")),
+         TSpotLineKind::Spot,
+         {QStringLiteral("S51ABC/P/MM12"), QStringLiteral("12:34"), QStringLiteral("OK1KHL"), QStringLiteral("JN76TA"),
+          144300000}},
         {"other node text", QString(80, QLatin1Char('-')), TSpotLineKind::None, {}},
     };
     for (const Case &c : cases) {

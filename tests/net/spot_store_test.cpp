@@ -402,3 +402,31 @@ TEST_F(SpotStoreTest, ANoteMarksTheCallsSpotsDuplicateExceptInKVP)
         EXPECT_EQ(Changes, changes + (k.Marks ? 1 : 0));
     }
 }
+
+TEST_F(SpotStoreTest, SpotsOneByOneBeyondTheBoundKeepTheNewestWithTheirMarks)
+{
+    MakeLog(ckKVP);
+    SetBand(QStringLiteral("3,5 MHz"));
+    Store.EntryBand = [] { return QStringLiteral("3,5 MHz"); };
+    Enter(QStringLiteral("S51XYZ"), QString(), QStringLiteral("CW"), QStringLiteral("001"), QStringLiteral("LJ"));
+
+    // Manual spots, each a change of its own: LJ is worked in CW, ZZ is a new multiplier.
+    const int total = int(TSpotStore::MaxSpots) + 1;
+    auto call = [](int Number) { return QStringLiteral("S5%1M").arg(Number); };
+    for (int i = 0; i < total; ++i)
+        Spot(call(i), QStringLiteral("14:00"), 3510000 + i, QStringLiteral("M"),
+             i % 2 ? QStringLiteral("ZZ") : QStringLiteral("LJ"));
+    ASSERT_EQ(BandMap.size(), TSpotStore::KeptSpots);
+    EXPECT_EQ(BandMap.first().Call, call(total - int(TSpotStore::KeptSpots)));
+    EXPECT_EQ(BandMap.last().Call, call(total - 1));
+    for (const TBandMapRow &row : BandMap)
+        ASSERT_EQ(row.Multiplier, row.Received_exchange == QLatin1String("ZZ") ? QStringLiteral("M") : QString())
+            << row.Call.toStdString();
+    EXPECT_EQ(Changes, total);
+
+    // ZZ worked now: the next spot marks the rows kept again.
+    Enter(QStringLiteral("S52ZZ"), QString(), QStringLiteral("CW"), QStringLiteral("002"), QStringLiteral("ZZ"));
+    Spot(call(total), QStringLiteral("14:01"), 3509000, QStringLiteral("M"), QStringLiteral("ZZ"));
+    for (const TBandMapRow &row : BandMap)
+        ASSERT_TRUE(row.Multiplier.isEmpty()) << row.Call.toStdString();
+}

@@ -1,4 +1,5 @@
 #include "core/contact_checks.h"
+#include "core/frequency.h"
 #include <QStringList>
 #include <algorithm>
 
@@ -97,6 +98,18 @@ bool IsFreqText(const QString &Text)
                 return false;
     }
     return true;
+}
+
+bool IsFreqOnBand(const QString &Freq, const QString &Band)
+{
+    if (Freq.isEmpty() || Freq == QLatin1String("0,00"))
+        return true;
+    return IsFreqText(Freq) && FrequencyOnBand(FreqTextToHz(Freq), Band);
+}
+
+QString FreqOnBand(const QString &Freq, const QString &Band)
+{
+    return IsFreqOnBand(Freq, Band) ? Freq : QString();
 }
 
 bool IsRemarksText(const QString &Text)

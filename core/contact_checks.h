@@ -43,6 +43,12 @@ bool IsModeText(const QString &Text);
 // A frequency as the contest table keeps it: empty, or kHz with "." between thousands and two
 // decimals after "," ("144.300,00", "0,00").
 bool IsFreqText(const QString &Text);
+// A Freq text a contact of Band keeps: empty, "0,00" (no frequency was reported), or a frequency
+// on Band (its band window or ADIF's span of it), the transverter offset already added.
+bool IsFreqOnBand(const QString &Freq, const QString &Band);
+// The Freq a contact of Band is stored with: Freq when IsFreqOnBand, else empty (a rig off the
+// contact's band, a file's frequency of another band).
+QString FreqOnBand(const QString &Freq, const QString &Band);
 
 // Remarks: at most MaxRemarksLength characters, no control characters.
 bool IsRemarksText(const QString &Text);

@@ -1,5 +1,6 @@
 #include "core/contact_writer.h"
 #include "core/common.h"
+#include "core/contact_checks.h"
 #include "core/contest_table.h"
 #include "core/custom_log.h"
 #include "platform/database.h"
@@ -119,7 +120,8 @@ qint64 TContactWriter::Write(const TContactRow &Row, const TContactFigures &Figu
     insert.BindDate(QStringLiteral("Date"), Row.Date);
     insert.BindTime(QStringLiteral("Time"), Row.Time);
     insert.BindText(QStringLiteral("Band"), Row.Band);
-    insert.BindText(QStringLiteral("Freq"), Row.Freq);
+    // A frequency off the contact's band is none of its own: the contact is stored without one.
+    insert.BindText(QStringLiteral("Freq"), FreqOnBand(Row.Freq, Row.Band));
     BindOptional(insert, QStringLiteral("Sent_QSO_number"), Row.SentNumber);
     insert.BindText(QStringLiteral("Call"), Row.Call);
     // The key of the duplicate tests is always the call's own.

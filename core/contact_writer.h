@@ -71,7 +71,7 @@ public:
     TContactWriter &operator=(const TContactWriter &) = delete;
 
     // Stores the row with the figures given (the entry line computes its own) and returns its
-    // rowid. Throws EDatabaseError when the engine refuses it (a row equal in date, time, band,
+    // rowid; a Freq off the row's band is stored empty (FreqOnBand). Throws EDatabaseError when the engine refuses it (a row equal in date, time, band,
     // number and call).
     qint64 Write(const TContactRow &Row, const TContactFigures &Figures);
 

@@ -365,14 +365,22 @@ bool TCustomLog::SaveEntry()
 
     qint64 storedRowId = 0;
     if (editing) {
-        // An edit keeps the row's Freq and Operator: neither is loaded into the entry line.
+        // An edit keeps the row's Freq and Operator: neither is loaded into the entry line. A Freq
+        // off the contact's band (an edit moved it to another one) is not kept.
+        QString freq;
+        {
+            TQuery stored(Table(), Sql("SELECT Freq FROM %1 WHERE ") + QSOKeyCondition());
+            BindQSOKey(stored, EditedKey);
+            if (stored.Next())
+                freq = stored.Text(0);
+        }
         TQuery query(Table(), Sql("UPDATE %1 SET Date=:Date, Time=:Time, Call=:Call, BaseCall=:BaseCall, Band=:Band,"
                                   " Mode=:Mode, Sent_RST=:Sent_RST, Sent_QSO_number=:Sent_QSO_number,"
                                   " Received_RST=:Received_RST, Received_QSO_number=:Received_QSO_number,"
                                   " Received_WWL=:Received_WWL, Received_Exchange=:Received_Exchange,"
                                   " QSO_points=:QSO_Points, QSO_distance=:QSO_distance, QSO_azimuth=:QSO_azimuth,"
                                   " New_Exchange=:New_Exchange, New_WWL=:New_WWL, New_DXCC=:New_DXCC,"
-                                  " Duplicate_QSO=:Duplicate_QSO, Remarks=:Remarks WHERE ")
+                                  " Duplicate_QSO=:Duplicate_QSO, Remarks=:Remarks, Freq=:Freq WHERE ")
                                   + QSOKeyCondition());
         query.BindDate(QStringLiteral("Date"), date);
         query.BindTime(QStringLiteral("Time"), time);
@@ -397,6 +405,7 @@ bool TCustomLog::SaveEntry()
         query.BindText(QStringLiteral("New_DXCC"), newDXCC);
         query.BindText(QStringLiteral("Duplicate_QSO"), dupe);
         query.BindText(QStringLiteral("Remarks"), record.Remarks);
+        query.BindText(QStringLiteral("Freq"), FreqOnBand(freq, record.Band));
         BindQSOKey(query, EditedKey);
         query.Exec();
         if (Table().Changes() == 0)

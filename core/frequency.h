@@ -15,6 +15,10 @@ qint64 BandDefaultFrequency(const QString &bandName);
 // Band name of an ADIF band ("70cm" -> "432 MHz"), compared without regard to case; empty when
 // unknown.
 QString ADIFBandToBand(const QString &adifBand);
+// Band name of the ADIF band whose span in ADIF's band table holds Hz, both ends included
+// (2mm spans 134 to 149 GHz, 70cm 420 to 450 MHz); empty when none does. The spans are wider
+// than the band windows of FrequencyToBand on several bands.
+QString ADIFFrequencyToBand(qint64 hz);
 // ADIF band (lower case) of a band name, compared exactly; empty when unknown.
 QString BandToADIFBand(const QString &bandName);
 // Hz as kHz rounded to 8 significant digits, written with two decimals and the separators of
@@ -27,3 +31,9 @@ qint64 RoundFrequencyText(qint64 hz);
 // decimals (144300000 -> "144.300,00", 0 -> "0,00"). Never in exponent notation; from 10 GHz up
 // the text is longer than 12 characters and is stored whole.
 QString FrequencyToFreqText(qint64 Hz);
+// Hz lies on the band named Band: in its band window, or in the span ADIF's band table gives
+// it (a contact's frequency as an ADIF file may hold it).
+bool FrequencyOnBand(qint64 Hz, const QString &Band);
+// Hz of a Freq column text ("144.300,00" -> 144300000); 0 for an empty text, -1 for a text that
+// is no frequency.
+qint64 FreqTextToHz(const QString &Freq);

@@ -295,17 +295,19 @@ public:
             it = FBands.insert(band, BandToADIFBand(band));
         return *it;
     }
-    const QString &Frequency(const QString &freq)
+    // FREQ of a contact of the band: none outside the span ADIF gives its BAND.
+    const QString &Frequency(const QString &band, const QString &freq)
     {
-        auto it = FFrequencies.find(freq);
-        if (it == FFrequencies.end())
-            it = FFrequencies.insert(freq, ADIFFrequency(freq));
+        QHash<QString, QString> &frequencies = FFrequencies[band];
+        auto it = frequencies.find(freq);
+        if (it == frequencies.end())
+            it = frequencies.insert(freq, ADIFFrequencyToBand(FreqTextToHz(freq)) == band ? ADIFFrequency(freq) : QString());
         return *it;
     }
 
 private:
     QHash<QString, QString> FBands;
-    QHash<QString, QString> FFrequencies;
+    QHash<QString, QHash<QString, QString>> FFrequencies;
 };
 
 }
@@ -324,7 +326,7 @@ QStringList ADIFQueryLines(TQuery &Query, const QString &ProgramName, const QStr
         AppendField(a, QLatin1String("QSO_DATE"), Query.Text(c.Date), QLatin1Char('-'));
         AppendField(a, QLatin1String("TIME_ON"), Query.Text(c.Time), QLatin1Char(':'));
         AppendField(a, QLatin1String("BAND"), cache.Band(Query.Text(c.Band)));
-        const QString &frequency = cache.Frequency(Query.Text(c.Freq));
+        const QString &frequency = cache.Frequency(Query.Text(c.Band), Query.Text(c.Freq));
         if (!frequency.isEmpty())
             AppendField(a, QLatin1String("FREQ"), frequency);
         AppendField(a, QLatin1String("MODE"), Query.Text(c.Mode));
@@ -399,7 +401,7 @@ QString ADIFLogText(TCustomLog &Log)
         if (on[afBAND])
             AppendField(text, QLatin1String("BAND"), cache.Band(band));
         if (on[afFREQ]) {
-            const QString &frequency = cache.Frequency(query->Text(c.Freq));
+            const QString &frequency = cache.Frequency(band, query->Text(c.Freq));
             if (!frequency.isEmpty())
                 AppendField(text, QLatin1String("FREQ"), frequency);
         }

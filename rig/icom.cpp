@@ -105,19 +105,14 @@ qint32 TIC::TextToFilter(const QByteArray &S)
 
 template <class F> void TIC::ForEachFrame(const QByteArray &Data, F Frame)
 {
-    ReceiveBuffer += Data;
-    for (int end = ReceiveBuffer.indexOf(char(0xFD)); end >= 0; end = ReceiveBuffer.indexOf(char(0xFD))) {
-        // No frame holds FE, so the frame is what follows the last FE FE before its FD.
-        const int start = end >= 2 ? int(ReceiveBuffer.lastIndexOf(QByteArray("\xFE\xFE", 2), end - 2)) : -1;
+    const QByteArray preamble("\xFE\xFE", 2);
+    // No frame holds FE, so a frame starts at the last FE FE before its FD.
+    const auto start = [&preamble](const QByteArray &bytes) { return std::max<qsizetype>(bytes.lastIndexOf(preamble), 0); };
+    TakePieces(Data, char(0xFD), start, [&](const QByteArray &piece) {
         // Destination, source and command at least; anything shorter is no frame.
-        if (start >= 0 && end - start - 2 >= 3) {
-            const QByteArray frame = ReceiveBuffer.mid(start + 2, end - start - 2);
-            ReceiveBuffer.remove(0, end + 1);
-            Frame(frame);
-        } else {
-            ReceiveBuffer.remove(0, end + 1);
-        }
-    }
+        if (piece.startsWith(preamble) && piece.size() >= 2 + 3 + 1)
+            Frame(piece.mid(2, piece.size() - 3));
+    });
 }
 
 void TIC::ProcessTelegram(const QByteArray &Data)

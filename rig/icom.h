@@ -32,6 +32,7 @@ protected:
     // Calls Frame for every FD-terminated piece holding FE FE before its FD, with the bytes
     // between the last FE FE and the FD (destination, source, command, data): a stray FE, a
     // longer preamble or a frame cut short by a collision in front of it does not hide it.
+    // Bytes that end in no FD are kept from their last FE FE, at most MaxTelegramBytes.
     template <class F> void ForEachFrame(const QByteArray &Data, F Frame);
 };
 

@@ -1,4 +1,5 @@
 #include "rig/kenwood.h"
+#include <algorithm>
 
 namespace {
 
@@ -90,13 +91,10 @@ TRigMode TTS::TextToMode(const QByteArray &S)
 
 void TTS::ProcessTelegram(const QByteArray &Data)
 {
-    ReceiveBuffer += Data;
-    for (int end = ReceiveBuffer.indexOf(';'); end >= 0; end = ReceiveBuffer.indexOf(';')) {
-        const QByteArray piece = ReceiveBuffer.left(end + 1);
-        ReceiveBuffer.remove(0, end + 1);
+    TakePieces(Data, ';', TextTelegramStart, [this](const QByteArray &piece) {
         // What we sent, back from an echoing line.
         if (TakeEcho(piece))
-            continue;
+            return;
         if (piece.startsWith("IF") && piece.size() == 38) {
             AwaitingAnswer = false;
             MarkInUse(*this, piece[30] == '1');
@@ -121,7 +119,7 @@ void TTS::ProcessTelegram(const QByteArray &Data)
         }
         if (piece.startsWith("FR"))
             MarkInUse(*this, piece.size() >= 3 && piece[2] == '1');
-    }
+    });
 }
 
 // ---------------------------------------------------------------- EK 893
@@ -198,14 +196,13 @@ TRigMode TRohde_Schwartz_EK893::TextToMode(const QByteArray &S)
 
 void TRohde_Schwartz_EK893::ProcessTelegram(const QByteArray &Data)
 {
-    ReceiveBuffer += Data;
-    for (int end = ReceiveBuffer.indexOf('\r'); end >= 0; end = ReceiveBuffer.indexOf('\r')) {
-        QByteArray answer = ReceiveBuffer.left(end);
-        const bool echo = TakeEcho(ReceiveBuffer.left(end + 1));
-        ReceiveBuffer.remove(0, end + 1);
+    // A telegram starts with LF.
+    const auto start = [](const QByteArray &bytes) { return std::max<qsizetype>(bytes.lastIndexOf('\n'), 0); };
+    TakePieces(Data, '\r', start, [this](const QByteArray &piece) {
         // Our own telegram back from an echoing line is no answer.
-        if (echo)
-            continue;
+        if (TakeEcho(piece))
+            return;
+        QByteArray answer = piece.left(piece.size() - 1);
         AwaitingAnswer = false;
         const int lf = answer.indexOf('\n');
         if (lf >= 0)
@@ -220,7 +217,7 @@ void TRohde_Schwartz_EK893::ProcessTelegram(const QByteArray &Data)
             body = answer.mid(3);
         }
         if (prefix != "A" + AddressText || body.size() < 2 || body[1] == '?')
-            continue;
+            return;
         qint64 hz = 0;
         if (body[0] == 'F') {
             // Digits only, within 32 bits; anything else is dropped.
@@ -229,5 +226,5 @@ void TRohde_Schwartz_EK893::ProcessTelegram(const QByteArray &Data)
         } else if (body[0] == 'I') {
             GetVFO(0)->UpdateMode(TextToMode(body.mid(1, 1)));
         }
-    }
+    });
 }

@@ -1,6 +1,8 @@
 #include "rig/station.h"
 #include <QRandomGenerator>
 #include <QTimer>
+#include <algorithm>
+#include <vector>
 
 QString RigModeName(TRigMode Mode)
 {
@@ -261,6 +263,37 @@ bool TStation::StripEcho()
         if (sent.size() > ReceiveBuffer.size() && sent.startsWith(ReceiveBuffer))
             return false;
     return true;
+}
+
+qsizetype TextTelegramStart(const QByteArray &Bytes)
+{
+    for (qsizetype i = Bytes.size(); i > 0; --i) {
+        const uchar c = uchar(Bytes[i - 1]);
+        if (c < 0x20 || c >= 0x7F)
+            return i;
+    }
+    return 0;
+}
+
+void TStation::TakePieces(const QByteArray &Data, char End, const std::function<qsizetype(const QByteArray &)> &Start,
+                          const std::function<void(const QByteArray &)> &Piece)
+{
+    const qsizetype from = ReceiveBuffer.size();
+    ReceiveBuffer += Data;
+    // The pieces leave the buffer before any is read: reading one may send a telegram.
+    std::vector<QByteArray> pieces;
+    qsizetype begin = 0;
+    for (qsizetype end = ReceiveBuffer.indexOf(End, from); end >= 0; end = ReceiveBuffer.indexOf(End, begin)) {
+        QByteArray piece = ReceiveBuffer.mid(begin, end + 1 - begin);
+        piece.remove(0, Start(piece));
+        pieces.push_back(std::move(piece));
+        begin = end + 1;
+    }
+    ReceiveBuffer.remove(0, begin);
+    if (ReceiveBuffer.size() > MaxTelegramBytes)
+        ReceiveBuffer.remove(0, std::max(Start(ReceiveBuffer), ReceiveBuffer.size() - MaxTelegramBytes));
+    for (const QByteArray &piece : pieces)
+        Piece(piece);
 }
 
 void TStation::SetQueryInterval(int Ms)

@@ -15,6 +15,9 @@
 class QTimer;
 class TStation;
 
+// The longest telegram a driver reads; received bytes that end none within it are no telegram.
+constexpr qsizetype MaxTelegramBytes = 1024;
+
 // Rig mode codes, shared by the rig drivers and the entry window.
 using TRigMode = quint8;
 enum : TRigMode {
@@ -175,6 +178,13 @@ protected:
     // buffer holds only the start of one.
     bool TakeEcho(const QByteArray &Piece);
     bool StripEcho();
+    // Adds Data to ReceiveBuffer and gives Piece every piece that ends in End (End included),
+    // oldest first, from its last plausible telegram start on (Start: where a telegram may
+    // begin in a text, 0 when anywhere). Only the new bytes are searched for End: what the
+    // buffer kept holds none. A rest longer than MaxTelegramBytes (a device that never sends
+    // End) keeps its bytes from a plausible start, at most MaxTelegramBytes of them.
+    void TakePieces(const QByteArray &Data, char End, const std::function<qsizetype(const QByteArray &)> &Start,
+                    const std::function<void(const QByteArray &)> &Piece);
 
 private:
     void RememberSent(const QByteArray &Telegram);
@@ -197,6 +207,9 @@ qint64 BCDToInt(const QByteArray &S);
 bool IsBCD(const QByteArray &S);
 // Big-endian unsigned integer of up to four bytes.
 quint32 BytesToInt(const QByteArray &S);
+// Where a telegram of a text protocol may start in Bytes: after the last byte no such telegram
+// holds (a control character, or a byte from 7F up); 0 when there is none.
+qsizetype TextTelegramStart(const QByteArray &Bytes);
 // "$FE$FE" for the bytes FE FE.
 QString BytesToHexText(const QByteArray &S);
 // 0 <= Value < 10^Digits: the value fits a field of that many decimal digits.

@@ -407,13 +407,10 @@ TRigMode TFT_2000::TextToMode(const QByteArray &S)
 
 void TFT_2000::ProcessTelegram(const QByteArray &Data)
 {
-    ReceiveBuffer += Data;
-    for (int end = ReceiveBuffer.indexOf(';'); end >= 0; end = ReceiveBuffer.indexOf(';')) {
-        const QByteArray piece = ReceiveBuffer.left(end + 1);
-        ReceiveBuffer.remove(0, end + 1);
+    TakePieces(Data, ';', TextTelegramStart, [this](const QByteArray &piece) {
         // What we sent, back from an echoing line.
         if (TakeEcho(piece))
-            continue;
+            return;
         if (piece.startsWith("IF") && piece.size() == 26) {
             AwaitingAnswer = false;
             MarkInUse(*this, false);
@@ -436,5 +433,5 @@ void TFT_2000::ProcessTelegram(const QByteArray &Data)
             SendTelegram("PS1;");
         if (piece.startsWith("FT"))
             MarkInUse(*this, piece.size() >= 3 && piece[2] == '1');
-    }
+    });
 }

@@ -7,6 +7,7 @@
 #include "platform/com_port.h"
 #include "platform/ini_file.h"
 #include "platform/messages.h"
+#include "reports/adif.h"
 #include "rig/rig_models.h"
 #include <QTimer>
 #include <QToolButton>
@@ -290,4 +291,42 @@ TEST_F(LogFormRigTest, RigFrequencyTheProtocolCannotCarryIsRefusedAndTold)
         }
         Form->Station->SetActive(false);
     }
+}
+
+// The rig on no band of the contest (14.2 MHz) or on a band the contest lacks (70.2 MHz): the
+// Band box stays, and the contact is stored on it without a frequency, so that no export
+// writes a frequency outside the contact's band.
+TEST_F(LogFormRigTest, ContactStoredWhileTheRigIsOffItsBandHasNoFrequency)
+{
+    TPtyPair pair;
+    ASSERT_TRUE(pair.Ok());
+    TPtyPeer radio(pair.B());
+    PortSetup(true, pair.A());
+    Form->ApplyPortSetup(*Ini, false);
+    CatOn();
+    ASSERT_TRUE(Form->CATPort->Connected());
+    Form->Band->setCurrentIndex(Form->Band->findText(QStringLiteral("50 MHz")));
+    Form->Log->ADIFExportFields[afFREQ] = true;
+    const struct {
+        const char *Call;
+        const char *Bcd;  // the rig's transceive report, least significant byte first
+        qint64 Hz;
+        const char *Freq;  // stored
+    } cases[] = {
+        {"S53AB", "0000201400", 14200000, "NULL"},
+        {"OE3XYZ", "0000207000", 70200000, "NULL"},
+        {"S51ZZ", "0000155000", 50150000, "50.150,00"},
+    };
+    int number = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Call);
+        radio.Write(Hex("FEFEE15800") + Hex(c.Bcd) + Hex("FD"));
+        ASSERT_TRUE(WaitUntil([&] { return Form->LabelFrequencyHz() == c.Hz; }));
+        EXPECT_EQ(Form->Band->currentText(), QStringLiteral("50 MHz"));
+        EnterContact(QString::fromLatin1(c.Call), QStringLiteral("001"), QStringLiteral("JN76PO"));
+        EXPECT_EQ(Cell(++number, QStringLiteral("Freq"), QStringLiteral("50 MHz")), QString::fromLatin1(c.Freq));
+    }
+    const QString adif = ADIFLogText(*Form->Log);
+    EXPECT_EQ(adif.count(QStringLiteral("<FREQ:")), 1) << adif.toStdString();
+    EXPECT_TRUE(adif.contains(QStringLiteral("<FREQ:5>50.15"))) << adif.toStdString();
 }

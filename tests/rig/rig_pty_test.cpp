@@ -283,3 +283,43 @@ TEST(RigPort, GarbageFloodOverThePtyChangesNothing)
         EXPECT_FALSE(near.Rig->FrequencySeen);
     }
 }
+
+TEST(RigPort, EndlessBytesWithoutATelegramEndStayBoundedAndAFrameAfterThemIsRead)
+{
+    // A GPS on the CAT port: sentences that never hold the protocol's telegram end.
+    QByteArray sentences;
+    while (sentences.size() < 300000)
+        sentences += "$GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,*47\r\n";
+    QByteArray binary(300000, '\0');
+    QRandomGenerator random(11);
+    for (char &c : binary)
+        c = char(random.bounded(0xFD));  // never FD, the CI-V frame end
+    const struct {
+        const char *Model;
+        QByteArray Garbage;
+        QByteArray Frame;
+        qint64 Hz;
+    } cases[] = {
+        {"IC-706MkIIG", binary, Hex("FEFEE15803 0000304401 FD"), 144300000},
+        {"TS-2000", sentences, "FA00014200000;", 14200000},
+        {"FT-2000", sentences, "FA14200000;", 14200000},
+        {"EK-893", QByteArray(sentences).replace('\r', ' '), "\nA00F7050000\r", 7050000},
+    };
+    TPtyPair pair;
+    ASSERT_TRUE(pair.Ok());
+    TPtyPeer peer(pair.B());
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Model);
+        TRigOnPty near(QString::fromLatin1(c.Model), pair.A());
+        near.Rig->GetVFO(0)->Frequency = 50100000;
+        qsizetype largest = 0;
+        QObject::connect(&near.Port, &TComPort::RxChar,
+                         [&] { largest = std::max(largest, near.Rig->ReceiveBuffer.size()); });
+        peer.Write(c.Garbage);
+        EXPECT_TRUE(WaitUntil([&] { return near.Read == c.Garbage.size(); }));
+        EXPECT_LE(largest, MaxTelegramBytes);
+        EXPECT_EQ(near.Rig->GetVFO(0)->Frequency, 50100000);
+        peer.Write(c.Frame);
+        EXPECT_TRUE(WaitUntil([&] { return near.Rig->GetVFO(0)->Frequency == c.Hz; }));
+    }
+}

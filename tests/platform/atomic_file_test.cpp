@@ -152,6 +152,8 @@ TEST(AtomicFile, IniAndTextFilesOnAFullDiskKeepTheirOldBytes)
     EXPECT_EQ(ReadBytes(contest), oldContest);
     EXPECT_EQ(ReadBytes(settings), oldSettings);
     EXPECT_EQ(ReadBytes(export_), QByteArray("old export\r\n"));
+    // No temporary file left; the INI files' lock files stay.
     EXPECT_EQ(AllFilesIn(dir.path()),
-              (QStringList{QStringLiteral("May.adi"), QStringLiteral("May.vhf"), QStringLiteral("Tropolog.ini")}));
+              (QStringList{QStringLiteral(".May.vhf.lock"), QStringLiteral(".Tropolog.ini.lock"), QStringLiteral("May.adi"),
+                           QStringLiteral("May.vhf"), QStringLiteral("Tropolog.ini")}));
 }

@@ -122,6 +122,12 @@ bool TAtomicFile::Open()
     const QFileInfo info(Target);
     if (info.isDir())
         return FailErrno(EISDIR);
+    // A file the user made read-only stays as it is, as a write in place would leave it; a
+    // file without any write bit is refused even where the system would let the rename pass.
+    struct stat old;
+    const bool exists = ::stat(Encoded(Target).constData(), &old) == 0;
+    if (exists && (::access(Encoded(Target).constData(), W_OK) != 0 || (old.st_mode & 0222) == 0))
+        return FailErrno(EACCES);
     const QString folder = info.absolutePath();
     // A hidden name beside the target, so that the rename stays on one file system.
     for (int attempt = 0; attempt < 100; ++attempt) {
@@ -141,8 +147,7 @@ bool TAtomicFile::Open()
     if (Handle < 0)
         return FailErrno(EEXIST);
     // The replacement keeps the old file's permissions.
-    struct stat old;
-    if (::stat(Encoded(Target).constData(), &old) == 0 && ::fchmod(Handle, old.st_mode & 07777) != 0)
+    if (exists && ::fchmod(Handle, old.st_mode & 07777) != 0)
         return FailErrno(errno);
     Buffer.reserve(BufferLimit);
     return true;

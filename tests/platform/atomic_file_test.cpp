@@ -112,6 +112,40 @@ TEST(AtomicFile, KeepsPermissionsAndLinks)
     EXPECT_EQ(info.st_mode & 07777, 0640u);
 }
 
+// A file the user made read-only is refused by every writer, as a write in place was, root
+// included: the file keeps its bytes and its mode, and no temporary file stays.
+TEST(AtomicFile, AReadOnlyFileIsRefusedAndKept)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("Tropolog.ini"));
+    const QByteArray old = "[Main]\r\nK=old\r\n";
+    WriteBytes(path, old);
+    ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0444), 0);
+    const QString refused = QStringLiteral("Cannot write %1: access is denied; the file was left as it was").arg(path);
+
+    QString error;
+    EXPECT_FALSE(WriteFileAtomically(path, "new", &error));
+    EXPECT_EQ(error, refused);
+    EXPECT_FALSE(WriteTextFile(path, {QStringLiteral("new")}, &error));
+    EXPECT_EQ(error, refused);
+    TIniFile ini(path);
+    EXPECT_FALSE(ini.WriteString(QStringLiteral("Main"), QStringLiteral("K"), QStringLiteral("new")));
+    EXPECT_EQ(ini.LastWriteError(), refused);
+    EXPECT_EQ(ini.ReadString(QStringLiteral("Main"), QStringLiteral("K"), QString()), QStringLiteral("old"));
+
+    EXPECT_EQ(ReadBytes(path), old);
+    struct stat info;
+    ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0444u);
+    for (const QString &name : AllFilesIn(dir.path()))
+        EXPECT_FALSE(name.endsWith(QLatin1String(".tmp"))) << name.toStdString();
+
+    // Writable again, it is written.
+    ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0644), 0);
+    EXPECT_TRUE(WriteFileAtomically(path, "new", &error)) << error.toStdString();
+    EXPECT_EQ(ReadBytes(path), QByteArray("new"));
+}
+
 // The program's own file kinds on a full disk: a small INI file (a contest file), a batch of
 // settings, a text export. Each keeps its old bytes and says which file was not written.
 TEST(AtomicFile, IniAndTextFilesOnAFullDiskKeepTheirOldBytes)

@@ -277,8 +277,6 @@ public:
         return true;
     }
 
-    const QString &FilePath() const { return Path; }
-
     std::vector<TLine> Lines;
     QString ReadError; // why the existing file could not be loaded
     int BatchDepth = 0; // open TIniBatch objects: writes wait for the last one to end

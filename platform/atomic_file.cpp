@@ -4,8 +4,10 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -39,6 +41,49 @@ int WriteAll(int Handle, const char *Data, qsizetype Size, off_t Offset)
             Offset += written;
     }
     return 0;
+}
+
+// When this program started: a temporary file older than that was left by a run that ended.
+const std::chrono::system_clock::time_point ProgramStart = std::chrono::system_clock::now();
+
+// "<folder>/.<name>.<8 hex digits>.tmp", the temporary name of a target.
+bool IsTemporaryOf(const QString &Entry, const QString &TargetName)
+{
+    const qsizetype head = TargetName.size() + 2;
+    if (Entry.size() != head + 12 || !Entry.startsWith(QLatin1Char('.')) || !Entry.endsWith(QLatin1String(".tmp"))
+        || QStringView(Entry).mid(1, TargetName.size()) != TargetName || Entry[head - 1] != QLatin1Char('.'))
+        return false;
+    for (qsizetype i = head; i < head + 8; ++i) {
+        const char16_t c = Entry[i].unicode();
+        if (!((c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f')))
+            return false;
+    }
+    return true;
+}
+
+// Removes the temporary files of the target that a killed run of the program left behind: only
+// names of our own making, last written before this program started and not locked by a writer
+// that is still at work (each writer locks its temporary file while it writes).
+void RemoveStaleTemporaries(const QString &Target)
+{
+    const QFileInfo info(Target);
+    const QString name = info.fileName();
+    const QDir folder = info.absoluteDir();
+    const auto start = std::chrono::duration_cast<std::chrono::seconds>(ProgramStart.time_since_epoch()).count();
+    const QStringList entries = folder.entryList({QStringLiteral(".*.tmp")}, QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString &entry : entries) {
+        if (!IsTemporaryOf(entry, name))
+            continue;
+        const QByteArray path = Encoded(folder.filePath(entry));
+        const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+        if (fd < 0)
+            continue;
+        struct stat file;
+        if (::fstat(fd, &file) == 0 && S_ISREG(file.st_mode) && file.st_mtim.tv_sec < start
+            && ::flock(fd, LOCK_EX | LOCK_NB) == 0)
+            ::unlink(path.constData());
+        ::close(fd);
+    }
 }
 
 }
@@ -122,6 +167,13 @@ bool TAtomicFile::Open()
     const QFileInfo info(Target);
     if (info.isDir())
         return FailErrno(EISDIR);
+    // A file the user made read-only stays as it is, as a write in place would leave it; a
+    // file without any write bit is refused even where the system would let the rename pass.
+    struct stat old;
+    const bool exists = ::stat(Encoded(Target).constData(), &old) == 0;
+    if (exists && (::access(Encoded(Target).constData(), W_OK) != 0 || (old.st_mode & 0222) == 0))
+        return FailErrno(EACCES);
+    RemoveStaleTemporaries(Target);
     const QString folder = info.absolutePath();
     // A hidden name beside the target, so that the rename stays on one file system.
     for (int attempt = 0; attempt < 100; ++attempt) {
@@ -133,6 +185,8 @@ bool TAtomicFile::Open()
         if (fd >= 0) {
             Handle = fd;
             Temporary = name;
+            // Held while the file is written, so that no other run takes it for a stale one.
+            ::flock(fd, LOCK_EX | LOCK_NB);
             break;
         }
         if (errno != EEXIST)
@@ -141,8 +195,7 @@ bool TAtomicFile::Open()
     if (Handle < 0)
         return FailErrno(EEXIST);
     // The replacement keeps the old file's permissions.
-    struct stat old;
-    if (::stat(Encoded(Target).constData(), &old) == 0 && ::fchmod(Handle, old.st_mode & 07777) != 0)
+    if (exists && ::fchmod(Handle, old.st_mode & 07777) != 0)
         return FailErrno(errno);
     Buffer.reserve(BufferLimit);
     return true;

@@ -1,7 +1,11 @@
 // Writes a file whole or not at all. The bytes go to a temporary file in the target's folder;
 // Commit flushes it to the disk (write, fsync, close, each checked) and only then renames it over
 // the target. Any failure removes the temporary file and leaves the target as it was; ErrorText
-// then names the file and says why, in words for the operator.
+// then names the file and says why, in words for the operator. A file without write permission
+// is refused ("access is denied"), as a write in place would be.
+// The temporary file is ".<name>.<8 hex digits>.tmp", locked while it is written. Open removes
+// the target's temporary files that a run killed while saving left behind: of that naming, last
+// written before this program started and not locked by a writer at work.
 #pragma once
 #include <QByteArray>
 #include <QString>

@@ -215,7 +215,7 @@ void TDatabase::BackupTo(const QString &path)
     int rc = sqlite3_open_v2(temp.toUtf8().constData(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     THandlePtr copy(raw);
     if (rc != SQLITE_OK)
-        Throw(raw, rc, temp);
+        Throw(raw, rc, path); // the operator knows the target, not its temporary name
     sqlite3_backup *backup = sqlite3_backup_init(raw, "main", source, "main");
     if (!backup)
         Throw(raw, sqlite3_errcode(raw), path);

@@ -1,6 +1,7 @@
 #include "platform/ini_file.h"
 #include "platform/clock.h"
 #include "platform/date_text.h"
+#include "platform/file_lock.h"
 #include "platform/text_file.h"
 #include <QDir>
 #include <QFileInfo>
@@ -147,6 +148,14 @@ public:
         const TFileStamp stamp = StampOf(Path);
         if (Loaded && stamp == Stamp)
             return;
+        Load(stamp);
+    }
+
+    // Reads the file as it is on disk now, whatever its stamp says: under the file lock a write
+    // starts from what the other writers saved (a file replaced within the clock's resolution
+    // may show the old stamp).
+    void Load(const TFileStamp &stamp)
+    {
         Lines.clear();
         ReadError.clear();
         QStringList texts;
@@ -238,11 +247,41 @@ public:
         return -1;
     }
 
+    // Saves changes made under the file lock: the file as it is on disk now, with each change
+    // applied to it again, so that what other processes wrote since this one loaded stays.
+    // False with *error when the file cannot be locked, read or written; the document then holds
+    // the file as it is.
+    using TChange = std::function<bool(TIniDocument &)>;
+    bool SaveChanges(const std::vector<TChange> &changes, QString *error)
+    {
+        TFileLock lock;
+        if (!lock.Lock(Path, FileLockTimeoutMs, error)) {
+            Loaded = false; // read again: a batch's changes did not reach the file
+            return false;
+        }
+        Load(StampOf(Path));
+        if (!ReadError.isEmpty()) {
+            *error = ReadError;
+            return false;
+        }
+        const std::vector<TLine> onDisk = Lines;
+        bool changed = false;
+        for (const TChange &change : changes)
+            changed = change(*this) || changed;
+        if (!changed)
+            return true; // the file already says so
+        if (!Save(error)) {
+            Lines = onDisk;
+            return false;
+        }
+        return true;
+    }
+
     std::vector<TLine> Lines;
     QString ReadError; // why the existing file could not be loaded
     int BatchDepth = 0; // open TIniBatch objects: writes wait for the last one to end
     bool Dirty = false; // changed in a batch and not saved yet
-    std::vector<TLine> BeforeBatch;
+    std::vector<TChange> Pending; // the batch's changes, applied again when it is saved
 
 private:
     QString Path;
@@ -304,24 +343,18 @@ bool TIniFile::Change(const std::function<bool(TIniDocument &)> &modify)
 {
     std::lock_guard lock(iniMutex);
     TIniDocument &doc = *Document;
-    doc.Refresh();
-    if (!doc.ReadError.isEmpty())
-        return Saved(false, doc.ReadError);
-    const std::vector<TIniDocument::TLine> before = doc.Lines;
-    if (!modify(doc))
-        return Saved(true, QString()); // nothing to save
     if (doc.BatchDepth > 0) {
-        if (!doc.Dirty)
-            doc.BeforeBatch = before;
+        // Reads see the change at once; the file gets it when the batch ends.
+        doc.Refresh();
+        if (!doc.ReadError.isEmpty())
+            return Saved(false, doc.ReadError);
+        modify(doc);
+        doc.Pending.push_back(modify);
         doc.Dirty = true;
         return Saved(true, QString());
     }
     QString error;
-    if (!doc.Save(&error)) {
-        doc.Lines = before;
-        return Saved(false, error);
-    }
-    return Saved(true, QString());
+    return Saved(doc.SaveChanges({modify}, &error), error);
 }
 
 bool TIniFile::WriteString(const QString &Section, const QString &Ident, const QString &Value)
@@ -330,7 +363,7 @@ bool TIniFile::WriteString(const QString &Section, const QString &Ident, const Q
     const QString ident = Ident.trimmed();
     if (ident.isEmpty())
         return Saved(false, QStringLiteral("Empty key name in section [%1] of %2").arg(section, Name));
-    return Change([&](TIniDocument &doc) {
+    return Change([section, ident, Value](TIniDocument &doc) {
         using TLine = TIniDocument::TLine;
         const qsizetype header = doc.FindSection(section);
         if (header < 0) {
@@ -433,7 +466,7 @@ void TIniFile::ReadSectionValues(const QString &Section, QStringList &Strings) c
 bool TIniFile::EraseSection(const QString &Section)
 {
     const QString section = Section.trimmed();
-    return Change([&](TIniDocument &doc) {
+    return Change([section](TIniDocument &doc) {
         bool changed = false;
         for (qsizetype header = doc.FindSection(section); header >= 0; header = doc.FindSection(section, header)) {
             doc.Lines.erase(doc.Lines.begin() + header, doc.Lines.begin() + doc.SectionEnd(header));
@@ -447,7 +480,7 @@ bool TIniFile::DeleteKey(const QString &Section, const QString &Ident)
 {
     const QString section = Section.trimmed();
     const QString ident = Ident.trimmed();
-    return Change([&](TIniDocument &doc) {
+    return Change([section, ident](TIniDocument &doc) {
         // Every copy of the key in the section, so that the key is gone afterwards.
         bool changed = false;
         for (qsizetype key = doc.FindKey(section, ident); key >= 0; key = doc.FindKey(section, ident)) {
@@ -500,14 +533,10 @@ bool TIniBatch::Commit()
     if (--doc.BatchDepth > 0 || !doc.Dirty)
         return FOk = true;
     doc.Dirty = false;
+    const std::vector<TIniDocument::TChange> changes = std::move(doc.Pending);
+    doc.Pending.clear();
     QString error;
-    if (!doc.Save(&error)) {
-        doc.Lines = doc.BeforeBatch;
-        doc.BeforeBatch.clear();
-        FIni.Saved(false, error);
-        return FOk = false;
-    }
-    doc.BeforeBatch.clear();
-    FIni.Saved(true, QString());
-    return FOk = true;
+    FOk = doc.SaveChanges(changes, &error);
+    FIni.Saved(FOk, error);
+    return FOk;
 }

@@ -6,7 +6,10 @@
 // All TIniFile objects on one path share one document: a write through one is seen by the
 // others at once. Every write is saved immediately (temporary file and rename). When the file
 // on disk changed since it was last loaded or saved (another program edited it), it is loaded
-// again before the next read or write. A missing file reads as empty; the first write creates it.
+// again before the next read. A write locks the file against the other processes of this
+// program (platform/file_lock.h), reads it as it is on disk and saves it with the change made,
+// so that keys other processes wrote meanwhile stay; a lock not had within a short wait fails
+// the write with a message. A missing file reads as empty; the first write creates it.
 #pragma once
 #include <QDate>
 #include <QString>
@@ -73,8 +76,9 @@ private:
 };
 
 // Holds back the saves of every write to the file while it lives: the changes are saved once,
-// when the last batch on the file ends (or at Commit). Reads see the changes at once. A failed
-// save puts the document back as it was before the batch and is told by LastWriteFailed().
+// when the last batch on the file ends (or at Commit), made again on the file as it is on disk
+// then. Reads see the changes at once. A failed save leaves the document as the file is and is
+// told by LastWriteFailed().
 class TIniBatch {
 public:
     explicit TIniBatch(TIniFile &Ini);

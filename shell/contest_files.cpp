@@ -1,6 +1,7 @@
 #include "shell/contest_files.h"
 #include "core/contest_table.h"
 #include "platform/database.h"
+#include "platform/file_lock.h"
 #include "platform/ini_file.h"
 #include <QCryptographicHash>
 #include <QDir>
@@ -291,9 +292,12 @@ bool CopyContestTo(TDatabase &Source, const QString &TargetContestFile,
     {
         TIniFile ini(temporary);
         written = WriteContestFile(ini);
+        // The operator chose the target: the message names it, not its temporary name.
         if (!written)
-            Error = ini.LastWriteError();
+            Error = ini.LastWriteError().replace(QDir::toNativeSeparators(temporary),
+                                                 QDir::toNativeSeparators(TargetContestFile));
     }
+    QFile::remove(LockFileName(temporary)); // nobody else knows the temporary name
     if (written && !RenameOver(temporary, TargetContestFile)) {
         written = false;
         Error = QStringLiteral("Cannot write %1").arg(QDir::toNativeSeparators(TargetContestFile));

@@ -28,12 +28,53 @@ QDomElement ChildWith(const QDomElement &Parent, const QString &Tag, const QStri
     return QDomElement();
 }
 
-QDomCDATASection FirstCData(const QDomElement &Element)
+// The translation an element holds: its first CDATA section and the ones right after it (a text
+// holding "]]>" is saved in several). Null without a CDATA section.
+QString CDataText(const QDomElement &Element)
 {
-    for (QDomNode n = Element.firstChild(); !n.isNull(); n = n.nextSibling())
-        if (n.isCDATASection())
-            return n.toCDATASection();
-    return QDomCDATASection();
+    QDomNode n = Element.firstChild();
+    while (!n.isNull() && !n.isCDATASection())
+        n = n.nextSibling();
+    if (n.isNull())
+        return QString();
+    QString text = QLatin1String("");
+    for (; !n.isNull() && n.isCDATASection(); n = n.nextSibling())
+        text += n.toCDATASection().data();
+    return text;
+}
+
+// The text as an XML file can keep it: characters XML 1.0 cannot hold are left out, and line
+// ends become LF, as every XML reader reads them.
+QString XmlKeepable(const QString &Text)
+{
+    QString text = Text;
+    text.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    QString kept;
+    kept.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+            kept += c;
+            kept += text[++i];
+            continue;
+        }
+        const char16_t u = c.unicode();
+        if (c.isSurrogate() || u == 0xFFFE || u == 0xFFFF || (u < 0x20 && u != u'\t' && u != u'\n'))
+            continue;
+        kept += c;
+    }
+    return kept;
+}
+
+// The text as CDATA sections: "]]>" would end a section, so each one is split between two.
+void AppendCData(QDomDocument &Document, QDomElement &Element, const QString &Text)
+{
+    const QStringList pieces = Text.split(QStringLiteral("]]>"));
+    for (qsizetype i = 0; i < pieces.size(); ++i) {
+        const QString head = i > 0 ? QStringLiteral(">") : QString();
+        const QString tail = i + 1 < pieces.size() ? QStringLiteral("]]") : QString();
+        Element.appendChild(Document.createCDATASection(head + pieces[i] + tail));
+    }
 }
 
 int Tag(const QAction *Item)
@@ -141,9 +182,9 @@ QString TTranslations::Lookup(const QString &Name, const QString &Caption, const
     QDomElement translation = ChildWith(context, QStringLiteral("translation"), QStringLiteral("string"), Name);
     QDomElement language = ChildWith(translation, QStringLiteral("language"), QStringLiteral("id"), id);
     if (!language.isNull()) {
-        const QDomCDATASection text = FirstCData(language);
+        const QString text = CDataText(language);
         if (!text.isNull())
-            return text.data();
+            return text;
     }
     if (!Learning)
         return Caption;
@@ -163,6 +204,7 @@ QString TTranslations::Lookup(const QString &Name, const QString &Caption, const
         Learning = false;
         return Caption;
     }
+    typed = XmlKeepable(typed); // shown as it will read back
     if (typed.isEmpty())
         return Caption;
     // A language element holding plain text gets the translation as its CDATA, so that it is
@@ -172,7 +214,7 @@ QString TTranslations::Lookup(const QString &Name, const QString &Caption, const
         language.setAttribute(QStringLiteral("id"), id);
         translation.appendChild(language);
     }
-    language.appendChild(Document.createCDATASection(typed));
+    AppendCData(Document, language, typed);
     return typed;
 }
 

@@ -3,8 +3,13 @@
 #include "platform/text_file.h"
 #include "fakes/file_size_limit.h"
 #include "test_support.h"
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
+#include <cstdio>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -112,6 +117,40 @@ TEST(AtomicFile, KeepsPermissionsAndLinks)
     EXPECT_EQ(info.st_mode & 07777, 0640u);
 }
 
+// A file the user made read-only is refused by every writer, as a write in place was, root
+// included: the file keeps its bytes and its mode, and no temporary file stays.
+TEST(AtomicFile, AReadOnlyFileIsRefusedAndKept)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("Tropolog.ini"));
+    const QByteArray old = "[Main]\r\nK=old\r\n";
+    WriteBytes(path, old);
+    ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0444), 0);
+    const QString refused = QStringLiteral("Cannot write %1: access is denied; the file was left as it was").arg(path);
+
+    QString error;
+    EXPECT_FALSE(WriteFileAtomically(path, "new", &error));
+    EXPECT_EQ(error, refused);
+    EXPECT_FALSE(WriteTextFile(path, {QStringLiteral("new")}, &error));
+    EXPECT_EQ(error, refused);
+    TIniFile ini(path);
+    EXPECT_FALSE(ini.WriteString(QStringLiteral("Main"), QStringLiteral("K"), QStringLiteral("new")));
+    EXPECT_EQ(ini.LastWriteError(), refused);
+    EXPECT_EQ(ini.ReadString(QStringLiteral("Main"), QStringLiteral("K"), QString()), QStringLiteral("old"));
+
+    EXPECT_EQ(ReadBytes(path), old);
+    struct stat info;
+    ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0444u);
+    for (const QString &name : AllFilesIn(dir.path()))
+        EXPECT_FALSE(name.endsWith(QLatin1String(".tmp"))) << name.toStdString();
+
+    // Writable again, it is written.
+    ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0644), 0);
+    EXPECT_TRUE(WriteFileAtomically(path, "new", &error)) << error.toStdString();
+    EXPECT_EQ(ReadBytes(path), QByteArray("new"));
+}
+
 // The program's own file kinds on a full disk: a small INI file (a contest file), a batch of
 // settings, a text export. Each keeps its old bytes and says which file was not written.
 TEST(AtomicFile, IniAndTextFilesOnAFullDiskKeepTheirOldBytes)
@@ -152,6 +191,102 @@ TEST(AtomicFile, IniAndTextFilesOnAFullDiskKeepTheirOldBytes)
     EXPECT_EQ(ReadBytes(contest), oldContest);
     EXPECT_EQ(ReadBytes(settings), oldSettings);
     EXPECT_EQ(ReadBytes(export_), QByteArray("old export\r\n"));
+    // No temporary file left; the INI files' lock files stay.
     EXPECT_EQ(AllFilesIn(dir.path()),
-              (QStringList{QStringLiteral("May.adi"), QStringLiteral("May.vhf"), QStringLiteral("Tropolog.ini")}));
+              (QStringList{QStringLiteral(".May.vhf.lock"), QStringLiteral(".Tropolog.ini.lock"), QStringLiteral("May.adi"),
+                           QStringLiteral("May.vhf"), QStringLiteral("Tropolog.ini")}));
+}
+
+namespace {
+
+const char *const KilledTargetVariable = "TROPOLOG_KILLED_WRITER_TARGET";
+
+// As a run killed by the system long ago left it.
+void MakeOld(const QString &path)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(file.setFileTime(QDateTime::currentDateTimeUtc().addSecs(-3600), QFileDevice::FileModificationTime));
+}
+
+QStringList Temporaries(const QString &folder)
+{
+    QStringList names;
+    for (const QString &name : AllFilesIn(folder))
+        if (name.endsWith(QLatin1String(".tmp")))
+            names << name;
+    return names;
+}
+
+}
+
+// A writer in the middle of its save, run only as a child of the test below: it says so and
+// waits to be killed.
+TEST(AtomicFileWriterProcess, DISABLED_WritesUntilKilled)
+{
+    TAtomicFile file(qEnvironmentVariable(KilledTargetVariable));
+    ASSERT_TRUE(file.Open());
+    ASSERT_TRUE(file.Write(QByteArray(100000, 'x')));
+    std::printf("writing\n");
+    std::fflush(stdout);
+    char line[16];
+    std::fgets(line, sizeof line, stdin); // until killed
+}
+
+// A save killed part way leaves its hidden temporary file; the next write of the target removes
+// it once no writer holds it and it is older than this run. Files of other naming, of other
+// targets and fresh ones stay.
+TEST(AtomicFile, TheNextWriteRemovesTemporaryFilesOfAKilledSave)
+{
+    QTemporaryDir dir;
+    const QString target = dir.filePath(QStringLiteral("Tropolog.ini"));
+    WriteBytes(target, "old");
+
+    QProcess writer;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QString::fromLatin1(KilledTargetVariable), target);
+    writer.setProcessEnvironment(environment);
+    writer.start(QCoreApplication::applicationFilePath(),
+                 {QStringLiteral("--gtest_filter=AtomicFileWriterProcess.DISABLED_WritesUntilKilled"),
+                  QStringLiteral("--gtest_also_run_disabled_tests")});
+    QByteArray said;
+    while (!said.contains("writing\n") && writer.waitForReadyRead(30000))
+        said += writer.readAllStandardOutput();
+    ASSERT_TRUE(said.contains("writing\n")) << said.toStdString();
+    const QStringList left = Temporaries(dir.path());
+    ASSERT_EQ(left.size(), 1);
+    const QString killed = left.first();
+    EXPECT_TRUE(killed.startsWith(QLatin1String(".Tropolog.ini."))) << killed.toStdString();
+    ASSERT_NO_FATAL_FAILURE(MakeOld(dir.filePath(killed)));
+
+    // Old files that are not ours, or not of this target; and a fresh one of ours.
+    const QStringList foreign{QStringLiteral("Tropolog.ini.0123abcd.tmp"), QStringLiteral(".Tropolog.ini.0123ABCD.tmp"),
+                              QStringLiteral(".Tropolog.ini.0123abc.tmp"), QStringLiteral(".Tropolog.ini.0123abcde.tmp"),
+                              QStringLiteral(".Tropolog.ini.0123abcd.tmp.bak"), QStringLiteral(".Other.ini.0123abcd.tmp"),
+                              QStringLiteral(".Tropolog.inx.0123abcd.tmp"), QStringLiteral(".Tropolog.ini.lock")};
+    for (const QString &name : foreign) {
+        WriteBytes(dir.filePath(name), "theirs");
+        ASSERT_NO_FATAL_FAILURE(MakeOld(dir.filePath(name)));
+    }
+    const QString fresh = QStringLiteral(".Tropolog.ini.89abcdef.tmp");
+    WriteBytes(dir.filePath(fresh), "fresh");
+    const QString stale = QStringLiteral(".Tropolog.ini.00ff00ff.tmp");
+    WriteBytes(dir.filePath(stale), "stale");
+    ASSERT_NO_FATAL_FAILURE(MakeOld(dir.filePath(stale)));
+
+    // The writer still holds its file: only the stale one goes.
+    QString error;
+    ASSERT_TRUE(WriteFileAtomically(target, "new", &error)) << error.toStdString();
+    EXPECT_TRUE(QFile::exists(dir.filePath(killed)));
+    EXPECT_FALSE(QFile::exists(dir.filePath(stale)));
+
+    writer.kill();
+    ASSERT_TRUE(writer.waitForFinished(30000));
+    ASSERT_TRUE(WriteFileAtomically(target, "newer", &error)) << error.toStdString();
+    EXPECT_FALSE(QFile::exists(dir.filePath(killed)));
+    EXPECT_EQ(ReadBytes(target), QByteArray("newer"));
+    for (const QString &name : foreign)
+        EXPECT_TRUE(QFile::exists(dir.filePath(name))) << name.toStdString();
+    EXPECT_TRUE(QFile::exists(dir.filePath(fresh)));
+    EXPECT_EQ(Temporaries(dir.path()).size(), 7); // the foreign ".tmp" names and the fresh one
 }

@@ -210,7 +210,8 @@ TEST_F(ContestFilesTest, SaveAsCopiesTheTableThenWritesTheContestFile)
     EXPECT_EQ(Rows(File(QStringLiteral("copy.dat"))), 3);
     TIniFile ini(target);
     EXPECT_EQ(CheckContestFile(target, ini), TContestFileCheck::Ok);
-    EXPECT_EQ(QDir(Dir.path()).entryList({QStringLiteral("*.tmp")}, QDir::Files), QStringList());
+    EXPECT_EQ(QDir(Dir.path()).entryList({QStringLiteral("*.tmp"), QStringLiteral("*.tmp.lock")}, QDir::Files | QDir::Hidden),
+              QStringList());
 }
 
 TEST_F(ContestFilesTest, AFailedSaveAsLeavesNoHalfContest)
@@ -222,9 +223,21 @@ TEST_F(ContestFilesTest, AFailedSaveAsLeavesNoHalfContest)
     EXPECT_FALSE(CopyContestTo(*db, File(QStringLiteral("copy.vhf")), [](TIniFile &) { return false; }, error));
     EXPECT_FALSE(error.isEmpty());
     EXPECT_EQ(QDir(Dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("src.dat")});
-    // The table copy fails: into a folder that does not exist.
+    // The table copy fails: into a folder that does not exist. The message names the table, not
+    // its temporary file.
     EXPECT_FALSE(CopyContestTo(*db, File(QStringLiteral("none/copy.vhf")), [](TIniFile &) { return true; }, error));
     EXPECT_EQ(Rows(source), 2);
+    EXPECT_TRUE(error.contains(File(QStringLiteral("none/copy.dat")))) << error.toStdString();
+    EXPECT_FALSE(error.contains(QLatin1String(".tmp"))) << error.toStdString();
+    // The contest file cannot be written (a folder has its temporary name): the message names the
+    // contest file.
+    ASSERT_TRUE(QDir(Dir.path()).mkdir(QStringLiteral("copy.vhf.tmp")));
+    EXPECT_FALSE(CopyContestTo(*db, File(QStringLiteral("copy.vhf")), [](TIniFile &ini) { return WriteVersionMarks(ini); },
+                               error));
+    EXPECT_TRUE(error.startsWith(QStringLiteral("Cannot open %1: ").arg(File(QStringLiteral("copy.vhf")))))
+        << error.toStdString();
+    EXPECT_FALSE(error.contains(QLatin1String(".tmp"))) << error.toStdString();
+    EXPECT_EQ(QDir(Dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("src.dat")});
 }
 
 TEST_F(ContestFilesTest, ASoundTableOpensAsItIs)

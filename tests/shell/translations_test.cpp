@@ -226,3 +226,54 @@ TEST(TranslationsProgram, S5TranslatesEveryNamedVisibleItemWithoutAPrompt)
     qunsetenv("TROPOLOG_HOME");
     QDir::setCurrent(previous);
 }
+
+// Any answer is saved so that the file reads back and gives it again: "]]>" (which would end a
+// CDATA section) in every place, markup characters, letters beyond the code page; characters an
+// XML file cannot hold are left out and line ends become LF, as shown at once.
+TEST_F(TranslationsTest, AwkwardAnswersReadBackAfterASaveAndAReload)
+{
+    Write(Custom);
+    const struct {
+        QString typed;
+        QString kept;
+    } cases[] = {
+        {QStringLiteral("a]]>b"), QStringLiteral("a]]>b")},
+        {QStringLiteral("]]>"), QStringLiteral("]]>")},
+        {QStringLiteral("]]>]]>x]]>"), QStringLiteral("]]>]]>x]]>")},
+        {QStringLiteral("]]]>>"), QStringLiteral("]]]>>")},
+        {QStringLiteral("ends in ]]"), QStringLiteral("ends in ]]")},
+        {QStringLiteral("<![CDATA[x]]>"), QStringLiteral("<![CDATA[x]]>")},
+        {QStringLiteral("<&>\"' &amp;"), QStringLiteral("<&>\"' &amp;")},
+        {QStringLiteral("Šč€ Ж \U0001F600"), QStringLiteral("Šč€ Ж \U0001F600")},
+        {QStringLiteral("tab\there"), QStringLiteral("tab\there")},
+        {QStringLiteral("two\r\nlines\rthree"), QStringLiteral("two\nlines\nthree")},
+        {QStringLiteral("bell\a nul") + QChar(0) + QChar(0xFFFF) + QChar(0xD800) + QStringLiteral("x"), QStringLiteral("bell nulx")},
+        {QStringLiteral("  spaces  "), QStringLiteral("  spaces  ")},
+    };
+    const auto name = [](int i) { return QStringLiteral("MenuItemAwkward%1").arg(i); };
+    {
+        auto t = std::make_unique<TTranslations>(QStringLiteral("translations.xml"));
+        int asked = 0;
+        t->Prompt = [&](QString &typed, const QString &, const QString &, const QString &, const QString &) {
+            typed = cases[asked++].typed;
+            return true;
+        };
+        for (int i = 0; i < int(std::size(cases)); ++i)
+            EXPECT_EQ(t->Lookup(name(i), QStringLiteral("Caption"), QStringLiteral("_Tropolog"), 2), cases[i].kept) << i;
+        ASSERT_EQ(asked, int(std::size(cases)));
+        ASSERT_TRUE(t->Save());
+    }
+    auto again = std::make_unique<TTranslations>(QStringLiteral("translations.xml"), nullptr,
+                                                 [this](const QString &m) { Messages << m; });
+    ASSERT_TRUE(again->HasDocument()) << Messages.join(QLatin1Char('|')).toStdString();
+    again->Prompt = [](QString &, const QString &name, const QString &, const QString &, const QString &) {
+        ADD_FAILURE() << "asked again for " << name.toStdString();
+        return false;
+    };
+    for (int i = 0; i < int(std::size(cases)); ++i)
+        EXPECT_EQ(again->Lookup(name(i), QStringLiteral("Caption"), QStringLiteral("_Tropolog"), 2), cases[i].kept) << i;
+    // The earlier translations are read as before.
+    EXPECT_EQ(again->Lookup(QStringLiteral("MenuFile"), QStringLiteral("&File"), QStringLiteral("_Tropolog"), 1),
+              QStringLiteral("&Datoteka"));
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join(QLatin1Char('|')).toStdString();
+}

@@ -1,0 +1,32 @@
+// An exclusive lock between processes on one file, for a read, change and write of it that no
+// other writer may interleave. The lock is held on a hidden lock file beside the file
+// (".<name>.lock"), since the file itself is replaced by rename; the lock file stays there, as
+// removing it would let two writers lock two different files. The system lets the lock go when
+// its holder ends, however it ends.
+#pragma once
+#include <QString>
+
+class TFileLock {
+public:
+    TFileLock() = default;
+    ~TFileLock();
+    TFileLock(const TFileLock &) = delete;
+    TFileLock &operator=(const TFileLock &) = delete;
+
+    // Waits up to TimeoutMs for the lock. False, with *Error (when given) saying why in the words
+    // of the file writer ("Cannot write <file>: ...; the file was left as it was"), when another
+    // writer held it all that time or the lock file cannot be made.
+    bool Lock(const QString &FileName, int TimeoutMs, QString *Error);
+    void Unlock();
+    bool IsLocked() const { return Handle >= 0; }
+
+private:
+    int Handle = -1;
+};
+
+// How long a writer waits for another one to finish with the file (it is woken at once when
+// the other lets the lock go).
+constexpr int FileLockTimeoutMs = 1500;
+
+// The lock file of a file.
+QString LockFileName(const QString &FileName);

@@ -1,6 +1,7 @@
 #include "platform/text_file.h"
 #include "platform/atomic_file.h"
 #include <QFile>
+#include <QLocale>
 #include <QStringDecoder>
 
 namespace {
@@ -63,34 +64,128 @@ QString DecodeText(const QByteArray &bytes)
     return decoder.decode(bytes);
 }
 
-bool ReadTextLines(const QString &path, QStringList &lines, QString *error)
+QString TextFileTooLargeText(const QString &path, qint64 size, qint64 maxBytes)
+{
+    const QLocale english(QLocale::English);
+    QString cap;
+    if (maxBytes >= 1024 * 1024 && maxBytes % (1024 * 1024) == 0)
+        cap = english.toString(maxBytes / (1024 * 1024)) + QStringLiteral(" MB");
+    else if (maxBytes >= 1024 && maxBytes % 1024 == 0)
+        cap = english.toString(maxBytes / 1024) + QStringLiteral(" KB");
+    else
+        cap = english.toString(maxBytes) + QStringLiteral(" bytes");
+    return QStringLiteral("Cannot read %1: the file is too large (%2 bytes, at most %3).")
+        .arg(path, english.toString(size), cap);
+}
+
+bool ReadTextLines(const QString &path, QStringList &lines, QString *error, qint64 maxBytes)
 {
     lines.clear();
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        SetError(error, QStringLiteral("Cannot open %1: %2").arg(path, file.errorString()));
+    TTextLineReader reader;
+    if (!reader.Open(path, maxBytes)) {
+        SetError(error, reader.ErrorText());
         return false;
     }
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        SetError(error, QStringLiteral("Cannot read %1: %2").arg(path, file.errorString()));
+    QString line;
+    while (reader.ReadLine(line))
+        lines.append(line);
+    if (!reader.ErrorText().isEmpty()) {
+        lines.clear();
+        SetError(error, reader.ErrorText());
         return false;
-    }
-    const QString text = DecodeText(bytes);
-    qsizetype start = 0;
-    while (start < text.size()) {
-        qsizetype end = text.indexOf(QLatin1Char('\n'), start);
-        if (end < 0) {
-            lines.append(text.mid(start)); // last line without an end
-            break;
-        }
-        qsizetype length = end - start;
-        if (length > 0 && text.at(end - 1) == QLatin1Char('\r'))
-            --length;
-        lines.append(text.mid(start, length));
-        start = end + 1;
     }
     return true;
+}
+
+TTextLineReader::TTextLineReader() = default;
+TTextLineReader::~TTextLineReader() = default;
+
+bool TTextLineReader::Open(const QString &path, qint64 maxBytes)
+{
+    Path = path;
+    Buffer.clear();
+    Position = 0;
+    Limit = maxBytes;
+    Taken = 0;
+    AtEnd = false;
+    Error.clear();
+    Decoder = QStringDecoder(codePage.constData());
+    File = std::make_unique<QFile>(path);
+    if (!File->open(QIODevice::ReadOnly)) {
+        Error = QStringLiteral("Cannot open %1: %2").arg(path, File->errorString());
+        File.reset();
+        return false;
+    }
+    if (File->size() > maxBytes) {
+        Error = TextFileTooLargeText(path, File->size(), maxBytes);
+        File.reset();
+        return false;
+    }
+    return true;
+}
+
+// Reads the next piece of the file behind what is left of the buffer.
+bool TTextLineReader::Fill()
+{
+    constexpr qint64 PieceBytes = 64 * 1024;
+    if (AtEnd || !File)
+        return false;
+    Buffer.remove(0, Position);
+    Position = 0;
+    const qsizetype kept = Buffer.size();
+    // One byte past the cap tells a file that grew while it was read.
+    const qint64 wanted = qMin(PieceBytes, Limit + 1 - Taken);
+    if (Buffer.capacity() < kept + wanted)
+        Buffer.reserve(qMax<qsizetype>(kept + wanted, 2 * Buffer.capacity())); // a long line grows in doublings
+    Buffer.resize(kept + wanted);
+    const qint64 got = File->read(Buffer.data() + kept, wanted);
+    if (got < 0) {
+        Buffer.resize(kept);
+        Error = QStringLiteral("Cannot read %1: %2").arg(Path, File->errorString());
+        AtEnd = true;
+        return false;
+    }
+    Buffer.resize(kept + got);
+    Taken += got;
+    if (Taken > Limit) {
+        Error = TextFileTooLargeText(Path, qMax(Taken, File->size()), Limit);
+        Buffer.clear();
+        AtEnd = true;
+        return false;
+    }
+    if (got == 0)
+        AtEnd = true;
+    return got > 0;
+}
+
+bool TTextLineReader::ReadLine(QString &line)
+{
+    line.clear();
+    if (!Error.isEmpty())
+        return false;
+    qsizetype searched = Position;
+    for (;;) {
+        const qsizetype end = Buffer.indexOf('\n', searched);
+        if (end >= 0) {
+            qsizetype length = end - Position;
+            if (length > 0 && Buffer.at(end - 1) == '\r')
+                --length;
+            line = Decoder.decode(QByteArrayView(Buffer.constData() + Position, length));
+            Position = end + 1;
+            return true;
+        }
+        const qsizetype unread = Buffer.size() - Position;
+        if (!Fill()) {
+            if (!Error.isEmpty())
+                return false;
+            if (Position >= Buffer.size())
+                return false; // plain end
+            line = Decoder.decode(QByteArrayView(Buffer.constData() + Position, Buffer.size() - Position)); // last line without an end
+            Position = Buffer.size();
+            return true;
+        }
+        searched = Position + unread; // Fill moved the unread bytes to the front
+    }
 }
 
 bool WriteTextFile(const QString &path, const QStringList &lines, QString *error)

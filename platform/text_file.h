@@ -4,6 +4,7 @@
 #pragma once
 #include <QByteArray>
 #include <QString>
+#include <QStringDecoder>
 #include <QStringList>
 #include <memory>
 
@@ -19,9 +20,49 @@ QString TextCodePage();
 QByteArray EncodeText(const QString &text);
 QString DecodeText(const QByteArray &bytes);
 
-// Reads a whole file into lines (without their ends). A missing or unreadable file returns
-// false with the reason in *error (when given).
-bool ReadTextLines(const QString &path, QStringList &lines, QString *error);
+// The largest text file a reader takes unless the caller names a smaller cap.
+constexpr qint64 MaxTextFileBytes = 100 * 1024 * 1024;
+
+// Reads a whole file into lines (without their ends). A missing or unreadable file, or one larger
+// than maxBytes, returns false with the reason in *error (when given), lines left empty; the
+// reason of a file too large names its size ("Cannot read <path>: the file is too large
+// (<size>, at most <cap>)."). The file is read and decoded a piece at a time, so what it holds
+// at once is the lines themselves; each line costs about 24 bytes beside its text, so a reader
+// of a file that may hold millions of short lines uses TTextLineReader and keeps only what it needs.
+bool ReadTextLines(const QString &path, QStringList &lines, QString *error, qint64 maxBytes = MaxTextFileBytes);
+
+// The message of a file refused for its size, as ReadTextLines gives it.
+QString TextFileTooLargeText(const QString &path, qint64 size, qint64 maxBytes);
+
+// Reads a file one line at a time, holding only the piece being read and the current line.
+// Open refuses a file larger than maxBytes with the same message as ReadTextLines.
+class TTextLineReader {
+public:
+    TTextLineReader();
+    ~TTextLineReader();
+    TTextLineReader(const TTextLineReader &) = delete;
+    TTextLineReader &operator=(const TTextLineReader &) = delete;
+
+    bool Open(const QString &path, qint64 maxBytes = MaxTextFileBytes);
+    // The next line without its end; false at the end of the file or after a failure
+    // (ErrorText then says why).
+    bool ReadLine(QString &line);
+    // The reason of the last failure; empty at a plain end of the file.
+    QString ErrorText() const { return Error; }
+
+private:
+    bool Fill();
+
+    std::unique_ptr<class QFile> File;
+    QStringDecoder Decoder;
+    QString Path;
+    QByteArray Buffer;
+    qsizetype Position = 0;
+    qint64 Limit = 0;
+    qint64 Taken = 0;
+    bool AtEnd = false;
+    QString Error;
+};
 // Writes the lines, each ended by CR LF. The file is replaced only when all of it was written,
 // so a failed write leaves the old file as it was.
 bool WriteTextFile(const QString &path, const QStringList &lines, QString *error);

@@ -139,3 +139,81 @@ TEST(TextFile, FailedWriteKeepsTheOldFile)
     EXPECT_FALSE(writer.Open(path + QStringLiteral("/x.txt")));
     EXPECT_FALSE(writer.WriteLine(QStringLiteral("x")));
 }
+
+TEST(TextFile, ReaderRefusesAFileLargerThanItsCapNamingTheSize)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("big.txt"));
+    WriteBytes(path, QByteArray(1000, 'a') + "\r\nb\r\n");  // 1,005 bytes
+    struct Case {
+        qint64 cap;
+        bool read;
+        QString message;
+    } cases[] = {
+        {1005, true, {}},
+        {1004, false, QStringLiteral("Cannot read %1: the file is too large (1,005 bytes, at most 1,004 bytes).").arg(path)},
+        {1024, true, {}},
+        {3, false, QStringLiteral("Cannot read %1: the file is too large (1,005 bytes, at most 3 bytes).").arg(path)},
+    };
+    for (const Case &c : cases) {
+        QStringList lines{QStringLiteral("stale")};
+        QString error;
+        EXPECT_EQ(ReadTextLines(path, lines, &error, c.cap), c.read) << c.cap;
+        EXPECT_EQ(error, c.message);
+        EXPECT_EQ(lines.size(), c.read ? 2 : 0);
+        TTextLineReader reader;
+        EXPECT_EQ(reader.Open(path, c.cap), c.read);
+        EXPECT_EQ(reader.ErrorText(), c.message);
+    }
+    EXPECT_EQ(TextFileTooLargeText(QStringLiteral("x"), 150 * 1024 * 1024, MaxTextFileBytes),
+              QStringLiteral("Cannot read x: the file is too large (157,286,400 bytes, at most 100 MB)."));
+    EXPECT_EQ(TextFileTooLargeText(QStringLiteral("x"), 5000, 4096),
+              QStringLiteral("Cannot read x: the file is too large (5,000 bytes, at most 4 KB)."));
+}
+
+TEST(TextFile, ReaderTakesLinesAcrossItsPieces)
+{
+    // Line ends that straddle the reader's 64 KB pieces, a CR at a piece's end, a line of
+    // several pieces and no end on the last line.
+    QByteArray bytes;
+    QStringList expected;
+    for (int length : {65533, 0, 1, 65535, 200000, 3, 65534}) {
+        const QByteArray line(length, char('a' + length % 26));
+        bytes += line;
+        bytes += (length % 2 ? "\n" : "\r\n");
+        expected << QString::fromLatin1(line);
+    }
+    bytes += "\x8A" "ime";
+    expected << QStringLiteral("Šime");
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("pieces.txt"));
+    WriteBytes(path, bytes);
+    QStringList lines;
+    QString error;
+    ASSERT_TRUE(ReadTextLines(path, lines, &error)) << error.toStdString();
+    ASSERT_EQ(lines.size(), expected.size());
+    for (qsizetype i = 0; i < lines.size(); ++i)
+        EXPECT_EQ(lines[i], expected[i]) << i;
+
+    TTextLineReader reader;
+    ASSERT_TRUE(reader.Open(path));
+    QString line;
+    int count = 0;
+    while (reader.ReadLine(line))
+        EXPECT_EQ(line, expected[count++]);
+    EXPECT_EQ(count, expected.size());
+    EXPECT_TRUE(reader.ErrorText().isEmpty());
+    EXPECT_FALSE(reader.ReadLine(line));
+}
+
+TEST(TextFile, ReaderStopsAtTheCapWhenTheSizeIsNotKnownBeforehand)
+{
+    // A device gives no size at open, as a file growing while it is read: the reader stops one
+    // byte past the cap.
+    QStringList lines;
+    QString error;
+    EXPECT_FALSE(ReadTextLines(QStringLiteral("/dev/zero"), lines, &error, 100000));
+    EXPECT_TRUE(error.startsWith(QStringLiteral("Cannot read /dev/zero: the file is too large (100,001 bytes")))
+        << error.toStdString();
+    EXPECT_TRUE(lines.isEmpty());
+}

@@ -97,6 +97,13 @@ std::optional<size_t> NumberContacts(TDatabase &Database, size_t Count,
         TBandNumbers &numbers = numbersOf(it.key());
         numbers.Highest = qMax(numbers.Highest, it.value());
     }
+    // A number past the column cannot be stored: refuse before any row is numbered.
+    QHash<QString, int> needed;
+    for (size_t i = 0; i < Count; ++i) {
+        const TContactRow &row = Row(i);
+        if (!row.SentNumber && numbersOf(row.Band).Highest + ++needed[row.Band] > MaxNumber)
+            return i;
+    }
     for (size_t i = 0; i < Count; ++i) {
         TContactRow &row = Row(i);
         if (!row.SentNumber)

@@ -56,7 +56,8 @@ TQSORecord QSORecordOf(const TContactRow &Row);
 // Gives each row without a sent number the next number of its band, in row order, above the
 // band's stored numbers and the numbers the rows bring. Rows of one band may share a number
 // (two stations gave it), but a number already stored on the band is refused: the position of
-// the first such row is returned and no row is numbered. None when every row has its number.
+// the first such row is returned and no row is numbered. So is a row that would be numbered past
+// MaxNumber (its SentNumber stays empty). None when every row has its number.
 std::optional<size_t> NumberContacts(TDatabase &Database, size_t Count,
                                      const std::function<TContactRow &(size_t)> &Row);
 

@@ -36,27 +36,60 @@ QString WithoutBlanks(QString text)
     return text.remove(QLatin1Char(' '));
 }
 
-// The call of a line in capitals, as the entry line types it; false with the message in Error
-// when it cannot be a call (never a whole line of text).
-bool TakeCall(const QString &FileName, qsizetype Line, const QString &Text, QString &Call, QString &Error)
+// False with "Error: file <name>, line <n>: <what> '<value>'" in Error unless Ok (the value cut
+// to 40 characters: never a whole line of text).
+bool Check(bool Ok, const QString &FileName, qsizetype Line, const char *What, const QString &Value, QString &Error)
 {
-    Call = Text.toUpper();
-    if (IsCallText(Call))
+    if (Ok)
         return true;
-    Error = QStringLiteral("Error: file %1, line %2: not a call '%3'")
-                .arg(QFileInfo(FileName).fileName(), QString::number(Line), Text.left(40));
+    Error = QStringLiteral("Error: file %1, line %2: %3 '%4'")
+                .arg(QFileInfo(FileName).fileName(), QString::number(Line), QLatin1String(What), Value.left(40));
     return false;
 }
 
-std::optional<QStringList> ReadLines(const QString &FileName)
+// The call of a line in capitals, as the entry line types it; false with the message in Error
+// when it cannot be a call.
+bool TakeCall(const QString &FileName, qsizetype Line, const QString &Text, QString &Call, QString &Error)
 {
-    QStringList lines;
-    QString error;
-    if (!ReadTextLines(FileName, lines, &error)) {
-        ShowError(error);
-        return std::nullopt;
+    Call = Text.toUpper();
+    return Check(IsCallText(Call), FileName, Line, "not a call", Text, Error);
+}
+
+// A locator in capitals, as the entry line keeps it.
+bool TakeLocator(const QString &FileName, qsizetype Line, const QString &Text, QString &Locator, QString &Error)
+{
+    Locator = Text.toUpper();
+    return Check(IsLocatorText(Locator), FileName, Line, "not a locator", Text, Error);
+}
+
+// The info of a KVP library: the exchange the entry line takes from it.
+bool CheckInfo(const QString &FileName, qsizetype Line, const QString &Info, QString &Error)
+{
+    return Check(IsExchangeText(Info), FileName, Line, "not an exchange", Info, Error);
+}
+
+// Reads the file one line at a time (a library of short lines held as a list of lines costs
+// many times the file) and hands each line with its number from 1 to Take, until Take returns
+// false. False, Rows emptied and the message in Error (when Take has not set it) when Take
+// refuses a line or the file cannot be read or is larger than MaxLibraryFileBytes.
+template <typename Take>
+bool ForEachLine(const QString &FileName, std::vector<TLibraryRow> &Rows, QString &Error, Take take)
+{
+    Rows.clear();
+    Error.clear();
+    TTextLineReader reader;
+    bool ok = reader.Open(FileName, MaxLibraryFileBytes);
+    QString line;
+    for (qsizetype number = 1; ok && reader.ReadLine(line); ++number)
+        ok = take(number, line);
+    if (ok && !reader.ErrorText().isEmpty())
+        ok = false;
+    if (!ok) {
+        Rows.clear();
+        if (Error.isEmpty())
+            Error = reader.ErrorText();
     }
-    return lines;
+    return ok;
 }
 
 // Writes the rows; a database error is shown and nothing changes.
@@ -79,34 +112,26 @@ QString LibraryImportStatus(int Count)
     return QStringLiteral("Imported %1 QSOs to Library!").arg(Count);
 }
 
-bool ParseVHFLibrary(const QString &FileName, const QStringList &Lines, std::vector<TLibraryRow> &Rows,
-                     int &LineCount, QString &Error)
+bool ParseVHFLibrary(const QString &FileName, std::vector<TLibraryRow> &Rows, int &LineCount, QString &Error)
 {
-    Rows.clear();
     LineCount = 0;
-    if (Lines.isEmpty() || Lines.first() != VHFLibraryHeader) {
-        Error = QStringLiteral("Error: file ") + FileName + QStringLiteral(" is not an vaild edi file (line") +
-                QStringLiteral("1") + QStringLiteral(" must be '") + QStringLiteral("Napacna vrstica 1!") + QStringLiteral("')");
-        return false;
-    }
-    // Line 2 is skipped; blank lines are not data lines.
-    for (qsizetype number = 3; number <= Lines.size(); ++number) {
-        QString line = Lines.at(number - 1);
-        if (line.trimmed().isEmpty())
-            continue;
-        QString call;
-        if (!TakeCall(FileName, number, TakeVHFField(line), call, Error)) {
-            Rows.clear();
+    bool header = false;
+    const bool read = ForEachLine(FileName, Rows, Error, [&](qsizetype number, QString &line) {
+        if (number == 1)
+            return header = line == VHFLibraryHeader;
+        // Line 2 is skipped; blank lines are not data lines.
+        if (number == 2 || line.trimmed().isEmpty())
+            return true;
+        QString call, ul1, ul2;
+        if (!TakeCall(FileName, number, TakeVHFField(line), call, Error)
+            || !TakeLocator(FileName, number, TakeVHFField(line), ul1, Error)
+            || !TakeLocator(FileName, number, TakeVHFField(line), ul2, Error))
             return false;
-        }
-        const QString ul1 = TakeVHFField(line);
-        const QString ul2 = TakeVHFField(line);
         TBandMask qrv = 0;
         for (int k = 0; k < 7; ++k) {
             const QString flag = line.mid(k, 1);
             if (flag.isEmpty() || flag.at(0) < QLatin1Char('0') || flag.at(0) > QLatin1Char('9')) {
                 Error = QStringLiteral("'%1' is not a valid integer value (line %2 of %3)").arg(flag, QString::number(number), FileName);
-                Rows.clear();
                 return false;
             }
             if (flag.at(0) != QLatin1Char('0'))
@@ -117,96 +142,93 @@ bool ParseVHFLibrary(const QString &FileName, const QStringList &Lines, std::vec
         if (!ul2.isEmpty())
             Rows.push_back({call, ul2, qrv, VHFLastActive, QString()});
         ++LineCount;
+        return true;
+    });
+    if (!header && Error.isEmpty()) {
+        Rows.clear();
+        Error = QStringLiteral("Error: file ") + FileName + QStringLiteral(" is not an vaild edi file (line") +
+                QStringLiteral("1") + QStringLiteral(" must be '") + QStringLiteral("Napacna vrstica 1!") + QStringLiteral("')");
+        return false;
     }
-    return true;
+    return read;
 }
 
-bool ParseEXLibrary(const QString &FileName, const QStringList &Lines, std::vector<TLibraryRow> &Rows, QString &Error)
+bool ParseEXLibrary(const QString &FileName, std::vector<TLibraryRow> &Rows, QString &Error)
 {
-    Rows.clear();
-    for (qsizetype number = 1; number <= Lines.size(); ++number) {
-        const QString &line = Lines.at(number - 1);
+    return ForEachLine(FileName, Rows, Error, [&](qsizetype number, const QString &line) {
         const qsizetype blank = line.indexOf(QLatin1Char(' '));
         QString call = blank < 0 ? line : line.left(blank);
         if (call.isEmpty())
-            continue;
-        if (!TakeCall(FileName, number, call, call, Error)) {
-            Rows.clear();
+            return true;
+        const QString info = blank < 0 ? QString() : WithoutBlanks(line.mid(blank + 1));
+        if (!TakeCall(FileName, number, call, call, Error) || !CheckInfo(FileName, number, info, Error))
             return false;
-        }
-        Rows.push_back({call, QString(), 0, EXLastActive, blank < 0 ? QString() : WithoutBlanks(line.mid(blank + 1))});
-    }
-    return true;
+        Rows.push_back({call, QString(), 0, EXLastActive, info});
+        return true;
+    });
 }
 
-bool ParseCSVLibrary(const QString &FileName, const QStringList &Lines, std::vector<TLibraryRow> &Rows, QString &Error)
+bool ParseCSVLibrary(const QString &FileName, std::vector<TLibraryRow> &Rows, QString &Error)
 {
-    Rows.clear();
-    for (qsizetype number = 1; number <= Lines.size(); ++number) {
-        const QString &line = Lines.at(number - 1);
-        const QStringList fields = line.split(QLatin1Char(';'));
-        if (fields.first().isEmpty())
-            continue;
+    return ForEachLine(FileName, Rows, Error, [&](qsizetype number, const QString &line) {
+        const qsizetype first = line.indexOf(QLatin1Char(';'));
+        if (first == 0 || line.isEmpty())
+            return true;
         QString call;
-        if (!TakeCall(FileName, number, fields.first(), call, Error)) {
-            Rows.clear();
+        if (!TakeCall(FileName, number, line.left(first), call, Error))
             return false;
-        }
+        const qsizetype second = first < 0 ? -1 : line.indexOf(QLatin1Char(';'), first + 1);
+        const QString lastActive = first < 0 ? QString() : line.mid(first + 1, second < 0 ? -1 : second - first - 1);
         // Everything after the fourth ";" (separators in it included).
         qsizetype position = -1;
         for (int k = 0; k < 4 && (k == 0 || position >= 0); ++k)
             position = line.indexOf(QLatin1Char(';'), position + 1);
         const QString info = position < 0 ? QString() : WithoutBlanks(line.mid(position + 1));
-        Rows.push_back({call, QString(), 0, fields.value(1), info});
+        if (!CheckInfo(FileName, number, info, Error))
+            return false;
+        Rows.push_back({call, QString(), 0, lastActive, info});
+        return true;
+    });
+}
+
+namespace {
+
+// Reads and checks the whole file with Parse, then writes its rows with Write; an error is shown
+// and the library stays as it was. Count gives the number the import returns.
+template <typename Parse, typename Write, typename Count>
+std::optional<int> ImportLibrary(Parse parse, Write write, Count count)
+{
+    std::vector<TLibraryRow> rows;
+    QString error;
+    if (!parse(rows, error)) {
+        ShowError(error);
+        return std::nullopt;
     }
-    return true;
+    if (!WriteRows([&] { write(rows); }))
+        return std::nullopt;
+    return count(rows);
+}
+
 }
 
 std::optional<int> ImportVHFLibrary(TCallLibrary &Library, const QString &FileName)
 {
-    const auto lines = ReadLines(FileName);
-    if (!lines)
-        return std::nullopt;
-    std::vector<TLibraryRow> rows;
-    int count = 0;
-    QString error;
-    if (!ParseVHFLibrary(FileName, *lines, rows, count, error)) {
-        ShowError(error);
-        return std::nullopt;
-    }
-    if (!WriteRows([&] { Library.ReplaceRows(rows); }))
-        return std::nullopt;
-    return count;
+    int lines = 0;
+    return ImportLibrary([&](std::vector<TLibraryRow> &rows, QString &error) { return ParseVHFLibrary(FileName, rows, lines, error); },
+                         [&](const std::vector<TLibraryRow> &rows) { Library.ReplaceRows(rows); },
+                         [&](const std::vector<TLibraryRow> &) { return lines; });
 }
 
 std::optional<int> ImportEXLibrary(TCallLibrary &Library, const QString &FileName)
 {
-    const auto lines = ReadLines(FileName);
-    if (!lines)
-        return std::nullopt;
-    std::vector<TLibraryRow> rows;
-    QString error;
-    if (!ParseEXLibrary(FileName, *lines, rows, error)) {
-        ShowError(error);
-        return std::nullopt;
-    }
-    if (!WriteRows([&] { Library.ReplaceRows(rows); }))
-        return std::nullopt;
-    return int(rows.size());
+    return ImportLibrary([&](std::vector<TLibraryRow> &rows, QString &error) { return ParseEXLibrary(FileName, rows, error); },
+                         [&](const std::vector<TLibraryRow> &rows) { Library.ReplaceRows(rows); },
+                         [](const std::vector<TLibraryRow> &rows) { return int(rows.size()); });
 }
 
 std::optional<int> ImportCSVLibrary(TCallLibrary &Library, const QString &FileName)
 {
-    const auto lines = ReadLines(FileName);
-    if (!lines)
-        return std::nullopt;
-    std::vector<TLibraryRow> rows;
-    QString error;
-    if (!ParseCSVLibrary(FileName, *lines, rows, error)) {
-        ShowError(error);
-        return std::nullopt;
-    }
-    if (!WriteRows([&] { Library.UpdateOrAppendRows(rows); }))
-        return std::nullopt;
-    return int(rows.size());
+    return ImportLibrary([&](std::vector<TLibraryRow> &rows, QString &error) { return ParseCSVLibrary(FileName, rows, error); },
+                         [&](const std::vector<TLibraryRow> &rows) { Library.UpdateOrAppendRows(rows); },
+                         [](const std::vector<TLibraryRow> &rows) { return int(rows.size()); });
 }

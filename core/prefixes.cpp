@@ -1,5 +1,6 @@
 #include "core/prefixes.h"
 #include "platform/database.h"
+#include "platform/text_file.h"
 #include <QFile>
 #include <cstdio>
 #include <QRegularExpression>
@@ -146,6 +147,16 @@ QList<TCountryPrefix> ReadCtyPrefixes(const QStringList &Lines)
         }
     }
     return rows;
+}
+
+bool ReadCountryFile(const QString &FileName, QList<TCountryPrefix> &Rows, QString &Error)
+{
+    Rows.clear();
+    QStringList lines;
+    if (!ReadTextLines(FileName, lines, &Error, MaxCountryFileBytes))
+        return false;
+    Rows = ReadCtyPrefixes(lines);
+    return true;
 }
 
 void WriteCountryTable(const QString &FileName, const QList<TCountryPrefix> &Rows)

@@ -44,6 +44,12 @@ struct TCountryPrefix {
 // keeps its first entity.
 QList<TCountryPrefix> ReadCtyPrefixes(const QStringList &Lines);
 
+// The largest country file read: cty.dat files take some hundreds of KB.
+constexpr qint64 MaxCountryFileBytes = 4 * 1024 * 1024;
+// ReadCtyPrefixes of a country file; false with the reason in Error (naming the file's size
+// when it is larger than MaxCountryFileBytes) when it cannot be read.
+bool ReadCountryFile(const QString &FileName, QList<TCountryPrefix> &Rows, QString &Error);
+
 // Writes the country prefix table file, every row approved. The file is replaced only when all
 // of it was written. Throws EDatabaseError.
 void WriteCountryTable(const QString &FileName, const QList<TCountryPrefix> &Rows);

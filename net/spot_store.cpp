@@ -8,7 +8,9 @@
 #include "core/locator.h"
 #include "core/qso_record.h"
 #include "platform/database.h"
+#include "platform/messages.h"
 #include "platform/text_file.h"
+#include <QFileInfo>
 #include <QHash>
 #include <QRegularExpression>
 #include <algorithm>
@@ -454,13 +456,19 @@ void TSpotStore::MarkDuplicate(const QString &Call, const QString &Band)
 
 int TSpotStore::LoadBeacons(const QString &FileName)
 {
-    QStringList lines;
-    if (!ReadTextLines(FileName, lines, nullptr))
+    // Read a line at a time under a cap: a row costs many times its line.
+    TTextLineReader reader;
+    if (!reader.Open(FileName, MaxBeaconListBytes)) {
+        if (QFileInfo::exists(FileName))
+            ShowNotice(reader.ErrorText(), mtError);
         return -1;
+    }
     static const QRegularExpression number(QStringLiteral("^[0-9]+(\\.[0-9]*)?$"));
     int count = 0;
-    for (int i = 1; i < lines.size(); ++i) {
-        const QStringList fields = lines[i].split(QLatin1Char(';'));
+    QString line;
+    reader.ReadLine(line);  // the header
+    while (reader.ReadLine(line)) {
+        const QStringList fields = line.split(QLatin1Char(';'));
         if (fields.size() < 4)
             continue;
         const QString frequency = fields[0].trimmed();
@@ -479,6 +487,8 @@ int TSpotStore::LoadBeacons(const QString &FileName)
         BandMapTable.append(row);
         ++count;
     }
+    if (!reader.ErrorText().isEmpty())
+        ShowNotice(reader.ErrorText(), mtError);  // the beacons read before it stay
     if (count) {
         FMarksValid = false;
         Changed();

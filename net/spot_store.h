@@ -30,6 +30,9 @@ bool IsSameOrLaterTimeOfDay(const QTime &Later, const QTime &Earlier);
 // Seconds from Time to Now as times of day, modulo 24 h; 0 for a time up to 5 minutes ahead.
 int SpotAgeSeconds(const QTime &Time, const QTime &Now);
 
+// The largest beacon list read: a list of every beacon of the region takes some tens of KB.
+constexpr qint64 MaxBeaconListBytes = 1024 * 1024;
+
 class TSpotStore {
 public:
     TSpotStore(TBandMapTable &BandMap, TPacketSpotsTable &PacketSpots);
@@ -70,7 +73,9 @@ public:
     void Clear();
 
     // The beacons ("F") of a "frequency;band;call;anything" file after its header line; a line
-    // that does not read is skipped. The count loaded; -1 when the file cannot be read.
+    // that does not read is skipped. The count loaded; -1 when the file cannot be read. A file
+    // that is there but cannot be read, or is larger than MaxBeaconListBytes, is told as a notice
+    // (naming its size); a missing one is not.
     int LoadBeacons(const QString &FileName);
 
     bool IsSpotExpired(const QString &SpotType, const QTime &Time) const;

@@ -69,6 +69,12 @@ void AssignSentNumbers(TDatabase &Database, const QString &FileName, std::vector
         NumberContacts(Database, Contacts.size(), [&Contacts](size_t i) -> TContactRow & { return Contacts[i]; });
     if (taken) {
         const TImportedContact &contact = Contacts[*taken];
+        if (!contact.SentNumber)
+            ThrowImportError(FileName, contact.Line,
+                             QStringLiteral("no sent number is left on %1 (the numbers end at %2), contact")
+                                 .arg(contact.Band)
+                                 .arg(MaxNumber),
+                             contact.Call);
         ThrowImportError(FileName, contact.Line,
                          QStringLiteral("the number %1 on %2 is already taken, contact")
                              .arg(contact.SentNumber.value_or(0))

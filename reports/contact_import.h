@@ -79,7 +79,7 @@ QString ImportSummary(const QString &FileName, const std::vector<TImportedContac
 // above the band's stored numbers and the file's own numbers. The file's contacts may share a
 // number on a band (two stations gave it), but a sent number already stored on the band is
 // refused (EImportError naming the first such contact), since the band and the number identify
-// a stored contact.
+// a stored contact. A band whose numbers would run past MaxNumber is refused the same way.
 void AssignSentNumbers(TDatabase &Database, const QString &FileName, std::vector<TImportedContact> &Contacts);
 
 // Stores the contacts through the contest's one writer, inside the caller's transaction, each

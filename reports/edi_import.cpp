@@ -3,6 +3,7 @@
 #include "core/contact_checks.h"
 #include "core/contact_writer.h"
 #include "core/contest_table.h"
+#include "reports/contact_import.h"
 #include "platform/database.h"
 #include "platform/errors.h"
 #include "platform/text_file.h"
@@ -47,16 +48,28 @@ QTime TimeOf(const QString &field)
     return ParseHM(field.left(2) + QLatin1Char(':') + field.mid(2, 2));
 }
 
-// The lines of the file, read one after the other; past the end every line is empty.
+// The lines of the file, read one after the other as they are needed (the file is never held
+// whole); past the end every line is empty. A file that cannot be read, or is larger than every
+// import takes, is an EImportError.
 class TEdiLines {
 public:
-    TEdiLines(const QString &fileName, const QStringList &lines) : FileName(fileName), Lines(lines) {}
+    explicit TEdiLines(const QString &fileName) : FileName(fileName)
+    {
+        if (!Reader.Open(fileName, MaxImportFileBytes))
+            throw EImportError(Reader.ErrorText());
+    }
 
     // The next line; LineNumber() is its number from 1.
     QString Next()
     {
         ++Number;
-        return Number <= Lines.size() ? Lines.at(Number - 1) : QString();
+        QString line;
+        if (!Ended && !Reader.ReadLine(line)) {
+            if (!Reader.ErrorText().isEmpty())
+                throw EImportError(Reader.ErrorText());
+            Ended = true;
+        }
+        return line;
     }
     // The next line split into its first KeyLength characters and the rest.
     void ReadEdiLine(int keyLength, QString &key, QString &value)
@@ -66,14 +79,15 @@ public:
         value = line.mid(keyLength);
     }
     int LineNumber() const { return Number; }
-    bool PastEnd() const { return Number > Lines.size(); }
-    bool HasMore() const { return Number < Lines.size(); }
+    bool PastEnd() const { return Ended; }
 
     // A conversion error of the current line, naming the file and the line.
-    [[noreturn]] void LineError(const EConvertError &error) const
+    [[noreturn]] void LineError(const EConvertError &error) const { Error(Number, error.Message()); }
+    // An error of a line, naming the file and the line.
+    [[noreturn]] void Error(int lineNumber, const QString &what) const
     {
-        throw EConvertError(FileName + QStringLiteral(", line ") + QString::number(Number) + QStringLiteral(": ")
-                            + error.Message());
+        throw EConvertError(FileName + QStringLiteral(", line ") + QString::number(lineNumber) + QStringLiteral(": ")
+                            + what);
     }
 
     [[noreturn]] void EdiFormatError(int lineNumber, const QString &expected) const
@@ -85,26 +99,24 @@ public:
 
 private:
     QString FileName;
-    const QStringList &Lines;
+    TTextLineReader Reader;
     int Number = 0;
+    bool Ended = false;
 };
 
-// One contact line, checked and converted. The file's marks are not kept: the contest's rules
-// give them again, as they give the points.
-struct TEdiContact {
-    int LineNumber = 0;
-    QDate Date;
-    QTime Time;
-    TQSORecord Record;
-    std::optional<int> ReceivedNumber;
-    bool MarkedDuplicate = false;  // the organiser's "D"
-};
-
+// The contact lines, checked and converted, each with whether it is claimed: a contact the
+// file marks "D" (the organiser's duplicate) or without a received number is not. The file's
+// marks are not kept: the contest's rules give them again, as they give the points.
 struct TEdiFile {
     TContestHeader Header;
     TBandIndex Band = 0;
-    std::vector<TEdiContact> Contacts;
+    std::vector<TImportedContact> Contacts;
+    std::vector<bool> Claimed;
 };
+
+// A [Remarks] section longer than this is no comment of a contest log (the contest data dialog
+// already asks about one of more than 100 lines); it is refused rather than held.
+constexpr int MaxEdiRemarkLines = 1000;
 
 // Header keys of lines 2 to 20 and 23 to 37.
 const char *const StationKeys[] = {"TName=", "TDate=", "PCall=", "PWWLo=", "PExch=", "PAdr1=", "PAdr2=",
@@ -113,18 +125,41 @@ const char *const StationKeys[] = {"TName=", "TDate=", "PCall=", "PWWLo=", "PExc
 const char *const EquipmentKeys[] = {"STXEq=", "SPowe=", "SRXEq=", "SAnte=", "SAntH=", "CQSOs=", "CQSOP=", "CWWLs=",
                                      "CWWLB=", "CExcs=", "CExcB=", "CDXCs=", "CDXCB=", "CToSc=", "CODXC="};
 
-// "yyyymmdd" at a position of the TDate value.
+// A value as a message names it: at most 40 characters, a control character (a NUL) as "?".
+QString Shown(const QString &value)
+{
+    QString text = value.left(40);
+    for (QChar &c : text)
+        if (c.category() == QChar::Other_Control)
+            c = QLatin1Char('?');
+    return text;
+}
+
+// A date of the file: a day of the calendar within the years a contact may have.
+QDate ContestDate(const QDate &date, const QString &text)
+{
+    if (!date.isValid())
+        throw EConvertError(QStringLiteral("'%1' is not a valid date").arg(Shown(text)));
+    if (!IsContactDate(date))
+        throw EConvertError(
+            QStringLiteral("'%1' is not a date from %2 to %3").arg(Shown(text)).arg(FirstContactYear).arg(LastContactYear()));
+    return date;
+}
+
+// "yyyymmdd" at a position of the TDate value: eight digits, no blank or other character.
 QDate DateAt(const QString &value, int from)
 {
-    return ParseDMY(value.mid(from + 6, 2) + QLatin1Char('.') + value.mid(from + 4, 2) + QLatin1Char('.')
-                    + value.mid(from, 4));
+    const QString text = value.mid(from, 8);
+    const QStringView digits(text);
+    const QDate date = text.size() == 8 ? DateOfDigits(digits.left(4), digits.mid(4, 2), digits.mid(6, 2)) : QDate();
+    return ContestDate(date, text);
 }
 
 // Checks a value as the entry line would hold it; a value it cannot hold is a conversion error.
 void Require(bool ok, const QString &value, const char *what)
 {
     if (!ok)
-        throw EConvertError(QStringLiteral("'%1' is not %2").arg(value.left(40), QLatin1String(what)));
+        throw EConvertError(QStringLiteral("'%1' is not %2").arg(Shown(value), QLatin1String(what)));
 }
 
 // A number field within the number columns' range.
@@ -143,56 +178,58 @@ QString ReportOf(const QString &field)
     return ReportAsStored(field);
 }
 
-TEdiContact ReadContact(const QString &line, const QString &band, int century)
+// One contact line; Claimed := whether it is claimed (not marked "D", a received number not 0).
+TImportedContact ReadContact(const QString &line, const QString &band, int century, bool &claimed)
 {
-    TEdiContact contact;
+    TImportedContact contact;
     QString rest = line;
     QString field;
     auto next = [&rest, &field]() -> const QString & {
         SplitAtSemicolon(rest, field);
         return field;
     };
-    // "yymmdd": the century comes from the contest's start date.
+    // "yymmdd", six digits: the century comes from the contest's start date.
     next();
-    contact.Date = ParseDMY(field.mid(4, 2) + QLatin1Char('.') + field.mid(2, 2) + QLatin1Char('.')
-                            + QString::number(century) + field.left(2));
+    const QString year = QString::number(century) + field.left(2);
+    const QStringView digits(field);
+    contact.Date = ContestDate(field.size() == 6 ? DateOfDigits(year, digits.mid(2, 2), digits.mid(4, 2)) : QDate(), field);
     next();
     contact.Time = TimeOf(field);
-    TQSORecord &record = contact.Record;
-    record.Date = DateToDMY(contact.Date);
-    record.Time = TimeToHM(contact.Time);
-    record.Band = band;
+    contact.Band = band;
     // Calls are stored in capitals, as the entry line types them.
-    record.Call = next().toUpper();
-    Require(IsCallText(record.Call), field, "a call");
-    record.Mode = EdiModeName(next());
-    record.Sent_RST = ReportOf(next());
+    contact.Call = next().toUpper();
+    Require(IsCallText(contact.Call), field, "a call");
+    // A code is digits; one that is no number would store the contact without a mode.
     next();
-    record.Sent_QSO_number = NumberIn(field, 1);
-    record.Received_RST = ReportOf(next());
+    Require(AllDigits(field), field, "a mode code");
+    contact.Mode = EdiModeName(field);
+    contact.SentRST = ReportOf(next());
+    next();
+    contact.SentNumber = NumberIn(field, 1);
+    contact.ReceivedRST = ReportOf(next());
     // No received number stays no value, as the contest table keeps it; it scores like 0.
-    record.Received_QSO_number = next();
+    next();
     if (!field.isEmpty())
         contact.ReceivedNumber = NumberIn(field, 0);
-    record.Received_Exchange = next();
+    contact.ReceivedExchange = next();
     Require(IsExchangeText(field), field, "an exchange");
-    record.Received_WWL = QString(next()).replace(QLatin1Char('*'), QLatin1Char('?')).toUpper();
-    Require(IsLocatorText(record.Received_WWL), field, "a locator");
+    contact.ReceivedWWL = QString(next()).replace(QLatin1Char('*'), QLatin1Char('?')).toUpper();
+    Require(IsLocatorText(contact.ReceivedWWL), field, "a locator");
     next();  // the file's points
     next();  // New_Exchange
     next();  // New_WWL
     next();  // New_DXCC
-    contact.MarkedDuplicate = rest == QLatin1String("D");
+    claimed = rest != QLatin1String("D") && contact.ReceivedNumber.value_or(0) != 0;
     return contact;
 }
 
 // Reads and checks the whole file; throws EEdiFormatError or EConvertError.
-TEdiFile ReadEdiFile(const QString &fileName, const QStringList &fileLines, const TContestHeader &current)
+TEdiFile ReadEdiFile(const QString &fileName, const TContestHeader &current)
 {
     TEdiFile file;
     file.Header = current;
     TContestHeader &header = file.Header;
-    TEdiLines lines(fileName, fileLines);
+    TEdiLines lines(fileName);
 
     if (lines.Next() != QLatin1String("[REG1TEST;1]"))
         lines.EdiFormatError(1, QStringLiteral("[REG1TEST;1]"));
@@ -208,9 +245,13 @@ TEdiFile ReadEdiFile(const QString &fileName, const QStringList &fileLines, cons
         switch (lines.LineNumber()) {
         case 2: header.ContestName = value; break;
         case 3:
-            dateStart = DateAt(value, 0);
-            header.DateStart = dateStart;
-            header.DateEnd = DateAt(value, 9);
+            try {
+                dateStart = DateAt(value, 0);
+                header.DateStart = dateStart;
+                header.DateEnd = DateAt(value, 9);
+            } catch (const EConvertError &error) {
+                lines.LineError(error);
+            }
             break;
         case 4: header.Call = value; break;
         case 5: header.WWL_sent = value; break;
@@ -275,6 +316,9 @@ TEdiFile ReadEdiFile(const QString &fileName, const QStringList &fileLines, cons
     while (line.left(12) != recordsKey) {
         if (lines.PastEnd())
             lines.EdiFormatError(lines.LineNumber(), recordsKey);
+        if (remarks.size() >= MaxEdiRemarkLines)
+            lines.Error(lines.LineNumber(),
+                        QStringLiteral("the [Remarks] section holds more than %1 lines").arg(MaxEdiRemarkLines));
         remarks << line;
         line = lines.Next();
     }
@@ -289,24 +333,35 @@ TEdiFile ReadEdiFile(const QString &fileName, const QStringList &fileLines, cons
     } catch (const EConvertError &error) {
         lines.LineError(error);
     }
+    // The sent numbers of a band run to MaxNumber: a file of more contacts is no band's log, and
+    // its contacts would be held in memory at many times the file's size.
+    const int recordsLine = lines.LineNumber();
+    if (contacts > MaxNumber)
+        lines.Error(recordsLine,
+                    QStringLiteral("'%1' counts %2 contacts, more than a band can number (%3)").arg(line).arg(contacts).arg(MaxNumber));
     const QString band = BandName(file.Band);
     const int century = dateStart.year() / 100;
     for (int i = 0; i < contacts; ++i) {
         const QString contactLine = lines.Next();
+        if (lines.PastEnd() || contactLine.startsWith(QLatin1String("[END")))
+            lines.Error(recordsLine, QStringLiteral("'%1' counts %2 contacts, but %3 contact lines follow it")
+                                         .arg(line)
+                                         .arg(contacts)
+                                         .arg(i));
+        bool claimed = true;
         try {
-            file.Contacts.push_back(ReadContact(contactLine, band, century));
+            file.Contacts.push_back(ReadContact(contactLine, band, century, claimed));
         } catch (const EConvertError &error) {
             lines.LineError(error);
         }
-        file.Contacts.back().LineNumber = lines.LineNumber();
+        file.Contacts.back().Line = lines.LineNumber();
+        file.Claimed.push_back(claimed);
     }
 
     // The END line, when the file goes on. Anything else there is a contact the count left out.
-    if (lines.HasMore()) {
-        const QString end = lines.Next();
-        if (!end.isEmpty() && !end.startsWith(QLatin1String("[END")))
-            lines.EdiFormatError(lines.LineNumber(), QStringLiteral("[END;"));
-    }
+    const QString end = lines.Next();
+    if (!end.isEmpty() && !end.startsWith(QLatin1String("[END")))
+        lines.EdiFormatError(lines.LineNumber(), QStringLiteral("[END;"));
     return file;
 }
 
@@ -350,12 +405,13 @@ int BandRowCount(TCustomLog &log, const QString &band)
 }
 
 // Inserts the contacts through the contest's one writer, all in one transaction, after deleting
-// the band's rows when asked. The log has its contest table.
+// the band's rows when asked. The log has its contest table. A sent number already stored on the
+// band is refused as every import refuses it (EImportError).
 //
 // A contact the file marks "D" or that has no received number is stored unclaimed (0 points, no
 // mark); every other one is claimed. The writer scores and marks them by the contest's rules in
 // sent-number order, whatever order the file has, so the band ends as RecalculateScore leaves it.
-void StoreContacts(TCustomLog &log, const TEdiFile &file, bool deleteBand)
+void StoreContacts(TCustomLog &log, const QString &fileName, TEdiFile &file, bool deleteBand)
 {
     TDatabase &database = *log.Database();
     const QString band = BandName(file.Band);
@@ -365,30 +421,18 @@ void StoreContacts(TCustomLog &log, const TEdiFile &file, bool deleteBand)
         remove.BindText(QStringLiteral("Band"), band);
         remove.Exec();
     }
+    AssignSentNumbers(database, fileName, file.Contacts);
     TContactWriter writer(log);
-    for (const TEdiContact &contact : file.Contacts) {
-        const TQSORecord &record = contact.Record;
-        TContactRow row;
-        row.Date = contact.Date;
-        row.Time = contact.Time;
-        row.Band = record.Band;
-        row.SentNumber = record.Sent_QSO_number;
-        row.Call = record.Call;
-        row.Mode = record.Mode;
-        row.SentRST = record.Sent_RST;
-        row.ReceivedRST = record.Received_RST;
-        row.ReceivedNumber = contact.ReceivedNumber;
-        row.ReceivedExchange = record.Received_Exchange;
-        row.ReceivedWWL = record.Received_WWL;
-        const bool claimed = !contact.MarkedDuplicate && contact.ReceivedNumber.value_or(0) != 0;
+    for (size_t i = 0; i < file.Contacts.size(); ++i) {
+        const TImportedContact &contact = file.Contacts[i];
         try {
-            writer.Add(row, claimed);
+            writer.Add(contact, file.Claimed[i]);
         } catch (const EDatabaseError &error) {
             if ((error.Code() & 0xff) != SQLITE_CONSTRAINT)
                 throw;
             throw EDatabaseError(QStringLiteral("Line %1: %2 on %3 %4 is already in the log.")
-                                     .arg(contact.LineNumber)
-                                     .arg(record.Call, DateToDMY(contact.Date), TimeToHM(contact.Time)),
+                                     .arg(contact.Line)
+                                     .arg(contact.Call, DateToDMY(contact.Date), TimeToHM(contact.Time)),
                                  error.Code());
         }
     }
@@ -437,13 +481,10 @@ bool ImportEdiFile(const QString &FileName, TContestHeader &Header, TCustomLog &
 {
     TEdiFile file;
     try {
-        QStringList lines;
-        QString error;
-        if (!ReadTextLines(FileName, lines, &error)) {
-            Message(error, mtError, mbOK);
-            return false;
-        }
-        file = ReadEdiFile(FileName, lines, Header);
+        file = ReadEdiFile(FileName, Header);
+    } catch (const EImportError &importError) {
+        Message(importError.Message(), mtError, mbOK);
+        return false;
     } catch (const EEdiFormatError &formatError) {
         Message(formatError.Message(), mtError, mbOK);
         return false;
@@ -467,11 +508,15 @@ bool ImportEdiFile(const QString &FileName, TContestHeader &Header, TCustomLog &
                                  mbYes | mbNo) == mrYes;
         // One own locator for distance, bearing and points: the file's.
         ApplyHeaderToLog(file.Header, Log);
-        StoreContacts(Log, file, deleteBand);
+        StoreContacts(Log, FileName, file, deleteBand);
         count = (deleteBand ? 0 : stored) + int(file.Contacts.size());
     } catch (const EDatabaseError &databaseError) {
         saved.Restore(Log);
         Message(databaseError.Message(), mtError, mbOK);
+        return false;
+    } catch (const EImportError &importError) {
+        saved.Restore(Log);
+        Message(importError.Message(), mtError, mbOK);
         return false;
     } catch (const EConvertError &convertError) {
         saved.Restore(Log);

@@ -21,7 +21,9 @@ void SplitAtSemicolon(QString &Text, QString &Head);
 // points and marks are ignored; a contact marked "D" or without a received number scores 0.
 // On any error the message is shown through Message and false returned; Header, Log and the
 // contest table are then as they were. A bad contact line is named by the file and its line
-// number. Status gets "Imported <n> QSO's" after an import.
+// number; a sent number the band already holds is refused as every import refuses it. A file
+// larger than the imports' cap is refused naming its size, and one whose remarks or contact count
+// no contest log has is refused naming the line. Status gets "Imported <n> QSO's" after an import.
 bool ImportEdiFile(const QString &FileName, TContestHeader &Header, TCustomLog &Log,
                    const TMessageFunction &Message = MessageDlg,
                    const std::function<void(const QString &)> &Status = {});

@@ -2,6 +2,7 @@
 #pragma once
 #include <QByteArray>
 #include <QString>
+#include <functional>
 
 // Full path of a fixture in tests/data.
 QString TestDataPath(const QString &name);
@@ -10,6 +11,11 @@ QString TestDataPath(const QString &name);
 QByteArray ReadBytes(const QString &path);
 // Writes Bytes as the whole file at Path; a failure fails the calling test.
 void WriteBytes(const QString &path, const QByteArray &bytes);
+
+// How much more resident memory than at its start the process held at its peak while Work ran,
+// in bytes (Linux: the peak is started over through /proc/self/clear_refs and read as VmHWM);
+// -1 when the peak cannot be read. For generous memory bounds of a test, never tight ones.
+qint64 PeakMemoryGrowth(const std::function<void()> &Work);
 
 class TQuery;
 // The row the query stands on: its first Columns cells joined by "|", "NULL" for a null cell.

@@ -2,7 +2,6 @@
 // Usage: make_country_table <cty.dat> <Country.dat>
 #include "core/prefixes.h"
 #include "platform/database.h"
-#include "platform/text_file.h"
 #include <cstdio>
 
 int main(int argc, char **argv)
@@ -13,13 +12,12 @@ int main(int argc, char **argv)
     }
     const QString source = QString::fromLocal8Bit(argv[1]);
     const QString target = QString::fromLocal8Bit(argv[2]);
-    QStringList lines;
+    QList<TCountryPrefix> rows;
     QString error;
-    if (!ReadTextLines(source, lines, &error)) {
+    if (!ReadCountryFile(source, rows, error)) {
         std::fprintf(stderr, "%s\n", qPrintable(error));
         return 1;
     }
-    const QList<TCountryPrefix> rows = ReadCtyPrefixes(lines);
     if (rows.isEmpty()) {
         std::fprintf(stderr, "%s holds no prefixes\n", qPrintable(source));
         return 1;

@@ -140,6 +140,9 @@ TEST_F(ContactWriter, NumbersContactsAboveStoredAndGivenNumbers)
         {"a shared number", {{"144 MHz", 5}, {"144 MHz", 5}, {"144 MHz", 0}}, {5, 5, 6}, std::nullopt},
         {"bands apart", {{"432 MHz", 0}, {"144 MHz", 0}, {"432 MHz", 2}}, {3, 3, 2}, std::nullopt},
         {"a stored number", {{"144 MHz", 0}, {"144 MHz", 7}, {"144 MHz", 2}}, {0, 7, 2}, size_t(2)},
+        // The column ends at 32767: a band whose numbers reach it numbers no row, another band goes on.
+        {"past the column", {{"432 MHz", 0}, {"144 MHz", 32766}, {"144 MHz", 0}, {"144 MHz", 0}}, {0, 32766, 0, 0}, size_t(3)},
+        {"up to the column", {{"144 MHz", 32766}, {"144 MHz", 0}}, {32766, 32767}, std::nullopt},
     };
     for (const auto &c : cases) {
         std::vector<TContactRow> rows;

@@ -204,20 +204,21 @@ TEST_F(LibraryImport, CSVFileUpdatesKnownCallsAndAppendsOthers)
 {
     Library.ReplaceRows({{"S59ABC", "JN76TA", 0x1000, "2020", "LJ"}, {"S59ABC", "JN76TB", 0x1000, "2020", "LJ"}});
     const QString file = Write(QStringLiteral("kvpmstr.csv"),
-                               {QStringLiteral("S59ABC;2024;x;y;M B;z"), QStringLiteral(";2024;;;NOCALL"), QString(),
+                               {QStringLiteral("S59ABC;2024;x;y;M B"), QStringLiteral(";2024;;;NOCALL"), QString(),
                                 QStringLiteral("S53CA;2023;;;KR"), QStringLiteral("S52B;2022")});
     const auto count = ImportCSVLibrary(Library, file);
     ASSERT_TRUE(count);
     EXPECT_EQ(*count, 3);
     // The first row of a known call is updated (QRV back to 0, locator kept), the second stays;
     // everything after the fourth ";" without blanks is the Info.
-    EXPECT_EQ(Rows(), QStringList({"S52B  0 2022 ", "S53CA  0 2023 KR", "S59ABC JN76TA 0 2024 MB;z",
+    EXPECT_EQ(Rows(), QStringList({"S52B  0 2022 ", "S53CA  0 2023 KR", "S59ABC JN76TA 0 2024 MB",
                                    "S59ABC JN76TB 1000 2020 LJ"}));
 }
 
-// Calls are stored in capitals; a file with a text that cannot be a call (a blank inside, no
-// letter, longer than 14, a whole line of 1.8 MB) is refused with its file, line and value.
-TEST_F(LibraryImport, CallsAreCheckedInEveryFormat)
+// Calls and locators are stored in capitals; a file with a text that cannot be a call (a blank
+// inside, no letter, longer than 14, a whole line of 1.8 MB), a locator or an info that the entry
+// line would not hold is refused with its file, line and value.
+TEST_F(LibraryImport, CallsLocatorsAndInfoAreCheckedInEveryFormat)
 {
     const QString huge = QString(1800 * 1000, QLatin1Char('A')) + QStringLiteral("1");
     const struct {
@@ -250,6 +251,24 @@ TEST_F(LibraryImport, CallsAreCheckedInEveryFormat)
          "Error: file b.csv, line 2: not a call 'S5 1A'", {}},
         {".csv sign", "c.csv", {QStringLiteral("S5-1A;2024")}, ImportCSVLibrary,
          "Error: file c.csv, line 1: not a call 'S5-1A'", {}},
+        // Locators in capitals as the entry line keeps them; an info (the exchange the entry line
+        // takes from the library) as the entry line's exchange holds it.
+        {".vhf lower-case locators", "d.vhf", {VHFLibraryHeader, QString(), VHFLine("S53CA", "jn76to", "jn76", "10000000")},
+         ImportVHFLibrary, "", {"S53CA JN76TO 1000 2002 ", "S53CA JN76 1000 2002 "}},
+        {".vhf not a locator", "e.vhf",
+         {VHFLibraryHeader, QString(), VHFLine("S53CA", "JN76TO", "", "10000000"), VHFLine("S52B", "JN76TO", "XX99ZZ", "10000000")},
+         ImportVHFLibrary, "Error: file e.vhf, line 4: not a locator 'XX99ZZ'", {}},
+        {".vhf too long", "f.vhf", {VHFLibraryHeader, QString(), VHFLine("S53CA", "JN76TO12", "", "10000000")},
+         ImportVHFLibrary, "Error: file f.vhf, line 3: not a locator 'JN76TO12'", {}},
+        {".ex at the limit", "d.ex", {QStringLiteral("S53CA ABCDE FGHIJ")}, ImportEXLibrary, "", {"S53CA  0 -2003 ABCDEFGHIJ"}},
+        {".ex too long", "e.ex", {QStringLiteral("S53CA LJ"), QStringLiteral("S52B ABCDEFGHIJK")}, ImportEXLibrary,
+         "Error: file e.ex, line 2: not an exchange 'ABCDEFGHIJK'", {}},
+        {".ex control character", "f.ex", {QStringLiteral("S52B L\tJ")}, ImportEXLibrary,
+         "Error: file f.ex, line 1: not an exchange 'L\tJ'", {}},
+        {".csv separator", "d.csv", {QStringLiteral("S53CA;2023;;;KR"), QStringLiteral("S52B;2024;;;M B;z")},
+         ImportCSVLibrary, "Error: file d.csv, line 2: not an exchange 'MB;z'", {}},
+        {".csv too long", "e.csv", {QStringLiteral("S52B;2024;;;") + QString(5000, QLatin1Char('X'))}, ImportCSVLibrary,
+         "Error: file e.csv, line 1: not an exchange 'XXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXX'", {}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -267,4 +286,35 @@ TEST_F(LibraryImport, CallsAreCheckedInEveryFormat)
             EXPECT_EQ(Rows(), QString::fromLatin1(c.file).endsWith(QLatin1String(".csv")) ? c.rows + before : c.rows);
         }
     }
+}
+
+
+// A library line of 30 MB is refused naming its line within a small multiple of the file's
+// size, and a file larger than the cap is refused naming its size before it is read.
+TEST_F(LibraryImport, HugeFilesAreRefusedWithinBoundedMemory)
+{
+    Library.ReplaceRows(Existing);
+    const QStringList before = Rows();
+    const qint64 lineBytes = 30 * 1024 * 1024;
+    const QString line = Dir.filePath(QStringLiteral("initial.ex"));
+    WriteBytes(line, "S53CA LJ\r\nS52B " + QByteArray(lineBytes, 'X') + "\r\n");
+    std::optional<int> count;
+    const qint64 growth = PeakMemoryGrowth([&] { count = ImportEXLibrary(Library, line); });
+    EXPECT_FALSE(count);
+    EXPECT_EQ(Messages.Texts(),
+              QStringList{QStringLiteral("Error: file initial.ex, line 2: not an exchange '%1'").arg(QString(40, QLatin1Char('X')))});
+    EXPECT_GE(growth, 0);
+    EXPECT_LT(growth, 10 * lineBytes);
+
+    const QString large = Dir.filePath(QStringLiteral("large.vhf"));
+    {
+        QFile file(large);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(file.resize(MaxLibraryFileBytes + 1));  // sparse: no disk is filled
+    }
+    Messages.Clear();
+    EXPECT_FALSE(ImportVHFLibrary(Library, large));
+    EXPECT_EQ(Messages.Texts(),
+              QStringList{QStringLiteral("Cannot read %1: the file is too large (33,554,433 bytes, at most 32 MB).").arg(large)});
+    EXPECT_EQ(Rows(), before);
 }

@@ -210,3 +210,26 @@ TEST(CountryForm, FallsBackToTheTableShippedBesideTheExecutable)
     EXPECT_TRUE(T_CountryForm(home.filePath(QStringLiteral("None.dat"))).MissingMessage().isEmpty());
     qunsetenv("TROPOLOG_HOME");
 }
+
+// A country file is read under a cap that no cty.dat comes near: a larger one is refused naming
+// its size, before it is held, and gives no rows.
+TEST(CountryTable, CountryFileLargerThanTheCapIsRefused)
+{
+    QList<TCountryPrefix> rows;
+    QString error;
+    ASSERT_TRUE(ReadCountryFile(TestDataPath(QStringLiteral("cty_small.dat")), rows, error)) << error.toStdString();
+    QStringList lines;
+    ASSERT_TRUE(ReadTextLines(TestDataPath(QStringLiteral("cty_small.dat")), lines, nullptr));
+    EXPECT_EQ(rows, ReadCtyPrefixes(lines));
+
+    QTemporaryDir dir;
+    const QString large = dir.filePath(QStringLiteral("cty.dat"));
+    {
+        QFile file(large);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(file.resize(MaxCountryFileBytes + 1));  // sparse: no disk is filled
+    }
+    EXPECT_FALSE(ReadCountryFile(large, rows, error));
+    EXPECT_EQ(error, QStringLiteral("Cannot read %1: the file is too large (4,194,305 bytes, at most 4 MB).").arg(large));
+    EXPECT_TRUE(rows.isEmpty());
+}

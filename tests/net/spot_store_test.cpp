@@ -4,8 +4,11 @@
 #include "net/packet_spots_form.h"
 #include "net/spot_store.h"
 #include "spot_lines.h"
+#include "platform/messages.h"
 #include "platform/text_file.h"
+#include "test_support.h"
 #include <QFile>
+#include <QLocale>
 #include <cstddef>
 #include <new>
 
@@ -429,4 +432,28 @@ TEST_F(SpotStoreTest, SpotsOneByOneBeyondTheBoundKeepTheNewestWithTheirMarks)
     Spot(call(total), QStringLiteral("14:01"), 3509000, QStringLiteral("M"), QStringLiteral("ZZ"));
     for (const TBandMapRow &row : BandMap)
         ASSERT_TRUE(row.Multiplier.isEmpty()) << row.Call.toStdString();
+}
+
+// A beacon list larger than the cap is refused with a notice naming its size, before any of it is
+// held: 50 MB of beacon lines leave the band map empty and memory as it was.
+TEST_F(SpotStoreTest, HugeBeaconListIsRefusedNamingItsSize)
+{
+    const QString file = Dir.filePath(QStringLiteral("BeaconList.csv"));
+    QByteArray bytes = "Freq;Band;Call;Locator\r\n";
+    const QByteArray line = "144413000;144 MHz;S55ZMS;JN76\r\n";
+    while (bytes.size() < 50 * 1024 * 1024)
+        bytes += line;
+    WriteBytes(file, bytes);
+    const qint64 size = bytes.size();
+    bytes = QByteArray();
+    TScopedMessageCapture capture;
+    int count = 0;
+    const qint64 growth = PeakMemoryGrowth([&] { count = Store.LoadBeacons(file); });
+    EXPECT_EQ(count, -1);
+    EXPECT_TRUE(BandMap.isEmpty());
+    ASSERT_EQ(capture.Texts().size(), 1);
+    EXPECT_EQ(capture.Texts()[0], QStringLiteral("Cannot read %1: the file is too large (%2 bytes, at most 1 MB).")
+                                      .arg(file, QLocale(QLocale::English).toString(size)));
+    EXPECT_GE(growth, 0);
+    EXPECT_LT(growth, 2 * size);
 }

@@ -139,3 +139,49 @@ TEST_F(ContactDoors, CabrilloContactsComeBackAsTheEntryLineStoredThem)
         << capture.Texts().join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(Rows(*cabrillo->Db, CabrilloColumns), entered);
 }
+
+// One numbering rule at every door: a sent number the band already holds is refused by the EDI
+// import (also when the operator keeps the stored contacts) as by the ADIF import, naming the
+// number, the band and the call; nothing is stored.
+TEST_F(ContactDoors, EveryDoorRefusesANumberTheBandAlreadyHolds)
+{
+    MakeLog(ckReg1Test);
+    EnterAt("14:05", 1, "S51ABC", "JN76PO", "SSB", "001");
+    const QStringList stored = Rows(*Db);
+    const QString edi =
+        WriteEdi(QStringLiteral("same.edi"), MinimalEdi({QStringLiteral("240504;1410;S52XYZ;1;59;001;59;005;;JN76PO;1;;;;")}));
+    const QString adif = WriteFile(QStringLiteral("same.adi"),
+                                   "<CALL:6>S52XYZ<QSO_DATE:8>20240504<TIME_ON:4>1410<MODE:3>SSB<BAND:2>2m<STX:3>001"
+                                   "<SRX:3>005<GRIDSQUARE:6>JN76PO<eor>\r\n");
+    const QString taken = QStringLiteral("the number 1 on 144 MHz is already taken, contact 'S52XYZ'");
+    {
+        TScopedMessageCapture capture;
+        capture.QueueAnswer(mrNo);
+        TContestHeader header = SampleHeader();
+        EXPECT_FALSE(ImportEdiFile(edi, header, *Log));
+        EXPECT_EQ(capture.Texts(), QStringList({DeleteQuestion, QStringLiteral("Error: file same.edi, line 40: ") + taken}));
+    }
+    {
+        TScopedMessageCapture capture;
+        EXPECT_EQ(ImportADIF(adif, *Log, {QStringLiteral("144 MHz")}), TImportResult::Failed);
+        EXPECT_EQ(capture.Texts(), QStringList{QStringLiteral("Error: file same.adi, line 1: ") + taken});
+    }
+    EXPECT_EQ(Rows(*Db), stored);
+}
+
+// A contact without a sent number on a band whose numbers reach the column's end (32767) would
+// be numbered past it: the file is refused naming the band, nothing stored.
+TEST_F(ContactDoors, NoContactIsNumberedPastTheColumn)
+{
+    MakeLog(ckReg1Test);
+    EnterAt("14:05", 32767, "S51ABC", "JN76PO", "SSB", "001");
+    const QStringList stored = Rows(*Db);
+    const QString adif = WriteFile(QStringLiteral("full.adi"),
+                                   "<CALL:4>S52A<QSO_DATE:8>20240504<TIME_ON:4>1410<MODE:3>SSB<BAND:4>70cm<eor>\r\n"
+                                   "<CALL:6>S52XYZ<QSO_DATE:8>20240504<TIME_ON:4>1410<MODE:3>SSB<BAND:2>2m<eor>\r\n");
+    TScopedMessageCapture capture;
+    EXPECT_EQ(ImportADIF(adif, *Log, {QStringLiteral("144 MHz"), QStringLiteral("432 MHz")}), TImportResult::Failed);
+    EXPECT_EQ(capture.Texts(), QStringList{QStringLiteral("Error: file full.adi, line 2: no sent number is left on "
+                                                          "144 MHz (the numbers end at 32767), contact 'S52XYZ'")});
+    EXPECT_EQ(Rows(*Db), stored);
+}

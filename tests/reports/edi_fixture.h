@@ -7,6 +7,8 @@
 #include "tests/core/contest_fixture.h"
 #include <QFile>
 
+const QString DeleteQuestion = QStringLiteral("Do you want to delete existing qso's from log");
+
 class EdiFixture : public ContestFixture {
 protected:
     // The header of the sample contest; band 3 (144 MHz) is worked.
@@ -50,6 +52,34 @@ protected:
         h.Comments[0] = QStringList{QStringLiteral("one comment for all")};
         h.Comments[3] = QStringList{QStringLiteral("Good conditions."), QString(), QStringLiteral("  WX: rain")};
         return h;
+    }
+
+    // A valid file of band PBand with the contact lines given.
+    static QStringList MinimalEdi(const QStringList &contacts, const QString &tdate = QStringLiteral("20240504;20240505"),
+                                  const QString &band = QStringLiteral("144 MHz"))
+    {
+        QStringList lines = {QStringLiteral("[REG1TEST;1]"),       QStringLiteral("TName=Test"),
+                             QStringLiteral("TDate=") + tdate,     QStringLiteral("PCall=S59ABC"),
+                             QStringLiteral("PWWLo=JN76TA"),       QStringLiteral("PExch="),
+                             QStringLiteral("PAdr1="),             QStringLiteral("PAdr2="),
+                             QStringLiteral("PSect=SO"),           QStringLiteral("PBand=") + band,
+                             QStringLiteral("PClub="),             QStringLiteral("RName="),
+                             QStringLiteral("RCall="),             QStringLiteral("RAdr1="),
+                             QStringLiteral("RAdr2="),             QStringLiteral("RPoCo="),
+                             QStringLiteral("RCity="),             QStringLiteral("RCoun="),
+                             QStringLiteral("RPhon="),             QStringLiteral("RHBBS="),
+                             QStringLiteral("MOpe1="),             QStringLiteral("MOpe2="),
+                             QStringLiteral("STXEq="),             QStringLiteral("SPowe="),
+                             QStringLiteral("SRXEq="),             QStringLiteral("SAnte="),
+                             QStringLiteral("SAntH=10;300"),       QStringLiteral("CQSOs=0;1"),
+                             QStringLiteral("CQSOP=0"),            QStringLiteral("CWWLs=1;0;1"),
+                             QStringLiteral("CWWLB="),             QStringLiteral("CExcs=;;"),
+                             QStringLiteral("CExcB="),             QStringLiteral("CDXCs=;;"),
+                             QStringLiteral("CDXCB="),             QStringLiteral("CToSc=0"),
+                             QStringLiteral("CODXC=;;0"),          QStringLiteral("[Remarks]")};
+        lines << QStringLiteral("[QSORecords;%1]").arg(contacts.size()) << contacts
+              << QStringLiteral("[END;converted from Test 1]");
+        return lines;
     }
 
     // Enters a contact on the current band with the sent number and time given.

@@ -2,7 +2,9 @@
 // messages, files that end early or hold more contacts than they count, and the delete question
 // with an all-or-nothing store.
 #include "edi_fixture.h"
+#include "core/contact_checks.h"
 #include "core/locator.h"
+#include "reports/contact_import.h"
 #include "test_support.h"
 #include <QDir>
 
@@ -10,34 +12,6 @@ namespace {
 
 class EdiImport : public EdiFixture {
 protected:
-    // A valid file of band PBand with the contact lines given.
-    static QStringList MinimalEdi(const QStringList &contacts, const QString &tdate = QStringLiteral("20240504;20240505"),
-                                  const QString &band = QStringLiteral("144 MHz"))
-    {
-        QStringList lines = {QStringLiteral("[REG1TEST;1]"),       QStringLiteral("TName=Test"),
-                             QStringLiteral("TDate=") + tdate,     QStringLiteral("PCall=S59ABC"),
-                             QStringLiteral("PWWLo=JN76TA"),       QStringLiteral("PExch="),
-                             QStringLiteral("PAdr1="),             QStringLiteral("PAdr2="),
-                             QStringLiteral("PSect=SO"),           QStringLiteral("PBand=") + band,
-                             QStringLiteral("PClub="),             QStringLiteral("RName="),
-                             QStringLiteral("RCall="),             QStringLiteral("RAdr1="),
-                             QStringLiteral("RAdr2="),             QStringLiteral("RPoCo="),
-                             QStringLiteral("RCity="),             QStringLiteral("RCoun="),
-                             QStringLiteral("RPhon="),             QStringLiteral("RHBBS="),
-                             QStringLiteral("MOpe1="),             QStringLiteral("MOpe2="),
-                             QStringLiteral("STXEq="),             QStringLiteral("SPowe="),
-                             QStringLiteral("SRXEq="),             QStringLiteral("SAnte="),
-                             QStringLiteral("SAntH=10;300"),       QStringLiteral("CQSOs=0;1"),
-                             QStringLiteral("CQSOP=0"),            QStringLiteral("CWWLs=1;0;1"),
-                             QStringLiteral("CWWLB="),             QStringLiteral("CExcs=;;"),
-                             QStringLiteral("CExcB="),             QStringLiteral("CDXCs=;;"),
-                             QStringLiteral("CDXCB="),             QStringLiteral("CToSc=0"),
-                             QStringLiteral("CODXC=;;0"),          QStringLiteral("[Remarks]")};
-        lines << QStringLiteral("[QSORecords;%1]").arg(contacts.size()) << contacts
-              << QStringLiteral("[END;converted from Test 1]");
-        return lines;
-    }
-
     // Imports with messages captured and answered from the list; returns the messages' texts.
     QStringList Import(const QString &path, TContestHeader &header, bool expectOk, std::initializer_list<int> answers = {})
     {
@@ -86,8 +60,6 @@ protected:
 
     QString Status;
 };
-
-const QString DeleteQuestion = QStringLiteral("Do you want to delete existing qso's from log");
 
 }
 
@@ -416,11 +388,17 @@ TEST_F(EdiImport, ContactCountMustMatchTheLines)
     TContestHeader header = SampleHeader();
     EXPECT_EQ(Import(morePath, header, false, {mrYes}), QStringList{FormatError(morePath, 41, QStringLiteral("[END;"))});
 
+    // A count larger than the lines is told as such, whether an END line or the file's end
+    // comes first.
     QStringList fewer = MinimalEdi(contacts);
     fewer[38] = QStringLiteral("[QSORecords;3]");
-    const QStringList messages = Import(WriteEdi(QStringLiteral("fewer.edi"), fewer), header, false, {mrYes});
-    ASSERT_EQ(messages.size(), 1);
-    EXPECT_TRUE(messages[0].contains(QStringLiteral("is not a valid date"))) << messages[0].toStdString();
+    const QString fewerPath = WriteEdi(QStringLiteral("fewer.edi"), fewer);
+    EXPECT_EQ(Import(fewerPath, header, false, {mrYes}),
+              QStringList{fewerPath + QStringLiteral(", line 39: '[QSORecords;3]' counts 3 contacts, but 2 contact lines follow it")});
+    fewer.removeLast();
+    const QString endless = WriteEdi(QStringLiteral("endless.edi"), fewer);
+    EXPECT_EQ(Import(endless, header, false, {mrYes}),
+              QStringList{endless + QStringLiteral(", line 39: '[QSORecords;3]' counts 3 contacts, but 2 contact lines follow it")});
 
     QStringList notNumber = MinimalEdi(contacts);
     notNumber[38] = QStringLiteral("[QSORecords;two]");
@@ -448,7 +426,14 @@ TEST_F(EdiImport, BadContactLineKeepsTheStoredContacts)
         const char *message;
     } cases[] = {
         {"240504;1x05;S53X;1;59;003;59;001;;JN76PO;1;;;;", "'1x05' is not a valid time"},
-        {"240532;1405;S53X;1;59;003;59;001;;JN76PO;1;;;;", "'32.05.2024' is not a valid date"},
+        {"240532;1405;S53X;1;59;003;59;001;;JN76PO;1;;;;", "'240532' is not a valid date"},
+        // A date is six digits: a blank is not skipped into another year.
+        {"4 0504;1405;S53X;1;59;003;59;001;;JN76PO;1;;;;", "'4 0504' is not a valid date"},
+        {"2405041;1405;S53X;1;59;003;59;001;;JN76PO;1;;;;", "'2405041' is not a valid date"},
+        {"24054;1405;S53X;1;59;003;59;001;;JN76PO;1;;;;", "'24054' is not a valid date"},
+        // A mode code is digits: "X" would store the contact without a mode.
+        {"240504;1405;S53X;X;59;003;59;001;;JN76PO;1;;;;", "'X' is not a mode code"},
+        {"240504;1405;S53X;-1;59;003;59;001;;JN76PO;1;;;;", "'-1' is not a mode code"},
         {"240504;1405;S53X;1;59;3a;59;001;;JN76PO;1;;;;", "'3a' is not a valid integer value"},
         {"240504;1405;S53X;1;59;003;59;one;;JN76PO;1;;;;", "'one' is not a valid integer value"},
         // A number holds digits only: a sign is refused, so "-1" can never be written back as "0-1".
@@ -460,7 +445,7 @@ TEST_F(EdiImport, BadContactLineKeepsTheStoredContacts)
         {"240504;149;S53X;1;59;003;59;001;;JN76PO;1;;;;", "'149' is not a valid time"},
         {"240504;14050;S53X;1;59;003;59;001;;JN76PO;1;;;;", "'14050' is not a valid time"},
         {"240504;1 05;S53X;1;59;003;59;001;;JN76PO;1;;;;", "'1 05' is not a valid time"},
-        {";1405;S53X;1;59;003;59;001;;JN76PO;1;;;;", "'..20' is not a valid date"},
+        {";1405;S53X;1;59;003;59;001;;JN76PO;1;;;;", "'' is not a valid date"},
         // Each value as the entry line holds it: a call of letters, digits and "/" up to 14
         // characters, a report as the report editor makes it, numbers within their columns, a
         // locator's letters and digits in their places, an exchange up to 10 characters.
@@ -556,7 +541,7 @@ TEST_F(EdiImport, CommandSkipsAMissingFile)
     capture.Clear();
     capture.QueueAnswer(mrNo);
     const QString good = WriteEdi(QStringLiteral("good.edi"),
-                                  MinimalEdi({QStringLiteral("240504;1405;S51A;1;59;001;59;001;;JN76PO;1;;;;")}));
+                                  MinimalEdi({QStringLiteral("240504;1405;S51A;1;59;2001;59;001;;JN76PO;1;;;;")}));
     EXPECT_EQ(ImportFromEDI(good, header, *Log), TEdiImportResult::Imported);
     EXPECT_EQ(header.ContestName, QStringLiteral("Test"));
 }
@@ -809,4 +794,83 @@ TEST_F(EdiImport, FailedImportPutsBackTheLogsBandDataAndOperators)
     EXPECT_EQ(Log->BandData(3)->TX, QString());  // the file's empty STXEq
     EXPECT_EQ(Log->BandData(4)->Category, QStringLiteral("SINGLE"));
     EXPECT_EQ(Log->Operators, QStringList({"S51A", "S52B", "S56F", "S54D", "S55E"}));
+}
+
+// The contest's dates and each contact's date are whole dates of the years a contact may have
+// (1990 to next year): a blank, a NUL or a year far off is refused naming the file, line and
+// value, never stored as another date.
+TEST_F(EdiImport, DatesAreWholeAndWithinTheContactYears)
+{
+    MakeSampleContest();
+    const QStringList rows = Dump();
+    const QString range = QStringLiteral(" is not a date from 1990 to %1").arg(LastContactYear());
+    const QString good = QStringLiteral("240504;1405;S53X;1;59;003;59;001;;JN76PO;1;;;;");
+    const struct {
+        QString tdate;
+        QString contact;
+        int line;
+        QString message;
+    } cases[] = {
+        {QStringLiteral("24160504;24160505"), good, 3, QStringLiteral("'24160504'") + range},
+        {QStringLiteral("19890504;19890505"), good, 3, QStringLiteral("'19890504'") + range},
+        {QStringLiteral("20240504;20240532"), good, 3, QStringLiteral("'20240532' is not a valid date")},
+        {QStringLiteral("2024 504;20240505"), good, 3, QStringLiteral("'2024 504' is not a valid date")},
+        {QStringLiteral("20240504"), good, 3, QStringLiteral("'' is not a valid date")},
+        {QStringLiteral("20240504;20240505"), QStringLiteral("24") + QChar(0) + QStringLiteral("504;1405;S53X;1;59;003;59;001;;JN76PO;1;;;;"),
+         40, QStringLiteral("'24?504' is not a valid date")},
+        // The century is the contest's: 99 is 2099.
+        {QStringLiteral("20240504;20240505"), QStringLiteral("990504;1405;S53X;1;59;003;59;001;;JN76PO;1;;;;"), 40,
+         QStringLiteral("'990504'") + range},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.tdate.toStdString());
+        const QString path = WriteEdi(QStringLiteral("date.edi"), MinimalEdi({c.contact}, c.tdate));
+        TContestHeader header = SampleHeader();
+        EXPECT_EQ(Import(path, header, false, {mrYes}),
+                  QStringList{path + QStringLiteral(", line %1: ").arg(c.line) + c.message});
+        EXPECT_EQ(header, SampleHeader());
+        EXPECT_EQ(Dump(), rows);
+    }
+}
+
+// Files no contest log is as large as are refused, and memory stays within a small multiple of
+// the file: one past the import cap, 50 MB of empty remark lines, a count past what a band can
+// number. Nothing changes.
+TEST_F(EdiImport, HugeFilesAreRefusedWithinBoundedMemory)
+{
+    MakeSampleContest();
+    const QStringList rows = Dump();
+    TContestHeader header = SampleHeader();
+
+    const QString large = TempFile(QStringLiteral("large.edi"));
+    {
+        QFile file(large);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(file.resize(MaxImportFileBytes + 1));  // sparse: no disk is filled
+    }
+    EXPECT_EQ(Import(large, header, false),
+              QStringList{QStringLiteral("Cannot read %1: the file is too large (104,857,601 bytes, at most 100 MB).").arg(large)});
+
+    QStringList remarks = MinimalEdi({});
+    const int fileBytes = 50 * 1024 * 1024;
+    QByteArray bytes = EncodeText(remarks.mid(0, 38).join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"));
+    bytes.append(QByteArray(fileBytes, '\n'));
+    bytes.append(EncodeText(remarks.mid(38).join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")));
+    const QString empty = TempFile(QStringLiteral("remarks.edi"));
+    WriteBytes(empty, bytes);
+    bytes.clear();
+    bytes.squeeze();
+    QStringList messages;
+    const qint64 growth = PeakMemoryGrowth([&] { messages = Import(empty, header, false); });
+    EXPECT_EQ(messages, QStringList{empty + QStringLiteral(", line 1039: the [Remarks] section holds more than 1000 lines")});
+    EXPECT_GE(growth, 0);
+    EXPECT_LT(growth, 6 * qint64(fileBytes));
+
+    QStringList many = MinimalEdi({QStringLiteral("240504;1405;S53X;1;59;003;59;001;;JN76PO;1;;;;")});
+    many[38] = QStringLiteral("[QSORecords;40000]");
+    const QString count = WriteEdi(QStringLiteral("count.edi"), many);
+    EXPECT_EQ(Import(count, header, false),
+              QStringList{count + QStringLiteral(", line 39: '[QSORecords;40000]' counts 40000 contacts, more than a band can number (32767)")});
+    EXPECT_EQ(header, SampleHeader());
+    EXPECT_EQ(Dump(), rows);
 }

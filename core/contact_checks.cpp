@@ -1,4 +1,5 @@
 #include "core/contact_checks.h"
+#include "platform/clock.h"
 #include <QStringList>
 #include <algorithm>
 
@@ -101,4 +102,25 @@ bool IsExchangeText(const QString &Text)
 {
     return Text.size() <= MaxExchangeLength && !Text.contains(QLatin1Char(';'))
         && std::none_of(Text.cbegin(), Text.cend(), [](QChar c) { return c.category() == QChar::Other_Control; });
+}
+
+bool IsOperatorText(const QString &Text)
+{
+    return Text.size() <= MaxOperatorLength
+        && std::none_of(Text.cbegin(), Text.cend(), [](QChar c) { return c.category() == QChar::Other_Control; });
+}
+
+bool IsSentNumber(qint64 Number)
+{
+    return Number >= 1 && Number <= MaxNumber;
+}
+
+int LastContactYear()
+{
+    return Clock::UtcNow().date().year() + 1;
+}
+
+bool IsContactDate(const QDate &Date)
+{
+    return Date.isValid() && Date.year() >= FirstContactYear && Date.year() <= LastContactYear();
 }

@@ -1,6 +1,7 @@
 // The values a contact row may hold, as the entry line keeps them: one place for the limits and
 // the shape of each field, used by the entry line, every import and every export.
 #pragma once
+#include <QDate>
 #include <QString>
 
 // The widths the contest table's columns keep to.
@@ -10,6 +11,9 @@ constexpr int MaxRemarksLength = 40;
 constexpr int MaxModeLength = 6;
 constexpr int MaxExchangeLength = 10;
 constexpr int MaxLocatorLength = 6;
+constexpr int MaxOperatorLength = 14;
+// The first year a contact may have; the last is the year after the clock's.
+constexpr int FirstContactYear = 1990;
 
 // A call as the entry line stores it, in capitals: letters, digits, "/" and "?" for a character
 // not copied, at least one letter, at most MaxCallLength characters ("S51ABC/P", "S5?ABC", and
@@ -43,3 +47,15 @@ bool IsRemarksText(const QString &Text);
 // A received exchange: at most MaxExchangeLength characters, no control characters and no ";"
 // (the EDI line's separator).
 bool IsExchangeText(const QString &Text);
+
+// An operator: at most MaxOperatorLength characters, no control characters.
+bool IsOperatorText(const QString &Text);
+
+// A sent number as the log numbers contacts: 1 to MaxNumber.
+bool IsSentNumber(qint64 Number);
+
+// A contact's date: from 1 January FirstContactYear to 31 December of the year after the
+// clock's (UTC) year; never an invalid date.
+bool IsContactDate(const QDate &Date);
+// The last year IsContactDate takes.
+int LastContactYear();

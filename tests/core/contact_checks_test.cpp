@@ -1,5 +1,6 @@
 // The shapes of a contact's values, each at its edges.
 #include "core/contact_checks.h"
+#include "platform/clock.h"
 #include <gtest/gtest.h>
 
 namespace {
@@ -75,4 +76,32 @@ TEST(ContactChecks, ModesFrequenciesRemarksAndExchanges)
     EXPECT_FALSE(IsExchangeText(ten + QLatin1Char('E')));
     EXPECT_FALSE(IsExchangeText(QStringLiteral("A;B")));
     EXPECT_FALSE(IsExchangeText(QStringLiteral("A\tB")));
+}
+
+TEST(ContactChecks, OperatorsAndSentNumbers)
+{
+    const QString fourteen(MaxOperatorLength, QLatin1Char('O'));
+    EXPECT_TRUE(IsOperatorText(QString()));
+    EXPECT_TRUE(IsOperatorText(fourteen));
+    EXPECT_FALSE(IsOperatorText(fourteen + QLatin1Char('O')));
+    EXPECT_FALSE(IsOperatorText(QStringLiteral("S51") + QChar(0) + QStringLiteral("OP")));
+    EXPECT_FALSE(IsOperatorText(QStringLiteral("S51OP\a")));
+    EXPECT_FALSE(IsSentNumber(0));
+    EXPECT_TRUE(IsSentNumber(1));
+    EXPECT_TRUE(IsSentNumber(MaxNumber));
+    EXPECT_FALSE(IsSentNumber(MaxNumber + 1));
+    EXPECT_FALSE(IsSentNumber(-1));
+}
+
+TEST(ContactChecks, DatesFrom1990ToTheYearAfterTheClocks)
+{
+    Clock::SetFixedUtc(QDateTime(QDate(2026, 7, 1), QTime(12, 0), Qt::UTC));
+    EXPECT_EQ(LastContactYear(), 2027);
+    EXPECT_FALSE(IsContactDate(QDate(1989, 12, 31)));
+    EXPECT_TRUE(IsContactDate(QDate(1990, 1, 1)));
+    EXPECT_TRUE(IsContactDate(QDate(2027, 12, 31)));
+    EXPECT_FALSE(IsContactDate(QDate(2028, 1, 1)));
+    EXPECT_FALSE(IsContactDate(QDate(1, 1, 1)));
+    EXPECT_FALSE(IsContactDate(QDate()));
+    Clock::SetFixedUtc(QDateTime());
 }

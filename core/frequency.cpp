@@ -70,6 +70,36 @@ constexpr AdifBand kAdifBands[] = {
     {"144 GHz", "2mm"},  {"248 GHz", "1mm"},
 };
 
+// ADIF's band table: the span of each ADIF band above, in Hz.
+constexpr BandWindow kAdifBandSpans[] = {
+    {"1,8 MHz", 1'800'000, 2'000'000},
+    {"3,5 MHz", 3'500'000, 4'000'000},
+    {"7 MHz", 7'000'000, 7'300'000},
+    {"10 MHz", 10'100'000, 10'150'000},
+    {"14 MHz", 14'000'000, 14'350'000},
+    {"18 MHz", 18'068'000, 18'168'000},
+    {"21 MHz", 21'000'000, 21'450'000},
+    {"24 MHz", 24'890'000, 24'990'000},
+    {"28 MHz", 28'000'000, 29'700'000},
+    {"50 MHz", 50'000'000, 54'000'000},
+    {"70 MHz", 70'000'000, 71'000'000},
+    {"144 MHz", 144'000'000, 148'000'000},
+    {"220 MHz", 222'000'000, 225'000'000},
+    {"432 MHz", 420'000'000, 450'000'000},
+    {"902 MHz", 902'000'000, 928'000'000},
+    {"1,3 GHz", 1'240'000'000, 1'300'000'000},
+    {"2,3 GHz", 2'300'000'000, 2'450'000'000},
+    {"3,4 GHz", 3'300'000'000, 3'500'000'000},
+    {"5,7 GHz", 5'650'000'000, 5'925'000'000},
+    {"10 GHz", 10'000'000'000, 10'500'000'000},
+    {"24 GHz", 24'000'000'000, 24'250'000'000},
+    {"47 GHz", 47'000'000'000, 47'200'000'000},
+    {"76 GHz", 75'500'000'000, 81'000'000'000},
+    {"120 GHz", 119'980'000'000, 123'000'000'000},
+    {"144 GHz", 134'000'000'000, 149'000'000'000},
+    {"248 GHz", 241'000'000'000, 250'000'000'000},
+};
+
 // Other spellings of two bands, accepted when writing only.
 constexpr AdifBand kAdifBandsWriteOnly[] = {{"145 MHz", "2m"}, {"435 MHz", "70cm"}};
 
@@ -124,6 +154,14 @@ QString ADIFBandToBand(const QString &adifBand)
         if (adifBand.compare(QLatin1String(entry.adif), Qt::CaseInsensitive) == 0)
             return QString::fromLatin1(entry.band);
     }
+    return {};
+}
+
+QString ADIFFrequencyToBand(qint64 hz)
+{
+    for (const BandWindow &span : kAdifBandSpans)
+        if (hz >= span.from && hz <= span.to)
+            return QString::fromLatin1(span.band);
     return {};
 }
 

@@ -15,6 +15,10 @@ qint64 BandDefaultFrequency(const QString &bandName);
 // Band name of an ADIF band ("70cm" -> "432 MHz"), compared without regard to case; empty when
 // unknown.
 QString ADIFBandToBand(const QString &adifBand);
+// Band name of the ADIF band whose span in ADIF's band table holds Hz, both ends included
+// (2mm spans 134 to 149 GHz, 70cm 420 to 450 MHz); empty when none does. The spans are wider
+// than the band windows of FrequencyToBand on several bands.
+QString ADIFFrequencyToBand(qint64 hz);
 // ADIF band (lower case) of a band name, compared exactly; empty when unknown.
 QString BandToADIFBand(const QString &bandName);
 // Hz as kHz rounded to 8 significant digits, written with two decimals and the separators of

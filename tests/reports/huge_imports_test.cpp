@@ -17,7 +17,7 @@ constexpr qint64 SanitizerQuarantine = 256 * 1024 * 1024;
 #else
 constexpr qint64 SanitizerQuarantine = 0;
 #endif
-constexpr qint64 PeakBound = 10 * HugeFileBytes + SanitizerQuarantine;
+constexpr qint64 PeakBound = 6 * HugeFileBytes + SanitizerQuarantine;
 
 class HugeImports : public ExportFixture {
 protected:

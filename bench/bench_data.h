@@ -23,6 +23,7 @@
 
 inline const QString BenchBand144 = QStringLiteral("144 MHz");
 
+// A locator of fields I to R and L to R, as the imports take them.
 inline QString RandomLocator(std::mt19937 &random)
 {
     auto pick = [&random](char from, int count) { return char(from + int(random() % unsigned(count))); };

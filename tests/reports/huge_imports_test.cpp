@@ -77,14 +77,15 @@ TEST_F(HugeImports, ADIFOfMoreContactsThanALogHoldsIsRefused)
     EXPECT_EQ(Dump(), before);
 }
 
-// Records on bands the contest does not hold are only counted, however many a file has.
+// Records on bands the contest does not hold are only counted, however many a file has (here
+// short ones, over 600,000 of them).
 TEST_F(HugeImports, ADIFOfManyRecordsOnOtherBandsStaysWithinBounds)
 {
     MakeLog(ckReg1Test);
     const QString path =
         HugeFile(QStringLiteral("hf.adi"),
                  "<EOH>\r\n<CALL:4>S51A<QSO_DATE:8>20240504<TIME_ON:4>1500<BAND:2>2m<MODE:3>SSB<eor>\r\n",
-                 "<CALL:8>K1######<QSO_DATE:8>20240504<TIME_ON:4>1500<BAND:3>20m<MODE:3>FT8<RST_SENT:3>-10<eor>\r\n");
+                 "<CALL:8>K1######<BAND:3>20m<RST_SENT:3>-10<eor>\r\n");
     const QStringList before = Dump();
     TScopedMessageCapture capture;
     capture.QueueAnswer(mrNo);

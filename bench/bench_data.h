@@ -23,10 +23,11 @@
 
 inline const QString BenchBand144 = QStringLiteral("144 MHz");
 
+// A locator of fields I to R and L to R, as the imports take them.
 inline QString RandomLocator(std::mt19937 &random)
 {
     auto pick = [&random](char from, int count) { return char(from + int(random() % unsigned(count))); };
-    const char text[] = {pick('I', 10), pick('L', 8), pick('0', 10), pick('0', 10), pick('A', 24), pick('A', 24), 0};
+    const char text[] = {pick('I', 10), pick('L', 7), pick('0', 10), pick('0', 10), pick('A', 24), pick('A', 24), 0};
     return QString::fromLatin1(text);
 }
 

@@ -75,18 +75,32 @@ struct TRecordFields {
     }
 };
 
-// The band of a frequency: 120 GHz spans ADIF's 2.5mm band (119.98 to 123 GHz), where the
-// program's own band table holds the single frequency 120 GHz.
+// The band of a frequency as ADIF's band table spans it (2mm is 134 to 149 GHz), else as the
+// program's band window has it; a band this program lacks ("14 MHz") is none.
 QString ADIFFrequencyBand(qint64 hz)
 {
-    if (hz >= 119'980'000'000 && hz <= 123'000'000'000)
-        return QStringLiteral("120 GHz");
-    return FrequencyToBand(hz);
+    QString band = ADIFFrequencyToBand(hz);
+    if (band.isEmpty())
+        band = FrequencyToBand(hz);
+    return BandIndexOf(band) < 1 ? QString() : band;
+}
+
+// A locator of 8 or 10 characters: a subsquare, two digits and then two letters A to X.
+bool IsExtendedLocator(const QString &text)
+{
+    if ((text.size() != 8 && text.size() != 10) || !IsLocator(text.left(6)))
+        return false;
+    const auto within = [&text](qsizetype i, char low, char high) {
+        return text[i] >= QLatin1Char(low) && text[i] <= QLatin1Char(high);
+    };
+    return within(6, '0', '9') && within(7, '0', '9') && (text.size() == 8 || (within(8, 'A', 'X') && within(9, 'A', 'X')));
 }
 
 // A record's fields checked and converted to a contact; nothing for a record without CALL.
-// Number is the record's place in the file (1 for the first).
-std::optional<TImportedContact> ReadRecord(const TRecordFields &record, int number, const QString &fileName)
+// Number is the record's place in the file (1 for the first). A record on a band that is not
+// one of ContestBands is left out whatever it holds, so only its band is read.
+std::optional<TImportedContact> ReadRecord(const TRecordFields &record, int number, const QString &fileName,
+                                           const QStringList &contestBands)
 {
     const auto field = [&record](TReadField name) { return record.Values[size_t(name)].trimmed().toString(); };
     const auto fail = [&](const QString &what, const QString &value) {
@@ -94,34 +108,26 @@ std::optional<TImportedContact> ReadRecord(const TRecordFields &record, int numb
                                .arg(QFileInfo(fileName).fileName())
                                .arg(record.Line)
                                .arg(number)
-                               .arg(what, value));
+                               .arg(what, PrintableValue(value)));
     };
     TImportedContact contact;
     contact.Line = record.Line;
     contact.Call = field(kCall).toUpper();
     if (contact.Call.isEmpty())
         return std::nullopt;
-    if (contact.Call.size() > MaxCallLength)
-        fail(QStringLiteral("CALL is longer than %1 characters").arg(MaxCallLength), contact.Call.left(40));
-    if (!IsCallText(contact.Call))
-        fail(QStringLiteral("CALL is not a call"), contact.Call);
-    const QString date = field(kQsoDate);
-    const QString time = field(kTimeOn);
-    if (date.size() == 8)
-        contact.Date = DateOfDigits(QStringView(date).left(4), QStringView(date).mid(4, 2), QStringView(date).mid(6, 2));
-    if (!contact.Date.isValid())
-        fail(QStringLiteral("QSO_DATE is not a date"), date);
-    // hhmm or hhmmss; the seconds are checked and dropped.
-    if (time.size() == 4 || (time.size() == 6 && DigitsValue(QStringView(time).mid(4)) >= 0
-                             && DigitsValue(QStringView(time).mid(4)) < 60))
-        contact.Time = TimeOfDigits(QStringView(time).left(2), QStringView(time).mid(2, 2));
-    if (!contact.Time.isValid())
-        fail(QStringLiteral("TIME_ON is not a time"), time);
 
     // The band from BAND, else from FREQ; a band this program lacks stays empty and is named by
     // the file's text.
     const QString band = field(kBand).toUpper();
     const QString freq = field(kFreq);
+    if (!band.isEmpty()) {
+        contact.Band = ADIFBandToBand(band);
+        if (BandIndexOf(contact.Band) < 1)
+            contact.Band.clear();  // an ADIF band that is none of this program's ("20m")
+        contact.BandLabel = band;
+        if (!contestBands.contains(contact.Band))
+            return contact;
+    }
     QString freqBand;
     qint64 hz = 0;
     if (!freq.isEmpty()) {
@@ -132,19 +138,35 @@ std::optional<TImportedContact> ReadRecord(const TRecordFields &record, int numb
         hz = qRound64(mhz * 1e6);
         freqBand = ADIFFrequencyBand(hz);
     }
-    if (!band.isEmpty()) {
-        contact.Band = ADIFBandToBand(band);
-        if (BandIndexOf(contact.Band) < 1)
-            contact.Band.clear();  // an ADIF band that is none of this program's ("20m")
-        contact.BandLabel = band;
-    } else if (!freq.isEmpty()) {
+    if (band.isEmpty()) {
+        if (freq.isEmpty())
+            fail(QStringLiteral("no BAND and no FREQ"), QString());
         contact.Band = freqBand;
         contact.BandLabel = freq + QStringLiteral(" MHz");
-    } else {
-        fail(QStringLiteral("no BAND and no FREQ"), QString());
+        if (!contestBands.contains(contact.Band))
+            return contact;
     }
     if (!freqBand.isEmpty() && freqBand == contact.Band)
         contact.Freq = FrequencyToFreqText(hz);
+
+    if (contact.Call.size() > MaxCallLength)
+        fail(QStringLiteral("CALL is longer than %1 characters").arg(MaxCallLength), contact.Call.left(40));
+    if (!IsCallText(contact.Call))
+        fail(QStringLiteral("CALL is not a call"), contact.Call);
+    const QString date = field(kQsoDate);
+    const QString time = field(kTimeOn);
+    if (date.size() == 8)
+        contact.Date = DateOfDigits(QStringView(date).left(4), QStringView(date).mid(4, 2), QStringView(date).mid(6, 2));
+    if (!contact.Date.isValid())
+        fail(QStringLiteral("QSO_DATE is not a date"), date);
+    if (!IsContactDate(contact.Date))
+        fail(QStringLiteral("QSO_DATE is not a date from %1 to %2").arg(FirstContactYear).arg(LastContactYear()), date);
+    // hhmm or hhmmss; the seconds are checked and dropped.
+    if (time.size() == 4 || (time.size() == 6 && DigitsValue(QStringView(time).mid(4)) >= 0
+                             && DigitsValue(QStringView(time).mid(4)) < 60))
+        contact.Time = TimeOfDigits(QStringView(time).left(2), QStringView(time).mid(2, 2));
+    if (!contact.Time.isValid())
+        fail(QStringLiteral("TIME_ON is not a time"), time);
 
     contact.Mode = field(kMode).toUpper();
     if (contact.Mode.size() > MaxModeLength)
@@ -180,16 +202,22 @@ std::optional<TImportedContact> ReadRecord(const TRecordFields &record, int numb
         contact.ReceivedNumber = serial("SRX", srx, 0);
     contact.ReceivedWWL = field(kGridsquare).toUpper();
     // An 8- or 10-character locator is kept to its subsquare, as the log holds it.
-    if ((contact.ReceivedWWL.size() == 8 || contact.ReceivedWWL.size() == 10) && IsLocator(contact.ReceivedWWL.left(6)))
+    if (IsExtendedLocator(contact.ReceivedWWL))
         contact.ReceivedWWL.truncate(6);
     if (!IsLocatorText(contact.ReceivedWWL))
         fail(QStringLiteral("GRIDSQUARE is not a locator"), contact.ReceivedWWL.left(40));
-    contact.Remarks = field(kComment).left(MaxRemarksLength);
+    // Remarks and operator as the log's columns hold them, or the file is refused.
+    contact.Remarks = field(kComment);
+    if (contact.Remarks.size() > MaxRemarksLength)
+        fail(QStringLiteral("COMMENT is longer than %1 characters").arg(MaxRemarksLength),
+             contact.Remarks.left(MaxRemarksLength + 20));
     if (!IsRemarksText(contact.Remarks))
         fail(QStringLiteral("COMMENT is not a remark"), contact.Remarks);
     contact.Operator = field(kOperator).toUpper();
-    if (contact.Operator.size() > MaxCallLength)
-        fail(QStringLiteral("OPERATOR is longer than %1 characters").arg(MaxCallLength), contact.Operator.left(40));
+    if (contact.Operator.size() > MaxOperatorLength)
+        fail(QStringLiteral("OPERATOR is longer than %1 characters").arg(MaxOperatorLength), contact.Operator.left(40));
+    if (!IsOperatorText(contact.Operator))
+        fail(QStringLiteral("OPERATOR is not an operator"), contact.Operator);
     return contact;
 }
 
@@ -612,7 +640,9 @@ TImportResult ImportADIF(const QString &FileName, TCustomLog &Log, const QString
         // Each record is checked as it ends; the header's fields are not needed.
         struct TSink {
             const QString &FileName;
+            const QStringList &ContestBands;
             std::vector<TImportedContact> Contacts;
+            TBandTally LeftOut;  // only counted: a file may hold any number of them
             TRecordFields Current;
             int Number = 0;
             void Field(QStringView name, QStringView value, int line) { Current.Set(name, value, line); }
@@ -620,16 +650,22 @@ TImportResult ImportADIF(const QString &FileName, TCustomLog &Log, const QString
             void RecordEnd()
             {
                 if (Current.Any)
-                    if (auto contact = ReadRecord(Current, ++Number, FileName))
-                        Contacts.push_back(std::move(*contact));
+                    if (auto contact = ReadRecord(Current, ++Number, FileName, ContestBands)) {
+                        if (!ContestBands.contains(contact->Band)) {
+                            LeftOut.Add(LeftOutLabel(*contact));
+                        } else {
+                            CheckImportCount(FileName, Contacts.size() + 1);
+                            Contacts.push_back(std::move(*contact));
+                        }
+                    }
                 Current = TRecordFields{};
             }
-        } sink{FileName, {}, {}, 0};
+        } sink{FileName, ContestBands, {}, {}, {}, 0};
         ScanADIF(decoded, FileName, sink);
         std::vector<TImportedContact> contacts = std::move(sink.Contacts);
-        if (contacts.empty())
+        if (contacts.empty() && sink.LeftOut.Total() == 0)
             ThrowFileError(FileName, QStringLiteral("no contact found"));
-        if (const auto answer = LeaveOutOtherBands(FileName, contacts, ContestBands, Message))
+        if (const auto answer = LeaveOutOtherBands(FileName, contacts.size(), sink.LeftOut, Message))
             return *answer;
 
         TTransaction transaction(database);

@@ -55,13 +55,15 @@ TADIFFile ParseADIF(const QString &Text, const QString &FileName);
 
 // "Import from ADIF": reads and checks the whole file, then appends its contacts in one
 // transaction. Records without CALL are skipped; a file without a contact is refused. A record
-// on a band this program lacks (by BAND, or by FREQ when there is no BAND) or that is not one
-// of ContestBands is left out, after asking whether to import the others. A record equal to a
+// on a band this program lacks (by BAND, or by FREQ when there is no BAND, as ADIF's band table
+// spans the bands) or that is not one of ContestBands is left out unchecked, after asking
+// whether to import the others; more than MaxImportContacts others refuse the file. A record equal to a
 // stored contact in call, date, time, band and mode is not stored again. A record without STX
 // gets its band's next number; records may share a number on a band. Every contact is stored
 // through the contest's one writer, scored and marked by Log's rules as the entry line would.
-// A bad call, date, time, number, frequency or locator, or a number the band already holds, is
-// shown naming the file, line, record and value, and nothing is stored. The finished import
+// A bad call, date (1990 to next year), time, number, frequency, locator, comment or operator,
+// or a number the band already holds, is shown naming the file, line, record and value, and
+// nothing is stored. The finished import
 // tells how many contacts it stored on which bands.
 TImportResult ImportADIF(const QString &FileName, TCustomLog &Log, const QStringList &ContestBands,
                          const TMessageFunction &Message = MessageDlg);

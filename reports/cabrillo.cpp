@@ -101,6 +101,9 @@ bool ExportKVPCabrillo(const QString &FileName, TQuery &Query, TCustomLog &Log, 
 
 namespace {
 
+// A QSO line is far shorter; a longer one is refused before it is split into words.
+constexpr qsizetype MaxQSOLineLength = 1000;
+
 // The band of a QSO line's frequency: kHz ("3500", "144300"), or a band as Cabrillo names
 // the bands from 50 MHz up ("144", "1.2G"); empty for any other text.
 QString CabrilloBand(const QString &token)
@@ -151,6 +154,8 @@ TImportedContact ReadQSOLine(const QStringList &words, int lineNumber, const QSt
         contact.Date = DateOfDigits(QStringView(date).left(4), QStringView(date).mid(5, 2), QStringView(date).mid(8, 2));
     if (!contact.Date.isValid())
         fail(QStringLiteral("not a date"), date);
+    if (!IsContactDate(contact.Date))
+        fail(QStringLiteral("not a date from %1 to %2").arg(FirstContactYear).arg(LastContactYear()), date);
     const QString time = word(3);
     if (time.size() == 4)
         contact.Time = TimeOfDigits(QStringView(time).left(2), QStringView(time).mid(2, 2));
@@ -194,15 +199,30 @@ TImportResult ImportKVPCabrillo(const QString &FileName, TCustomLog &Log, const 
     if (const auto result = CheckImportTarget(FileName, Log.Database(), Message))
         return *result;
     return RunImport(FileName, [&] {
-        const QStringList lines = DecodeText(ReadImportFile(FileName)).split(QLatin1Char('\n'));
+        // Line by line through the text, so that a file holds no more than its text and contacts.
+        const QString text = DecodeText(ReadImportFile(FileName));
         std::vector<TImportedContact> contacts;
-        for (qsizetype n = 0; n < lines.size(); ++n) {
+        int number = 0;
+        for (qsizetype start = 0; start <= text.size();) {
+            qsizetype end = text.indexOf(QLatin1Char('\n'), start);
+            if (end < 0)
+                end = text.size();
+            const QStringView line = QStringView(text).mid(start, end - start);
+            start = end + 1;
+            ++number;
             // Words are parted by blanks or tabs; only "QSO:" lines are contacts ("X-QSO:" lines
             // are contacts the log leaves out).
-            const QStringList words = lines.at(n).toUpper().simplified().split(QLatin1Char(' '));
-            if (words.first() != QLatin1String("QSO:"))
+            const QStringView trimmed = line.trimmed();
+            if (!trimmed.startsWith(QLatin1String("QSO:"), Qt::CaseInsensitive)
+                || (trimmed.size() > 4 && !trimmed[4].isSpace()))
                 continue;
-            contacts.push_back(ReadQSOLine(words.mid(1), int(n + 1), FileName, Band));
+            if (trimmed.size() > MaxQSOLineLength)
+                ThrowImportError(FileName, number,
+                                 QStringLiteral("QSO line longer than %1 characters").arg(MaxQSOLineLength),
+                                 trimmed.left(40).toString());
+            const QStringList words = trimmed.toString().toUpper().simplified().split(QLatin1Char(' '));
+            CheckImportCount(FileName, contacts.size() + 1);
+            contacts.push_back(ReadQSOLine(words.mid(1), number, FileName, Band));
         }
         if (contacts.empty())
             ThrowFileError(FileName, QStringLiteral("no QSO line"));

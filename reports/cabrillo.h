@@ -38,8 +38,9 @@ bool ExportKVPCabrillo(const QString &FileName, TQuery &Query, TCustomLog &Log, 
 // "Import from Cabrillo": reads and checks every "QSO:" line first ("X-QSO:" and other lines
 // are passed over), each word against its column (frequency, mode PH, CW or FM, date, time, own
 // call, sent report, own exchange, call, received report, received exchange), refusing the
-// file at the first line that does not fit or whose frequency is not on Band (the entry
-// window's band), and a file without a QSO line. When Band holds contacts, asks whether to
+// file at the first line that does not fit (a date from 1990 to next year, a line of at most
+// 1000 characters) or whose frequency is not on Band (the entry window's band), a file without
+// a QSO line and one of more than MaxImportContacts. When Band holds contacts, asks whether to
 // delete them (Yes replaces them, No appends). Then in one transaction the contacts are stored,
 // numbered in file order from the band's next number, scored and marked by Log's rules as the
 // entry line would (a KV contest: SSB 1 point, CW 2, a repeat in the same mode "D"); a contact

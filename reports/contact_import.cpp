@@ -8,10 +8,19 @@
 #include <QHash>
 #include <QSet>
 
+QString PrintableValue(const QString &Value)
+{
+    QString text = Value;
+    for (QChar &c : text)
+        if (c.category() == QChar::Other_Control)
+            c = QLatin1Char('?');
+    return text;
+}
+
 void ThrowImportError(const QString &FileName, int Line, const QString &What, const QString &Value)
 {
     throw EImportError(QStringLiteral("Error: file %1, line %2: %3 '%4'")
-                           .arg(QFileInfo(FileName).fileName(), QString::number(Line), What, Value));
+                           .arg(QFileInfo(FileName).fileName(), QString::number(Line), What, PrintableValue(Value)));
 }
 
 void ThrowFileError(const QString &FileName, const QString &What)
@@ -121,17 +130,10 @@ QString CountText(qsizetype count)
 // "3 on 144 MHz, 1 on 20M", bands in the order they first come.
 QString BandCounts(const std::vector<QString> &labels)
 {
-    QStringList order;
-    QHash<QString, int> counts;
-    for (const QString &label : labels) {
-        if (!counts.contains(label))
-            order << label;
-        ++counts[label];
-    }
-    QStringList parts;
-    for (const QString &label : order)
-        parts << QStringLiteral("%1 on %2").arg(counts.value(label)).arg(label);
-    return parts.join(QStringLiteral(", "));
+    TBandTally tally;
+    for (const QString &label : labels)
+        tally.Add(label);
+    return tally.Text();
 }
 
 // Call, date, time, band and mode of a contact as one text; minutes since 1 January 4713 BC
@@ -153,30 +155,53 @@ QString ClashKey(const QString &call, const QDate &date, const QTime &time, cons
 
 }
 
-std::optional<TImportResult> LeaveOutOtherBands(const QString &FileName, std::vector<TImportedContact> &Contacts,
-                                                const QStringList &Bands, const TMessageFunction &Message)
+void CheckImportCount(const QString &FileName, size_t Count)
 {
-    std::vector<TImportedContact> kept;
-    std::vector<QString> leftOut;
-    kept.reserve(Contacts.size());
-    for (TImportedContact &contact : Contacts) {
-        if (!contact.Band.isEmpty() && Bands.contains(contact.Band))
-            kept.push_back(std::move(contact));
-        else if (!contact.Band.isEmpty())
-            leftOut.push_back(contact.Band);
-        else
-            leftOut.push_back(contact.BandLabel.isEmpty() ? QStringLiteral("no band") : contact.BandLabel);
+    if (Count > MaxImportContacts)
+        ThrowFileError(FileName, QStringLiteral("the file (%1 MB) holds more than %2 contacts, more than a contest log "
+                                                "holds; it is not imported.")
+                                     .arg(QString::number(double(QFileInfo(FileName).size()) / (1024 * 1024), 'f', 1))
+                                     .arg(MaxImportContacts));
+}
+
+void TBandTally::Add(const QString &Label)
+{
+    auto it = FCounts.find(Label);
+    if (it == FCounts.end()) {
+        FOrder << Label;
+        it = FCounts.insert(Label, 0);
     }
-    Contacts = std::move(kept);
-    if (leftOut.empty())
+    ++*it;
+    ++FTotal;
+}
+
+QString TBandTally::Text() const
+{
+    QStringList parts;
+    for (const QString &label : FOrder)
+        parts << QStringLiteral("%1 on %2").arg(FCounts.value(label)).arg(label);
+    return parts.join(QStringLiteral(", "));
+}
+
+QString LeftOutLabel(const TImportedContact &Contact)
+{
+    if (!Contact.Band.isEmpty())
+        return Contact.Band;
+    return Contact.BandLabel.isEmpty() ? QStringLiteral("no band") : Contact.BandLabel;
+}
+
+std::optional<TImportResult> LeaveOutOtherBands(const QString &FileName, size_t Kept, const TBandTally &LeftOut,
+                                                const TMessageFunction &Message)
+{
+    if (LeftOut.Total() == 0)
         return std::nullopt;
-    const QString counts = BandCounts(leftOut);
-    if (Contacts.empty())
+    const QString counts = LeftOut.Text();
+    if (Kept == 0)
         ThrowFileError(FileName, QStringLiteral("no contact on a band of this contest (%1)").arg(counts));
     const QString question = QStringLiteral("%1: %2 on bands this contest does not hold will be left out: %3.\n"
                                             "Import the other %4?")
-                                 .arg(QFileInfo(FileName).fileName(), CountText(qsizetype(leftOut.size())), counts,
-                                      CountText(qsizetype(Contacts.size())));
+                                 .arg(QFileInfo(FileName).fileName(), CountText(LeftOut.Total()), counts,
+                                      CountText(qsizetype(Kept)));
     if (Message(question, mtConfirmation, mbYes | mbNo) != mrYes)
         return TImportResult::Cancelled;
     return std::nullopt;

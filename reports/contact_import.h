@@ -6,6 +6,8 @@
 #include "core/contact_writer.h"
 #include "platform/messages.h"
 #include <QDate>
+#include <QHash>
+#include <QStringList>
 #include <QString>
 #include <QTime>
 #include <functional>
@@ -31,7 +33,10 @@ public:
     QString Message() const { return QString::fromStdString(what()); }
 };
 
-// "Error: file <name>, line <n>: <what> '<value>'".
+// A value as a message shows it: each control character (a NUL, a line break) as "?".
+QString PrintableValue(const QString &Value);
+
+// "Error: file <name>, line <n>: <what> '<value>'", the value printable.
 [[noreturn]] void ThrowImportError(const QString &FileName, int Line, const QString &What, const QString &Value);
 
 // "<name>: <what>", the file named without its folder.
@@ -56,12 +61,35 @@ struct TImportedContact : TContactRow {
     QString BandLabel;  // the band as the file names it, for the contacts that are left out
 };
 
-// Leaves out the contacts whose Band is empty (a band this program lacks) or not one of Bands
-// (the contest's bands). When some are left out, asks whether to import the others, naming how
-// many of which band are left out. Cancelled when the answer is No; EImportError when no
-// contact is left; none when the import goes on.
-std::optional<TImportResult> LeaveOutOtherBands(const QString &FileName, std::vector<TImportedContact> &Contacts,
-                                                const QStringList &Bands, const TMessageFunction &Message);
+// The most contacts an import takes from one file: far more than a contest log holds, and a
+// bound on what a file can make the program hold.
+constexpr size_t MaxImportContacts = 100000;
+// EImportError naming the file and its size when Count is more than MaxImportContacts.
+void CheckImportCount(const QString &FileName, size_t Count);
+
+// Contacts counted by band label, the labels in the order they first come.
+class TBandTally {
+public:
+    void Add(const QString &Label);
+    qsizetype Total() const { return FTotal; }
+    // "3 on 144 MHz, 1 on 20M".
+    QString Text() const;
+
+private:
+    QStringList FOrder;
+    QHash<QString, qsizetype> FCounts;
+    qsizetype FTotal = 0;
+};
+
+// The band label of a contact left out: its Band, else the file's name of it, else "no band".
+QString LeftOutLabel(const TImportedContact &Contact);
+
+// When the reader left out contacts on bands this program lacks or the contest does not hold
+// (LeftOut), asks whether to import the Kept others, naming how many of which band are left
+// out. Cancelled when the answer is No; EImportError when Kept is 0; none when the import goes
+// on.
+std::optional<TImportResult> LeaveOutOtherBands(const QString &FileName, size_t Kept, const TBandTally &LeftOut,
+                                                const TMessageFunction &Message);
 
 // Takes out the contacts equal to a stored contact, or to one earlier in Contacts, in call,
 // date, time, band and mode, and returns them: such a contact is already in the log.

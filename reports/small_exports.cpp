@@ -188,51 +188,59 @@ TImportResult ImportFromTropolog(const QString &TableFileName, TCustomLog &Log, 
                                                  " Received_QSO_number, typeof(Received_QSO_number),"
                                                  " QSO_points, typeof(QSO_points), QSO_distance, typeof(QSO_distance),"
                                                  " QSO_azimuth, typeof(QSO_azimuth), Mode, Sent_RST, Received_RST,"
-                                                 " Received_Exchange, Remarks, Freq FROM Other.%1")
+                                                 " Received_Exchange, Remarks, Freq, Operator FROM Other.%1")
                                       .arg(ContestTableName));
             int row = 0;
             while (rows.Next()) {
                 ++row;
-                const QString call = rows.Text(3);
-                const auto fail = [&](const char *what, const QString &value) {
+                // Calls in capitals, as the exports check them: an earlier version stored some
+                // in lower case.
+                const QString call = rows.Text(3).toUpper();
+                const auto fail = [&](const QString &what, const QString &value) {
                     throw EImportError(QStringLiteral("%1, row %2 (%3): %4 '%5'")
                                            .arg(name)
                                            .arg(row)
-                                           .arg(call.left(20), QLatin1String(what), value.left(40)));
+                                           .arg(PrintableValue(call.left(20)), what, PrintableValue(value.left(40))));
                 };
-                if (!QDate::fromString(rows.Text(0), QStringLiteral("yyyy-MM-dd")).isValid())
-                    fail("not a date", rows.Text(0));
+                const QDate date = QDate::fromString(rows.Text(0), QStringLiteral("yyyy-MM-dd"));
+                if (!date.isValid())
+                    fail(QStringLiteral("not a date"), rows.Text(0));
+                if (!IsContactDate(date))
+                    fail(QStringLiteral("not a date from %1 to %2").arg(FirstContactYear).arg(LastContactYear()),
+                         rows.Text(0));
                 if (!QTime::fromString(rows.Text(1), QStringLiteral("HH:mm")).isValid())
-                    fail("not a time", rows.Text(1));
+                    fail(QStringLiteral("not a time"), rows.Text(1));
                 const QString band = rows.Text(2);
                 const TBandIndex index = BandIndexOf(band);
                 if (index < 1 || BandName(index) != band)
-                    fail("not a band of this program", band);
+                    fail(QStringLiteral("not a band of this program"), band);
                 if (!IsCallText(call))
-                    fail("not a call", call);
+                    fail(QStringLiteral("not a call"), call);
                 if (!IsModeText(rows.Text(15)))
-                    fail("not a mode", rows.Text(15));
+                    fail(QStringLiteral("not a mode"), rows.Text(15));
                 for (const int report : {16, 17})
                     if (!rows.Text(report).isEmpty() && !IsReportText(rows.Text(report)))
-                        fail("not a report", rows.Text(report));
+                        fail(QStringLiteral("not a report"), rows.Text(report));
                 if (!IsExchangeText(rows.Text(18)))
-                    fail("not an exchange", rows.Text(18));
+                    fail(QStringLiteral("not an exchange"), rows.Text(18));
                 if (!IsRemarksText(rows.Text(19)))
-                    fail("not a remark", rows.Text(19));
+                    fail(QStringLiteral("not a remark"), rows.Text(19));
                 if (!IsFreqText(rows.Text(20)))
-                    fail("not a frequency", rows.Text(20));
+                    fail(QStringLiteral("not a frequency"), rows.Text(20));
                 if (!IsLocatorText(rows.Text(4)))
-                    fail("not a locator", rows.Text(4));
-                if (!IsNumberIn(rows, 5, 0, MaxNumber, false))
-                    fail("not a sent number", rows.Text(5));
+                    fail(QStringLiteral("not a locator"), rows.Text(4));
+                if (!IsNumberIn(rows, 5, 0, MaxNumber, false) || !IsSentNumber(rows.Text(5).toLongLong()))
+                    fail(QStringLiteral("not a sent number"), rows.Text(5));
                 if (!IsNumberIn(rows, 7, 0, MaxNumber, true))
-                    fail("not a received number", rows.Text(7));
+                    fail(QStringLiteral("not a received number"), rows.Text(7));
                 if (!IsNumberIn(rows, 9, 0, std::numeric_limits<int>::max(), true))
-                    fail("not a number of points", rows.Text(9));
+                    fail(QStringLiteral("not a number of points"), rows.Text(9));
                 if (!IsNumberIn(rows, 11, 0, 40000, true))
-                    fail("not a distance", rows.Text(11));
+                    fail(QStringLiteral("not a distance"), rows.Text(11));
                 if (!IsNumberIn(rows, 13, -1, 361, true))
-                    fail("not a bearing", rows.Text(13));
+                    fail(QStringLiteral("not a bearing"), rows.Text(13));
+                if (!IsOperatorText(rows.Text(21)))
+                    fail(QStringLiteral("not an operator"), rows.Text(21));
                 bands.push_back(band);
             }
         }
@@ -259,7 +267,7 @@ TImportResult ImportFromTropolog(const QString &TableFileName, TCustomLog &Log, 
                 row.Band = rows.Text(QStringLiteral("Band"));
                 row.Freq = rows.Text(QStringLiteral("Freq"));
                 row.SentNumber = rows.Int(QStringLiteral("Sent_QSO_number"));
-                row.Call = rows.Text(QStringLiteral("Call"));
+                row.Call = rows.Text(QStringLiteral("Call")).toUpper();
                 row.Mode = rows.Text(QStringLiteral("Mode"));
                 row.SentRST = rows.Text(QStringLiteral("Sent_RST"));
                 row.ReceivedRST = rows.Text(QStringLiteral("Received_RST"));

@@ -39,8 +39,9 @@ constexpr int MaxTropologImportRows = 100000;
 // into Log's contest table through the contest's one writer, in one transaction, and tells how
 // many contacts it stored on which bands. The rows keep their fields; their points and marks
 // are given by Log's rules as the entry line gives them (a row the other log left unclaimed,
-// 0 points without "D", stays unclaimed). Every row is checked first (date, time, band, call,
-// locator and numbers, as the entry line stores them). Refused with a message naming the file,
+// 0 points without "D", stays unclaimed). Every row is checked first (date from 1990 to next
+// year, time, band, call in capitals, locator, numbers, operator, as the entry line stores
+// them); calls an earlier version stored in lower case are stored in capitals. Refused with a message naming the file,
 // nothing copied, when the file holds no contest table of this layout (a view is none), more
 // than MaxTropologImportRows rows or no row, a row that does not pass, a row whose band and
 // number are already taken (naming the first such contact), or when it cannot be read ("the

@@ -107,6 +107,24 @@ TEST(Frequency, ADIFBands)
         EXPECT_TRUE(ADIFBandToBand(QString::fromLatin1(adif)).isEmpty()) << adif;
 }
 
+// ADIF's band table spans each band wider than the band windows: both ends belong to it.
+TEST(Frequency, ADIFBandSpans)
+{
+    const struct {
+        qint64 hz;
+        const char *band;
+    } cases[] = {
+        {133'999'999'999, ""},        {134'000'000'000, "144 GHz"}, {134'928'000'000, "144 GHz"},
+        {149'000'000'000, "144 GHz"}, {149'000'000'001, ""},        {419'999'999, ""},
+        {420'000'000, "432 MHz"},     {423'200'000, "432 MHz"},     {450'000'000, "432 MHz"},
+        {450'000'001, ""},            {119'980'000'000, "120 GHz"}, {123'000'000'000, "120 GHz"},
+        {3'300'000'000, "3,4 GHz"},   {5'925'000'000, "5,7 GHz"},   {70'900'000, "70 MHz"},
+        {14'074'000, "14 MHz"},       {3'550'000'000, ""},          {0, ""},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(ADIFFrequencyToBand(c.hz), QString::fromLatin1(c.band)) << c.hz;
+}
+
 TEST(Frequency, KHzTextInFixedNotation)
 {
     const QLocale saved;

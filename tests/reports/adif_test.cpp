@@ -1,5 +1,6 @@
 // ADIF: the 2.2.5 file of each contest type and the 1.00 file byte for byte, the rules ADIF 3
 // readers rely on, the field parser, the reader's contacts, round trips and refused imports.
+#include "core/contact_checks.h"
 #include "core/locator.h"
 #include "export_fixture.h"
 #include "reports/adif.h"
@@ -346,10 +347,34 @@ TEST_F(Adif, RefusedImportsChangeNothing)
         {"digits only", "<CALL:5>12345<QSO_DATE:8>20240504<TIME_ON:4>1500<BAND:2>2m<eor>", "CALL is not a call '12345'"},
         {"bad mode", "<CALL:4>S53A<QSO_DATE:8>20240504<TIME_ON:4>1500<BAND:2>2m<MODE:3>S;B<eor>", "MODE is not a mode 'S;B'"},
         {"comment with a line break", "<CALL:4>S53A<QSO_DATE:8>20240504<TIME_ON:4>1500<BAND:2>2m<COMMENT:3>a\nb<eor>",
-         "COMMENT is not a remark 'a\nb'"},
+         "COMMENT is not a remark 'a?b'"},
         {"number stored", "<CALL:4>S53A<QSO_DATE:8>20240504<TIME_ON:4>1500<BAND:2>2m<STX:1>1<eor>",
          "the number 1 on 144 MHz is already taken, contact 'S53A'"},
         {"bad field", "<CALL:4>S53A<QSO_DATE:8>20240504<TIME_ON:a>1500<eor>", "bad ADIF field '<TIME_ON:a>'"},
+        // A digital mode's report on a band of the contest: the table holds RS(T).
+        {"FT8 report", "<CALL:4>S53A<QSO_DATE:8>20240504<TIME_ON:4>1500<BAND:2>2m<MODE:3>FT8<RST_SENT:3>-10<eor>",
+         "RST_SENT is not a report '-10'"},
+        {"FT8 report +00", "<CALL:4>S53A<QSO_DATE:8>20240504<TIME_ON:4>1500<BAND:2>2m<MODE:3>FT8<RST_RCVD:3>+00<eor>",
+         "RST_RCVD is not a report '+00'"},
+        // Dates from 1990 to the year after the clock's.
+        {"year 1", "<CALL:4>S53A<QSO_DATE:8>00010504<TIME_ON:4>1500<BAND:2>2m<eor>",
+         "QSO_DATE is not a date from 1990 to {last} '00010504'"},
+        {"year 1989", "<CALL:4>S53A<QSO_DATE:8>19891231<TIME_ON:4>1500<BAND:2>2m<eor>",
+         "QSO_DATE is not a date from 1990 to {last} '19891231'"},
+        {"year 9999", "<CALL:4>S53A<QSO_DATE:8>99990504<TIME_ON:4>1500<BAND:2>2m<eor>",
+         "QSO_DATE is not a date from 1990 to {last} '99990504'"},
+        {"comment of 41 characters",
+         "<CALL:4>S53A<QSO_DATE:8>20240504<TIME_ON:4>1500<BAND:2>2m<COMMENT:41>" + QByteArray(41, 'c') + "<eor>",
+         "COMMENT is longer than 40 characters 'ccccccccccccccccccccccccccccccccccccccccc'"},
+        {"operator with NUL", "<CALL:4>S53A<QSO_DATE:8>20240504<TIME_ON:4>1500<BAND:2>2m<OPERATOR:5>S5" + QByteArray(1, '\0')
+                                  + "OP<eor>",
+         "OPERATOR is not an operator 'S5?OP'"},
+        {"operator of 15 characters", "<CALL:4>S53A<QSO_DATE:8>20240504<TIME_ON:4>1500<BAND:2>2m<OPERATOR:15>S51ABCDEFGHIJKL<eor>",
+         "OPERATOR is longer than 14 characters 'S51ABCDEFGHIJKL'"},
+        {"square of 8 with letters", "<CALL:4>S53A<QSO_DATE:8>20240504<TIME_ON:4>1500<BAND:2>2m<GRIDSQUARE:8>JN76POAB<eor>",
+         "GRIDSQUARE is not a locator 'JN76POAB'"},
+        {"square of 10 with digits", "<CALL:4>S53A<QSO_DATE:8>20240504<TIME_ON:4>1500<BAND:2>2m<GRIDSQUARE:10>JN76PO1234<eor>",
+         "GRIDSQUARE is not a locator 'JN76PO1234'"},
         // Another mode, so no repeat of the first record, but its number, call and minute.
         {"same row twice", "<CALL:4>S52A<QSO_DATE:8>20240504<TIME_ON:4>1500<BAND:2>2m<MODE:2>CW<STX:2>40<eor>",
          "the contest file refused the contact 'S52A'"},
@@ -364,9 +389,10 @@ TEST_F(Adif, RefusedImportsChangeNothing)
         // The checks of one record name its record; the number and field errors name the line.
         const bool record = !message.startsWith(QLatin1String("the number")) && !message.startsWith(QLatin1String("bad ADIF"))
             && !message.startsWith(QLatin1String("the contest file"));
+        // {last}: the last year a contact may have, the year after the clock's.
         EXPECT_EQ(capture.Messages()[0].Text,
                   QStringLiteral("Error: file bad.adi, line 3") + (record ? QStringLiteral(", record 2: ") : QStringLiteral(": "))
-                      + message)
+                      + QString(message).replace(QStringLiteral("{last}"), QString::number(LastContactYear())))
             << c.name;
         EXPECT_EQ(Dump(), before) << c.name;
     }
@@ -381,11 +407,82 @@ TEST_F(Adif, ValuesAtTheirLimitsAreTaken)
     MakeLog(ckReg1Test);
     const QString path = WriteFile(QStringLiteral("edge.adi"),
         "<EOH><CALL:14>s51abcdefgh/pp<QSO_DATE:8>20240504<TIME_ON:6>235959<BAND:2>2m<MODE:6>C4FM/X"
-        "<RST_SENT:3>59A<RST_RCVD:3>11s<STX:5>32767<SRX:5>32767<GRIDSQUARE:4>jn76<EOR>");
+        "<RST_SENT:3>59A<RST_RCVD:3>11s<STX:5>32767<SRX:5>32767<GRIDSQUARE:4>jn76<EOR>"
+        "<CALL:4>S52B<QSO_DATE:8>19900101<TIME_ON:4>0000<BAND:2>2m<COMMENT:40>" + QByteArray(40, 'c')
+        + "<OPERATOR:14>s51abcdefgh/pp<STX:1>1<EOR>"
+        "<CALL:4>S53C<QSO_DATE:8>" + QByteArray::number(LastContactYear()) + "1231<TIME_ON:4>0000<BAND:2>2m<STX:1>2<EOR>");
     TScopedMessageCapture capture;
     ASSERT_EQ(Import(path, capture), TImportResult::Imported) << capture.Texts().join(QLatin1Char('\n')).toStdString();
-    EXPECT_EQ(Columns(*Db, "Call, Time, Mode, Sent_RST, Received_RST, Sent_QSO_number, Received_QSO_number, Received_WWL", 8),
-              QStringList{"S51ABCDEFGH/PP|23:59|C4FM/X|59a|11s|32767|32767|JN76"});
+    EXPECT_EQ(Columns(*Db, "Call, Date, Time, Mode, Sent_RST, Received_RST, Sent_QSO_number, Received_QSO_number,"
+                           " Received_WWL, Remarks, Operator", 11),
+              QStringList({"S52B|1990-01-01|00:00||||1|||" + QString(40, QLatin1Char('c')) + "|S51ABCDEFGH/PP",
+                           QStringLiteral("S53C|%1-12-31|00:00||||2||||").arg(LastContactYear()),
+                           "S51ABCDEFGH/PP|2024-05-04|23:59|C4FM/X|59a|11s|32767|32767|JN76||"}));
+}
+
+// Squares of 8 and 10 characters are kept to their subsquare, as the log holds locators.
+TEST_F(Adif, ExtendedSquaresAreKeptToTheirSubsquare)
+{
+    MakeLog(ckReg1Test);
+    const QString path = WriteFile(QStringLiteral("squares.adi"),
+        "<EOH>" + Record("S51A", "1500", "<BAND:2>2m<GRIDSQUARE:8>JN76PO42")
+            + Record("S52B", "1501", "<BAND:2>2m<GRIDSQUARE:10>jn75xt09ax") + Record("S53C", "1502", "<BAND:2>2m<GRIDSQUARE:6>JO70FE"));
+    TScopedMessageCapture capture;
+    ASSERT_EQ(Import(path, capture), TImportResult::Imported) << capture.Texts().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(Columns(*Db, "Call, Received_WWL, QSO_distance", 3),
+              QStringList({QStringLiteral("S51A|JN76PO|%1").arg(QRB(QStringLiteral("JN76TA"), QStringLiteral("JN76PO"))),
+                           QStringLiteral("S52B|JN75XT|%1").arg(QRB(QStringLiteral("JN76TA"), QStringLiteral("JN75XT"))),
+                           QStringLiteral("S53C|JO70FE|%1").arg(QRB(QStringLiteral("JN76TA"), QStringLiteral("JO70FE")))}));
+}
+
+// A record on a band the contest does not hold is left out whatever it holds: its values
+// never refuse the file (a 20 m FT8 record with RST "-10", a date, a comment, a locator the
+// log could not hold).
+TEST_F(Adif, RecordsLeftOutAreNotChecked)
+{
+    MakeLog(ckReg1Test);
+    const QString path = WriteFile(QStringLiteral("ft8.adi"),
+        "<EOH>" + Record("S51A", "1500")
+            + "<CALL:4>K1AB<QSO_DATE:8>00010504<TIME_ON:4>99xx<BAND:3>20m<FREQ:6>14.074<MODE:3>FT8<RST_SENT:3>-10"
+              "<RST_RCVD:3>+00<GRIDSQUARE:6>RS63WO<COMMENT:45>" + QByteArray(45, 'c') + "<STX:1>0<OPERATOR:3>A\aB<eor>\r\n"
+            + "<CALL:4>K1AC<QSO_DATE:8>20240504<TIME_ON:4>1500<FREQ:6>14.074<RST_SENT:3>-15<eor>\r\n"
+            + "<CALL:4>K1AD<QSO_DATE:8>20240504<TIME_ON:4>1500<BAND:2>2m<FREQ:6>14.074<eor>\r\n"
+            + Record("S52B", "1501"));
+    TScopedMessageCapture capture;
+    capture.QueueAnswer(mrYes);
+    ASSERT_EQ(Import(path, capture), TImportResult::Imported) << capture.Texts().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(capture.Texts(),
+              QStringList({QStringLiteral("ft8.adi: 2 contacts on bands this contest does not hold will be left out: "
+                                          "1 on 20M, 1 on 14.074 MHz.\nImport the other 3 contacts?"),
+                           QStringLiteral("ft8.adi: 3 contacts stored: 3 on 144 MHz.")}));
+    // A FREQ off the record's BAND is not stored with it.
+    EXPECT_EQ(Columns(*Db, "Call, IFNULL(Freq, '')", 2), QStringList({"S51A|", "K1AD|", "S52B|"}));
+}
+
+// ADIF's bands span more than the program's band windows: 2mm is 134 to 149 GHz, 70cm 420 to
+// 450 MHz. A FREQ there is kept with its BAND, and places a record without BAND.
+TEST_F(Adif, FrequenciesAcrossADIFsBandSpansAreKept)
+{
+    MakeLog(ckReg1Test);
+    const QStringList bands = {QStringLiteral("432 MHz"), QStringLiteral("144 GHz")};
+    const QString path = WriteFile(QStringLiteral("edges.adi"),
+        "<EOH>" + Record("S51A", "1500", "<BAND:3>2mm<FREQ:6>134928") + Record("S52B", "1501", "<BAND:4>70cm<FREQ:5>423.2")
+            + Record("S53C", "1502", "<FREQ:8>134928.0") + Record("S54D", "1503", "<FREQ:5>423.2")
+            + Record("S55E", "1504", "<FREQ:6>134000") + Record("S56F", "1505", "<FREQ:6>149000")
+            + Record("S57G", "1506", "<FREQ:3>420") + Record("S58H", "1507", "<FREQ:3>450")
+            + Record("S59I", "1508", "<FREQ:9>133999.99") + Record("S50J", "1509", "<FREQ:9>450.00001"));
+    TScopedMessageCapture capture;
+    capture.QueueAnswer(mrYes);
+    ASSERT_EQ(ImportADIF(path, *Log, bands, MessageDlg), TImportResult::Imported)
+        << capture.Texts().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(capture.Texts().value(0),
+              QStringLiteral("edges.adi: 2 contacts on bands this contest does not hold will be left out: "
+                             "1 on 133999.99 MHz, 1 on 450.00001 MHz.\nImport the other 8 contacts?"));
+    EXPECT_EQ(Columns(*Db, "Band, Call, IFNULL(Freq, '')", 3),
+              QStringList({"144 GHz|S51A|134.928.000,00", "144 GHz|S53C|134.928.000,00",
+                           "144 GHz|S55E|134.000.000,00", "144 GHz|S56F|149.000.000,00",
+                           "432 MHz|S52B|423.200,00", "432 MHz|S54D|423.200,00", "432 MHz|S57G|420.000,00",
+                           "432 MHz|S58H|450.000,00"}));
 }
 
 // ADIF's 2.5mm band is 120 GHz: its frequencies are kept, and a record with FREQ there but no

@@ -1,6 +1,7 @@
 // Cabrillo of the KV contest: the band's file byte for byte, reports and long calls in their
 // columns, every remark line as SOAPBOX, the reader's contacts, round trip and refused files.
 #include "export_fixture.h"
+#include "core/contact_checks.h"
 #include "reports/cabrillo.h"
 #include <QTemporaryDir>
 
@@ -251,6 +252,12 @@ TEST_F(Cabrillo, RefusedFilesChangeNothing)
          "Error: file bad.cbr, line 4: not a mode (PH, CW or FM) 'RY'"},
         {"bad date", head + "QSO:  3500 PH  2024-02-30 0801 S59ABC 59  88 S51R 59 01",
          "Error: file bad.cbr, line 4: not a date '2024-02-30'"},
+        {"year 1", head + "QSO:  3500 PH  0001-03-02 0801 S59ABC 59  88 S51R 59 01",
+         "Error: file bad.cbr, line 4: not a date from 1990 to {last} '0001-03-02'"},
+        {"year 2416", head + "QSO:  3500 PH  2416-03-02 0801 S59ABC 59  88 S51R 59 01",
+         "Error: file bad.cbr, line 4: not a date from 1990 to {last} '2416-03-02'"},
+        {"line of 1001 characters", head + "QSO:  3500 PH  2024-03-02 0801 S59ABC 59  88 S51R 59 01 " + QByteArray(945, 'A'),
+         "Error: file bad.cbr, line 4: QSO line longer than 1000 characters 'QSO:  3500 PH  2024-03-02 0801 S59ABC 59'"},
         {"bad time", head + "QSO:  3500 PH  2024-03-02 08x1 S59ABC 59  88 S51R 59 01",
          "Error: file bad.cbr, line 4: not a time '08X1'"},
         {"own call missing", head + "QSO:  3500 PH  2024-03-02 0801 59  88 S51R 59 01",
@@ -288,7 +295,10 @@ TEST_F(Cabrillo, RefusedFilesChangeNothing)
         file.write(c.text.isEmpty() || c.text.endsWith('\n') ? c.text : c.text + "\r\nEND-OF-LOG:\r\n");
         file.close();
         EXPECT_EQ(ImportKVPCabrillo(path, *Log, QStringLiteral("3,5 MHz")), TImportResult::Failed) << c.name;
-        EXPECT_EQ(capture.Texts(), QStringList{QString::fromLatin1(c.message)}) << c.name;
+        // {last}: the last year a contact may have, the year after the clock's.
+        EXPECT_EQ(capture.Texts(), QStringList{QString::fromLatin1(c.message).replace(
+                                       QStringLiteral("{last}"), QString::number(LastContactYear()))})
+            << c.name;
         EXPECT_EQ(Dump(), before) << c.name;
     }
     EXPECT_EQ(ImportKVPCabrillo(TempFile(QStringLiteral("none.cbr")), *Log, QStringLiteral("3,5 MHz")),

@@ -1,5 +1,6 @@
 // Notes, the last contacts, the summit CSV files and the import of another contest file.
 #include "export_fixture.h"
+#include "core/contact_checks.h"
 #include "core/locator.h"
 #include "reports/small_exports.h"
 
@@ -162,6 +163,29 @@ TEST_F(ImportTropolog, CopiesEveryRowScoredByTheContest)
     EXPECT_EQ(ImportFromTropolog(other, *Log), TImportResult::Failed);  // now every number is taken
 }
 
+// A table whose calls an earlier version stored in lower case comes in with its calls in
+// capitals, as the exports write them.
+TEST_F(ImportTropolog, LowerCaseCallsAreStoredInCapitals)
+{
+    MakeExportContest();
+    const QString other = OtherContest(QStringLiteral("Lower.dat"));
+    {
+        auto db = OpenLogTable(other);
+        db->Exec(QStringLiteral("UPDATE %1 SET Call=lower(Call), BaseCall=lower(BaseCall)").arg(ContestTableName));
+    }
+    TScopedMessageCapture capture;
+    ASSERT_EQ(ImportFromTropolog(other, *Log), TImportResult::Imported) << capture.Texts().join('\n').toStdString();
+    EXPECT_EQ(capture.Texts(), QStringList{QStringLiteral("Lower.dat: 3 contacts stored: 2 on 432 MHz, 1 on 2,3 GHz.")});
+    TQuery rows(*Db, QStringLiteral("SELECT Call || '/' || BaseCall FROM %1 WHERE Call IN ('S52Q','OK2Z')"
+                                    " ORDER BY Band, Sent_QSO_number")
+                         .arg(ContestTableName));
+    QStringList calls;
+    while (rows.Next())
+        calls << rows.Text(0);
+    EXPECT_EQ(calls, QStringList({"OK2Z/OK2Z", "S52Q/S52Q", "S52Q/S52Q"}));
+    EXPECT_EQ(Figures(QStringLiteral("S52Q")).value(1).section(QLatin1Char('|'), 3), QStringLiteral("D"));
+}
+
 // Each refused file names itself and leaves the table as it was: a taken number, a table of
 // another layout or a view, a damaged file, rows the entry line would not store, too many rows.
 TEST_F(ImportTropolog, RefusedFilesChangeNothing)
@@ -233,7 +257,16 @@ TEST_F(ImportTropolog, RefusedFilesChangeNothing)
         {"garbage locator", badRow("Garbage.dat", "Received_WWL='ZZ99'"), "Garbage.dat, row 3 (OK2Z): not a locator 'ZZ99'"},
         {"digits only", badRow("Digits.dat", "Call='12345', BaseCall='12345'"),
          "Digits.dat, row 3 (12345): not a call '12345'"},
-        {"lower case", badRow("Lower.dat", "Call='ok2z', BaseCall='ok2z'"), "Lower.dat, row 3 (ok2z): not a call 'ok2z'"},
+        {"lower-case call not a call", badRow("Lower.dat", "Call='ok-2z', BaseCall='ok-2z'"),
+         "Lower.dat, row 3 (OK-2Z): not a call 'OK-2Z'"},
+        {"year 1", badRow("Year1.dat", "Date='0001-05-04'"), "Year1.dat, row 3 (OK2Z): not a date from 1990 to {last} '0001-05-04'"},
+        {"year 2416", badRow("Year2416.dat", "Date='2416-05-04'"),
+         "Year2416.dat, row 3 (OK2Z): not a date from 1990 to {last} '2416-05-04'"},
+        {"sent number 0", badRow("Zero.dat", "Sent_QSO_number=0"), "Zero.dat, row 3 (OK2Z): not a sent number '0'"},
+        {"operator of a million characters", badRow("Operator.dat", "Operator='S51' || char(10, 7) || hex(zeroblob(500001))"),
+         "Operator.dat, row 3 (OK2Z): not an operator 'S51??00000000000000000000000000000000000'"},
+        {"operator with NUL", badRow("Nul.dat", "Operator='S5' || char(0) || 'OP'"),
+         "Nul.dat, row 3 (OK2Z): not an operator 'S5?OP'"},
         {"mode", badRow("Mode.dat", "Mode='C;W'"), "Mode.dat, row 3 (OK2Z): not a mode 'C;W'"},
         {"sent report", badRow("Sent.dat", "Sent_RST='5;9'"), "Sent.dat, row 3 (OK2Z): not a report '5;9'"},
         {"received report", badRow("Report.dat", "Received_RST='001'"), "Report.dat, row 3 (OK2Z): not a report '001'"},
@@ -247,7 +280,10 @@ TEST_F(ImportTropolog, RefusedFilesChangeNothing)
         TScopedMessageCapture capture;
         EXPECT_EQ(ImportFromTropolog(c.file, *Log), TImportResult::Failed) << c.name;
         ASSERT_EQ(capture.Messages().size(), 1) << c.name;
-        EXPECT_EQ(capture.Messages()[0].Text, QString::fromLatin1(c.message)) << c.name;
+        // {last}: the last year a contact may have, the year after the clock's.
+        EXPECT_EQ(capture.Messages()[0].Text,
+                  QString::fromLatin1(c.message).replace(QStringLiteral("{last}"), QString::number(LastContactYear())))
+            << c.name;
         EXPECT_EQ(Dump(), before) << c.name;
     }
     EXPECT_FALSE(QFile::exists(TempFile(QStringLiteral("None.dat"))));

@@ -65,21 +65,3 @@ void LoopbackOnlyNetwork(const QString &ProgramFolder)
     TIniFile(ProgramFolder + QStringLiteral("/Tropolog.ini"))
         .WriteBool(QStringLiteral("Network"), QStringLiteral("AutoAssignIP"), false);
 }
-
-qint64 PeakMemoryBytes()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n'))
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLongLong() * 1024;  // "1234 kB"
-    return -1;
-}
-
-void ResetPeakMemory()
-{
-    QFile refs(QStringLiteral("/proc/self/clear_refs"));
-    if (refs.open(QIODevice::WriteOnly))
-        refs.write("5");
-}

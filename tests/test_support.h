@@ -31,8 +31,3 @@ inline void PrintTo(const QString &text, std::ostream *out)
 // The program in ProgramFolder takes no broadcast address from this machine's network: tests
 // talk to loopback only.
 void LoopbackOnlyNetwork(const QString &ProgramFolder);
-
-// The process's peak resident memory in bytes (VmHWM of /proc/self/status) since the start or
-// the last ResetPeakMemory, which lowers it to the memory resident now; -1 when unknown.
-qint64 PeakMemoryBytes();
-void ResetPeakMemory();

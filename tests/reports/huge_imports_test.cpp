@@ -31,15 +31,6 @@ protected:
         bytes += tail;
         return WriteFile(name, bytes);
     }
-
-    // How far the process's peak memory rose above what it held before Import ran.
-    static qint64 PeakGrowth(const std::function<void()> &Import)
-    {
-        ResetPeakMemory();
-        const qint64 before = PeakMemoryBytes();
-        Import();
-        return PeakMemoryBytes() - before;
-    }
 };
 
 }
@@ -49,14 +40,14 @@ TEST_F(HugeImports, CabrilloOfMoreContactsThanALogHoldsIsRefused)
     MakeKVPContest();
     const QString path = HugeFile(QStringLiteral("huge.cbr"), "START-OF-LOG: 2.0\r\nCALLSIGN: S59ABC\r\n",
                                   "QSO:  3500 PH  2024-03-02 0800 S59ABC 59  88     S5######        59  01\r\n");
-    ASSERT_GT(PeakMemoryBytes(), 0);
     const QStringList before = Dump();
     TScopedMessageCapture capture;
-    const qint64 growth = PeakGrowth([&] {
+    const qint64 growth = PeakMemoryGrowth([&] {
         EXPECT_EQ(ImportKVPCabrillo(path, *Log, QStringLiteral("3,5 MHz")), TImportResult::Failed);
     });
     EXPECT_EQ(capture.Texts(), QStringList{QStringLiteral("huge.cbr: the file (30.0 MB) holds more than 100000 contacts, "
                                                           "more than a contest log holds; it is not imported.")});
+    EXPECT_GE(growth, 0);
     EXPECT_LT(growth, PeakBound) << growth;
     EXPECT_EQ(Dump(), before);
 }
@@ -68,11 +59,12 @@ TEST_F(HugeImports, ADIFOfMoreContactsThanALogHoldsIsRefused)
                                   "<CALL:8>S5######<QSO_DATE:8>20240504<TIME_ON:4>1500<BAND:2>2m<MODE:3>SSB<eor>\r\n");
     const QStringList before = Dump();
     TScopedMessageCapture capture;
-    const qint64 growth = PeakGrowth([&] {
+    const qint64 growth = PeakMemoryGrowth([&] {
         EXPECT_EQ(ImportADIF(path, *Log, {QStringLiteral("144 MHz")}), TImportResult::Failed);
     });
     EXPECT_EQ(capture.Texts(), QStringList{QStringLiteral("huge.adi: the file (30.0 MB) holds more than 100000 contacts, "
                                                           "more than a contest log holds; it is not imported.")});
+    EXPECT_GE(growth, 0);
     EXPECT_LT(growth, PeakBound) << growth;
     EXPECT_EQ(Dump(), before);
 }
@@ -89,12 +81,13 @@ TEST_F(HugeImports, ADIFOfManyRecordsOnOtherBandsStaysWithinBounds)
     const QStringList before = Dump();
     TScopedMessageCapture capture;
     capture.QueueAnswer(mrNo);
-    const qint64 growth = PeakGrowth([&] {
+    const qint64 growth = PeakMemoryGrowth([&] {
         EXPECT_EQ(ImportADIF(path, *Log, {QStringLiteral("144 MHz")}), TImportResult::Cancelled);
     });
     ASSERT_EQ(capture.Texts().size(), 1);
     EXPECT_TRUE(capture.Texts()[0].endsWith(QStringLiteral(" on 20M.\nImport the other 1 contact?")))
         << capture.Texts()[0].toStdString();
+    EXPECT_GE(growth, 0);
     EXPECT_LT(growth, PeakBound) << growth;
     EXPECT_EQ(Dump(), before);
 }

@@ -104,11 +104,11 @@ TEST(TextFile, CodePageCanBeChangedByName)
     EXPECT_EQ(TextCodePage(), QStringLiteral("windows-1250"));
     ASSERT_TRUE(SetTextCodePage(QStringLiteral("ISO-8859-2")));
     EXPECT_EQ(EncodeText(QStringLiteral("š€")), QByteArray("\xB9?"));
+    EXPECT_EQ(DecodeText("\xB9"), QStringLiteral("š"));
     EXPECT_EQ(EncodeText(QStringLiteral("S51ABC\r\n")), QByteArray("S51ABC\r\n"));
     // A code page that does not write ASCII as itself: its plain text is encoded too.
     ASSERT_TRUE(SetTextCodePage(QStringLiteral("IBM037")));
     EXPECT_EQ(EncodeText(QStringLiteral("A1")), QByteArray("\xC1\xF1"));
-    EXPECT_EQ(DecodeText("\xB9"), QStringLiteral("š"));
     ASSERT_TRUE(SetTextCodePage(QStringLiteral("windows-1250")));
     EXPECT_EQ(EncodeText(QStringLiteral("š")), QByteArray("\x9A"));
 }

@@ -190,7 +190,7 @@ TEST_F(StationStateTest, OpeningAnotherContestAndComingBackKeepsEachContestsOper
     EXPECT_TRUE(messages.Texts().isEmpty()) << messages.Texts().join(QLatin1Char('|')).toStdString();
 }
 
-// The program as the parent test runs it: the contest opened, band, mode and operator changed,
+// The program as the parent test runs it: the contest opened, band, operator and mode changed,
 // then it waits to be killed.
 TEST(KilledStationChild, ChangesBandModeAndOperatorAndWaits)
 {
@@ -203,8 +203,9 @@ TEST(KilledStationChild, ChangesBandModeAndOperatorAndWaits)
     StartProgram();
     ASSERT_TRUE(MainWindow->ContestOpen);
     SelectBand(QStringLiteral("432 MHz"));
-    SelectMode(QStringLiteral("CW"));
     SetOperator(QStringLiteral("S51KIL"));
+    // The mode last, so that only its own change can have kept it.
+    SelectMode(QStringLiteral("CW"));
     if (write(STDOUT_FILENO, "CHANGED\n", 8) != 8)
         return;
     for (;;)

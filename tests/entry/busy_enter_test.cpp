@@ -111,6 +111,7 @@ TEST_F(EntryLineTest, AKeyInCallWhileAnotherConnectionWritesNeverWaitsTheSavesTi
             QElapsedTimer timer;
             timer.start();
             QTest::keyClick(QApplication::focusWidget(), key);
+            Form->FinishCallSearch();  // the search a key leaves to the next turn of the loop
             longest = qMax(longest, timer.elapsed());
         }
         other->Exec(row.End);

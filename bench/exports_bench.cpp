@@ -9,11 +9,11 @@
 #include "core/country_form.h"
 #include "core/database_form.h"
 #include "core/locator.h"
+#include "platform/atomic_file.h"
 #include "platform/messages.h"
 #include "reports/adif.h"
 #include "reports/cabrillo.h"
 #include "reports/contest_report.h"
-#include <QFile>
 #include <QTemporaryDir>
 #include <sqlite3.h>
 
@@ -88,7 +88,8 @@ void BM_BaselineReadAll(benchmark::State &state)
 BENCHMARK(BM_BaselineReadAll)->Unit(benchmark::kMillisecond);
 
 // Baseline of the ADIF export: the same rows read bare and each value written as an ADIF field
-// of the same name in one loop, the file written once.
+// of the same name in one loop, the file written once as the export writes it (a temporary
+// file synced to the disk and renamed over the old one).
 void BM_BaselineReadAndFormatADIF(benchmark::State &state)
 {
     auto db = OpenLogTable(TFiles::Get().Contest);
@@ -122,8 +123,7 @@ void BM_BaselineReadAndFormatADIF(benchmark::State &state)
             out += "<CONTEST_ID:5>Bench<eor>\r\n";
         }
         sqlite3_finalize(read);
-        QFile f(file);
-        if (!f.open(QIODevice::WriteOnly) || f.write(out) != out.size())
+        if (!WriteFileAtomically(file, out, nullptr))
             state.SkipWithError("write failed");
     }
 }

@@ -224,6 +224,14 @@ bool TAtomicFile::Write(const char *Data, qsizetype Size)
         return false;
     if (Size <= 0)
         return true;
+    // A large block goes to the disk as it is, not through a copy in the buffer.
+    if (Size >= BufferLimit) {
+        if (!FlushBuffer())
+            return false;
+        if (const int code = WriteAll(Handle, Data, Size, -1))
+            return FailErrno(code);
+        return true;
+    }
     Buffer.append(Data, Size);
     return Buffer.size() < BufferLimit || FlushBuffer();
 }

@@ -10,21 +10,48 @@ QByteArray codePage = QByteArrayLiteral("windows-1250");
 
 const QByteArray LineEnd = QByteArrayLiteral("\r\n");
 
+// Characters encoded in one piece when a long text is written: enough for the encoder to run at
+// speed, and no copy of a whole export is made.
+constexpr qsizetype EncodeBlock = 32 * 1024;
+
+// Whether the code page writes every ASCII character as its own byte (the single-byte code
+// pages do); plain ASCII text then needs no encoder.
+bool MapsAsciiAsItself(const QByteArray &page)
+{
+    QString ascii;
+    for (char16_t c = 0; c < 0x80; ++c)
+        ascii += QChar(c);
+    QStringEncoder encoder(page.constData());
+    const QByteArray bytes = encoder.encode(ascii);
+    return !encoder.hasError() && bytes == ascii.toLatin1();
+}
+
+bool asciiAsItself = MapsAsciiAsItself(codePage);
+
+bool IsAscii(QStringView text)
+{
+    char16_t bits = 0;
+    for (QChar c : text)
+        bits |= c.unicode();
+    return bits < 0x80;
+}
+
 // The encoder marks characters it cannot map (ICU writes SUB for them); such a text is encoded
 // again one character at a time so that each of them becomes "?". A fresh encoder every time:
 // resetState() does not clear the error mark of an ICU encoder in Qt 6.4.
-QByteArray Encode(const QString &text)
+QByteArray Encode(QStringView text)
 {
+    if (asciiAsItself && IsAscii(text))
+        return text.toLatin1();
     QStringEncoder encoder(codePage.constData());
     QByteArray bytes = encoder.encode(text);
     if (!encoder.hasError())
         return bytes;
     bytes.clear();
-    const QStringView view(text);
-    for (qsizetype i = 0; i < view.size();) {
-        const qsizetype length = (view[i].isHighSurrogate() && i + 1 < view.size() && view[i + 1].isLowSurrogate()) ? 2 : 1;
+    for (qsizetype i = 0; i < text.size();) {
+        const qsizetype length = (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) ? 2 : 1;
         QStringEncoder one(codePage.constData());
-        const QByteArray encoded = one.encode(view.mid(i, length));
+        const QByteArray encoded = one.encode(text.mid(i, length));
         bytes += one.hasError() ? QByteArray(1, '?') : encoded;
         i += length;
     }
@@ -45,6 +72,7 @@ bool SetTextCodePage(const QString &name)
     if (!QStringEncoder(latin.constData()).isValid() || !QStringDecoder(latin.constData()).isValid())
         return false;
     codePage = latin;
+    asciiAsItself = MapsAsciiAsItself(codePage);
     return true;
 }
 
@@ -227,13 +255,25 @@ bool TTextFileWriter::WriteLine(const QString &text)
     }
     if (!Error.isEmpty())
         return false; // an earlier line failed; Close reports it
-    QByteArray bytes = Encode(text);
-    bytes += LineEnd;
-    if (!File->Write(bytes)) {
-        Error = File->ErrorText();
-        return false;
+    // A long text (a whole export) is encoded and written block by block.
+    const QStringView view(text);
+    for (qsizetype start = 0; start < view.size();) {
+        qsizetype length = qMin(EncodeBlock, view.size() - start);
+        if (start + length < view.size() && view[start + length - 1].isHighSurrogate())
+            --length; // a surrogate pair stays in one block
+        if (!Put(Encode(view.sliced(start, length))))
+            return false;
+        start += length;
     }
-    return true;
+    return Put(LineEnd);
+}
+
+bool TTextFileWriter::Put(const QByteArray &bytes)
+{
+    if (File->Write(bytes))
+        return true;
+    Error = File->ErrorText();
+    return false;
 }
 
 bool TTextFileWriter::Close()

@@ -87,6 +87,8 @@ public:
     QString ErrorText() const { return Error; }
 
 private:
+    bool Put(const QByteArray &bytes);
+
     std::unique_ptr<TAtomicFile> File;
     QString Error;
 };

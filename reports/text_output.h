@@ -39,8 +39,8 @@ inline QString ExportContactText(const QString &Band, const QString &Date, const
 // The lines with CR LF after each, as WriteTextFile writes them.
 inline bool WriteExportFile(const QString &Path, const QStringList &Lines, QString *Error)
 {
-    if (Lines.isEmpty())
-        return WriteTextFile(Path, Lines, Error);
+    if (Lines.size() <= 1)
+        return WriteTextFile(Path, Lines, Error);  // no copy of a whole export's text
     return WriteTextFile(Path, {Lines.join(QStringLiteral("\r\n"))}, Error);
 }
 

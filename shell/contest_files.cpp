@@ -259,6 +259,28 @@ std::optional<TContestState> ReadStationState(const TIniFile &MainIni, const QSt
     return state;
 }
 
+namespace {
+
+const QString StationSection = QStringLiteral("Station");
+
+}
+
+bool WriteStationLast(TIniFile &MainIni, const TStationLast &Last)
+{
+    TIniBatch batch(MainIni);
+    bool ok = MainIni.WriteString(StationSection, QStringLiteral("Operator"), Last.Operator);
+    ok = MainIni.WriteString(StationSection, QStringLiteral("Mode"), Last.Mode) && ok;
+    return batch.Commit() && ok;
+}
+
+std::optional<TStationLast> ReadStationLast(const TIniFile &MainIni)
+{
+    if (!MainIni.ValueExists(StationSection, QStringLiteral("Mode")))
+        return std::nullopt;
+    return TStationLast{MainIni.ReadString(StationSection, QStringLiteral("Operator"), QString()),
+                        MainIni.ReadString(StationSection, QStringLiteral("Mode"), QString())};
+}
+
 bool DeleteContestFiles(const QString &ContestFile, QString &Error)
 {
     const QString table = ContestTableFileOf(ContestFile);

@@ -49,6 +49,18 @@ bool WriteStationState(TIniFile &MainIni, const QString &ContestFile, const TCon
 // None when this station has kept no state for the contest.
 std::optional<TContestState> ReadStationState(const TIniFile &MainIni, const QString &ContestFile);
 
+// This station's operator and mode as last set in any contest, kept in the main INI file
+// ([Station] Operator, Mode): where the station starts in a contest it has kept no state of,
+// since the contest file holds the last writer's. The mode by its text: contest types list
+// different modes.
+struct TStationLast {
+    QString Operator;
+    QString Mode;
+};
+bool WriteStationLast(TIniFile &MainIni, const TStationLast &Last);
+// None when the station has never kept them.
+std::optional<TStationLast> ReadStationLast(const TIniFile &MainIni);
+
 // Deletes the files of a contest name: ".vhf", ".dat" with its journal, and the ".idx" of older
 // versions. Missing files are no error; a file that stays is, with its name in Error, and then
 // nothing further is deleted.

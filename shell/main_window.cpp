@@ -448,9 +448,12 @@ void T_Tropolog::SaveStationState()
     state.ActiveBand = LogForm->Band->currentIndex();
     state.ActiveMode = LogForm->Mode->currentIndex();
     state.ActiveOperator = ActiveOperator();
-    // A failed write is told in the status line: a box must not take the keys from the entry
-    // line, and the next change tries again.
-    if (!WriteStationState(*MainIni, ContestIni->FileName(), state))
+    // One save of both; a failed write is told in the status line: a box must not take the keys
+    // from the entry line, and the next change tries again.
+    TIniBatch batch(*MainIni);
+    bool ok = WriteStationState(*MainIni, ContestIni->FileName(), state);
+    ok = WriteStationLast(*MainIni, {state.ActiveOperator, LogForm->Mode->currentText()}) && ok;
+    if (!batch.Commit() || !ok)
         LogForm->ShowStatusWarning(QStringLiteral("This station's band, mode and operator could not be written to %1")
                                        .arg(QDir::toNativeSeparators(MainIni->FileName())));
 }
@@ -667,10 +670,17 @@ void T_Tropolog::LoadContest()
     if (ContestOpen)
         OpenLibraryTables();
 
-    // This station's own state; the contest file's for a contest it has not kept one for (the
-    // file is shared by every station, and holds the state of the last one that closed it).
+    // This station's own state; the contest file's band for a contest it has not kept one for.
+    // The file is shared by every station and holds the state of the last one that wrote it, so
+    // the operator and mode are then the ones this station last had in any contest (the file's
+    // only for a station that never kept any).
     const std::optional<TContestState> own = ReadStationState(*MainIni, ContestIni->FileName());
-    const TContestState state = own ? *own : ReadContestState(*ContestIni);
+    TContestState state = own ? *own : ReadContestState(*ContestIni);
+    if (!own)
+        if (const std::optional<TStationLast> last = ReadStationLast(*MainIni)) {
+            state.ActiveOperator = last->Operator;
+            state.ActiveMode = qMax(LogForm->Mode->findText(last->Mode), 0);
+        }
     SetActiveOperator(state.ActiveOperator);
     LogForm->EntryMode = 2;
     SelectIndex(LogForm->Band, state.ActiveBand);

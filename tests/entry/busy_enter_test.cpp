@@ -1,6 +1,6 @@
 // Enter while another connection holds the contest table: the save waits the engine's busy
 // timeout once, not once per statement, then says the table is busy and stores nothing; once
-// the lock is gone the same line stores.
+// the lock is gone the same line stores. Typing under the same lock never waits that long.
 #include "entry_fixture.h"
 #include "platform/messages.h"
 #include <QElapsedTimer>
@@ -76,5 +76,47 @@ TEST_F(EntryLineTest, EnterWaitsForAnotherConnectionsLockOnceThenSaysTheTableIsB
         EXPECT_EQ(Form->Call->text(), QString());
         // The next contact is a different minute, so its key does not clash with this one.
         Form->Time->SetText(QStringLiteral("14:1%1").arg(stored));
+    }
+}
+
+// Keys typed into Call while another connection writes: each key (duplicate check, partial
+// search, grid) waits the short typing wait at most, never the save's busy timeout. The bound is
+// generous for a loaded machine, yet well under the save's wait.
+TEST_F(EntryLineTest, AKeyInCallWhileAnotherConnectionWritesNeverWaitsTheSavesTimeout)
+{
+    EnterContact(QStringLiteral("S51XYZ"), QStringLiteral("3"), QStringLiteral("JN65AB"));
+    ASSERT_EQ(RowCount(), 1);
+    const struct {
+        const char *Lock;
+        QString Begin;
+        QString End;
+    } rows[] = {
+        {"reserved", QStringLiteral("BEGIN IMMEDIATE; INSERT INTO %1 (Date, Time, Band, Sent_QSO_number, Call)"
+                                    " VALUES ('2024-05-04', '14:00', '432 MHz', 7, 'S57OTHER')")
+                         .arg(ContestTableName),
+         QStringLiteral("ROLLBACK")},
+        {"exclusive", QStringLiteral("BEGIN EXCLUSIVE"), QStringLiteral("COMMIT")},
+    };
+    constexpr qint64 Bound = 500;
+    static_assert(Bound < TDatabase::BusyTimeoutMs / 2);
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.Lock);
+        TScopedMessageCapture messages;
+        std::unique_ptr<TDatabase> other = OpenLogTable(Db->Path());
+        Form->Call->clear();
+        Form->FocusEntryControl(Form->Call);
+        other->Exec(row.Begin);
+        qint64 longest = 0;
+        for (char key : QByteArrayLiteral("S51XY")) {
+            QElapsedTimer timer;
+            timer.start();
+            QTest::keyClick(QApplication::focusWidget(), key);
+            Form->FinishCallSearch();  // the search a key leaves to the next turn of the loop
+            longest = qMax(longest, timer.elapsed());
+        }
+        other->Exec(row.End);
+        EXPECT_LT(longest, Bound) << "a key took " << longest << " ms";
+        EXPECT_EQ(Form->Call->text(), QStringLiteral("S51XY"));
+        EXPECT_TRUE(messages.Texts().isEmpty()) << messages.Texts().join(QLatin1Char('|')).toStdString();
     }
 }

@@ -69,6 +69,35 @@ TEST(TextFile, CodePageBothWays)
     EXPECT_EQ(read, QStringList({lines[0], lines[1], QStringLiteral("? Ž"), lines[3]}));
 }
 
+// A whole export written as one long line: each character as in a short one, wherever the
+// writer cuts the text into blocks (a surrogate pair stays one "?").
+TEST(TextFile, ALongLineIsWrittenAsShortOnesAre)
+{
+    const QString pair = QStringLiteral("\U0001F600");
+    struct Case {
+        const char *Name;
+        QString Text;
+        QByteArray Bytes;
+    } cases[] = {
+        {"pairs at odd places", QStringLiteral("a") + pair.repeated(20000) + QStringLiteral("č"),
+         "a" + QByteArray(20000, '?') + "\xE8"},
+        {"ASCII, then a letter of the code page", QString(100000, QLatin1Char('x')) + QStringLiteral("š"),
+         QByteArray(100000, 'x') + "\x9A"},
+        {"a letter of the code page, then ASCII", QStringLiteral("Č") + QString(100000, QLatin1Char('x')),
+         "\xC8" + QByteArray(100000, 'x')},
+    };
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("export.txt"));
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Name);
+        QString error;
+        ASSERT_TRUE(WriteTextFile(path, {c.Text, QStringLiteral("end")}, &error)) << error.toStdString();
+        const QByteArray written = ReadBytes(path);
+        EXPECT_EQ(written.size(), c.Bytes.size() + 7);
+        EXPECT_TRUE(written == c.Bytes + "\r\nend\r\n");
+    }
+}
+
 TEST(TextFile, CodePageCanBeChangedByName)
 {
     EXPECT_FALSE(SetTextCodePage(QStringLiteral("no-such-code-page")));
@@ -76,6 +105,10 @@ TEST(TextFile, CodePageCanBeChangedByName)
     ASSERT_TRUE(SetTextCodePage(QStringLiteral("ISO-8859-2")));
     EXPECT_EQ(EncodeText(QStringLiteral("š€")), QByteArray("\xB9?"));
     EXPECT_EQ(DecodeText("\xB9"), QStringLiteral("š"));
+    EXPECT_EQ(EncodeText(QStringLiteral("S51ABC\r\n")), QByteArray("S51ABC\r\n"));
+    // A code page that does not write ASCII as itself: its plain text is encoded too.
+    ASSERT_TRUE(SetTextCodePage(QStringLiteral("IBM037")));
+    EXPECT_EQ(EncodeText(QStringLiteral("A1")), QByteArray("\xC1\xF1"));
     ASSERT_TRUE(SetTextCodePage(QStringLiteral("windows-1250")));
     EXPECT_EQ(EncodeText(QStringLiteral("š")), QByteArray("\x9A"));
 }

@@ -5,9 +5,12 @@
 #include "entry/log_form.h"
 #include "entry/small_dialogs.h"
 #include "frame/globals.h"
+#include "platform/database.h"
 #include "platform/ini_file.h"
 #include "platform/messages.h"
+#include "core/database_form.h"
 #include "program_fixture.h"
+#include "program_keys.h"
 #include "shell/contest_files.h"
 #include "shell/main_window.h"
 #include "test_support.h"
@@ -51,6 +54,21 @@ void PrintTo(const TStationView &View, std::ostream *Out)
 TStationView Shown()
 {
     return {LogForm->Band->currentText(), LogForm->Mode->currentText(), MainWindow->ActiveOperator()};
+}
+
+void SelectMode(const QString &Mode)
+{
+    LogForm->Mode->setCurrentIndex(LogForm->Mode->findText(Mode));
+    ASSERT_EQ(LogForm->Mode->currentText(), Mode);
+}
+
+// The operator and mode the table holds for a call.
+QString StoredOperatorAndMode(const QString &Call)
+{
+    TQuery q(*DBF->ContestDatabase(),
+             QStringLiteral("SELECT Operator, Mode FROM %1 WHERE Call=:Call").arg(ContestTableName));
+    q.BindText(QStringLiteral("Call"), Call);
+    return q.Next() ? q.Text(0) + QLatin1Char('|') + q.Text(1) : QStringLiteral("<none>");
 }
 
 // Each station runs from a program folder of its own.
@@ -110,6 +128,48 @@ TEST_F(StationStateTest, ARestartKeepsThisStationsOwnStateAfterAnotherStationClo
     EXPECT_TRUE(messages.Texts().isEmpty()) << messages.Texts().join(QLatin1Char('|')).toStdString();
 }
 
+// The contest file holds the state of the station that wrote it last; a station opening the
+// contest for the first time logs with its own last operator and mode, not that station's.
+TEST_F(StationStateTest, AStationOpeningAContestForTheFirstTimeLogsWithItsOwnOperatorAndMode)
+{
+    TScopedMessageCapture messages;
+    const QString shared = File(QStringLiteral("Shared.vhf"));
+    // The other station last worked S52BB on CW, in a contest of its own.
+    AsOtherStation();
+    StartProgram();
+    ASSERT_TRUE(NewContestWith(QDir(Other.path()).filePath(QStringLiteral("Own.vhf")), {.Name = QStringLiteral("Own")}));
+    SelectMode(QStringLiteral("CW"));
+    SetOperator(QStringLiteral("S52BB"));
+    StopProgram();
+
+    // This station works S53CC on SSB, then starts a contest no station has written a state to.
+    AsThisStation();
+    StartProgram(true);
+    ASSERT_TRUE(NewContestWith(File(QStringLiteral("May.vhf")), {.Name = QStringLiteral("May")}));
+    SelectMode(QStringLiteral("SSB"));
+    SetOperator(QStringLiteral("S53CC"));
+    const QString june = File(QStringLiteral("June.vhf"));
+    ASSERT_TRUE(NewContestWith(june, {.Name = QStringLiteral("June")}));
+    ASSERT_EQ(IniKey(june, QStringLiteral("Program"), QStringLiteral("ActiveOperator")), QStringLiteral("<none>"));
+    EXPECT_EQ(Shown(), (TStationView{QStringLiteral("144 MHz"), QStringLiteral("SSB"), QStringLiteral("S53CC")}));
+    EnterContact(QStringLiteral("S57AB"), QStringLiteral("5"), QStringLiteral("JN86AA"));
+    EXPECT_EQ(StoredOperatorAndMode(QStringLiteral("S57AB")), QStringLiteral("S53CC|SSB"));
+
+    // Saved as the shared contest, which then holds this station's state.
+    ASSERT_TRUE(MainWindow->SaveContestAs(shared));
+    EXPECT_EQ(Shown(), (TStationView{QStringLiteral("144 MHz"), QStringLiteral("SSB"), QStringLiteral("S53CC")}));
+    StopProgram();
+    ASSERT_EQ(IniKey(shared, QStringLiteral("Program"), QStringLiteral("ActiveOperator")), QStringLiteral("S53CC"));
+
+    AsOtherStation();
+    StartProgram(true);
+    ASSERT_TRUE(MainWindow->OpenContest(shared));
+    EXPECT_EQ(Shown(), (TStationView{QStringLiteral("144 MHz"), QStringLiteral("CW"), QStringLiteral("S52BB")}));
+    EnterContact(QStringLiteral("S51XYZ"), QStringLiteral("3"), QStringLiteral("JN65AB"));
+    EXPECT_EQ(StoredOperatorAndMode(QStringLiteral("S51XYZ")), QStringLiteral("S52BB|CW"));
+    EXPECT_TRUE(messages.Texts().isEmpty()) << messages.Texts().join(QLatin1Char('|')).toStdString();
+}
+
 TEST_F(StationStateTest, OpeningAnotherContestAndComingBackKeepsEachContestsOperator)
 {
     TScopedMessageCapture messages;
@@ -130,13 +190,13 @@ TEST_F(StationStateTest, OpeningAnotherContestAndComingBackKeepsEachContestsOper
     EXPECT_TRUE(messages.Texts().isEmpty()) << messages.Texts().join(QLatin1Char('|')).toStdString();
 }
 
-// The program as the parent test runs it: the contest opened, band and operator changed, then
-// it waits to be killed.
-TEST(KilledStationChild, ChangesBandAndOperatorAndWaits)
+// The program as the parent test runs it: the contest opened, band, operator and mode changed,
+// then it waits to be killed.
+TEST(KilledStationChild, ChangesBandModeAndOperatorAndWaits)
 {
     const QString home = qEnvironmentVariable(ChildVariable);
     if (home.isEmpty())
-        GTEST_SKIP() << "runs only as the child of StationStateTest.AKilledProgramKeepsItsBandAndOperator";
+        GTEST_SKIP() << "runs only as the child of StationStateTest.AKilledProgramKeepsItsBandModeAndOperator";
     qputenv("TROPOLOG_HOME", QFile::encodeName(home));
     Clock::SetFixedUtc(QDateTime(QDate(2024, 5, 4), QTime(14, 5), Qt::UTC));
     TScopedMessageCapture messages;
@@ -144,13 +204,15 @@ TEST(KilledStationChild, ChangesBandAndOperatorAndWaits)
     ASSERT_TRUE(MainWindow->ContestOpen);
     SelectBand(QStringLiteral("432 MHz"));
     SetOperator(QStringLiteral("S51KIL"));
+    // The mode last, so that only its own change can have kept it.
+    SelectMode(QStringLiteral("CW"));
     if (write(STDOUT_FILENO, "CHANGED\n", 8) != 8)
         return;
     for (;;)
         QTest::qWait(1000);
 }
 
-TEST_F(StationStateTest, AKilledProgramKeepsItsBandAndOperator)
+TEST_F(StationStateTest, AKilledProgramKeepsItsBandModeAndOperator)
 {
     const QString vhf = File(QStringLiteral("Killed.vhf"));
     {
@@ -181,7 +243,6 @@ TEST_F(StationStateTest, AKilledProgramKeepsItsBandAndOperator)
     TScopedMessageCapture messages;
     StartProgram();
     ASSERT_TRUE(MainWindow->ContestOpen);
-    EXPECT_EQ(LogForm->Band->currentText(), QStringLiteral("432 MHz"));
-    EXPECT_EQ(MainWindow->ActiveOperator(), QStringLiteral("S51KIL"));
+    EXPECT_EQ(Shown(), (TStationView{QStringLiteral("432 MHz"), QStringLiteral("CW"), QStringLiteral("S51KIL")}));
     EXPECT_TRUE(messages.Texts().isEmpty()) << messages.Texts().join(QLatin1Char('|')).toStdString();
 }

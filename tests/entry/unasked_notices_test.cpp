@@ -69,7 +69,7 @@ TEST_F(UnaskedNoticesTest, ANoticeNeverTakesTheKeysWhileAContestIsOpen)
     const QStringList past = Form->PastNotices();
     ASSERT_EQ(past.size(), int(std::size(cases)));
     EXPECT_TRUE(past.first().endsWith(QStringLiteral("  ") + notice)) << past.first().toStdString();
-    EXPECT_TRUE(Form->findChild<QLabel *>(QStringLiteral("PanelStatus"))->toolTip().contains(past.first()));
+    EXPECT_TRUE(Form->PanelStatus->toolTip().contains(past.first()));
     // The list keeps the last few only.
     for (int i = 0; i < T_LogForm::PastNoticesKept + 5; ++i)
         ShowNotice(QStringLiteral("notice %1").arg(i));

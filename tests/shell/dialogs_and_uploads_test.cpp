@@ -189,6 +189,7 @@ TEST_F(DialogsAndUploadsTest, ATimersUploadLeavesTheTypingAlone)
     // The line empty: the timer's run asks nothing either, and the contact typed blind right
     // after it is stored whole; the server gets no login.
     LogForm->Call->clear();
+    server.Server.readAllStandardError();  // the sessions of the runs above
     bool modal = true;
     ASSERT_TRUE(RunUpload([] { LogForm->EntryClock->FTPUpload.Start(); }, &modal));
     EXPECT_FALSE(modal);

@@ -161,7 +161,15 @@ QString TTableBackup::Backup(TDatabase &Contest, const QString &Directory)
     BackupNumber = number;
 
     const QString tableCopy = name(number, "dat");
-    Contest.BackupTo(tableCopy);
+    try {
+        Contest.BackupTo(tableCopy);
+    } catch (const EDatabaseError &error) {
+        // The table itself is fine: the copy failed. Say which one and why, without the statement.
+        throw std::runtime_error(QStringLiteral("The backup %1 could not be written: %2")
+                                     .arg(QDir::toNativeSeparators(tableCopy),
+                                          error.Message().section(QStringLiteral("\nin: "), 0, 0))
+                                     .toStdString());
+    }
     const QString contestFile = table.absoluteDir().filePath(base + QStringLiteral(".vhf"));
     const QString contestCopy = name(number, "vhf");
     if (QFileInfo::exists(contestFile)) {

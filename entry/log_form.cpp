@@ -63,7 +63,7 @@ T_LogForm::T_LogForm(QWidget *Parent, TIniFile *MainIni) : TVestaGroupForm(Paren
     BuildControls(MainIni);
     BuildPopupMenu();
     AlignEntryControls();
-    // Notices nobody asked for wait in the status line while a contact is typed.
+    // Notices nobody asked for wait in the status line while a contest is open.
     SetNoticeShower([form = QPointer<T_LogForm>(this)](const QString &Text, TMsgDlgType DlgType) {
         if (form)
             form->TellNotice(Text, DlgType);
@@ -577,7 +577,7 @@ bool T_LogForm::FocusFirstMissingField(QWidget *Sender)
 void T_LogForm::ShowStatusWarning(const QString &Text)
 {
     if (Text.isEmpty() && !FHeldNotice.isEmpty()) {
-        if (EntryLineHoldsTyping()) {
+        if (NoticeHeld()) {
             ShowStatusWarning(FHeldNotice);
             return;
         }

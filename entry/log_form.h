@@ -26,6 +26,7 @@
 #include <QDateTime>
 #include <QDeadlineTimer>
 #include <QHash>
+#include <QElapsedTimer>
 #include <QPointer>
 #include <QSize>
 #include <array>
@@ -250,11 +251,21 @@ public:
     // The operator is typing a contact (Call, the received number or exchange, or a locator
     // beyond its preset letters): a box now would take the keys meant for the entry line.
     bool EntryLineHoldsTyping() const;
-    // A notice the operator did not ask for (the notice shower this window sets): told in the
-    // status line while the entry line holds typing, else in a box (log_form_notices.cpp).
+    // A notice the operator did not ask for (the notice shower this window sets): while a
+    // contest is open it is held in the status line, else it is a box (log_form_notices.cpp).
     void TellNotice(const QString &Text, TMsgDlgType DlgType);
-    // Clears the status line, unless a notice told while this contact is typed is still to be
-    // seen: the per-key search would otherwise wipe it at the next key.
+    // Shows Text in the status line and holds it there for NoticeReadMs and until the next
+    // contact is stored, whichever is later; the status panel's tip lists the last notices.
+    void HoldNotice(const QString &Text);
+    bool NoticeHeld() const;
+    // A contact was stored: the held notice may go once it has been shown long enough.
+    void NoticeContactStored();
+    // The last notices, newest first, each after its UTC time.
+    QStringList PastNotices() const;
+    int NoticeReadMs = 5000;
+    static constexpr int PastNoticesKept = 20;
+    // Clears the status line, unless a held notice is still to be read: the per-key search
+    // would otherwise wipe it at the next key.
     void ClearStatus();
 
     // Commands.
@@ -482,6 +493,10 @@ private:
     std::optional<TKeptLine> FKeptLine;
     void KeepEntryLine();
     void RestoreKeptLine();
+    QString FHeldNotice;  // a notice held in the status line until read
+    QElapsedTimer FHeldNoticeSince;
+    bool FHeldNoticeStored = false;  // a contact was stored since it was told
+    QStringList FPastNotices;
     void SearchByLocator(const QString &Locator);
 
     qint64 FLabelFrequencyHz = 0;

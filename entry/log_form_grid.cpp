@@ -24,6 +24,7 @@
 #include <QMenu>
 #include <QScrollBar>
 #include <QSpinBox>
+#include <QApplication>
 #include <QTimer>
 #include <algorithm>
 
@@ -59,6 +60,14 @@ void T_LogForm::BuildGrid(TIniFile *MainIni)
     // Whatever an item did (a dialog closed with OK or Escape, a claim), the keys go back to the
     // entry line, never into the grid's keyboard search. Runs after the item's own handler.
     connect(Grid->PopupLog, &QMenu::triggered, this, [this] { Guarded([this] { ReturnKeysToEntryLine(); }); });
+    // Closed without an item (Escape, a click beside it): the keys go back all the same, once
+    // the popup has gone. An item's dialog still open keeps them; its close gives them back.
+    connect(Grid->PopupLog, &QMenu::aboutToHide, this, [this] {
+        QTimer::singleShot(0, this, [this] {
+            if (!QApplication::activePopupWidget() && !QApplication::activeModalWidget())
+                Guarded([this] { ReturnKeysToEntryLine(); });
+        });
+    });
 
     // The controls follow their columns when these are resized, moved, shown or scrolled.
     const auto align = [this] { Guarded([this] { AlignEntryControls(); }); };
@@ -91,7 +100,7 @@ void T_LogForm::BuildServices()
 void T_LogForm::ReturnKeysToEntryLine()
 {
     const QList<QWidget *> controls = EntryControls();
-    if (controls.contains(Group()->focusWidget()))
+    if (controls.contains(QApplication::focusWidget()))
         return;  // the item put the keys into the entry line itself (Edit QSO)
     QWidget *field = FocusedControl && controls.contains(FocusedControl) ? FocusedControl.data() : Call;
     if (field == Call)

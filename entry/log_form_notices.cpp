@@ -1,9 +1,11 @@
 // Notices the operator did not ask for (a port lost, a CAT or keyer error, a cluster or network
-// event, a timer's failure): while a contact is typed they go to the status line, so that no box
-// takes the keys meant for the entry line.
+// event, a timer's failure): while a contest is open they go to the status line, held there until
+// read, so that no box takes the keys meant for the entry line; the status panel's tip lists the
+// last of them.
 #include "core/custom_log.h"
 #include "entry/field_editors.h"
 #include "entry/log_form.h"
+#include <QDateTime>
 #include <QLabel>
 #include <QLineEdit>
 
@@ -23,16 +25,57 @@ bool T_LogForm::EntryLineHoldsTyping() const
 
 void T_LogForm::TellNotice(const QString &Text, TMsgDlgType DlgType)
 {
-    if (EntryLineHoldsTyping()) {
-        FHeldNotice = Text;
-        ShowStatusWarning(Text);
-    } else
+    // No contest open: nobody types a contact, and a box is read at once.
+    if (!Log) {
         MessageDlg(Text, DlgType, mbOK);
+        return;
+    }
+    // A contest is open: the operator may type blind, empty line or not; no box takes the keys.
+    HoldNotice(Text);
+}
+
+void T_LogForm::HoldNotice(const QString &Text)
+{
+    if (Text.isEmpty())
+        return;
+    FHeldNotice = Text;
+    FHeldNoticeStored = false;
+    FHeldNoticeSince.start();
+    // The latest first, a bounded few: the status panel's tip lists them.
+    FPastNotices.prepend(QDateTime::currentDateTimeUtc().toString(QStringLiteral("HH:mm:ss")) + QStringLiteral("  ")
+                         + Text);
+    while (FPastNotices.size() > PastNoticesKept)
+        FPastNotices.removeLast();
+    PanelStatus->setToolTip(QStringLiteral("Notices (UTC):\n") + FPastNotices.join(QLatin1Char('\n')));
+    ShowStatusWarning(Text);
+}
+
+bool T_LogForm::NoticeHeld() const
+{
+    // Readable for a few seconds, and until the next contact is stored: whichever is later.
+    return !FHeldNotice.isEmpty()
+           && (!FHeldNoticeStored || !FHeldNoticeSince.isValid() || FHeldNoticeSince.elapsed() < NoticeReadMs);
+}
+
+void T_LogForm::NoticeContactStored()
+{
+    FHeldNoticeStored = true;
+    // Read long enough already: it goes with the contact.
+    if (!FHeldNotice.isEmpty() && !NoticeHeld()) {
+        if (PanelStatus->text() == FHeldNotice)
+            ShowStatusWarning(QString());
+        FHeldNotice.clear();
+    }
+}
+
+QStringList T_LogForm::PastNotices() const
+{
+    return FPastNotices;
 }
 
 void T_LogForm::ClearStatus()
 {
-    if (!FHeldNotice.isEmpty() && EntryLineHoldsTyping()) {
+    if (NoticeHeld()) {
         ShowStatusWarning(FHeldNotice);
         return;
     }

@@ -102,8 +102,7 @@ void T_LogForm::SaveRoad()
         FocusEntryControl(Time);
     else
         FocusEntryControl(Call);
-    if (!Log->SaveNotice.isEmpty())
-        ShowStatusWarning(Log->SaveNotice);
+    HoldNotice(Log->SaveNotice);
 }
 
 bool T_LogForm::StoreEntry()
@@ -129,6 +128,7 @@ bool T_LogForm::StoreEntry(const QDeadlineTimer &LockWait)
     std::optional<TBusyDeadline> wait(std::in_place, Log->Database(), LockWait);
     try {
         Log->SaveEntry();
+        NoticeContactStored();
         return true;
     } catch (const EDatabaseError &error) {
         if (error.IsBusy())
@@ -172,8 +172,7 @@ void T_LogForm::ForceQSO1Click()
         Received_WWL->SetText(wwl);
         return;
     }
-    if (!Log->SaveNotice.isEmpty())
-        ShowStatusWarning(Log->SaveNotice);
+    HoldNotice(Log->SaveNotice);
 }
 
 void T_LogForm::MenuItemClearQSO1Click()

@@ -211,9 +211,6 @@ void T_LogForm::CallChange()
 {
     // This search answers the call as it stands: a typed key's pending one is done.
     FCallSearchPending = false;
-    // A notice held for the contact being typed goes with it.
-    if (Log && Call->text().trimmed().compare(Log->DefaultCall.trimmed(), Qt::CaseInsensitive) == 0)
-        FHeldNotice.clear();
     if (FCallSearchTimer)
         FCallSearchTimer->stop();
     if (CallBufferPosition >= 0)

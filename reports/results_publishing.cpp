@@ -14,14 +14,10 @@ void TResultsPublishing::Message(const QString &Text)
         ShowMessage(Text);
 }
 
-bool TResultsPublishing::CanInterrupt(bool FromTimer) const
-{
-    return !FromTimer || !MayInterrupt || MayInterrupt();
-}
-
 void TResultsPublishing::Tell(bool FromTimer, const QString &Text)
 {
-    if (CanInterrupt(FromTimer))
+    // A timer's run never opens a box: the operator may be typing blind.
+    if (!FromTimer)
         Message(Text);
     else if (ShowStatus)
         ShowStatus(Text);
@@ -46,7 +42,8 @@ void TResultsPublishing::AskPasswordsAtStart()
 void TResultsPublishing::RunFtp(bool Backup, TFtpJob Job, bool FromTimer, bool Refused, std::function<void()> Done)
 {
     if (Job.Password.isEmpty()) {
-        if (!CanInterrupt(FromTimer)) {
+        // Only the operator's own command prompts: keys typed blind must never become a password.
+        if (FromTimer) {
             if (ShowStatus)
                 ShowStatus(Backup ? (Refused ? QStringLiteral("FTP backup not sent: the server refused the login (press "
                                                               "FTP Upload to type the password again)")

@@ -2,9 +2,9 @@
 // service, then the results page by FTP) and the FTP backup (the band's frequency in
 // "QRG.ini", the calls worked on the band and a file of the user's choice). Both run without
 // blocking the event loop, report through callbacks and always end by calling Done, so the
-// PUBLISH button comes back after every outcome. A run the clock timer started puts no box in
-// the operator's way while the entry line holds typing: what it would ask or say goes to the
-// status line. A refused login forgets the password and asks for it again.
+// PUBLISH button comes back after every outcome. A run the clock timer started never prompts and
+// never shows a box: what it would ask or say goes to the status line. A refused login forgets
+// the password and asks for it again when the operator started the run.
 #pragma once
 #include "reports/ftp_upload.h"
 #include "reports/publishing.h"
@@ -47,9 +47,6 @@ public:
     // The masked password prompt for the backup (true) or the results upload; Refused: the
     // server refused the last one. Empty when cancelled.
     std::function<QString(bool Backup, bool Refused)> AskPassword;
-    // Whether a box may interrupt the operator now; asked before each box of a timer's run.
-    // Always when empty.
-    std::function<bool()> MayInterrupt;
     // The status line: what a timer's run may not show in a box.
     std::function<void(const QString &Text)> ShowStatus;
     // The typed password, kept in the options for the rest of the run (never written to a file).
@@ -82,8 +79,7 @@ private:
     void PublishFtp(TPublishSettings S, std::function<void()> Done, bool FromTimer);
     // Puts the job's files with the password (asked when empty); a refused login asks again.
     void RunFtp(bool Backup, TFtpJob Job, bool FromTimer, bool Refused, std::function<void()> Done);
-    bool CanInterrupt(bool FromTimer) const;
-    // A message box, or the status line for a timer's run that may not interrupt.
+    // A message box, or the status line for a timer's run.
     void Tell(bool FromTimer, const QString &Text);
     void Message(const QString &Text);
     TFtpJob Job(const QString &Host, const QString &User, const QString &Password, bool Passive,

@@ -125,6 +125,18 @@ T_Tropolog::T_Tropolog(QWidget *Parent) : QMainWindow(Parent)
     Translations = std::make_unique<TTranslations>(QStringLiteral("translations.xml"));
     Translations->AddLanguageMenu(menuBar(), 5);
     Translations->OnLanguageChanged = [this] { LanguageChanged(); };
+    // A menu of the bar closed without a command (Escape, a click beside it) leaves the bar
+    // holding the keys: the next Space would open it again. The field that had them gets them
+    // back once the menu has gone and no other menu of the bar took its place.
+    for (QAction *top : menuBar()->actions())
+        if (QMenu *m = top->menu())
+            connect(m, &QMenu::aboutToHide, this, [this] {
+                QTimer::singleShot(0, this, [this] {
+                    if (!QApplication::activePopupWidget() && !QApplication::activeModalWidget()
+                        && qobject_cast<QMenuBar *>(QApplication::focusWidget()) && LogForm)
+                        Guarded([] { LogForm->ReturnKeysToEntryLine(); });
+                });
+            });
     LoadFormPlacement(*MainIni, this);
 
     RecentList.Load(*MainIni);

@@ -125,12 +125,6 @@ QStringList WorkedCalls()
 // The argument of an upload the operator started with its button (the clock timer gives none).
 const QString ByButton = QStringLiteral("Button");
 
-// The operator is typing a contact: a box now would take the keys meant for the entry line.
-bool EntryLineHasTyping()
-{
-    return LogForm && LogForm->EntryLineHoldsTyping();
-}
-
 // The masked prompt: which upload, to which server as whom, and whether the last password was
 // refused. Empty when cancelled.
 QString AskFTPPassword(bool Backup, bool Refused)
@@ -292,11 +286,8 @@ void CreateStatisticsForm()
     publishing->LastFrequency = LastFrequency;
     publishing->WorkedCalls = WorkedCalls;
     publishing->AskPassword = [](bool backup, bool refused) { return AskFTPPassword(backup, refused); };
-    publishing->MayInterrupt = [] { return !EntryLineHasTyping(); };
-    publishing->ShowStatus = [](const QString &text) {
-        if (LogForm)
-            LogForm->ShowStatusWarning(text);
-    };
+    // A timer's run tells the status line, held there until read.
+    publishing->ShowStatus = [](const QString &text) { ShowNotice(text, mtWarning); };
     publishing->KeepPassword = [](bool backup, const QString &password) {
         if (Options)
             (backup ? Options->EditFTPBackupPassword : Options->EditFTPPassword)->setText(password);

@@ -107,7 +107,8 @@ TEST_F(EntryLineTest, ANumberAnotherStationTookMeanwhileIsToldWhenTheContactIsSt
     EXPECT_EQ(Form->StatusText(), QStringLiteral("Number 1 on 144 MHz is also used by S52OTHER"));
     EXPECT_EQ(Form->Sent_QSO_number->text(), QStringLiteral("2"));
 
-    // A number of its own tells nothing.
+    // A number of its own tells nothing; the notice goes with the next contact once read.
+    Form->NoticeReadMs = 0;
     EnterContact(QStringLiteral("S53ABC"), QStringLiteral("4"), QStringLiteral("JN65AB"));
     EXPECT_EQ(Form->StatusText(), QString());
 }

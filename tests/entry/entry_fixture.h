@@ -166,6 +166,15 @@ protected:
         Form->FinishCallSearch();
     }
 
+    // The notices told in the status line, oldest first, without their times.
+    QStringList Notices() const
+    {
+        QStringList texts;
+        for (const QString &notice : Form->PastNotices())
+            texts.prepend(notice.section(QStringLiteral("  "), 1));
+        return texts;
+    }
+
     // A complete contact typed into the line from Call on, then Enter.
     void EnterContact(const QString &call, const QString &received, const QString &wwl)
     {

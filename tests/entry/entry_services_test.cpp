@@ -357,9 +357,19 @@ TEST_F(TableBackupTest, TheTimerBacksUpTheOpenContestAndShowsAFailure)
     ASSERT_EQ(messages.Texts().size(), 1);
     EXPECT_TRUE(messages.Texts()[0].contains(QStringLiteral("test_1.vhf")));
 
+    // A table copy that cannot be written names the copy and the reason, not the table.
+    ASSERT_TRUE(QDir(BackupFolder).mkdir(QStringLiteral("test_2.dat.tmp")));
+    ASSERT_TRUE(QDir(BackupFolder).mkdir(QStringLiteral("test_2.dat.tmp-journal")));
+    Backup.TimerBackupTableTimer();
+    ASSERT_EQ(messages.Texts().size(), 2);
+    EXPECT_TRUE(messages.Texts()[1].startsWith(QStringLiteral("The backup %1 could not be written: ")
+                                                    .arg(QDir::toNativeSeparators(BackupFolder + QStringLiteral("/test_2.dat")))))
+        << messages.Texts()[1].toStdString();
+    EXPECT_FALSE(messages.Texts()[1].contains(QStringLiteral("contest table"))) << messages.Texts()[1].toStdString();
+
     Backup.ContestTable = [] { return nullptr; };
     Backup.TimerBackupTableTimer();
-    EXPECT_EQ(messages.Texts().size(), 1);
+    EXPECT_EQ(messages.Texts().size(), 2);
 }
 
 // ---------------------------------------------------------------- score line and notices

@@ -283,6 +283,8 @@ TEST_F(MessageKeyTest, ABegunContactKeepsTheNumberItWasShownWith)
 {
     std::unique_ptr<TDatabase> other = OpenLogTable(Db->Path());
     SelectMode(QStringLiteral("CW"));
+    // A notice goes as soon as the next contact is stored.
+    Form->NoticeReadMs = 0;
     const struct {
         const char *Began;
         const char *Typed;    // into Call (after the default "S5") before the other station stores

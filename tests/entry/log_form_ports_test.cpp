@@ -152,12 +152,14 @@ TEST_F(LogFormPortsTest, PulledKeyerPortIsToldOnceAndComesBack)
             Form->KeyerThread->AddText(QStringLiteral("CQ CQ TEST S59ABC S59ABC TEST"));
             ASSERT_TRUE(WaitUntil([&] { return Form->KeyerThread->SendPosition() > 2; }, 5000));
         }
+        // Told in the status line, no box: a contest is open.
+        const qsizetype told = Form->PastNotices().size();
         Pair.Kill();
-        ASSERT_TRUE(WaitUntil([&] { return !messages.Texts().isEmpty(); }, 5000));
+        ASSERT_TRUE(WaitUntil([&] { return Form->PastNotices().size() > told; }, 5000));
         Pump(300);  // the keyer thread runs its passes on a port that is gone
-        ASSERT_EQ(messages.Texts().size(), 1);
-        EXPECT_TRUE(messages.Texts().first().startsWith(QStringLiteral("Lost ") + Pair.A() + QStringLiteral(": ")))
-            << messages.Texts().first().toStdString();
+        ASSERT_EQ(Form->PastNotices().size(), told + 1);
+        EXPECT_TRUE(Form->StatusText().startsWith(QStringLiteral("Lost ") + Pair.A() + QStringLiteral(": ")))
+            << Form->StatusText().toStdString();
         EXPECT_EQ(Form->KeyerThread->Port(), nullptr);
         Form->KeyerThread->Abort();
 
@@ -168,7 +170,8 @@ TEST_F(LogFormPortsTest, PulledKeyerPortIsToldOnceAndComesBack)
         EXPECT_NE(Form->KeyerThread->Port(), nullptr);
         KeyE();
         EXPECT_TRUE(Keyed(lines.Changes()));
-        EXPECT_EQ(messages.Texts().size(), 1);
+        EXPECT_EQ(Form->PastNotices().size(), told + 1);
+        EXPECT_TRUE(messages.Texts().isEmpty()) << messages.Texts().join(QLatin1Char('|')).toStdString();
         Form->KeyerPort->SetLines(nullptr);
     }
 }

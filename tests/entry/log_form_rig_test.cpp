@@ -76,14 +76,15 @@ TEST_F(LogFormRigTest, MissingPortIsToldOnceAndLoggingGoesOn)
     CatOn();
     for (int i = 0; i < 5; ++i)
         Form->Station->PollTick();
-    EXPECT_TRUE(WaitUntil([&] { return !messages.Texts().isEmpty(); }));
+    EXPECT_TRUE(WaitUntil([&] { return !Notices().isEmpty(); }));
     Pump(30);
-    EXPECT_EQ(messages.Texts(), QStringList{QStringLiteral(
+    EXPECT_EQ(Notices(), QStringList{QStringLiteral(
                                     "Error opening port /dev/no-such-rig. CAT will not function! No such file or directory")});
     EXPECT_TRUE(Form->Station->Active());
     const int rows = RowCount();
     EnterContact(QStringLiteral("S53AB"), QStringLiteral("001"), QStringLiteral("JN76PO"));
     EXPECT_EQ(RowCount(), rows + 1);
+    EXPECT_TRUE(messages.Texts().isEmpty()) << "a contest is open: no box";
 }
 
 // The adapter pulled under CAT: told once as lost, the GUI goes on, and the port opens again by
@@ -107,15 +108,15 @@ TEST_F(LogFormRigTest, PulledCableIsToldOnceAndTheRigComesBackByItself)
     gui.start(5);
     peer.reset();
     pair.Kill();
-    EXPECT_TRUE(WaitUntil([&] { return !messages.Texts().isEmpty(); }));
+    EXPECT_TRUE(WaitUntil([&] { return !Notices().isEmpty(); }));
     for (int i = 0; i < 6; ++i)
         Form->Station->PollTick();
     EXPECT_TRUE(WaitUntil([&] { return ticks > 3; })) << "the GUI's timers kept running";
     Pump(50);
-    ASSERT_EQ(messages.Texts().size(), 1);
-    EXPECT_TRUE(messages.Texts().first().startsWith(QStringLiteral("Lost ") + pair.A() + QStringLiteral(": ")))
-        << messages.Texts().first().toStdString();
-    EXPECT_GT(messages.Texts().first().size(), QString(QStringLiteral("Lost ") + pair.A() + QStringLiteral(": ")).size());
+    ASSERT_EQ(Notices().size(), 1);
+    EXPECT_TRUE(Notices().first().startsWith(QStringLiteral("Lost ") + pair.A() + QStringLiteral(": ")))
+        << Notices().first().toStdString();
+    EXPECT_GT(Notices().first().size(), QString(QStringLiteral("Lost ") + pair.A() + QStringLiteral(": ")).size());
     EXPECT_EQ(T_LogForm::CATButtonColor(&Button), QColor(255, 0, 0)) << "silent ticks step the button to red";
     EXPECT_TRUE(Form->Station->Active());
     const int rows = RowCount();
@@ -130,12 +131,13 @@ TEST_F(LogFormRigTest, PulledCableIsToldOnceAndTheRigComesBackByItself)
     EXPECT_EQ(lines.Changes(), (QList<QPair<char, bool>>{{'D', false}, {'R', false}})) << "the model's lines set again";
     Form->Station->PollTick();
     EXPECT_TRUE(peer->Take(6).startsWith(Hex("FEFE58E1"))) << "the rig polls again";
-    EXPECT_EQ(messages.Texts().size(), 1);
+    EXPECT_EQ(Notices().size(), 1);
+    EXPECT_TRUE(messages.Texts().isEmpty()) << "a contest is open: no box";
 
     // Pulled again, and CAT switched off before the device is back: the port stays closed.
     peer.reset();
     pair.Kill();
-    EXPECT_TRUE(WaitUntil([&] { return messages.Texts().size() == 2; }, 5000));
+    EXPECT_TRUE(WaitUntil([&] { return Notices().size() == 2; }, 5000));
     EXPECT_TRUE(Form->CATPort->Reopening());
     Form->ReplaceStation(CreateRig(QStringLiteral("NONE")));  // CAT off
     EXPECT_FALSE(Form->CATPort->Reopening());

@@ -274,16 +274,14 @@ TEST_F(FtpUpload, ARefusedLoginIsToldAndAskedAgain)
     }
 }
 
-// A run the timer started while the operator types: no prompt and no box; the status line says
-// what happened. The operator's own button still asks.
-TEST_F(FtpUpload, ATimersRunPutsNoBoxInTheOperatorsWay)
+// A run the timer started never prompts and never shows a box, whatever the entry line holds:
+// the status line says what happened. Only the operator's own button asks.
+TEST_F(FtpUpload, ATimersRunNeverPromptsNorShowsABox)
 {
     QTcpServer closed;
     ASSERT_TRUE(closed.listen(QHostAddress::LocalHost, 0));
     const QString closedHost = QStringLiteral("127.0.0.1:%1").arg(closed.serverPort());
     closed.close();
-    bool typing = true;
-    Publishing.MayInterrupt = [&] { return !typing; };
     struct Case {
         const char *name;
         bool backup;
@@ -317,18 +315,13 @@ TEST_F(FtpUpload, ATimersRunPutsNoBoxInTheOperatorsWay)
     EXPECT_TRUE(Messages.isEmpty()) << Messages.join(QLatin1Char('|')).toStdString();
     EXPECT_FALSE(QFile::exists(RemoteFile(QStringLiteral("QRG.ini"))));
 
-    // Once the entry line is empty the timer's run may ask; so may the button at any time.
+    // The button asks, and the files arrive.
     Settings.FTPBackupHostName = Host;
     Settings.FTPBackupPassword.clear();
     Status.clear();
-    typing = false;
-    ASSERT_TRUE(Run(true, nullptr, true));
+    ASSERT_TRUE(Run(true));
     EXPECT_EQ(Asked, QStringList{QStringLiteral("backup")});
     EXPECT_TRUE(QFile::exists(RemoteFile(QStringLiteral("QRG.ini"))));
-    typing = true;
-    Settings.FTPBackupPassword.clear();
-    ASSERT_TRUE(Run(true));
-    EXPECT_EQ(Asked, (QStringList{QStringLiteral("backup"), QStringLiteral("backup")}));
     EXPECT_TRUE(Status.isEmpty());
 }
 

@@ -2,7 +2,10 @@
 // at start and again after a refused login, a timer's upload that leaves the typing alone, the
 // country table's fallback, failed saves told, the clock's place, dialogs above the floating
 // windows, and the frequencies window following its options at once.
+#include "core/contest_table.h"
 #include "core/country_form.h"
+#include "core/custom_log.h"
+#include "platform/database.h"
 #include "entry/entry_services.h"
 #include "entry/options_form.h"
 #include "frame/vesta_color.h"
@@ -141,7 +144,7 @@ TEST_F(DialogsAndUploadsTest, TheFTPPasswordIsAskedAtStartAndAgainWhenRefused)
 }
 
 // The clock's upload while the operator types a call: no box, the status line tells, and the
-// typing goes on in the call field. With the line empty again the password is asked.
+// typing goes on in the call field. With the line empty it asks nothing either.
 TEST_F(DialogsAndUploadsTest, ATimersUploadLeavesTheTypingAlone)
 {
     TFtpServer server;
@@ -183,13 +186,33 @@ TEST_F(DialogsAndUploadsTest, ATimersUploadLeavesTheTypingAlone)
     EXPECT_EQ(labels.size(), 1);
     EXPECT_FALSE(QFile::exists(server.File(QStringLiteral("QRG.ini"))));
 
-    // The line empty: the timer's run may ask.
+    // The line empty: the timer's run asks nothing either, and the contact typed blind right
+    // after it is stored whole; the server gets no login.
     LogForm->Call->clear();
-    AnswerPrompt(labels, QStringLiteral("secret"));
-    bool modal = false;
+    server.Server.readAllStandardError();  // the sessions of the runs above
+    bool modal = true;
     ASSERT_TRUE(RunUpload([] { LogForm->EntryClock->FTPUpload.Start(); }, &modal));
-    EXPECT_EQ(labels.size(), 2);
-    EXPECT_TRUE(QFile::exists(server.File(QStringLiteral("QRG.ini"))));
+    EXPECT_FALSE(modal);
+    EXPECT_EQ(labels.size(), 1);
+    EXPECT_EQ(LogForm->StatusText(), QStringLiteral("FTP backup not sent: no password yet (press FTP Upload to type it)"));
+    // The entry window's clock fills the date and time.
+    ASSERT_TRUE(QTest::qWaitFor([] { return !LogForm->Date->text().isEmpty(); }, 10000));
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("ok1fte"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("23"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("jn87bb"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    {
+        TQuery stored(*LogForm->Log->Database(),
+                      QStringLiteral("SELECT Call, Received_QSO_number, Received_WWL FROM %1").arg(ContestTableName));
+        ASSERT_TRUE(stored.Next());
+        EXPECT_EQ(QStringList({stored.Text(0), stored.Text(1), stored.Text(2)}).join(QLatin1Char(' ')),
+                  QStringLiteral("OK1FTE 23 JN87BB"));
+    }
+    EXPECT_TRUE(Options->EditFTPBackupPassword->text().isEmpty());
+    EXPECT_FALSE(server.Server.readAllStandardError().contains("session opened"));
+    EXPECT_FALSE(QFile::exists(server.File(QStringLiteral("QRG.ini"))));
     EXPECT_TRUE(messages.Texts().isEmpty()) << messages.Texts().join(QLatin1Char('|')).toStdString();
 }
 

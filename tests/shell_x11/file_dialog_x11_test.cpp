@@ -27,56 +27,8 @@
 
 namespace {
 
-// Keys typed through the X server, as a keyboard would type them: they go to whichever window
-// has the X input focus or grabs the keyboard.
-class TXKeyboard {
-public:
-    TXKeyboard()
-    {
-        FConnection = xcb_connect(nullptr, nullptr);
-        if (xcb_connection_has_error(FConnection))
-            return;
-        const xcb_query_extension_reply_t *ext = xcb_get_extension_data(FConnection, &XTestExtension);
-        FReady = ext && ext->present;
-    }
-    ~TXKeyboard() { xcb_disconnect(FConnection); }
-    bool Ready() const { return FReady; }
-
-    // Lower-case letters, digits and '.'.
-    void Type(const QString &Text)
-    {
-        for (QChar c : Text)
-            Key(xcb_keysym_t(c.unicode()));
-    }
-    void Key(xcb_keysym_t Sym, xcb_keysym_t Modifier = 0)
-    {
-        if (Modifier)
-            XTestFakeInput(FConnection, 2, CodeOf(Modifier));
-        XTestFakeInput(FConnection, 2, CodeOf(Sym));
-        XTestFakeInput(FConnection, 3, CodeOf(Sym));
-        if (Modifier)
-            XTestFakeInput(FConnection, 3, CodeOf(Modifier));
-    }
-
-    static constexpr xcb_keysym_t Return = 0xff0d;
-    static constexpr xcb_keysym_t F11 = 0xffc8;
-    static constexpr xcb_keysym_t AltL = 0xffe9;
-
-private:
-    xcb_keycode_t CodeOf(xcb_keysym_t Sym) { return XKeycodeOf(FConnection, Sym); }
-
-    xcb_connection_t *FConnection = nullptr;
-    bool FReady = false;
-};
-
 class FileDialogOnX11 : public TProgramOnX11 {
 protected:
-    void ShowProgram()
-    {
-        CreateForms();
-        MainWindow->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(MainWindow));
-    }
     // The dialog's file-name field once it has the keyboard; else the dialog is closed.
     static QLineEdit *NameFieldWithTheKeyboard(QFileDialog *Dialog)
     {
@@ -87,25 +39,12 @@ protected:
         Dialog->reject();
         return nullptr;
     }
-    // File > New with the contest data dialog filled in and closed.
-    bool NewContest(const QString &File)
-    {
-        QTimer::singleShot(0, [] {
-            DataForm->ContestName->setText(QStringLiteral("Test"));
-            DataForm->Call->SetText(QStringLiteral("S59ABC"));
-            DataForm->WWL_sent->SetText(QStringLiteral("JN76TA"));
-            DataForm->Frequency[3]->setChecked(true);
-            DataForm->Frequency[4]->setChecked(true);
-            DataForm->CloseButton->click();
-        });
-        return MainWindow->NewContest(File);
-    }
-
     // A call, F11 and Alt+M typed after the dialog.
     static void KeysReachTheEntryLine(TXKeyboard &Keyboard)
     {
-        // No list of the dialog is left open to take the next key.
-        QTest::qWait(200);
+        // No list of the dialog is left open to take the next key, and Call has the keys.
+        EXPECT_TRUE(QTest::qWaitFor(
+            [] { return !QApplication::activePopupWidget() && QApplication::focusWidget() == LogForm->Call; }, 5000));
         EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
         EXPECT_EQ(QApplication::focusWidget(), LogForm->Call);
         Keyboard.Type(QStringLiteral("ok1two"));

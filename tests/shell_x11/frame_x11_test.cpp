@@ -39,45 +39,6 @@ extern "C" const char *__lsan_default_suppressions()
 
 namespace {
 
-// Pointer input through the XTEST extension, on a connection of its own.
-class TXTest {
-public:
-    TXTest()
-    {
-        FConnection = xcb_connect(nullptr, &FScreen);
-        if (xcb_connection_has_error(FConnection))
-            return;
-        xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(FConnection));
-        for (int i = 0; i < FScreen; ++i)
-            xcb_screen_next(&it);
-        FRoot = it.data->root;
-        const xcb_query_extension_reply_t *ext = xcb_get_extension_data(FConnection, &XTestExtension);
-        FReady = ext && ext->present;
-    }
-    ~TXTest() { xcb_disconnect(FConnection); }
-    bool Ready() const { return FReady; }
-
-    void MoveTo(QPoint Global) { Fake(6 /* MotionNotify */, 0, Global); }
-    void Press() { Fake(4 /* ButtonPress */, 1, {}); }
-    void Release() { Fake(5 /* ButtonRelease */, 1, {}); }
-
-    // Moves in steps, as a hand does; the program sees each one.
-    void Glide(QPoint From, QPoint To, int Steps = 8)
-    {
-        for (int i = 1; i <= Steps; ++i)
-            MoveTo(From + (To - From) * i / Steps);
-    }
-
-private:
-
-    void Fake(uint8_t Type, uint8_t Detail, QPoint At) { XTestFakeInput(FConnection, Type, Detail, FRoot, At); }
-
-    xcb_connection_t *FConnection = nullptr;
-    int FScreen = 0;
-    xcb_window_t FRoot = 0;
-    bool FReady = false;
-};
-
 bool WaitFor(const std::function<bool()> &Condition, int Milliseconds = 10000)
 {
     QElapsedTimer timer;

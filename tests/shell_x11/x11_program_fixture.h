@@ -2,11 +2,16 @@
 // table, the forms stopped after each test, and the waits a test needs without a window manager.
 #pragma once
 #include "core/prefixes.h"
+#include "entry/data_form.h"
+#include "entry/field_editors.h"
 #include "frame/globals.h"
 #include "platform/ini_file.h"
 #include "platform/text_file.h"
 #include "shell/main_window.h"
+#include <QCheckBox>
 #include <QCoreApplication>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QFile>
 #include <QPointer>
 #include <QTemporaryDir>
@@ -41,6 +46,26 @@ protected:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QCoreApplication::processEvents();
         qunsetenv("TROPOLOG_HOME");
+    }
+
+    void ShowProgram()
+    {
+        CreateForms();
+        MainWindow->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(MainWindow));
+    }
+    // File > New with the contest data dialog filled in and closed.
+    bool NewContest(const QString &File)
+    {
+        QTimer::singleShot(0, [] {
+            DataForm->ContestName->setText(QStringLiteral("Test"));
+            DataForm->Call->SetText(QStringLiteral("S59ABC"));
+            DataForm->WWL_sent->SetText(QStringLiteral("JN76TA"));
+            DataForm->Frequency[3]->setChecked(true);
+            DataForm->Frequency[4]->setChecked(true);
+            DataForm->CloseButton->click();
+        });
+        return MainWindow->NewContest(File);
     }
 
     // The shown window gets the keyboard, once it is on the screen (there is no window manager).

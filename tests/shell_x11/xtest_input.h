@@ -141,3 +141,90 @@ inline xcb_keycode_t XKeycodeOf(xcb_connection_t *Connection, xcb_keysym_t Sym)
     }
     return code;
 }
+
+// Keys typed through the X server, as a keyboard would type them: they go to whichever window
+// has the X input focus or grabs the keyboard.
+class TXKeyboard {
+public:
+    TXKeyboard()
+    {
+        FConnection = xcb_connect(nullptr, nullptr);
+        if (xcb_connection_has_error(FConnection))
+            return;
+        const xcb_query_extension_reply_t *ext = xcb_get_extension_data(FConnection, &XTestExtension);
+        FReady = ext && ext->present;
+    }
+    ~TXKeyboard() { xcb_disconnect(FConnection); }
+    bool Ready() const { return FReady; }
+
+    // Lower-case letters, digits, '.' and spaces.
+    void Type(const QString &Text)
+    {
+        for (QChar c : Text)
+            Key(xcb_keysym_t(c.unicode()));
+    }
+    void Key(xcb_keysym_t Sym, xcb_keysym_t Modifier = 0)
+    {
+        if (Modifier)
+            XTestFakeInput(FConnection, 2, CodeOf(Modifier));
+        XTestFakeInput(FConnection, 2, CodeOf(Sym));
+        XTestFakeInput(FConnection, 3, CodeOf(Sym));
+        if (Modifier)
+            XTestFakeInput(FConnection, 3, CodeOf(Modifier));
+    }
+
+    static constexpr xcb_keysym_t Return = 0xff0d;
+    static constexpr xcb_keysym_t Escape = 0xff1b;
+    static constexpr xcb_keysym_t F11 = 0xffc8;
+    static constexpr xcb_keysym_t AltL = 0xffe9;
+
+private:
+    xcb_keycode_t CodeOf(xcb_keysym_t Sym) { return XKeycodeOf(FConnection, Sym); }
+
+    xcb_connection_t *FConnection = nullptr;
+    bool FReady = false;
+};
+
+// Pointer input through the XTEST extension, on a connection of its own.
+class TXTest {
+public:
+    TXTest()
+    {
+        FConnection = xcb_connect(nullptr, &FScreen);
+        if (xcb_connection_has_error(FConnection))
+            return;
+        xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(FConnection));
+        for (int i = 0; i < FScreen; ++i)
+            xcb_screen_next(&it);
+        FRoot = it.data->root;
+        const xcb_query_extension_reply_t *ext = xcb_get_extension_data(FConnection, &XTestExtension);
+        FReady = ext && ext->present;
+    }
+    ~TXTest() { xcb_disconnect(FConnection); }
+    bool Ready() const { return FReady; }
+
+    void MoveTo(QPoint Global) { Fake(6 /* MotionNotify */, 0, Global); }
+    void Press() { Fake(4 /* ButtonPress */, 1, {}); }
+    void Release() { Fake(5 /* ButtonRelease */, 1, {}); }
+    void Click(int Button = 1)
+    {
+        Fake(4, uint8_t(Button), {});
+        Fake(5, uint8_t(Button), {});
+    }
+
+    // Moves in steps, as a hand does; the program sees each one.
+    void Glide(QPoint From, QPoint To, int Steps = 8)
+    {
+        for (int i = 1; i <= Steps; ++i)
+            MoveTo(From + (To - From) * i / Steps);
+    }
+
+private:
+
+    void Fake(uint8_t Type, uint8_t Detail, QPoint At) { XTestFakeInput(FConnection, Type, Detail, FRoot, At); }
+
+    xcb_connection_t *FConnection = nullptr;
+    int FScreen = 0;
+    xcb_window_t FRoot = 0;
+    bool FReady = false;
+};

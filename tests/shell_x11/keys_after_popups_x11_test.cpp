@@ -1,0 +1,129 @@
+// The operator types blind under a window manager: after a notice nobody asked for, or a menu
+// or the grid's popup closed without a command, the next keys
+// typed through the X server reach the entry line and the contact is stored whole.
+#include "core/contest_table.h"
+#include "core/custom_log.h"
+#include "entry/field_editors.h"
+#include "entry/log_form.h"
+#include "entry/log_grid.h"
+#include "frame/globals.h"
+#include "frame/vesta_db_grid.h"
+#include "platform/database.h"
+#include "platform/messages.h"
+#include "shell/main_window.h"
+#include "window_manager.h"
+#include "x11_program_fixture.h"
+#include "xtest_input.h"
+#include <QApplication>
+#include <QMenu>
+#include <QTableView>
+#include <gtest/gtest.h>
+
+namespace {
+
+class KeysAfterPopupsOnX11 : public TProgramOnX11 {
+protected:
+    // These tests run under a window manager, as the program does on an operator's desktop.
+    static void SetUpTestSuite() { WindowManager = new TWindowManager; }
+    static void TearDownTestSuite()
+    {
+        delete WindowManager;
+        WindowManager = nullptr;
+    }
+    void SetUp() override
+    {
+        TProgramOnX11::SetUp();
+        if (!TWindowManager::Managing())
+            GTEST_SKIP() << "no window manager on the display";
+        ASSERT_TRUE(Keyboard.Ready()) << "no XTEST on the display";
+        ASSERT_NO_FATAL_FAILURE(ShowProgram());
+        ASSERT_TRUE(NewContest(Dir.filePath(QStringLiteral("blind.vhf"))));
+        ASSERT_TRUE(GiveKeyboard(MainWindow));
+        ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::focusWidget() == LogForm->Call; }, 5000));
+        // The entry window's clock fills the date and time.
+        ASSERT_TRUE(QTest::qWaitFor([] { return !LogForm->Date->text().isEmpty(); }, 10000));
+    }
+    // The calls stored, in order, each with its received number and locator.
+    static QStringList Stored()
+    {
+        QStringList rows;
+        TQuery query(*LogForm->Log->Database(),
+                     QStringLiteral("SELECT Call, Received_QSO_number, Received_WWL FROM %1 ORDER BY Sent_QSO_number")
+                         .arg(ContestTableName));
+        while (query.Next())
+            rows << QStringList{query.Text(0), query.Text(1), query.Text(2)}.join(QLatin1Char(' '));
+        return rows;
+    }
+    // The rest of a contact typed blind, then Enter.
+    void TypeContact(const QString &Keys)
+    {
+        Keyboard.Type(Keys);
+        Keyboard.Key(TXKeyboard::Return);
+    }
+
+    static inline TWindowManager *WindowManager = nullptr;
+    TXKeyboard Keyboard;
+    TXTest Pointer;
+    TScopedMessageCapture Messages;
+};
+
+}
+
+// A notice over the empty line and over a half-typed call: no box, the keys stay in the line.
+TEST_F(KeysAfterPopupsOnX11, ANoticeTakesNoKeys)
+{
+    ShowNotice(QStringLiteral("Lost /dev/ttyUSB0: Input/output error"), mtError);
+    TypeContact(QStringLiteral("ok1aaa 23 jn87bb"));
+    Keyboard.Type(QStringLiteral("ok1b"));
+    ShowNotice(QStringLiteral("Can not connect to dx cluster"), mtError);
+    TypeContact(QStringLiteral("bb 24 jn87cc"));
+    EXPECT_EQ(Stored(), (QStringList{QStringLiteral("OK1AAA 23 JN87BB"), QStringLiteral("OK1BBB 24 JN87CC")}));
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    EXPECT_TRUE(Messages.Texts().isEmpty()) << Messages.Texts().join(QLatin1Char('|')).toStdString();
+}
+
+// Alt+F, then Escape in the middle of a call: the menu bar gives the keys back to Call.
+TEST_F(KeysAfterPopupsOnX11, AMenuClosedWithoutACommandGivesTheKeysBack)
+{
+    Keyboard.Type(QStringLiteral("ok1m"));
+    Keyboard.Key('f', TXKeyboard::AltL);
+    ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget() != nullptr; }, 5000));
+    Keyboard.Key(TXKeyboard::Escape);
+    ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::focusWidget() == LogForm->Call; }, 5000))
+        << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "none");
+    TypeContact(QStringLiteral("nu 25 jn87dd"));
+    EXPECT_EQ(Stored(), QStringList{QStringLiteral("OK1MNU 25 JN87DD")});
+    EXPECT_EQ(LogForm->Log->TableName, QStringLiteral("blind.dat")) << "File > New did not run";
+}
+
+// The grid's popup closed by Escape or a click beside it: the keys go back to the field that
+// had them.
+TEST_F(KeysAfterPopupsOnX11, TheGridPopupClosedWithoutAnItemGivesTheKeysBack)
+{
+    TypeContact(QStringLiteral("ok1aaa 23 jn87bb"));
+    ASSERT_EQ(Stored().size(), 1);
+    QTableView *grid = LogForm->Grid->LogGrid;
+    for (const bool escape : {true, false}) {
+        SCOPED_TRACE(escape ? "Escape" : "a click beside it");
+        // The last row shown: the grid reopens at its end after each contact.
+        const QModelIndex last = grid->model()->index(grid->model()->rowCount() - 1, 1);
+        const QPoint row = grid->viewport()->mapToGlobal(grid->visualRect(last).center());
+        Keyboard.Type(escape ? QStringLiteral("ok1g") : QStringLiteral("ok1h"));
+        Pointer.MoveTo(row);
+        Pointer.Click(3);
+        ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget() == LogForm->Grid->PopupLog; }, 5000));
+        if (escape) {
+            Keyboard.Key(TXKeyboard::Escape);
+        } else {
+            // The bare desktop, away from every window.
+            Pointer.MoveTo(QPoint(1270, 1010));
+            Pointer.Click();
+        }
+        ASSERT_TRUE(QTest::qWaitFor([] { return !QApplication::activePopupWidget(); }, 5000));
+        ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::focusWidget() == LogForm->Call; }, 5000))
+            << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "none");
+        TypeContact(escape ? QStringLiteral("gg 26 jn87ee") : QStringLiteral("hh 27 jn87ff"));
+    }
+    EXPECT_EQ(Stored(), (QStringList{QStringLiteral("OK1AAA 23 JN87BB"), QStringLiteral("OK1GGG 26 JN87EE"),
+                                     QStringLiteral("OK1HHH 27 JN87FF")}));
+}

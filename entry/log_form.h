@@ -472,7 +472,6 @@ private:
     void ShowBearing(const QString &WWL);
     bool FSearchFactsShown = false;
     bool FLastWarned = false;
-    QString FHeldNotice;  // a notice told in the status line while a contact is typed
     // The numbers a begun contact was shown with on the bands it left, by band; forgotten when
     // the contest object numbers the line.
     struct TBegunNumber {

@@ -4,15 +4,20 @@
 #include "entry_fixture.h"
 #include "platform/messages.h"
 #include <QElapsedTimer>
+#include <vector>
 
-TEST_F(EntryLineTest, EnterWaitsForAnotherConnectionsLockOnceThenSaysTheTableIsBusy)
+namespace {
+
+// Another connection's lock on the contest table: the statements that take and end it.
+struct TLock {
+    const char *Lock;
+    QString Begin;
+    QString End;
+};
+
+std::vector<TLock> Locks()
 {
-    ASSERT_EQ(Db->BusyTimeout(), TDatabase::BusyTimeoutMs);
-    struct {
-        const char *Lock;
-        QString Begin;
-        QString End;
-    } rows[] = {
+    return {
         // A writer between its first write and its commit: reads go on, writes wait.
         {"reserved", QStringLiteral("BEGIN IMMEDIATE; INSERT INTO %1 (Date, Time, Band, Sent_QSO_number, Call)"
                                     " VALUES ('2024-05-04', '14:00', '432 MHz', 7, 'S57OTHER')")
@@ -21,6 +26,14 @@ TEST_F(EntryLineTest, EnterWaitsForAnotherConnectionsLockOnceThenSaysTheTableIsB
         // A writer committing: neither reads nor writes go on.
         {"exclusive", QStringLiteral("BEGIN EXCLUSIVE"), QStringLiteral("COMMIT")},
     };
+}
+
+}
+
+TEST_F(EntryLineTest, EnterWaitsForAnotherConnectionsLockOnceThenSaysTheTableIsBusy)
+{
+    ASSERT_EQ(Db->BusyTimeout(), TDatabase::BusyTimeoutMs);
+    const std::vector<TLock> rows = Locks();
     // The band map looks the CQ spot's call up in the contest table, as the spot store does.
     int lookups = 0;
     Form->Peers.AddSpotToBandMap = [&](const QString &call, const QString &, const QString &, const QString &,
@@ -86,17 +99,7 @@ TEST_F(EntryLineTest, AKeyInCallWhileAnotherConnectionWritesNeverWaitsTheSavesTi
 {
     EnterContact(QStringLiteral("S51XYZ"), QStringLiteral("3"), QStringLiteral("JN65AB"));
     ASSERT_EQ(RowCount(), 1);
-    const struct {
-        const char *Lock;
-        QString Begin;
-        QString End;
-    } rows[] = {
-        {"reserved", QStringLiteral("BEGIN IMMEDIATE; INSERT INTO %1 (Date, Time, Band, Sent_QSO_number, Call)"
-                                    " VALUES ('2024-05-04', '14:00', '432 MHz', 7, 'S57OTHER')")
-                         .arg(ContestTableName),
-         QStringLiteral("ROLLBACK")},
-        {"exclusive", QStringLiteral("BEGIN EXCLUSIVE"), QStringLiteral("COMMIT")},
-    };
+    const std::vector<TLock> rows = Locks();
     constexpr qint64 Bound = 500;
     static_assert(Bound < TDatabase::BusyTimeoutMs / 2);
     for (const auto &row : rows) {

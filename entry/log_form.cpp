@@ -1,4 +1,5 @@
 #include "entry/log_form.h"
+#include "platform/window_activation.h"
 #include "entry/small_dialogs.h"
 #include "platform/caps_lock.h"
 #include "core/common.h"
@@ -487,6 +488,19 @@ void T_LogForm::FocusCall()
     FocusEntryControl(Call);
     if (Call->hasFocus())
         Call->setCursorPosition(int(Call->text().size()));
+}
+
+// A spot the operator took by a double click in a spot window: Call gets the keys and the entry
+// window the keyboard. The program may not have heard yet that the click made the spot window the
+// active one (a window manager tells it later), so the entry window asks in any case.
+void T_LogForm::FocusEntryCall()
+{
+    FocusCall();
+    QWidget *window = Call->window();
+    if (Group()->isVisible() && Call->isEnabled() && !QApplication::activeModalWidget() &&
+        !QApplication::activePopupWidget())
+        ActivateForOperator(window->windowHandle());
+    Call->setCursorPosition(int(Call->text().size()));
 }
 
 // ---------------------------------------------------------------- focus, status, colours

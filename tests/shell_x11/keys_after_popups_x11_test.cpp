@@ -8,6 +8,10 @@
 #include "entry/log_grid.h"
 #include "frame/globals.h"
 #include "frame/vesta_db_grid.h"
+#include "net/band_map_form.h"
+#include "net/band_map_layout.h"
+#include "net/packet_spots_form.h"
+#include "net/spot_store.h"
 #include "platform/database.h"
 #include "platform/messages.h"
 #include "shell/main_window.h"
@@ -15,6 +19,7 @@
 #include "x11_program_fixture.h"
 #include "xtest_input.h"
 #include <QApplication>
+#include <QDateTime>
 #include <QMenu>
 #include <QTableView>
 #include <gtest/gtest.h>
@@ -126,4 +131,60 @@ TEST_F(KeysAfterPopupsOnX11, TheGridPopupClosedWithoutAnItemGivesTheKeysBack)
     }
     EXPECT_EQ(Stored(), (QStringList{QStringLiteral("OK1AAA 23 JN87BB"), QStringLiteral("OK1GGG 26 JN87EE"),
                                      QStringLiteral("OK1HHH 27 JN87FF")}));
+}
+
+// A double click on a spot in the packet spots window and in the band map takes the spot's call
+// into the entry line: the keys go with it, and the rest of the contact typed blind is stored.
+TEST_F(KeysAfterPopupsOnX11, ASpotTakenByADoubleClickGivesTheKeysToTheEntryLine)
+{
+    const QString time = QDateTime::currentDateTimeUtc().toString(QStringLiteral("HH:mm"));
+    MainWindow->SpotStore->AddSpotToBandMap(QStringLiteral("S51PS"), time, QStringLiteral("B"), QStringLiteral("S50X"),
+                                            QString(), 144300000);
+    MainWindow->SpotStore->AddSpotToBandMap(QStringLiteral("S51BM"), time, QStringLiteral("B"), QStringLiteral("S50X"),
+                                            QString(), 144310000);
+    for (const bool packet : {true, false}) {
+        SCOPED_TRACE(packet ? "packet spots" : "band map");
+        QPoint spot;
+        QWidget *window = nullptr;
+        if (packet) {
+            MainWindow->MenuItemViewPacketSpots->trigger();
+            ASSERT_TRUE(MainWindow->PacketSpots);
+            window = MainWindow->PacketSpots;
+        } else {
+            MainWindow->PacketSpots->close();
+            MainWindow->MenuItemViewBandMap->trigger();
+            ASSERT_TRUE(MainWindow->BandMap);
+            window = MainWindow->BandMap;
+        }
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+        if (packet) {
+            QTableView *grid = MainWindow->PacketSpots->RxDBGrid1;
+            ASSERT_TRUE(QTest::qWaitFor([grid] { return grid->model()->rowCount() == 2; }, 5000));
+            int row = 0;
+            while (grid->model()->index(row, 0).data().toString() != QLatin1String("S51PS"))
+                ++row;
+            const QModelIndex cell = grid->model()->index(row, 0);
+            spot = grid->viewport()->mapToGlobal(grid->visualRect(cell).center());
+        } else {
+            T_BandMap *map = MainWindow->BandMap;
+            map->SetFrequency(144305000);
+            const TBandMapLabel *label = nullptr;
+            for (const TBandMapLabel &l : map->Layout.Labels)
+                if (l.Call == QLatin1String("S51BM"))
+                    label = &l;
+            ASSERT_NE(label, nullptr);
+            spot = map->BandMap->mapToGlobal(QPoint(label->Left + 2, label->Y));
+        }
+        // The operator works in the entry line, then double-clicks the spot.
+        ASSERT_TRUE(GiveKeyboard(MainWindow));
+        ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::focusWidget() == LogForm->Call; }, 5000));
+        Pointer.MoveTo(spot);
+        Pointer.DoubleClick();
+        const QString call = packet ? QStringLiteral("S51PS") : QStringLiteral("S51BM");
+        ASSERT_TRUE(QTest::qWaitFor([&] { return LogForm->Call->text() == call; }, 5000));
+        ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::focusWidget() == LogForm->Call; }, 5000))
+            << (QApplication::activeWindow() ? QApplication::activeWindow()->objectName().toStdString() : "none");
+        TypeContact(packet ? QStringLiteral(" 31 jn87aa") : QStringLiteral(" 32 jn87ab"));
+    }
+    EXPECT_EQ(Stored(), (QStringList{QStringLiteral("S51PS 31 JN87AA"), QStringLiteral("S51BM 32 JN87AB")}));
 }

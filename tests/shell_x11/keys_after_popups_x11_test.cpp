@@ -134,57 +134,63 @@ TEST_F(KeysAfterPopupsOnX11, TheGridPopupClosedWithoutAnItemGivesTheKeysBack)
 }
 
 // A double click on a spot in the packet spots window and in the band map takes the spot's call
-// into the entry line: the keys go with it, and the rest of the contact typed blind is stored.
+// into the entry line: the keys go with it, and the rest of the contact typed blind is stored. The
+// spot window opens under the pointer, as it does for an operator; a few rounds, since whether the
+// window manager still holds the spot window's own requests when the entry window asks varies.
 TEST_F(KeysAfterPopupsOnX11, ASpotTakenByADoubleClickGivesTheKeysToTheEntryLine)
 {
     const QString time = QDateTime::currentDateTimeUtc().toString(QStringLiteral("HH:mm"));
-    MainWindow->SpotStore->AddSpotToBandMap(QStringLiteral("S51PS"), time, QStringLiteral("B"), QStringLiteral("S50X"),
-                                            QString(), 144300000);
-    MainWindow->SpotStore->AddSpotToBandMap(QStringLiteral("S51BM"), time, QStringLiteral("B"), QStringLiteral("S50X"),
-                                            QString(), 144310000);
-    for (const bool packet : {true, false}) {
-        SCOPED_TRACE(packet ? "packet spots" : "band map");
-        QPoint spot;
-        QWidget *window = nullptr;
-        if (packet) {
-            MainWindow->MenuItemViewPacketSpots->trigger();
-            ASSERT_TRUE(MainWindow->PacketSpots);
-            window = MainWindow->PacketSpots;
-        } else {
-            MainWindow->PacketSpots->close();
-            MainWindow->MenuItemViewBandMap->trigger();
-            ASSERT_TRUE(MainWindow->BandMap);
-            window = MainWindow->BandMap;
+    QStringList expected;
+    for (int round = 0; round < 3; ++round) {
+        for (const bool packet : {true, false}) {
+            SCOPED_TRACE(QStringLiteral("%1, round %2").arg(packet ? "packet spots" : "band map").arg(round).toStdString());
+            const QString call = QStringLiteral("S51%1%2").arg(packet ? 'P' : 'B').arg(QChar('A' + round));
+            const qint64 hz = 144300000 + (packet ? 0 : 10000) + round * 20000;
+            MainWindow->SpotStore->AddSpotToBandMap(call, time, QStringLiteral("B"), QStringLiteral("S50X"), QString(), hz);
+            QPoint spot;
+            if (packet) {
+                if (MainWindow->BandMap)
+                    MainWindow->BandMap->close();
+                MainWindow->MenuItemViewPacketSpots->trigger();
+                ASSERT_TRUE(MainWindow->PacketSpots);
+                ASSERT_TRUE(QTest::qWaitForWindowExposed(MainWindow->PacketSpots));
+                QTableView *grid = MainWindow->PacketSpots->RxDBGrid1;
+                QModelIndex cell;
+                ASSERT_TRUE(QTest::qWaitFor(
+                    [&] {
+                        for (int row = 0; row < grid->model()->rowCount() && !cell.isValid(); ++row)
+                            if (grid->model()->index(row, 0).data().toString() == call)
+                                cell = grid->model()->index(row, 0);
+                        return cell.isValid();
+                    },
+                    5000));
+                spot = grid->viewport()->mapToGlobal(grid->visualRect(cell).center());
+            } else {
+                MainWindow->PacketSpots->close();
+                MainWindow->MenuItemViewBandMap->trigger();
+                ASSERT_TRUE(MainWindow->BandMap);
+                T_BandMap *map = MainWindow->BandMap;
+                ASSERT_TRUE(QTest::qWaitForWindowExposed(map));
+                map->SetFrequency(hz);
+                const TBandMapLabel *label = nullptr;
+                for (const TBandMapLabel &l : map->Layout.Labels)
+                    if (l.Call == call)
+                        label = &l;
+                ASSERT_NE(label, nullptr);
+                spot = map->BandMap->mapToGlobal(QPoint(label->Left + 2, label->Y));
+            }
+            // The operator works in the entry line, then double-clicks the spot.
+            ASSERT_TRUE(GiveKeyboard(MainWindow));
+            ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::focusWidget() == LogForm->Call; }, 5000));
+            Pointer.MoveTo(spot);
+            Pointer.DoubleClickAt(spot);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return LogForm->Call->text() == call; }, 5000));
+            ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::focusWidget() == LogForm->Call; }, 5000))
+                << (QApplication::activeWindow() ? QApplication::activeWindow()->objectName().toStdString() : "none");
+            const QString exchange = QStringLiteral(" %1 jn87a%2").arg(31 + expected.size()).arg(QChar(char16_t(u'a' + expected.size())));
+            TypeContact(exchange);
+            expected << (call + exchange.toUpper());
         }
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
-        if (packet) {
-            QTableView *grid = MainWindow->PacketSpots->RxDBGrid1;
-            ASSERT_TRUE(QTest::qWaitFor([grid] { return grid->model()->rowCount() == 2; }, 5000));
-            int row = 0;
-            while (grid->model()->index(row, 0).data().toString() != QLatin1String("S51PS"))
-                ++row;
-            const QModelIndex cell = grid->model()->index(row, 0);
-            spot = grid->viewport()->mapToGlobal(grid->visualRect(cell).center());
-        } else {
-            T_BandMap *map = MainWindow->BandMap;
-            map->SetFrequency(144305000);
-            const TBandMapLabel *label = nullptr;
-            for (const TBandMapLabel &l : map->Layout.Labels)
-                if (l.Call == QLatin1String("S51BM"))
-                    label = &l;
-            ASSERT_NE(label, nullptr);
-            spot = map->BandMap->mapToGlobal(QPoint(label->Left + 2, label->Y));
-        }
-        // The operator works in the entry line, then double-clicks the spot.
-        ASSERT_TRUE(GiveKeyboard(MainWindow));
-        ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::focusWidget() == LogForm->Call; }, 5000));
-        Pointer.MoveTo(spot);
-        Pointer.DoubleClick();
-        const QString call = packet ? QStringLiteral("S51PS") : QStringLiteral("S51BM");
-        ASSERT_TRUE(QTest::qWaitFor([&] { return LogForm->Call->text() == call; }, 5000));
-        ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::focusWidget() == LogForm->Call; }, 5000))
-            << (QApplication::activeWindow() ? QApplication::activeWindow()->objectName().toStdString() : "none");
-        TypeContact(packet ? QStringLiteral(" 31 jn87aa") : QStringLiteral(" 32 jn87ab"));
     }
-    EXPECT_EQ(Stored(), (QStringList{QStringLiteral("S51PS 31 JN87AA"), QStringLiteral("S51BM 32 JN87AB")}));
+    EXPECT_EQ(Stored(), expected);
 }

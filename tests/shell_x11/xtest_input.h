@@ -216,9 +216,11 @@ public:
         Fake(5, uint8_t(Button), {});
     }
 
-    // Two clicks as fast as a hand gives them: the program reads them only after the second.
-    void DoubleClick()
+    // A move to Global and two clicks there, as fast as a hand gives them: the program reads
+    // them only after the second.
+    void DoubleClickAt(QPoint Global)
     {
+        XTestFakeInput(FConnection, 6, 0, FRoot, Global, false);
         XTestFakeInput(FConnection, 4, 1, FRoot, {}, false);
         XTestFakeInput(FConnection, 5, 1, FRoot, {}, false);
         XTestFakeInput(FConnection, 4, 1, FRoot, {}, false);

@@ -28,13 +28,6 @@ namespace {
 
 class KeysAfterPopupsOnX11 : public TProgramOnX11 {
 protected:
-    // These tests run under a window manager, as the program does on an operator's desktop.
-    static void SetUpTestSuite() { WindowManager = new TWindowManager; }
-    static void TearDownTestSuite()
-    {
-        delete WindowManager;
-        WindowManager = nullptr;
-    }
     void SetUp() override
     {
         TProgramOnX11::SetUp();
@@ -66,7 +59,6 @@ protected:
         Keyboard.Key(TXKeyboard::Return);
     }
 
-    static inline TWindowManager *WindowManager = nullptr;
     TXKeyboard Keyboard;
     TXTest Pointer;
     TScopedMessageCapture Messages;

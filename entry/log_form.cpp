@@ -491,8 +491,9 @@ void T_LogForm::FocusCall()
 }
 
 // A spot the operator took by a double click in a spot window: Call gets the keys and the entry
-// window the keyboard. The program may not have heard yet that the click made the spot window the
-// active one (a window manager tells it later), so the entry window asks in any case.
+// window the keyboard. The click's own requests to activate the spot window can still be on their
+// way to the window manager, and the program may not yet know the spot window is active: the entry
+// window asks in any case, as the operator's request, which comes after them.
 void T_LogForm::FocusEntryCall()
 {
     FocusCall();

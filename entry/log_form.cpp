@@ -1,4 +1,5 @@
 #include "entry/log_form.h"
+#include "platform/window_activation.h"
 #include "entry/small_dialogs.h"
 #include "platform/caps_lock.h"
 #include "core/common.h"
@@ -487,6 +488,20 @@ void T_LogForm::FocusCall()
     FocusEntryControl(Call);
     if (Call->hasFocus())
         Call->setCursorPosition(int(Call->text().size()));
+}
+
+// A spot the operator took by a double click in a spot window: Call gets the keys and the entry
+// window the keyboard. The click's own requests to activate the spot window can still be on their
+// way to the window manager, and the program may not yet know the spot window is active: the entry
+// window asks in any case, as the operator's request, which comes after them.
+void T_LogForm::FocusEntryCall()
+{
+    FocusCall();
+    QWidget *window = Call->window();
+    if (Group()->isVisible() && Call->isEnabled() && !QApplication::activeModalWidget() &&
+        !QApplication::activePopupWidget())
+        ActivateForOperator(window->windowHandle());
+    Call->setCursorPosition(int(Call->text().size()));
 }
 
 // ---------------------------------------------------------------- focus, status, colours

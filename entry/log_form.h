@@ -224,7 +224,7 @@ public:
     QString EntryModeText() const override;
     QString EntryCall() const override;
     void SetEntryCall(const QString &CallText) override;
-    void FocusEntryCall() override { FocusCall(); }
+    void FocusEntryCall() override;
     // The frequency message of a rig frequency: band index, this computer's id, Hz.
     QString FrequencyPayload() const;
     // This computer's id in frequency messages.

@@ -24,6 +24,7 @@
 #include <QTest>
 #include <QVBoxLayout>
 #include <functional>
+#include "window_manager.h"
 #include "xtest_input.h"
 #include <gtest/gtest.h>
 #include <memory>
@@ -282,5 +283,7 @@ int main(int argc, char **argv)
     const qsizetype shot = arguments.indexOf(QStringLiteral("--screenshot"));
     if (shot >= 0 && shot + 1 < arguments.size())
         return Screenshot(arguments[shot + 1]);
+    // The tests run under a window manager, as the program does on an operator's desktop.
+    TWindowManager windowManager;
     return RUN_ALL_TESTS();
 }

@@ -121,11 +121,13 @@ TEST_F(HotKeyOnX11, EscapeInAnotherProgramBringsTheProgramForwardAndRunsEscape)
     EXPECT_FALSE(other.CanGrabEscape());
     other.TakeFocus();
     ASSERT_TRUE(QTest::qWaitFor([&] { return other.HasFocus(); }, 10000));
+    // The program has heard that it lost the keyboard.
+    ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activeWindow() == nullptr; }, 10000));
     Escapes = 0;
     other.TypeEscape();
     EXPECT_TRUE(QTest::qWaitFor([&] { return Escapes == 1; }, 10000)) << Escapes;
     EXPECT_TRUE(QTest::qWaitFor([] { return QApplication::activeWindow() == MainWindow; }, 10000));
-    EXPECT_FALSE(other.HasFocus());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !other.HasFocus(); }, 10000));
 
 
     // Esc typed in our own window goes to the window as before, once.

@@ -8,6 +8,10 @@
 #include "entry/log_grid.h"
 #include "frame/globals.h"
 #include "frame/vesta_db_grid.h"
+#include "net/band_map_form.h"
+#include "net/band_map_layout.h"
+#include "net/packet_spots_form.h"
+#include "net/spot_store.h"
 #include "platform/database.h"
 #include "platform/messages.h"
 #include "shell/main_window.h"
@@ -15,6 +19,7 @@
 #include "x11_program_fixture.h"
 #include "xtest_input.h"
 #include <QApplication>
+#include <QDateTime>
 #include <QMenu>
 #include <QTableView>
 #include <gtest/gtest.h>
@@ -23,13 +28,6 @@ namespace {
 
 class KeysAfterPopupsOnX11 : public TProgramOnX11 {
 protected:
-    // These tests run under a window manager, as the program does on an operator's desktop.
-    static void SetUpTestSuite() { WindowManager = new TWindowManager; }
-    static void TearDownTestSuite()
-    {
-        delete WindowManager;
-        WindowManager = nullptr;
-    }
     void SetUp() override
     {
         TProgramOnX11::SetUp();
@@ -61,7 +59,6 @@ protected:
         Keyboard.Key(TXKeyboard::Return);
     }
 
-    static inline TWindowManager *WindowManager = nullptr;
     TXKeyboard Keyboard;
     TXTest Pointer;
     TScopedMessageCapture Messages;
@@ -126,4 +123,66 @@ TEST_F(KeysAfterPopupsOnX11, TheGridPopupClosedWithoutAnItemGivesTheKeysBack)
     }
     EXPECT_EQ(Stored(), (QStringList{QStringLiteral("OK1AAA 23 JN87BB"), QStringLiteral("OK1GGG 26 JN87EE"),
                                      QStringLiteral("OK1HHH 27 JN87FF")}));
+}
+
+// A double click on a spot in the packet spots window and in the band map takes the spot's call
+// into the entry line: the keys go with it, and the rest of the contact typed blind is stored. The
+// spot window opens under the pointer, as it does for an operator; a few rounds, since whether the
+// window manager still holds the spot window's own requests when the entry window asks varies.
+TEST_F(KeysAfterPopupsOnX11, ASpotTakenByADoubleClickGivesTheKeysToTheEntryLine)
+{
+    const QString time = QDateTime::currentDateTimeUtc().toString(QStringLiteral("HH:mm"));
+    QStringList expected;
+    for (int round = 0; round < 3; ++round) {
+        for (const bool packet : {true, false}) {
+            SCOPED_TRACE(QStringLiteral("%1, round %2").arg(packet ? "packet spots" : "band map").arg(round).toStdString());
+            const QString call = QStringLiteral("S51%1%2").arg(packet ? 'P' : 'B').arg(QChar('A' + round));
+            const qint64 hz = 144300000 + (packet ? 0 : 10000) + round * 20000;
+            MainWindow->SpotStore->AddSpotToBandMap(call, time, QStringLiteral("B"), QStringLiteral("S50X"), QString(), hz);
+            QPoint spot;
+            if (packet) {
+                if (MainWindow->BandMap)
+                    MainWindow->BandMap->close();
+                MainWindow->MenuItemViewPacketSpots->trigger();
+                ASSERT_TRUE(MainWindow->PacketSpots);
+                ASSERT_TRUE(QTest::qWaitForWindowExposed(MainWindow->PacketSpots));
+                QTableView *grid = MainWindow->PacketSpots->RxDBGrid1;
+                QModelIndex cell;
+                ASSERT_TRUE(QTest::qWaitFor(
+                    [&] {
+                        for (int row = 0; row < grid->model()->rowCount() && !cell.isValid(); ++row)
+                            if (grid->model()->index(row, 0).data().toString() == call)
+                                cell = grid->model()->index(row, 0);
+                        return cell.isValid();
+                    },
+                    5000));
+                spot = grid->viewport()->mapToGlobal(grid->visualRect(cell).center());
+            } else {
+                MainWindow->PacketSpots->close();
+                MainWindow->MenuItemViewBandMap->trigger();
+                ASSERT_TRUE(MainWindow->BandMap);
+                T_BandMap *map = MainWindow->BandMap;
+                ASSERT_TRUE(QTest::qWaitForWindowExposed(map));
+                map->SetFrequency(hz);
+                const TBandMapLabel *label = nullptr;
+                for (const TBandMapLabel &l : map->Layout.Labels)
+                    if (l.Call == call)
+                        label = &l;
+                ASSERT_NE(label, nullptr);
+                spot = map->BandMap->mapToGlobal(QPoint(label->Left + 2, label->Y));
+            }
+            // The operator works in the entry line, then double-clicks the spot.
+            ASSERT_TRUE(GiveKeyboard(MainWindow));
+            ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::focusWidget() == LogForm->Call; }, 5000));
+            Pointer.MoveTo(spot);
+            Pointer.DoubleClickAt(spot);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return LogForm->Call->text() == call; }, 5000));
+            ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::focusWidget() == LogForm->Call; }, 5000))
+                << (QApplication::activeWindow() ? QApplication::activeWindow()->objectName().toStdString() : "none");
+            const QString exchange = QStringLiteral(" %1 jn87a%2").arg(31 + expected.size()).arg(QChar(char16_t(u'a' + expected.size())));
+            TypeContact(exchange);
+            expected << (call + exchange.toUpper());
+        }
+    }
+    EXPECT_EQ(Stored(), expected);
 }

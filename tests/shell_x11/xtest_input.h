@@ -87,7 +87,7 @@ private:
 
 // Type: 2 KeyPress, 3 KeyRelease, 4 ButtonPress, 5 ButtonRelease, 6 MotionNotify.
 inline void XTestFakeInput(xcb_connection_t *Connection, uint8_t Type, uint8_t Detail, xcb_window_t Root = 0,
-                           QPoint At = QPoint())
+                           QPoint At = QPoint(), bool Pass = true)
 {
     struct {
         uint8_t MajorOpcode, MinorOpcode;
@@ -120,6 +120,10 @@ inline void XTestFakeInput(xcb_connection_t *Connection, uint8_t Type, uint8_t D
     parts[3].iov_len = 0;
     static const xcb_protocol_request_t fakeInput = {2, &XTestExtension, 2 /* FakeInput */, 1};
     xcb_send_request(Connection, 0, parts + 2, &fakeInput);
+    if (!Pass) {
+        xcb_flush(Connection);
+        return;
+    }
     free(xcb_get_input_focus_reply(Connection, xcb_get_input_focus(Connection), nullptr));
     TInputMarks::Pass(Connection);
 }
@@ -210,6 +214,17 @@ public:
     {
         Fake(4, uint8_t(Button), {});
         Fake(5, uint8_t(Button), {});
+    }
+
+    // A move to Global and two clicks there, as fast as a hand gives them: the program reads
+    // them only after the second.
+    void DoubleClickAt(QPoint Global)
+    {
+        XTestFakeInput(FConnection, 6, 0, FRoot, Global, false);
+        XTestFakeInput(FConnection, 4, 1, FRoot, {}, false);
+        XTestFakeInput(FConnection, 5, 1, FRoot, {}, false);
+        XTestFakeInput(FConnection, 4, 1, FRoot, {}, false);
+        Fake(5, 1, {});
     }
 
     // Moves in steps, as a hand does; the program sees each one.

@@ -5,6 +5,7 @@
 #include "core/custom_log.h"
 #include "entry/field_editors.h"
 #include "entry/log_form.h"
+#include "platform/clock.h"
 #include <QDateTime>
 #include <QLabel>
 #include <QLineEdit>
@@ -42,7 +43,7 @@ void T_LogForm::HoldNotice(const QString &Text)
     FHeldNoticeStored = false;
     FHeldNoticeSince.start();
     // The latest first, a bounded few: the status panel's tip lists them.
-    FPastNotices.prepend(QDateTime::currentDateTimeUtc().toString(QStringLiteral("HH:mm:ss")) + QStringLiteral("  ")
+    FPastNotices.prepend(Clock::UtcNow().toString(QStringLiteral("HH:mm:ss")) + QStringLiteral("  ")
                          + Text);
     while (FPastNotices.size() > PastNoticesKept)
         FPastNotices.removeLast();

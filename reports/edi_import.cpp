@@ -128,11 +128,7 @@ const char *const EquipmentKeys[] = {"STXEq=", "SPowe=", "SRXEq=", "SAnte=", "SA
 // A value as a message names it: at most 40 characters, a control character (a NUL) as "?".
 QString Shown(const QString &value)
 {
-    QString text = value.left(40);
-    for (QChar &c : text)
-        if (c.category() == QChar::Other_Control)
-            c = QLatin1Char('?');
-    return text;
+    return PrintableValue(value.left(40));
 }
 
 // A date of the file: a day of the calendar within the years a contact may have.

@@ -62,8 +62,10 @@ bool IsTemporaryOf(const QString &Entry, const QString &TargetName)
 }
 
 // Removes the temporary files of the target that a killed run of the program left behind: only
-// names of our own making, last written before this program started and not locked by a writer
-// that is still at work (each writer locks its temporary file while it writes).
+// regular files of our own naming, last written before this program started and not locked by a
+// writer that is still at work (each writer locks its temporary file until it is renamed). Nothing
+// here waits: anything else of that name (a pipe, a device, a folder, a link) is not looked into,
+// since an open of a pipe waits for a writer.
 void RemoveStaleTemporaries(const QString &Target)
 {
     const QFileInfo info(Target);
@@ -75,17 +77,31 @@ void RemoveStaleTemporaries(const QString &Target)
         if (!IsTemporaryOf(entry, name))
             continue;
         const QByteArray path = Encoded(folder.filePath(entry));
-        const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+        struct stat seen;
+        if (::lstat(path.constData(), &seen) != 0 || !S_ISREG(seen.st_mode) || seen.st_mtim.tv_sec >= start)
+            continue;
+        const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
         if (fd < 0)
             continue;
+        // The file opened is the one looked at, not one put there since.
         struct stat file;
-        if (::fstat(fd, &file) == 0 && S_ISREG(file.st_mode) && file.st_mtim.tv_sec < start
-            && ::flock(fd, LOCK_EX | LOCK_NB) == 0)
-            ::unlink(path.constData());
+        if (::fstat(fd, &file) == 0 && S_ISREG(file.st_mode) && file.st_dev == seen.st_dev && file.st_ino == seen.st_ino
+            && file.st_mtim.tv_sec < start && ::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+            struct stat named;
+            if (::lstat(path.constData(), &named) == 0 && named.st_dev == file.st_dev && named.st_ino == file.st_ino)
+                ::unlink(path.constData());
+        }
         ::close(fd);
     }
 }
 
+std::function<void(const QString &)> beforeRename;
+
+}
+
+void SetBeforeRenameHook(std::function<void(const QString &)> Hook)
+{
+    beforeRename = std::move(Hook);
 }
 
 QString FileErrorReason(int Code)
@@ -255,12 +271,24 @@ bool TAtomicFile::Commit()
         return false;
     if (::fsync(Handle) != 0)
         return FailErrno(errno);
+    // The lock stays on a second handle until the rename is done, so that another run does not
+    // take the closed file for a stale one and remove it before it is in place.
+    const int held = ::fcntl(Handle, F_DUPFD_CLOEXEC, 0);
+    if (held < 0)
+        return FailErrno(errno);
     const int fd = Handle;
     Handle = -1;
-    if (::close(fd) != 0)
-        return FailErrno(errno);
-    if (::rename(Encoded(Temporary).constData(), Encoded(Target).constData()) != 0)
-        return FailErrno(errno);
+    if (::close(fd) != 0) {
+        const int code = errno;
+        ::close(held);
+        return FailErrno(code);
+    }
+    if (beforeRename)
+        beforeRename(Temporary);
+    const int renamed = ::rename(Encoded(Temporary).constData(), Encoded(Target).constData()) == 0 ? 0 : errno;
+    ::close(held);
+    if (renamed != 0)
+        return FailErrno(renamed);
     Temporary.clear();
     // The rename itself reaches the disk with the folder; the file is in place either way.
     const int folder = ::open(Encoded(QFileInfo(Target).absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);

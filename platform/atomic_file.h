@@ -3,12 +3,14 @@
 // the target. Any failure removes the temporary file and leaves the target as it was; ErrorText
 // then names the file and says why, in words for the operator. A file without write permission
 // is refused ("access is denied"), as a write in place would be.
-// The temporary file is ".<name>.<8 hex digits>.tmp", locked while it is written. Open removes
-// the target's temporary files that a run killed while saving left behind: of that naming, last
-// written before this program started and not locked by a writer at work.
+// The temporary file is ".<name>.<8 hex digits>.tmp", locked until it is renamed. Open removes
+// the target's temporary files that a run killed while saving left behind: regular files of that
+// naming, last written before this program started and not locked by a writer at work; it never
+// waits, and anything else of that name (a pipe, a folder) is left alone.
 #pragma once
 #include <QByteArray>
 #include <QString>
+#include <functional>
 
 class TAtomicFile {
 public:
@@ -55,3 +57,7 @@ bool WriteFileAtomically(const QString &FileName, const QByteArray &Bytes, QStri
 
 // The operator's words for a system error code of a file operation.
 QString FileErrorReason(int Code);
+
+// For tests: Hook is called by every Commit with the temporary file's name after the file was
+// closed and before it is renamed. An empty Hook ends that.
+void SetBeforeRenameHook(std::function<void(const QString &Temporary)> Hook);

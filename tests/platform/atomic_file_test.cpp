@@ -8,10 +8,17 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QFileInfo>
 #include <QTemporaryDir>
+#include <chrono>
 #include <cstdio>
+#include <ctime>
+#include <fcntl.h>
+#include <future>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -289,4 +296,100 @@ TEST(AtomicFile, TheNextWriteRemovesTemporaryFilesOfAKilledSave)
         EXPECT_TRUE(QFile::exists(dir.filePath(name))) << name.toStdString();
     EXPECT_TRUE(QFile::exists(dir.filePath(fresh)));
     EXPECT_EQ(Temporaries(dir.path()).size(), 7); // the foreign ".tmp" names and the fresh one
+}
+
+// A pipe and a folder named like temporary files of the INI, old as a killed run's: the write
+// of the INI ends (an open of the pipe would wait for a writer for ever) and both stay as they
+// were; the stale temporary file beside them is removed as ever.
+TEST(AtomicFile, TheCleanupLeavesAPipeAndAFolderOfOurNamingAlone)
+{
+    QTemporaryDir dir;
+    const QString target = dir.filePath(QStringLiteral("Tropolog.ini"));
+    WriteBytes(target, "[Main]\r\nBand=1\r\n");
+    const QString pipe = dir.filePath(QStringLiteral(".Tropolog.ini.0123abcd.tmp"));
+    const QString folder = dir.filePath(QStringLiteral(".Tropolog.ini.4567cdef.tmp"));
+    const QString stale = dir.filePath(QStringLiteral(".Tropolog.ini.00ff00ff.tmp"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0644), 0);
+    ASSERT_TRUE(QDir().mkdir(folder));
+    WriteBytes(stale, "stale");
+    const struct timespec old[2] = {{std::time(nullptr) - 3600, 0}, {std::time(nullptr) - 3600, 0}};
+    for (const QString &path : {pipe, folder, stale})
+        ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), old, AT_SYMLINK_NOFOLLOW), 0);
+
+    // The write runs in a thread of its own, so that a hang fails the test instead of stopping it.
+    std::promise<bool> done;
+    std::future<bool> written = done.get_future();
+    std::thread writer([&done, target] {
+        TIniFile ini(target);
+        done.set_value(ini.WriteInteger(QStringLiteral("Main"), QStringLiteral("Band"), 2));
+    });
+    const bool ended = written.wait_for(std::chrono::seconds(30)) == std::future_status::ready;
+    if (!ended) {
+        // Gives the hung open its writer, so that the thread can end.
+        const int fd = ::open(QFile::encodeName(pipe).constData(), O_RDWR | O_NONBLOCK);
+        writer.join();
+        if (fd >= 0)
+            ::close(fd);
+    } else {
+        writer.join();
+    }
+    ASSERT_TRUE(ended) << "the write hung";
+    EXPECT_TRUE(written.get());
+    EXPECT_EQ(ReadBytes(target), QByteArray("[Main]\r\nBand=2\r\n"));
+    struct stat seen;
+    ASSERT_EQ(::lstat(QFile::encodeName(pipe).constData(), &seen), 0);
+    EXPECT_TRUE(S_ISFIFO(seen.st_mode));
+    EXPECT_TRUE(QFileInfo(folder).isDir());
+    EXPECT_FALSE(QFile::exists(stale));
+}
+
+namespace {
+
+const char *const CleanupTargetVariable = "TROPOLOG_CLEANUP_TARGET";
+
+}
+
+// Another run of the program starting a write of the target, which removes the stale temporary
+// files it finds; run only as a child of the test below.
+TEST(AtomicFileCleanupProcess, DISABLED_StartsAWrite)
+{
+    TAtomicFile file(qEnvironmentVariable(CleanupTargetVariable));
+    ASSERT_TRUE(file.Open());
+    file.Cancel();
+}
+
+// A save whose rename comes late: another run of the program, started after the temporary file
+// was last written, looks for stale temporary files in between. The save keeps its lock until
+// the rename, so its file stays and the save ends well.
+TEST(AtomicFile, ASaveKeepsItsTemporaryFileUntilTheRename)
+{
+    QTemporaryDir dir;
+    const QString target = dir.filePath(QStringLiteral("May.adi"));
+    WriteBytes(target, "old");
+    bool temporaryStayed = false;
+    QString childSaid;
+    SetBeforeRenameHook([&](const QString &temporary) {
+        // Written before the other run started, as a slow disk or a busy machine may leave it.
+        const struct timespec old[2] = {{std::time(nullptr) - 3600, 0}, {std::time(nullptr) - 3600, 0}};
+        ::utimensat(AT_FDCWD, QFile::encodeName(temporary).constData(), old, 0);
+        QProcess other;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QString::fromLatin1(CleanupTargetVariable), target);
+        other.setProcessEnvironment(environment);
+        other.setProcessChannelMode(QProcess::MergedChannels);
+        other.start(QCoreApplication::applicationFilePath(),
+                    {QStringLiteral("--gtest_filter=AtomicFileCleanupProcess.DISABLED_StartsAWrite"),
+                     QStringLiteral("--gtest_also_run_disabled_tests")});
+        other.waitForFinished(60000);
+        childSaid = QString::fromLocal8Bit(other.readAll());
+        temporaryStayed = QFile::exists(temporary);
+    });
+    QString error;
+    const bool written = WriteFileAtomically(target, "new", &error);
+    SetBeforeRenameHook({});
+    EXPECT_TRUE(childSaid.contains(QLatin1String("[  PASSED  ] 1 test"))) << childSaid.toStdString();
+    EXPECT_TRUE(temporaryStayed);
+    EXPECT_TRUE(written) << error.toStdString();
+    EXPECT_EQ(ReadBytes(target), QByteArray("new"));
+    EXPECT_TRUE(Temporaries(dir.path()).isEmpty());
 }

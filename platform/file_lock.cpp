@@ -3,16 +3,38 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
-#include <memory>
+#include <csignal>
 #include <mutex>
 #include <system_error>
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/file.h>
 #include <thread>
 #include <unistd.h>
+
+namespace {
+
+// The signal that ends a wait for a lock given up: its handler does nothing, and without
+// SA_RESTART the blocked flock returns EINTR. It goes to the waiting thread only.
+int WakeSignal()
+{
+    static const int number = [] {
+        const int signal = SIGRTMAX - 1;
+        struct sigaction action = {};
+        action.sa_handler = +[](int) {};
+        sigemptyset(&action.sa_mask);
+        action.sa_flags = 0;
+        ::sigaction(signal, &action, nullptr);
+        return signal;
+    }();
+    return number;
+}
+
+}
 
 QString LockFileName(const QString &FileName)
 {
@@ -28,6 +50,7 @@ TFileLock::~TFileLock()
 bool TFileLock::Lock(const QString &FileName, int TimeoutMs, QString *Error)
 {
     Unlock();
+    Busy = false;
     const auto fail = [&](const QString &reason) {
         if (Error)
             *Error = QStringLiteral("Cannot write %1: %2; the file was left as it was")
@@ -37,55 +60,75 @@ bool TFileLock::Lock(const QString &FileName, int TimeoutMs, QString *Error)
     };
     const QByteArray name = QFile::encodeName(LockFileName(FileName));
     Handle = ::open(name.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-    if (Handle < 0 && (errno == EACCES || errno == EPERM || errno == EROFS))
-        Handle = ::open(name.constData(), O_RDONLY | O_CLOEXEC); // another user's lock file locks as well
+    int code = errno;
+    if (Handle < 0 && (code == EACCES || code == EPERM || code == EROFS)) {
+        // Another user's lock file locks as well. Where there is none, the folder's refusal to
+        // make one is the reason.
+        Handle = ::open(name.constData(), O_RDONLY | O_CLOEXEC);
+        if (Handle < 0 && errno != ENOENT)
+            code = errno;
+    }
     if (Handle < 0)
-        return fail(FileErrorReason(errno));
+        return fail(FileErrorReason(code));
     if (::flock(Handle, LOCK_EX | LOCK_NB) == 0)
         return true;
     if (errno != EWOULDBLOCK && errno != EINTR)
         return fail(FileErrorReason(errno));
+    Busy = true;
+    if (TimeoutMs <= 0)
+        return fail(QStringLiteral("another program has it locked"));
     // Another writer holds it. A blocked flock is woken as soon as the lock is let go, where
     // polling would miss the moment between two saves of a busy writer; it waits in a thread of
-    // its own so that the wait can end at the deadline. A wait given up closes its handle when
-    // its lock comes, which lets the lock go at once.
+    // its own, which a signal wakes at the deadline, and which is gone when this returns.
     struct TWait {
         std::mutex Mutex;
         std::condition_variable Done;
         bool Finished = false;
-        bool Abandoned = false;
+        std::atomic<bool> GiveUp = false;
         int Code = 0;
-        int Handle = -1;
-    };
-    const auto wait = std::make_shared<TWait>();
-    wait->Handle = Handle;
+    } wait;
+    const int signal = WakeSignal();
+    const int fd = Handle;
+    std::thread waiter;
     try {
-        std::thread([wait] {
-            int code;
-            do
-                code = ::flock(wait->Handle, LOCK_EX) == 0 ? 0 : errno;
-            while (code == EINTR);
-            std::lock_guard guard(wait->Mutex);
-            if (wait->Abandoned) {
-                ::close(wait->Handle);
-                return;
+        waiter = std::thread([&wait, fd] {
+            int result;
+            for (;;) {
+                if (::flock(fd, LOCK_EX) == 0) {
+                    result = 0;
+                    break;
+                }
+                result = errno;
+                if (result != EINTR || wait.GiveUp)
+                    break;
             }
-            wait->Finished = true;
-            wait->Code = code;
-            wait->Done.notify_all();
-        }).detach();
+            std::lock_guard guard(wait.Mutex);
+            wait.Finished = true;
+            wait.Code = result;
+            wait.Done.notify_all();
+        });
     } catch (const std::system_error &error) {
+        Busy = false;
         return fail(FileErrorReason(error.code().value()));
     }
-    std::unique_lock guard(wait->Mutex);
-    if (!wait->Done.wait_for(guard, std::chrono::milliseconds(TimeoutMs), [&] { return wait->Finished; })) {
-        wait->Abandoned = true;
-        Handle = -1; // the waiting thread owns it now
-        return fail(QStringLiteral("another program kept it locked for %1 s").arg(TimeoutMs / 1000.0));
+    {
+        std::unique_lock guard(wait.Mutex);
+        if (!wait.Done.wait_for(guard, std::chrono::milliseconds(TimeoutMs), [&] { return wait.Finished; })) {
+            wait.GiveUp = true;
+            // Again until it is heard: a signal that comes just before the flock call is missed.
+            while (!wait.Finished) {
+                ::pthread_kill(waiter.native_handle(), signal);
+                wait.Done.wait_for(guard, std::chrono::milliseconds(5), [&] { return wait.Finished; });
+            }
+        }
     }
-    if (wait->Code != 0)
-        return fail(FileErrorReason(wait->Code));
-    return true;
+    waiter.join();
+    Busy = wait.Code == EINTR;
+    if (wait.Code == EINTR)
+        return fail(QStringLiteral("another program kept it locked for %1 s").arg(TimeoutMs / 1000.0));
+    if (wait.Code != 0)
+        return fail(FileErrorReason(wait.Code));
+    return true; // had in time, or just as the wait was given up
 }
 
 void TFileLock::Unlock()

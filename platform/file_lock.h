@@ -13,15 +13,19 @@ public:
     TFileLock(const TFileLock &) = delete;
     TFileLock &operator=(const TFileLock &) = delete;
 
-    // Waits up to TimeoutMs for the lock. False, with *Error (when given) saying why in the words
-    // of the file writer ("Cannot write <file>: ...; the file was left as it was"), when another
-    // writer held it all that time or the lock file cannot be made.
+    // Waits up to TimeoutMs for the lock; 0 only tries. False, with *Error (when given) saying why
+    // in the words of the file writer ("Cannot write <file>: ...; the file was left as it was"),
+    // when another writer held it all that time or the lock file cannot be made. A wait leaves no
+    // thread or handle behind, however it ends.
     bool Lock(const QString &FileName, int TimeoutMs, QString *Error);
     void Unlock();
     bool IsLocked() const { return Handle >= 0; }
+    // True when the last Lock failed because another writer held the lock.
+    bool WasBusy() const { return Busy; }
 
 private:
     int Handle = -1;
+    bool Busy = false;
 };
 
 // How long a writer waits for another one to finish with the file (it is woken at once when

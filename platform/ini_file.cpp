@@ -3,11 +3,16 @@
 #include "platform/date_text.h"
 #include "platform/file_lock.h"
 #include "platform/text_file.h"
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
 #include <QLocale>
+#include <QPointer>
 #include <QRegularExpression>
+#include <QThread>
+#include <QTimer>
+#include <algorithm>
 #include <mutex>
 #include <sys/stat.h>
 #include <vector>
@@ -142,7 +147,8 @@ public:
     // Loads the file when it is not loaded yet or changed on disk since.
     void Refresh()
     {
-        // Changes held by a batch are not thrown away by a reload.
+        // Changes not saved yet (a batch's, or those waiting for the lock) are not thrown away by
+        // a reload.
         if (Loaded && Dirty)
             return;
         const TFileStamp stamp = StampOf(Path);
@@ -161,7 +167,7 @@ public:
         QStringList texts;
         if (stamp.Exists) {
             // A file that is there but cannot be read reads as empty and is not overwritten.
-            if (ReadTextLines(Path, texts, &ReadError))
+            if (ReadTextLines(Path, texts, &ReadError, MaxIniFileBytes))
                 ReadError.clear();
             Lines.reserve(texts.size());
             for (const QString &text : texts)
@@ -249,45 +255,137 @@ public:
 
     // Saves changes made under the file lock: the file as it is on disk now, with each change
     // applied to it again, so that what other processes wrote since this one loaded stays.
-    // False with *error when the file cannot be locked, read or written; the document then holds
-    // the file as it is.
+    // Busy, with *error, when another program held the lock for timeoutMs; the document is then
+    // left as it is. Failed with *error when the file cannot be locked, read or written; the
+    // document then holds the file as it is.
     using TChange = std::function<bool(TIniDocument &)>;
-    bool SaveChanges(const std::vector<TChange> &changes, QString *error)
+    enum class TSaved { Done, Busy, Failed };
+    TSaved SaveChanges(const std::vector<TChange> &changes, int timeoutMs, QString *error)
     {
         TFileLock lock;
-        if (!lock.Lock(Path, FileLockTimeoutMs, error)) {
-            Loaded = false; // read again: a batch's changes did not reach the file
-            return false;
+        if (!lock.Lock(Path, timeoutMs, error)) {
+            if (lock.WasBusy())
+                return TSaved::Busy;
+            Loaded = false; // read again: the changes did not reach the file
+            return TSaved::Failed;
         }
         Load(StampOf(Path));
         if (!ReadError.isEmpty()) {
             *error = ReadError;
-            return false;
+            return TSaved::Failed;
         }
         const std::vector<TLine> onDisk = Lines;
         bool changed = false;
         for (const TChange &change : changes)
             changed = change(*this) || changed;
         if (!changed)
-            return true; // the file already says so
+            return TSaved::Done; // the file already says so
         if (!Save(error)) {
             Lines = onDisk;
-            return false;
+            return TSaved::Failed;
         }
-        return true;
+        return TSaved::Done;
+    }
+
+    // Saves the Pending changes. Kept: another program holds the lock, or held it before and the
+    // file still cannot be written; the changes wait for the next try and reads go on seeing
+    // them. Failed: the changes are dropped and the document holds the file as it is.
+    enum class TPending { Done, Kept, Failed };
+    TPending SavePending(int timeoutMs, QString *error)
+    {
+        const TSaved saved = SaveChanges(Pending, timeoutMs, error);
+        if (saved == TSaved::Done) {
+            Pending.clear();
+            Dirty = false;
+            Waiting = false;
+            return TPending::Done;
+        }
+        if (saved == TSaved::Busy || Waiting) {
+            if (saved == TSaved::Failed) {
+                // Back on top of the file as it is.
+                if (!Loaded)
+                    Load(StampOf(Path));
+                for (const TChange &change : Pending)
+                    change(*this);
+            }
+            Waiting = true;
+            Dirty = true;
+            return TPending::Kept;
+        }
+        Pending.clear();
+        Dirty = false;
+        return TPending::Failed;
     }
 
     std::vector<TLine> Lines;
     QString ReadError; // why the existing file could not be loaded
     int BatchDepth = 0; // open TIniBatch objects: writes wait for the last one to end
-    bool Dirty = false; // changed in a batch and not saved yet
-    std::vector<TChange> Pending; // the batch's changes, applied again when it is saved
+    bool Dirty = false; // changed and not saved yet
+    bool Waiting = false; // Pending waits for another program to let the file go
+    std::vector<TChange> Pending; // the changes not saved yet, applied again when they are saved
 
 private:
     QString Path;
     TFileStamp Stamp;
     bool Loaded = false;
 };
+
+namespace {
+
+// How often changes that wait for another program to let their file go are tried again.
+constexpr int RetryIntervalMs = 500;
+
+// Documents whose changes wait for the lock, guarded by iniMutex. Held here, so that the changes
+// are written even when every TIniFile on the file is gone.
+std::vector<std::shared_ptr<TIniDocument>> waitingDocuments;
+QPointer<QTimer> retryTimer; // on the application's thread
+
+// Tries the waiting documents without waiting; those written leave the list. A document in the
+// middle of a batch waits for the batch's end. Caller holds iniMutex.
+void RetryWaiting()
+{
+    std::erase_if(waitingDocuments, [](const std::shared_ptr<TIniDocument> &doc) {
+        if (!doc->Waiting)
+            return true;
+        if (doc->BatchDepth > 0)
+            return false;
+        QString error;
+        return doc->SavePending(0, &error) == TIniDocument::TPending::Done;
+    });
+}
+
+// Puts the document on the list and starts the retries. Caller holds iniMutex.
+void RetryLater(const std::shared_ptr<TIniDocument> &doc)
+{
+    if (std::find(waitingDocuments.begin(), waitingDocuments.end(), doc) == waitingDocuments.end())
+        waitingDocuments.push_back(doc);
+    QCoreApplication *app = QCoreApplication::instance();
+    if (!app)
+        return; // no event loop: the next write or WriteWaitingIniChanges tries again
+    const auto start = [] {
+        QCoreApplication *app = QCoreApplication::instance();
+        if (!app)
+            return;
+        if (!retryTimer) {
+            retryTimer = new QTimer(app);
+            retryTimer->setInterval(RetryIntervalMs);
+            QObject::connect(retryTimer, &QTimer::timeout, retryTimer, [] {
+                std::lock_guard lock(iniMutex);
+                RetryWaiting();
+                if (waitingDocuments.empty())
+                    retryTimer->stop();
+            });
+        }
+        if (!retryTimer->isActive())
+            retryTimer->start();
+    };
+    if (QThread::currentThread() == app->thread())
+        start();
+    else
+        QMetaObject::invokeMethod(app, start, Qt::QueuedConnection);
+}
+
+}
 
 TIniFile::TIniFile(const QString &FileName) : Name(FileName)
 {
@@ -343,18 +441,66 @@ bool TIniFile::Change(const std::function<bool(TIniDocument &)> &modify)
 {
     std::lock_guard lock(iniMutex);
     TIniDocument &doc = *Document;
-    if (doc.BatchDepth > 0) {
-        // Reads see the change at once; the file gets it when the batch ends.
-        doc.Refresh();
-        if (!doc.ReadError.isEmpty())
-            return Saved(false, doc.ReadError);
-        modify(doc);
-        doc.Pending.push_back(modify);
-        doc.Dirty = true;
+    // Reads see the change at once; the file gets it now, or when the batch ends.
+    doc.Refresh();
+    if (!doc.ReadError.isEmpty() && !doc.Waiting)
+        return Saved(false, doc.ReadError);
+    modify(doc);
+    doc.Pending.push_back(modify);
+    doc.Dirty = true;
+    if (doc.BatchDepth > 0)
         return Saved(true, QString());
-    }
+    return SavePending();
+}
+
+bool TIniFile::SavePending()
+{
+    TIniDocument &doc = *Document;
+    // Once a wait for the lock ran out, the writes after it only try the lock, until the
+    // changes are written: a burst of writes waits once.
+    const bool waited = doc.Waiting;
     QString error;
-    return Saved(doc.SaveChanges({modify}, &error), error);
+    switch (doc.SavePending(waited ? 0 : FileLockTimeoutMs, &error)) {
+    case TIniDocument::TPending::Done:
+        return Saved(true, QString());
+    case TIniDocument::TPending::Kept:
+        RetryLater(Document);
+        return Saved(true, QString());
+    case TIniDocument::TPending::Failed:
+        break;
+    }
+    return Saved(false, error);
+}
+
+bool TIniFile::ChangesWaiting() const
+{
+    std::lock_guard lock(iniMutex);
+    return Document->Waiting;
+}
+
+QString TIniFile::ReadErrorText() const
+{
+    std::lock_guard lock(iniMutex);
+    Document->Refresh();
+    return Document->ReadError;
+}
+
+bool WriteWaitingIniChanges(int TimeoutMs, QStringList *Errors)
+{
+    std::lock_guard lock(iniMutex);
+    bool ok = true;
+    std::erase_if(waitingDocuments, [&](const std::shared_ptr<TIniDocument> &doc) {
+        if (!doc->Waiting)
+            return true;
+        QString error;
+        if (doc->SavePending(TimeoutMs, &error) == TIniDocument::TPending::Done)
+            return true;
+        ok = false;
+        if (Errors)
+            Errors->append(error);
+        return false;
+    });
+    return ok;
 }
 
 bool TIniFile::WriteString(const QString &Section, const QString &Ident, const QString &Value)
@@ -532,11 +678,6 @@ bool TIniBatch::Commit()
     TIniDocument &doc = *FIni.Document;
     if (--doc.BatchDepth > 0 || !doc.Dirty)
         return FOk = true;
-    doc.Dirty = false;
-    const std::vector<TIniDocument::TChange> changes = std::move(doc.Pending);
-    doc.Pending.clear();
-    QString error;
-    FOk = doc.SaveChanges(changes, &error);
-    FIni.Saved(FOk, error);
+    FOk = FIni.SavePending();
     return FOk;
 }

@@ -8,8 +8,12 @@
 // on disk changed since it was last loaded or saved (another program edited it), it is loaded
 // again before the next read. A write locks the file against the other processes of this
 // program (platform/file_lock.h), reads it as it is on disk and saves it with the change made,
-// so that keys other processes wrote meanwhile stay; a lock not had within a short wait fails
-// the write with a message. A missing file reads as empty; the first write creates it.
+// so that keys other processes wrote meanwhile stay. When another program keeps the lock past a
+// short wait, the changes are kept (reads see them) and written as soon as it lets go: tried
+// again every half second and at each write, which no longer waits until they are written, and
+// at the latest by WriteWaitingIniChanges at exit. A missing file reads as empty; the first write
+// creates it. A file larger than MaxIniFileBytes is not read: it reads as empty, every write to
+// it is refused, and ReadErrorText names its size.
 #pragma once
 #include <QDate>
 #include <QString>
@@ -18,6 +22,10 @@
 #include <memory>
 
 class TIniDocument;
+
+// INI files hold a few KB of settings; a megabyte is far beyond any of them, and keeps what a
+// planted file costs to read (about 100 bytes of memory a line) to some tens of megabytes.
+constexpr qint64 MaxIniFileBytes = 1024 * 1024;
 
 class TIniFile {
 public:
@@ -58,12 +66,20 @@ public:
     bool EraseSection(const QString &Section);
     bool DeleteKey(const QString &Section, const QString &Ident);
 
-    // The outcome of the last write through this object.
+    // The outcome of the last write through this object. A write whose change waits for another
+    // program to let the file go has not failed.
     bool LastWriteFailed() const { return WriteFailed; }
     QString LastWriteError() const { return WriteError; }
+    // True while changes to the file wait for another program to let it go.
+    bool ChangesWaiting() const;
+    // Why the file on disk cannot be read (too large, unreadable); empty when it can. Such a file
+    // reads as empty and is never written.
+    QString ReadErrorText() const;
 
 private:
     friend class TIniBatch;
+    // Saves the document's changes; false (with the error kept) when they were dropped.
+    bool SavePending();
     // Runs modify on the loaded document and saves it when modify reports a change; a failed
     // save puts the document back.
     bool Change(const std::function<bool(TIniDocument &)> &modify);
@@ -93,6 +109,11 @@ private:
     bool FDone = false;
     bool FOk = true;
 };
+
+// Writes the changes that wait for other programs to let their files go, waiting up to TimeoutMs
+// for each file. False when some are still not written; *Errors (when given) then gets the
+// reason for each such file, naming it.
+bool WriteWaitingIniChanges(int TimeoutMs, QStringList *Errors);
 
 // Creates the object (a previous one in Ini is freed first).
 void OpenIniFile(const QString &FileName, std::unique_ptr<TIniFile> &Ini);

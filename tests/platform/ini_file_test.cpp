@@ -331,3 +331,40 @@ TEST_F(IniFile, DatesRoundTripAndDefaultToTodayUtc)
     EXPECT_FALSE(ini);
     FreeIniFile(ini); // nothing to free
 }
+
+// A file far larger than any INI (10 MB of empty lines, about a gigabyte as parsed lines) is not
+// read: its size is named, reads give their defaults, writes are refused and the file stays as it
+// was. One at the size limit is read.
+TEST_F(IniFile, AFileLargerThanAnyIniIsRefusedNamingItsSize)
+{
+    const QByteArray huge = QByteArray("\r\n").repeated(5 * 1024 * 1024);
+    WriteBytes(Path(), huge);
+    QString readError;
+    QString value;
+    bool written = true;
+    QString writeError;
+    const qint64 growth = PeakMemoryGrowth([&] {
+        TIniFile ini(Path());
+        readError = ini.ReadErrorText();
+        value = ini.ReadString(QStringLiteral("Main"), QStringLiteral("Band"), QStringLiteral("none"));
+        written = ini.WriteString(QStringLiteral("Main"), QStringLiteral("Band"), QStringLiteral("2"));
+        writeError = ini.LastWriteError();
+    });
+    const QString refused =
+        QStringLiteral("Cannot read %1: the file is too large (10,485,760 bytes, at most 1 MB).").arg(Path());
+    EXPECT_EQ(readError, refused);
+    EXPECT_EQ(value, QStringLiteral("none"));
+    EXPECT_FALSE(written);
+    EXPECT_EQ(writeError, refused);
+    EXPECT_TRUE(ReadBytes(Path()) == huge);
+    if (growth >= 0) {
+        EXPECT_LT(growth, 50 * 1024 * 1024);
+    }
+
+    QByteArray largest = "[Main]\r\nBand=1\r\n";
+    largest += QByteArray(MaxIniFileBytes - largest.size() - 2, ';') + "\r\n";
+    WriteBytes(Path(QStringLiteral("largest.ini")), largest);
+    TIniFile ini(Path(QStringLiteral("largest.ini")));
+    EXPECT_EQ(ini.ReadErrorText(), QString());
+    EXPECT_EQ(ini.ReadInteger(QStringLiteral("Main"), QStringLiteral("Band"), 0), 1);
+}

@@ -26,6 +26,7 @@
 #include "net/spot_store.h"
 #include "platform/clock.h"
 #include "platform/date_text.h"
+#include "platform/file_lock.h"
 #include "platform/ini_file.h"
 #include "platform/messages.h"
 #include "platform/program_folder.h"
@@ -83,6 +84,19 @@ bool LoadDefaultOnNew()
     return true;
 }
 
+// The defaults file, or nullptr when it cannot be read (too large, unreadable): the operator is
+// told, and nothing is then taken from it or stored in it.
+TIniFile *ReadableDefaults(TIniFile *Ini)
+{
+    if (!Ini)
+        return nullptr;
+    const QString error = Ini->ReadErrorText();
+    if (error.isEmpty())
+        return Ini;
+    MessageDlg(error + QStringLiteral(" No default values were taken from it or written to it."), mtError, mbOK);
+    return nullptr;
+}
+
 }
 
 QString T_Tropolog::DesignedCaption()
@@ -115,6 +129,10 @@ T_Tropolog::T_Tropolog(QWidget *Parent) : QMainWindow(Parent)
     }
     ExeDir = ProgramFolder() + QLatin1Char('/');
     OpenIniFile(ExeDir + QStringLiteral("Tropolog.ini"), MainIni);
+    if (const QString error = MainIni->ReadErrorText(); !error.isEmpty())
+        MessageDlg(error + QStringLiteral(" The program starts with its default settings and leaves the file as it is; "
+                                          "settings changed in this run are not kept."),
+                   mtError, mbOK);
     Settings = std::make_unique<TVestaSettings>(ExeDir + QStringLiteral("Tropolog.ini"));
 
     DockSite1 = new TVestaDockSite(this);
@@ -638,6 +656,10 @@ bool T_Tropolog::OpenContest(const QString &Name)
     OpenIniFile(FileName, ContestIni);
     // Written now, not only at exit: a restart after a crash reopens this contest.
     MainIni->WriteString(MainSection, LastOpenedKey, FileName);
+    if (const QString error = ContestIni->ReadErrorText(); !error.isEmpty()) {
+        ShowMessage(error + QStringLiteral(" The contest was not opened."));
+        return false;
+    }
     const TContestFileCheck check = CheckContestFile(FileName, *ContestIni);
     if (check != TContestFileCheck::Ok) {
         ShowMessage(ContestFileCheckMessage(check));
@@ -859,12 +881,12 @@ bool T_Tropolog::NewContest(const QString &FileName)
     OpenIniFile(FileName, ContestIni);
     WriteVersionMarks(*ContestIni);
     DataForm->LoadContestData(*ContestIni);
-    if (LoadDefaultOnNew() && UserInfoIni) {
-        DataForm->LoadContestGeneral(*UserInfoIni);
+    if (TIniFile *defaults = LoadDefaultOnNew() ? ReadableDefaults(UserInfoIni.get()) : nullptr) {
+        DataForm->LoadContestGeneral(*defaults);
         DataForm->ContestName->clear();
         DataForm->DateStart->setDate(Clock::UtcNow().date());
         DataForm->DateEnd->setDate(Clock::UtcNow().date());
-        DataForm->LoadResponsibleOperator(*UserInfoIni);
+        DataForm->LoadResponsibleOperator(*defaults);
     }
     DataForm->ContestType->setCurrentIndex(0);
     DataForm->ShowModal();
@@ -1133,7 +1155,7 @@ void CreateForms(const std::function<void(int Steps)> &Step)
     OperatorForm = new T_Operator(MainWindow);
     step(1 + 2 + 1);  // operator dialog, shortcuts help, statistics
     DataForm = new T_DataForm(MainWindow);
-    DataForm->UserInfoIni = [] { return MainWindow ? MainWindow->UserInfoIni.get() : nullptr; };
+    DataForm->UserInfoIni = [] { return MainWindow ? ReadableDefaults(MainWindow->UserInfoIni.get()) : nullptr; };
     DataForm->ContestIni = [] { return MainWindow ? MainWindow->ContestIni.get() : nullptr; };
     step(1);
     EditQSONumber = new T_EditQSONumber(MainWindow);
@@ -1204,4 +1226,10 @@ void DestroyForms()
     ExportWizard = nullptr;
     delete MainWindow;
     MainWindow = nullptr;
+    // Settings that another program kept from their files until now: written at the last, or told.
+    QStringList errors;
+    if (!WriteWaitingIniChanges(FileLockTimeoutMs, &errors))
+        MessageDlg(QStringLiteral("Settings changed in this run could not be written and are lost:\n") +
+                       errors.join(QLatin1Char('\n')),
+                   mtError, mbOK);
 }

@@ -335,6 +335,8 @@ private:
 
 // Step, when set, advances the splash gauge after each form.
 void CreateForms(const std::function<void(int Steps)> &Step = {});
+// Last, writes the settings that another program kept from their INI files, telling the operator
+// what still cannot be written.
 void DestroyForms();
 
 // Decides keys that are both a main-window item and a shortcut of the focused window.

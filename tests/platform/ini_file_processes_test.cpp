@@ -76,6 +76,9 @@ TEST(IniWriterProcess, DISABLED_WritesItsKeys)
         if (pace > 0)
             QThread::msleep(pace);
     }
+    // As the program does at exit: what waited for the other writer is written now.
+    QStringList errors;
+    EXPECT_TRUE(WriteWaitingIniChanges(FileLockTimeoutMs, &errors)) << errors.join(QLatin1Char('\n')).toStdString();
 }
 
 TEST(IniFileProcesses, TwoWritersKeepEveryKeyTheyWrote)

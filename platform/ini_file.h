@@ -10,8 +10,8 @@
 // program (platform/file_lock.h), reads it as it is on disk and saves it with the change made,
 // so that keys other processes wrote meanwhile stay. When another program keeps the lock past a
 // short wait, the changes are kept (reads see them) and written as soon as it lets go: tried
-// again every half second and at each write, which no longer waits until they are written, and
-// at the latest by WriteWaitingIniChanges at exit. A missing file reads as empty; the first write
+// again every half second (by the application's event loop) and at each write, which no longer
+// waits until they are written, and at the latest by WriteWaitingIniChanges at exit. A missing file reads as empty; the first write
 // creates it. A file larger than MaxIniFileBytes is not read: it reads as empty, every write to
 // it is refused, and ReadErrorText names its size.
 #pragma once

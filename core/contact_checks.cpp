@@ -119,6 +119,11 @@ bool IsRemarksText(const QString &Text)
         && std::none_of(Text.cbegin(), Text.cend(), [](QChar c) { return c.category() == QChar::Other_Control; });
 }
 
+QString RemarksToStore(const QString &Text)
+{
+    return IsRemarksCut(Text) ? Text.left(MaxRemarksLength) : Text;
+}
+
 bool IsExchangeText(const QString &Text)
 {
     return Text.size() <= MaxExchangeLength && !Text.contains(QLatin1Char(';'))
@@ -129,6 +134,19 @@ bool IsOperatorText(const QString &Text)
 {
     return Text.size() <= MaxOperatorLength
         && std::none_of(Text.cbegin(), Text.cend(), [](QChar c) { return c.category() == QChar::Other_Control; });
+}
+
+QString OperatorFault(const QString &Text)
+{
+    if (IsOperatorText(Text))
+        return QString();
+    QString shown = Text.left(40);
+    for (QChar &c : shown)
+        if (c.category() == QChar::Other_Control)
+            c = QLatin1Char('?');
+    if (Text.size() > MaxOperatorLength)
+        return QStringLiteral("'%1' has %2 characters, an operator at most %3").arg(shown).arg(Text.size()).arg(MaxOperatorLength);
+    return QStringLiteral("'%1' holds a control character").arg(shown);
 }
 
 bool IsSentNumber(qint64 Number)

@@ -56,12 +56,22 @@ QString FreqOnBand(const QString &Freq, const QString &Band);
 
 // Remarks: at most MaxRemarksLength characters, no control characters.
 bool IsRemarksText(const QString &Text);
+// The remarks a contact stores of a free text of any length (a file's comment): its first
+// MaxRemarksLength characters. Free text is shortened, never refused for its length; a value
+// that is scored or keys a contact (call, locator, report, number, date, band, mode, operator)
+// is refused instead.
+QString RemarksToStore(const QString &Text);
+// Whether RemarksToStore shortens Text.
+inline bool IsRemarksCut(const QString &Text) { return Text.size() > MaxRemarksLength; }
 // A received exchange: at most MaxExchangeLength characters, no control characters and no ";"
 // (the EDI line's separator).
 bool IsExchangeText(const QString &Text);
 
 // An operator: at most MaxOperatorLength characters, no control characters.
 bool IsOperatorText(const QString &Text);
+// Why Text is not an operator, for the place that refuses it: "'<text>' has 17 characters, an
+// operator at most 14" or "'<text>' holds a control character"; empty for an operator.
+QString OperatorFault(const QString &Text);
 
 // A sent number as the log numbers contacts: 1 to MaxNumber.
 bool IsSentNumber(qint64 Number);

@@ -1,6 +1,7 @@
 #include "entry/data_form.h"
 #include "entry/small_dialogs.h"
 #include "core/bands.h"
+#include "core/contact_checks.h"
 #include "core/contest_types.h"
 #include "core/custom_log.h"
 #include "entry/field_editors.h"
@@ -339,6 +340,7 @@ void T_DataForm::BuildBandPage()
 void T_DataForm::BuildOperatorsPage()
 {
     auto *page = new QWidget;
+    FOperatorsPage = page;
     page->setObjectName(QStringLiteral("TabOperators"));
     PageControl->addTab(page, QStringLiteral("Operators"));
     auto *layout = new QVBoxLayout(page);
@@ -367,6 +369,11 @@ void T_DataForm::BuildOperatorsPage()
             SaveOperators(*ini);
     });
     layout->addLayout(buttons);
+    LblOperatorRefused = Named(new QLabel(page), QStringLiteral("LblOperatorRefused"));
+    LblOperatorRefused->setWordWrap(true);
+    SetLabelRed(LblOperatorRefused, true);
+    LblOperatorRefused->hide();
+    layout->addWidget(LblOperatorRefused);
     layout->addStretch();
 }
 
@@ -689,6 +696,17 @@ bool T_DataForm::CloseQuery()
             first = Frequency[n];
         Refuse(PageControl->indexOf(FBandPage), nullptr, first);
         return false;
+    }
+    // Every operator keeps the operator rule of the contest table.
+    LblOperatorRefused->hide();
+    for (qsizetype i = 0; i < OperatorRows.size(); ++i) {
+        const QString fault = OperatorFault(OperatorRows[i]->Edit->text());
+        if (!fault.isEmpty()) {
+            LblOperatorRefused->setText(QStringLiteral("Op. %1: %2.").arg(i + 1).arg(fault));
+            LblOperatorRefused->show();
+            Refuse(PageControl->indexOf(FOperatorsPage), LblOperatorRefused, OperatorRows[i]->Edit);
+            return false;
+        }
     }
     // A transverter offset must be a whole number before anything is applied.
     for (int n = 1; n <= LastBand; ++n) {

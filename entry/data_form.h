@@ -83,8 +83,10 @@ public:
     QTabWidget *EquipmentPages = nullptr;
     std::array<QCheckBox *, 17> Frequency{};
     std::array<T_BandData *, 17> BandFrames{};
-    // Operators, rows 1..24 at 0..23.
+    // Operators, rows 1..24 at 0..23, and the text that tells why closing refused one (hidden
+    // until then).
     QList<TOperator *> OperatorRows;
+    QLabel *LblOperatorRefused = nullptr;
     // Comments.
     QCheckBox *CheckSameCommentForAllBands = nullptr;
     QTabBar *TabControlComments = nullptr;
@@ -161,6 +163,7 @@ private:
 
     QWidget *FContestPage = nullptr;
     QWidget *FBandPage = nullptr;
+    QWidget *FOperatorsPage = nullptr;
     int FCommentTab = -1;  // the tab whose list the memo shows
     bool FRebuildingTabs = false;
 };

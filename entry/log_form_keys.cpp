@@ -6,6 +6,8 @@
 #include "entry/field_editors.h"
 #include "entry/log_form.h"
 #include "entry/options_form.h"
+#include "entry/small_dialogs.h"
+#include "frame/globals.h"
 #include "platform/caps_lock.h"
 #include <QCheckBox>
 #include <QAbstractItemView>
@@ -245,8 +247,12 @@ bool T_LogForm::TypedFrequency(const QString &Text, qint64 &Hz) const
 bool T_LogForm::ExecuteCommandWord(const QString &Word)
 {
     if (Word == QLatin1String("OPON")) {
+        // Emptied first: its search would clear the dialog's refusal from the status line.
+        Call->clear();
         if (Peers.OperatorDialog && Peers.OperatorDialog())
             CallPeer(Peers.UpdateTitle);
+        else if (OperatorForm && !OperatorForm->Refusal().isEmpty())
+            ShowStatusWarning(OperatorForm->Refusal());  // told on the entry line, not in a box
     } else if (Word == QLatin1String("QSY")) {
         CallPeer(Peers.NextBand);
     } else if (Word == QLatin1String("QRT")) {

@@ -1,4 +1,5 @@
 #include "entry/small_dialogs.h"
+#include "core/contact_checks.h"
 #include "entry/field_editors.h"
 #include "platform/date_text.h"
 #include <QDateEdit>
@@ -184,7 +185,13 @@ void T_Operator::showEvent(QShowEvent *Event)
 
 void T_Operator::done(int Result)
 {
-    if (Result != QDialog::Accepted && isVisible())
+    FRefusal.clear();
+    const QString fault = OperatorFault(Operator->text());
+    if (Result == QDialog::Accepted && !fault.isEmpty()) {
+        FRefusal = QStringLiteral("Operator not set: %1; the operator stays '%2'.").arg(fault, FShownOperator);
+        Result = QDialog::Rejected;
+    }
+    if (Result != QDialog::Accepted && (isVisible() || !FRefusal.isEmpty()))
         Operator->SetText(FShownOperator);
     QDialog::done(Result);
 }

@@ -42,12 +42,15 @@ public:
 };
 
 // "Set operator": the active operator in upper case; Enter is OK, Esc Cancel. The edit is the
-// active operator, so Cancel puts back the operator the dialog was shown with.
+// active operator, so Cancel puts back the operator the dialog was shown with. OK with a text
+// that is no operator (IsOperatorText) closes as Cancel does, and Refusal() then says why.
 class T_Operator : public QDialog {
     Q_OBJECT
 public:
     explicit T_Operator(QWidget *Parent = nullptr);
     TCaseEdit *Operator = nullptr;
+    // Why the last close refused the typed operator; empty when it did not.
+    QString Refusal() const { return FRefusal; }
 
 public slots:
     void done(int Result) override;
@@ -58,6 +61,7 @@ protected:
 
 private:
     QString FShownOperator;
+    QString FRefusal;
 };
 
 // The entry line's date and time; Enter in either edit is OK, Esc Cancel.

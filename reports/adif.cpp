@@ -206,11 +206,11 @@ std::optional<TImportedContact> ReadRecord(const TRecordFields &record, int numb
         contact.ReceivedWWL.truncate(6);
     if (!IsLocatorText(contact.ReceivedWWL))
         fail(QStringLiteral("GRIDSQUARE is not a locator"), contact.ReceivedWWL.left(40));
-    // Remarks and operator as the log's columns hold them, or the file is refused.
-    contact.Remarks = field(kComment);
-    if (contact.Remarks.size() > MaxRemarksLength)
-        fail(QStringLiteral("COMMENT is longer than %1 characters").arg(MaxRemarksLength),
-             contact.Remarks.left(MaxRemarksLength + 20));
+    // A comment is free text of any length: the log keeps its first characters. The operator
+    // as the log's column holds it, or the file is refused.
+    const QString comment = field(kComment);
+    contact.RemarksCut = IsRemarksCut(comment);
+    contact.Remarks = RemarksToStore(comment);
     if (!IsRemarksText(contact.Remarks))
         fail(QStringLiteral("COMMENT is not a remark"), contact.Remarks);
     contact.Operator = field(kOperator).toUpper();

@@ -61,9 +61,10 @@ TADIFFile ParseADIF(const QString &Text, const QString &FileName);
 // stored contact in call, date, time, band and mode is not stored again. A record without STX
 // gets its band's next number; records may share a number on a band. Every contact is stored
 // through the contest's one writer, scored and marked by Log's rules as the entry line would.
-// A bad call, date (1990 to next year), time, number, frequency, locator, comment or operator,
-// or a number the band already holds, is shown naming the file, line, record and value, and
-// nothing is stored. The finished import
-// tells how many contacts it stored on which bands.
+// A COMMENT longer than the log's remarks keeps its first characters (RemarksToStore). A bad
+// call, date (1990 to next year), time, number, frequency, locator, comment (a control
+// character) or operator, or a number the band already holds, is shown naming the file, line,
+// record and value, and nothing is stored. The finished import tells how many contacts it
+// stored on which bands, and how many comments it shortened and the line of the first.
 TImportResult ImportADIF(const QString &FileName, TCustomLog &Log, const QStringList &ContestBands,
                          const TMessageFunction &Message = MessageDlg);

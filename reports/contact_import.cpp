@@ -242,6 +242,16 @@ QString StoredSummary(const QString &FileName, const std::vector<QString> &Bands
     return QStringLiteral("%1: %2 stored: %3.").arg(name, CountText(qsizetype(Bands.size())), BandCounts(Bands));
 }
 
+QString RemarksCutText(qsizetype Count, const QString &FirstWhere)
+{
+    if (Count == 0)
+        return QString();
+    return QStringLiteral("\n%1 longer than %2 characters %3 shortened to %2 (the first: %4).")
+        .arg(Count == 1 ? QStringLiteral("1 remark") : QStringLiteral("%1 remarks").arg(Count))
+        .arg(MaxRemarksLength)
+        .arg(Count == 1 ? QStringLiteral("was") : QStringLiteral("were"), FirstWhere);
+}
+
 QString ImportSummary(const QString &FileName, const std::vector<TImportedContact> &Stored,
                       const std::vector<TImportedContact> &Clashes)
 {
@@ -258,6 +268,16 @@ QString ImportSummary(const QString &FileName, const std::vector<TImportedContac
                     .arg(first.Call, first.Date.toString(QStringLiteral("dd.MM.yyyy")),
                          first.Time.toString(QStringLiteral("HH:mm")), first.Band);
     }
+    qsizetype cut = 0;
+    const TImportedContact *firstCut = nullptr;
+    for (const TImportedContact &contact : Stored)
+        if (contact.RemarksCut) {
+            ++cut;
+            if (!firstCut || contact.Line < firstCut->Line)
+                firstCut = &contact;
+        }
+    if (firstCut)
+        text += RemarksCutText(cut, QStringLiteral("line %1").arg(firstCut->Line));
     return text;
 }
 

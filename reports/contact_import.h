@@ -59,6 +59,7 @@ QTime TimeOfDigits(QStringView Hours, QStringView Minutes);
 struct TImportedContact : TContactRow {
     int Line = 0;  // where the contact starts in the file
     QString BandLabel;  // the band as the file names it, for the contacts that are left out
+    bool RemarksCut = false;  // the file's remark was longer than the log keeps (RemarksToStore)
 };
 
 // The most contacts an import takes from one file: far more than a contest log holds, and a
@@ -98,8 +99,13 @@ std::vector<TImportedContact> TakeOutClashes(TDatabase &Database, std::vector<TI
 // "<file>: <n> contacts stored: <k> on <band>, ..." for the bands of the stored contacts.
 QString StoredSummary(const QString &FileName, const std::vector<QString> &Bands);
 
+// What an import tells of the remarks it shortened (RemarksToStore): "\n<n> remarks longer than
+// 40 characters were shortened to 40 (the first: <where>)"; empty when Count is 0.
+QString RemarksCutText(qsizetype Count, const QString &FirstWhere);
+
 // What a finished import tells: "<file>: <n> contacts stored: <k> on <band>, ..." and, when
-// some contacts were already in the log, how many and the first of them.
+// some contacts were already in the log, how many and the first of them, and how many stored
+// remarks were shortened and the line of the first.
 QString ImportSummary(const QString &FileName, const std::vector<TImportedContact> &Stored,
                       const std::vector<TImportedContact> &Clashes);
 

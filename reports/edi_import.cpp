@@ -195,9 +195,9 @@ TImportedContact ReadContact(const QString &line, const QString &band, int centu
     // Calls are stored in capitals, as the entry line types them.
     contact.Call = next().toUpper();
     Require(IsCallText(contact.Call), field, "a call");
-    // A code is digits; one that is no number would store the contact without a mode.
+    // A code that is not a number is no mode code; an unknown number gives no mode.
     next();
-    Require(AllDigits(field), field, "a mode code");
+    Require(IsEdiModeCode(field), field, "a mode code");
     contact.Mode = EdiModeName(field);
     contact.SentRST = ReportOf(next());
     next();
@@ -438,12 +438,27 @@ void StoreContacts(TCustomLog &log, const QString &fileName, TEdiFile &file, boo
 
 }
 
+bool IsEdiModeCode(const QString &Code)
+{
+    const QString code = Code.trimmed();
+    const QStringView digits = code.startsWith(QLatin1Char('-')) || code.startsWith(QLatin1Char('+'))
+        ? QStringView(code).mid(1)
+        : QStringView(code);
+    return code.isEmpty()
+        || (!digits.isEmpty()
+            && std::all_of(digits.cbegin(), digits.cend(), [](QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); }));
+}
+
 QString EdiModeName(const QString &Code)
 {
-    if (Code.isEmpty())
+    const QString text = Code.trimmed();
+    if (text.isEmpty())
         return QStringLiteral("NONE");
+    if (!IsEdiModeCode(text))
+        return QString();
+    // A number too large for an int is far from 0 to 9.
     bool ok = false;
-    const int code = Code.toInt(&ok, 10);
+    const int code = text.toInt(&ok, 10);
     if (!ok)
         return QString();
     switch (code) {

@@ -6,8 +6,12 @@
 #include <functional>
 
 // The mode text of a mode code: "1" SSB, "2" CW, "3" S/C, "4" C/S, "5" AM, "6" FM, "7" RTTY,
-// "8" SSTV, "9" ATV; "0" and an empty code "NONE"; any other code an empty text.
+// "8" SSTV, "9" ATV; "0" and an empty or blank code "NONE"; any other code (10 or more, or
+// negative) an empty text, as is a code that is not a number (which the reader refuses).
 QString EdiModeName(const QString &Code);
+// Whether Code is one EdiModeName reads: empty or blank, or a whole number with or without a
+// sign ("2", "-1", "10"; never "X" or "2a").
+bool IsEdiModeCode(const QString &Code);
 
 // Head := the text before the first ";", Text := the text after it. Without a ";" Head becomes
 // empty and Text stays whole.

@@ -182,6 +182,8 @@ TImportResult ImportFromTropolog(const QString &TableFileName, TCustomLog &Log, 
 
         // Every row as the entry line would store it, before anything is written.
         std::vector<QString> bands;
+        int remarksCut = 0;
+        int firstCutRow = 0;
         {
             TQuery rows(Database, QStringLiteral("SELECT Date, Time, Band, Call, Received_WWL,"
                                                  " Sent_QSO_number, typeof(Sent_QSO_number),"
@@ -193,9 +195,12 @@ TImportResult ImportFromTropolog(const QString &TableFileName, TCustomLog &Log, 
             int row = 0;
             while (rows.Next()) {
                 ++row;
-                // Calls in capitals, as the exports check them: an earlier version stored some
-                // in lower case.
+                // Calls, locators, modes and operators in capitals, as the entry line and the
+                // imports store them: an earlier version stored some in lower case.
                 const QString call = rows.Text(3).toUpper();
+                const QString locator = rows.Text(4).toUpper();
+                const QString mode = rows.Text(15).toUpper();
+                const QString op = rows.Text(21).toUpper();
                 const auto fail = [&](const QString &what, const QString &value) {
                     throw EImportError(QStringLiteral("%1, row %2 (%3): %4 '%5'")
                                            .arg(name)
@@ -216,19 +221,25 @@ TImportResult ImportFromTropolog(const QString &TableFileName, TCustomLog &Log, 
                     fail(QStringLiteral("not a band of this program"), band);
                 if (!IsCallText(call))
                     fail(QStringLiteral("not a call"), call);
-                if (!IsModeText(rows.Text(15)))
-                    fail(QStringLiteral("not a mode"), rows.Text(15));
+                if (!IsModeText(mode))
+                    fail(QStringLiteral("not a mode"), mode);
                 for (const int report : {16, 17})
                     if (!rows.Text(report).isEmpty() && !IsReportText(rows.Text(report)))
                         fail(QStringLiteral("not a report"), rows.Text(report));
                 if (!IsExchangeText(rows.Text(18)))
                     fail(QStringLiteral("not an exchange"), rows.Text(18));
-                if (!IsRemarksText(rows.Text(19)))
+                // Remarks are free text: a longer one is shortened, as every import does.
+                if (IsRemarksCut(rows.Text(19))) {
+                    if (remarksCut == 0)
+                        firstCutRow = row;
+                    ++remarksCut;
+                }
+                if (!IsRemarksText(RemarksToStore(rows.Text(19))))
                     fail(QStringLiteral("not a remark"), rows.Text(19));
                 if (!IsFreqText(rows.Text(20)))
                     fail(QStringLiteral("not a frequency"), rows.Text(20));
-                if (!IsLocatorText(rows.Text(4)))
-                    fail(QStringLiteral("not a locator"), rows.Text(4));
+                if (!IsLocatorText(locator))
+                    fail(QStringLiteral("not a locator"), locator);
                 if (!IsNumberIn(rows, 5, 0, MaxNumber, false) || !IsSentNumber(rows.Text(5).toLongLong()))
                     fail(QStringLiteral("not a sent number"), rows.Text(5));
                 if (!IsNumberIn(rows, 7, 0, MaxNumber, true))
@@ -239,8 +250,8 @@ TImportResult ImportFromTropolog(const QString &TableFileName, TCustomLog &Log, 
                     fail(QStringLiteral("not a distance"), rows.Text(11));
                 if (!IsNumberIn(rows, 13, -1, 361, true))
                     fail(QStringLiteral("not a bearing"), rows.Text(13));
-                if (!IsOperatorText(rows.Text(21)))
-                    fail(QStringLiteral("not an operator"), rows.Text(21));
+                if (!IsOperatorText(op))
+                    fail(QStringLiteral("not an operator"), op);
                 bands.push_back(band);
             }
         }
@@ -268,15 +279,15 @@ TImportResult ImportFromTropolog(const QString &TableFileName, TCustomLog &Log, 
                 row.Freq = rows.Text(QStringLiteral("Freq"));
                 row.SentNumber = rows.Int(QStringLiteral("Sent_QSO_number"));
                 row.Call = rows.Text(QStringLiteral("Call")).toUpper();
-                row.Mode = rows.Text(QStringLiteral("Mode"));
+                row.Mode = rows.Text(QStringLiteral("Mode")).toUpper();
                 row.SentRST = rows.Text(QStringLiteral("Sent_RST"));
                 row.ReceivedRST = rows.Text(QStringLiteral("Received_RST"));
                 if (!rows.IsNull(QStringLiteral("Received_QSO_number")))
                     row.ReceivedNumber = rows.Int(QStringLiteral("Received_QSO_number"));
                 row.ReceivedExchange = rows.Text(QStringLiteral("Received_Exchange"));
-                row.ReceivedWWL = rows.Text(QStringLiteral("Received_WWL"));
-                row.Remarks = rows.Text(QStringLiteral("Remarks"));
-                row.Operator = rows.Text(QStringLiteral("Operator"));
+                row.ReceivedWWL = rows.Text(QStringLiteral("Received_WWL")).toUpper();
+                row.Remarks = RemarksToStore(rows.Text(QStringLiteral("Remarks")));
+                row.Operator = rows.Text(QStringLiteral("Operator")).toUpper();
                 row.SentQSL = rows.Text(QStringLiteral("Sent_QSL"));
                 row.ReceivedQSL = rows.Text(QStringLiteral("Received_QSL"));
                 row.LastUpdated = rows.Text(QStringLiteral("Last_updated"));
@@ -292,7 +303,8 @@ TImportResult ImportFromTropolog(const QString &TableFileName, TCustomLog &Log, 
         writer.Finish();
         transaction.Commit();
         result = TImportResult::Imported;
-        Message(StoredSummary(TableFileName, bands), mtInformation, mbOK);
+        Message(StoredSummary(TableFileName, bands) + RemarksCutText(remarksCut, QStringLiteral("row %1").arg(firstCutRow)),
+                mtInformation, mbOK);
     } catch (const EImportError &error) {
         Message(error.Message(), mtError, mbOK);
     } catch (const EDatabaseError &) {

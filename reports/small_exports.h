@@ -40,8 +40,10 @@ constexpr int MaxTropologImportRows = 100000;
 // many contacts it stored on which bands. The rows keep their fields; their points and marks
 // are given by Log's rules as the entry line gives them (a row the other log left unclaimed,
 // 0 points without "D", stays unclaimed). Every row is checked first (date from 1990 to next
-// year, time, band, call in capitals, locator, numbers, operator, as the entry line stores
-// them); calls an earlier version stored in lower case are stored in capitals. Refused with a message naming the file,
+// year, time, band, call, locator, mode, numbers, operator, as the entry line stores them);
+// calls, locators, modes and operators an earlier version stored in lower case are checked and
+// stored in capitals, and a remark longer than the log keeps is shortened (RemarksToStore) and
+// counted in the summary with the row of the first. Refused with a message naming the file,
 // nothing copied, when the file holds no contest table of this layout (a view is none), more
 // than MaxTropologImportRows rows or no row, a row that does not pass, a row whose band and
 // number are already taken (naming the first such contact), or when it cannot be read ("the

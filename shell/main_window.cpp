@@ -1,4 +1,5 @@
 #include "shell/main_window.h"
+#include "core/contact_checks.h"
 #include "platform/audio_engine.h"
 #include "platform/audio_mixer.h"
 #include "platform/wave_file.h"
@@ -710,11 +711,20 @@ void T_Tropolog::LoadContest()
     // only for a station that never kept any).
     const std::optional<TContestState> own = ReadStationState(*MainIni, ContestIni->FileName());
     TContestState state = own ? *own : ReadContestState(*ContestIni);
+    QString operatorIni = own ? MainIni->FileName() : ContestIni->FileName();
     if (!own)
         if (const std::optional<TStationLast> last = ReadStationLast(*MainIni)) {
             state.ActiveOperator = last->Operator;
             state.ActiveMode = qMax(LogForm->Mode->findText(last->Mode), 0);
+            operatorIni = MainIni->FileName();
         }
+    // An operator the contact rows cannot hold is not used: the one typed next is.
+    if (const QString fault = OperatorFault(state.ActiveOperator); !fault.isEmpty()) {
+        ShowNotice(QStringLiteral("The operator read from %1 is not used: %2. Set the operator with OPON.")
+                       .arg(QDir::toNativeSeparators(operatorIni), fault),
+                   mtWarning);
+        state.ActiveOperator.clear();
+    }
     SetActiveOperator(state.ActiveOperator);
     LogForm->EntryMode = 2;
     SelectIndex(LogForm->Band, state.ActiveBand);

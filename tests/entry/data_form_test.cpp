@@ -192,6 +192,8 @@ TEST_F(DataFormTest, TheCloseCheckRefusesWithARedCaptionAndTheFocus)
         {"transverter offset not a number", [](T_DataForm &f) { f.BandFrames[3]->OscilatorFrequency->setText(QStringLiteral("116 MHz")); },
          [](T_DataForm &f) { return f.BandFrames[3]->LblTransverterOscFreq; },
          [](T_DataForm &f) { return (QWidget *)f.BandFrames[3]->OscilatorFrequency; }, 2},
+        {"operator of 17 characters", [](T_DataForm &f) { f.OperatorRows[4]->Edit->SetText(QStringLiteral("S51ABC/S52XYZ/S53")); },
+         [](T_DataForm &f) { return f.LblOperatorRefused; }, [](T_DataForm &f) { return (QWidget *)f.OperatorRows[4]->Edit; }, 3},
     };
     for (const TCase &c : cases) {
         SCOPED_TRACE(c.Name);
@@ -216,6 +218,29 @@ TEST_F(DataFormTest, TheCloseCheckRefusesWithARedCaptionAndTheFocus)
         EXPECT_EQ(f.Data(), before);
         f.hide();
     }
+}
+
+// The operators keep the contest table's operator rule: a row of more than 14 characters is
+// refused in the dialog, naming the row; 14 characters are taken.
+TEST_F(DataFormTest, AnOperatorLongerThanTheTableHoldsIsRefusedInTheDialog)
+{
+    T_DataForm f;
+    Fill(f);
+    f.show();
+    ASSERT_FALSE(f.LblOperatorRefused->isVisible());
+    QTest::keyClicks(f.OperatorRows[6]->Edit, QStringLiteral("s51abc/s52xyz/s53"));
+    f.accept();
+    EXPECT_TRUE(f.isVisible());
+    EXPECT_TRUE(f.LblOperatorRefused->isVisible());
+    EXPECT_EQ(f.LblOperatorRefused->text(),
+              QStringLiteral("Op. 7: 'S51ABC/S52XYZ/S53' has 17 characters, an operator at most 14."));
+    EXPECT_EQ(f.focusWidget(), f.OperatorRows[6]->Edit);
+
+    f.OperatorRows[6]->Edit->SetText(QStringLiteral("S51ABC/S52XY/P"));
+    f.accept();
+    EXPECT_FALSE(f.isVisible());
+    EXPECT_FALSE(f.LblOperatorRefused->isVisible());
+    EXPECT_EQ(f.Data().Header.Operators[6].Name, QStringLiteral("S51ABC/S52XY/P"));
 }
 
 TEST_F(DataFormTest, TheLicenceYearIsHiddenAndUncheckedOutsideKVP)

@@ -227,6 +227,57 @@ TEST_F(SmallDialogsEntryTest, OperatorOfOponIsStoredWithTheNextContact)
     EXPECT_EQ(Cell(2, QStringLiteral("Operator")), QStringLiteral("S51OP"));
 }
 
+// An operator longer than the table's Operator column holds is not set: the dialog closes with
+// the operator it had, the entry line says why, and the next contact keeps that operator.
+TEST_F(SmallDialogsEntryTest, OperatorTooLongForTheTableIsRefusedOnTheEntryLine)
+{
+    OperatorForm->Operator->SetText(QStringLiteral("S51OP"));
+    const struct {
+        const char *typed;
+        const char *told;
+    } cases[] = {
+        {"s51abc/s52xyz/s53", "Operator not set: 'S51ABC/S52XYZ/S53' has 17 characters, an operator at most 14; "
+                              "the operator stays 'S51OP'."},
+        {"s51abc/s52xyz/p1", "Operator not set: 'S51ABC/S52XYZ/P1' has 16 characters, an operator at most 14; "
+                             "the operator stays 'S51OP'."},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.typed);
+        Window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(Window));
+        WhenModal([&c] {
+            OperatorForm->Operator->clear();
+            Type(OperatorForm->Operator, QString::fromLatin1(c.typed));
+            QTest::keyClick(OperatorForm->Operator, Qt::Key_Return);
+        });
+        TypeInto(Form->Call, QStringLiteral("OPON\r"));
+        EXPECT_EQ(OperatorForm->Operator->text(), QStringLiteral("S51OP"));
+        EXPECT_FALSE(OperatorForm->isVisible());
+        EXPECT_EQ(Form->StatusText(), QString::fromLatin1(c.told));
+        EXPECT_EQ(Form->Call->text(), QString());
+    }
+    Window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(Window));
+    EnterContact(QStringLiteral("S51AA"), QStringLiteral("1"), QStringLiteral("JN76PO"));
+    ASSERT_EQ(RowCount(), 1);
+    EXPECT_EQ(Cell(1, QStringLiteral("Operator")), QStringLiteral("S51OP"));
+
+    // 14 characters, the most the column holds, are set.
+    WhenModal([] {
+        OperatorForm->Operator->clear();
+        Type(OperatorForm->Operator, QStringLiteral("s51abc/s52xy/p"));
+        QTest::keyClick(OperatorForm->Operator, Qt::Key_Return);
+    });
+    TypeInto(Form->Call, QStringLiteral("OPON\r"));
+    EXPECT_EQ(OperatorForm->Operator->text(), QStringLiteral("S51ABC/S52XY/P"));
+    EXPECT_TRUE(OperatorForm->Refusal().isEmpty());
+    Window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(Window));
+    EnterContact(QStringLiteral("S52BB"), QStringLiteral("2"), QStringLiteral("JN76PO"));
+    ASSERT_EQ(RowCount(), 2);
+    EXPECT_EQ(Cell(2, QStringLiteral("Operator")), QStringLiteral("S51ABC/S52XY/P"));
+}
+
 TEST_F(SmallDialogsEntryTest, DateAndTimeWordsOpenTheDialog)
 {
     WhenModal([] {

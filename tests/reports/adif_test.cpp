@@ -363,9 +363,6 @@ TEST_F(Adif, RefusedImportsChangeNothing)
          "QSO_DATE is not a date from 1990 to {last} '19891231'"},
         {"year 9999", "<CALL:4>S53A<QSO_DATE:8>99990504<TIME_ON:4>1500<BAND:2>2m<eor>",
          "QSO_DATE is not a date from 1990 to {last} '99990504'"},
-        {"comment of 41 characters",
-         "<CALL:4>S53A<QSO_DATE:8>20240504<TIME_ON:4>1500<BAND:2>2m<COMMENT:41>" + QByteArray(41, 'c') + "<eor>",
-         "COMMENT is longer than 40 characters 'ccccccccccccccccccccccccccccccccccccccccc'"},
         {"operator with NUL", "<CALL:4>S53A<QSO_DATE:8>20240504<TIME_ON:4>1500<BAND:2>2m<OPERATOR:5>S5" + QByteArray(1, '\0')
                                   + "OP<eor>",
          "OPERATOR is not an operator 'S5?OP'"},
@@ -418,6 +415,39 @@ TEST_F(Adif, ValuesAtTheirLimitsAreTaken)
               QStringList({"S52B|1990-01-01|00:00||||1|||" + QString(40, QLatin1Char('c')) + "|S51ABCDEFGH/PP",
                            QStringLiteral("S53C|%1-12-31|00:00||||2||||").arg(LastContactYear()),
                            "S51ABCDEFGH/PP|2024-05-04|23:59|C4FM/X|59a|11s|32767|32767|JN76||"}));
+}
+
+// A comment is free text of any length: the log keeps its first 40 characters, stores every
+// contact and says how many comments it shortened and the line of the first.
+TEST_F(Adif, LongCommentsAreShortened)
+{
+    MakeLog(ckReg1Test);
+    const QByteArray comment = "OP: Simon, RIG: FT-817, ANT: Slim-G, PWR: 5 W.";
+    ASSERT_EQ(comment.size(), 46);
+    const QString path = WriteFile(QStringLiteral("long.adi"),
+        "<EOH>\r\n" + Record("S51A", "1500", "<BAND:2>2m<COMMENT:8>portable")
+            + Record("S52B", "1501", "<BAND:2>2m<COMMENT:46>" + comment));
+    TScopedMessageCapture capture;
+    ASSERT_EQ(Import(path, capture), TImportResult::Imported) << capture.Texts().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(capture.Texts(),
+              QStringList{QStringLiteral("long.adi: 2 contacts stored: 2 on 144 MHz.\n1 remark longer than 40 characters "
+                                         "was shortened to 40 (the first: line 3).")});
+    EXPECT_EQ(Columns(*Db, "Call, Remarks", 2),
+              QStringList({QStringLiteral("S51A|portable"), QStringLiteral("S52B|") + QString::fromLatin1(comment.left(40))}));
+
+    // Of several, the summary counts them all and names the first; 41 characters are cut too.
+    auto other = EmptyContest();
+    const QString more = WriteFile(QStringLiteral("more.adi"),
+        "<EOH>\r\n" + Record("S53C", "1502", "<BAND:2>2m<COMMENT:40>" + QByteArray(40, 'c'))
+            + Record("S54D", "1503", "<BAND:2>2m<COMMENT:41>" + QByteArray(41, 'd'))
+            + Record("S55E", "1504", "<BAND:2>2m<COMMENT:95>" + QByteArray(95, 'e')));
+    capture.Clear();
+    ASSERT_EQ(ImportADIF(more, *other->Log, ContestBands(), MessageDlg), TImportResult::Imported);
+    EXPECT_EQ(capture.Texts(),
+              QStringList{QStringLiteral("more.adi: 3 contacts stored: 3 on 144 MHz.\n2 remarks longer than 40 "
+                                         "characters were shortened to 40 (the first: line 3).")});
+    EXPECT_EQ(Columns(*other->Db, "Remarks", 1),
+              QStringList({QString(40, QLatin1Char('c')), QString(40, QLatin1Char('d')), QString(40, QLatin1Char('e'))}));
 }
 
 // Squares of 8 and 10 characters are kept to their subsquare, as the log holds locators.

@@ -4,6 +4,7 @@
 #include "edi_fixture.h"
 #include "core/contact_checks.h"
 #include "core/locator.h"
+#include "reports/adif.h"
 #include "reports/contact_import.h"
 #include "test_support.h"
 #include <QDir>
@@ -70,7 +71,8 @@ TEST(EdiModeName, CodesAndTheirModeTexts)
         const char *mode;
     } cases[] = {
         {"1", "SSB"}, {"2", "CW"},   {"3", "S/C"}, {"4", "C/S"}, {"5", "AM"}, {"6", "FM"}, {"7", "RTTY"},
-        {"8", "SSTV"}, {"9", "ATV"}, {"0", "NONE"}, {"", "NONE"}, {"10", ""}, {"-1", ""}, {"X", ""},
+        {"8", "SSTV"}, {"9", "ATV"}, {"0", "NONE"}, {"", "NONE"}, {" ", "NONE"}, {"10", ""}, {"12", ""},
+        {"-1", ""},    {"99999999999", ""}, {"X", ""},
     };
     for (const auto &c : cases)
         EXPECT_EQ(EdiModeName(QString::fromLatin1(c.code)), QString::fromLatin1(c.mode)) << c.code;
@@ -210,6 +212,40 @@ TEST_F(EdiImport, ContactFieldsAndTheirScoring)
     EXPECT_EQ(Cell(QStringLiteral("144 MHz"), 7, QStringLiteral("Call")), QStringLiteral("S56X"));
     EXPECT_EQ(Points(7), 0);
     EXPECT_EQ(Cell(QStringLiteral("144 MHz"), 7, QStringLiteral("Received_QSO_number")), QStringLiteral("0"));
+}
+
+// A code of 10 or more, or a negative one, gives no mode, and a blank code reads as NONE; such
+// contacts leave the program again: the EDI export writes code 0, the ADIF export no mode.
+TEST_F(EdiImport, CodesOutsideTheTableGiveNoModeAndLeaveAgain)
+{
+    MakeLog(ckReg1Test);
+    const QString path = WriteEdi(QStringLiteral("codes.edi"),
+                                  MinimalEdi({QStringLiteral("240504;1405;S51A;-1;59;001;59;001;;JN76PO;1;;;;"),
+                                              QStringLiteral("240504;1406;S52B;10;59;002;59;002;;JN76PO;1;;;;"),
+                                              QStringLiteral("240504;1407;S53C; ;59;003;59;003;;JN76PO;1;;;;")}));
+    TContestHeader header;
+    EXPECT_EQ(Import(path, header, true), QStringList());
+    const QString band = QStringLiteral("144 MHz");
+    EXPECT_EQ(Cell(band, 1, QStringLiteral("Mode")), QStringLiteral("NULL"));
+    EXPECT_EQ(Cell(band, 2, QStringLiteral("Mode")), QStringLiteral("NULL"));
+    EXPECT_EQ(Cell(band, 3, QStringLiteral("Mode")), QStringLiteral("NONE"));
+    EXPECT_GT(Points(1), 0);
+
+    const QStringList lines = Export(header, BandIndexOf(band), QStringLiteral("again.edi"));
+    EXPECT_TRUE(lines.contains(QStringLiteral("240504;1405;S51A;0;59;001;59;001;;JN76PO;%1;;;;").arg(Points(1))))
+        << lines.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(lines.contains(QStringLiteral("240504;1406;S52B;0;59;002;59;002;;JN76PO;%1;;;;").arg(Points(2))))
+        << lines.join(QLatin1Char('\n')).toStdString();
+
+    TScopedMessageCapture capture;
+    const QString adif = TempFile(QStringLiteral("again.adi"));
+    ASSERT_TRUE(ExportLogADIF(*Log, adif));
+    EXPECT_TRUE(capture.Messages().isEmpty()) << capture.Texts().join(QLatin1Char('\n')).toStdString();
+    const QStringList rows = Dump();
+    Exec("DELETE FROM %1");
+    ASSERT_EQ(ImportADIF(adif, *Log, {band}, MessageDlg), TImportResult::Imported)
+        << capture.Texts().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(Dump(), rows);
 }
 
 // Calls, locators and report letters are stored as the entry line types them, so a typed call
@@ -431,9 +467,10 @@ TEST_F(EdiImport, BadContactLineKeepsTheStoredContacts)
         {"4 0504;1405;S53X;1;59;003;59;001;;JN76PO;1;;;;", "'4 0504' is not a valid date"},
         {"2405041;1405;S53X;1;59;003;59;001;;JN76PO;1;;;;", "'2405041' is not a valid date"},
         {"24054;1405;S53X;1;59;003;59;001;;JN76PO;1;;;;", "'24054' is not a valid date"},
-        // A mode code is digits: "X" would store the contact without a mode.
+        // A mode code is a number: "X" is none.
         {"240504;1405;S53X;X;59;003;59;001;;JN76PO;1;;;;", "'X' is not a mode code"},
-        {"240504;1405;S53X;-1;59;003;59;001;;JN76PO;1;;;;", "'-1' is not a mode code"},
+        {"240504;1405;S53X;2a;59;003;59;001;;JN76PO;1;;;;", "'2a' is not a mode code"},
+        {"240504;1405;S53X;-;59;003;59;001;;JN76PO;1;;;;", "'-' is not a mode code"},
         {"240504;1405;S53X;1;59;3a;59;001;;JN76PO;1;;;;", "'3a' is not a valid integer value"},
         {"240504;1405;S53X;1;59;003;59;one;;JN76PO;1;;;;", "'one' is not a valid integer value"},
         // A number holds digits only: a sign is refused, so "-1" can never be written back as "0-1".

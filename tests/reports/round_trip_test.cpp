@@ -5,6 +5,7 @@
 // locator or frequency, which the contact doors' test covers.
 #include "export_fixture.h"
 #include "reports/adif.h"
+#include "reports/small_exports.h"
 
 namespace {
 
@@ -117,5 +118,37 @@ TEST_F(RoundTrip, OurOwnFilesImportBackWhole)
                 << band.toStdString() << capture.Texts().join(QLatin1Char('\n')).toStdString();
         }
         EXPECT_EQ(Rows(*edi->Db, Carried), entered);
+    }
+}
+
+// A table logged under an operator of 14 characters, the most the Operator column holds, comes
+// back equal through ADIF and through "Import from Tropolog".
+TEST_F(RoundTrip, OperatorOfFourteenCharactersComesBack)
+{
+    EnterContest();
+    const QString op = QStringLiteral("S51ABC/S52XY/P");
+    ASSERT_EQ(op.size(), 14);
+    TQuery update(*Db, QStringLiteral("UPDATE %1 SET Operator=:Operator").arg(ContestTableName));
+    update.BindText(QStringLiteral("Operator"), op);
+    update.Exec();
+    const QString withOperator = Carried + QStringLiteral(", Freq, Remarks, Operator");
+    const QStringList logged = Rows(*Db, withOperator);
+    ASSERT_EQ(Rows(*Db, QStringLiteral("Operator")), QStringList(logged.size(), op));
+
+    TScopedMessageCapture capture;
+    ASSERT_TRUE(ExportLogADIF(*Log, TempFile(QStringLiteral("op.adi"))));
+    {
+        SCOPED_TRACE("ADIF");
+        auto adif = EmptyContest();
+        ASSERT_EQ(ImportADIF(TempFile(QStringLiteral("op.adi")), *adif->Log, Bands), TImportResult::Imported)
+            << capture.Texts().join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(Rows(*adif->Db, withOperator), logged);
+    }
+    {
+        SCOPED_TRACE("Import from Tropolog");
+        auto table = EmptyContest();
+        ASSERT_EQ(ImportFromTropolog(FileName, *table->Log), TImportResult::Imported)
+            << capture.Texts().join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(Rows(*table->Db, withOperator), logged);
     }
 }

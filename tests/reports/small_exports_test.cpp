@@ -163,27 +163,57 @@ TEST_F(ImportTropolog, CopiesEveryRowScoredByTheContest)
     EXPECT_EQ(ImportFromTropolog(other, *Log), TImportResult::Failed);  // now every number is taken
 }
 
-// A table whose calls an earlier version stored in lower case comes in with its calls in
-// capitals, as the exports write them.
+// A table whose calls, locators, modes and operators an earlier version stored in lower case
+// comes in with them in capitals, as the entry line and the other imports store them.
 TEST_F(ImportTropolog, LowerCaseCallsAreStoredInCapitals)
 {
     MakeExportContest();
     const QString other = OtherContest(QStringLiteral("Lower.dat"));
     {
         auto db = OpenLogTable(other);
-        db->Exec(QStringLiteral("UPDATE %1 SET Call=lower(Call), BaseCall=lower(BaseCall)").arg(ContestTableName));
+        db->Exec(QStringLiteral("UPDATE %1 SET Call=lower(Call), BaseCall=lower(BaseCall), Received_WWL=lower(Received_WWL),"
+                                " Mode=lower(Mode), Operator='s51op/p'")
+                     .arg(ContestTableName));
     }
     TScopedMessageCapture capture;
     ASSERT_EQ(ImportFromTropolog(other, *Log), TImportResult::Imported) << capture.Texts().join('\n').toStdString();
     EXPECT_EQ(capture.Texts(), QStringList{QStringLiteral("Lower.dat: 3 contacts stored: 2 on 432 MHz, 1 on 2,3 GHz.")});
-    TQuery rows(*Db, QStringLiteral("SELECT Call || '/' || BaseCall FROM %1 WHERE Call IN ('S52Q','OK2Z')"
-                                    " ORDER BY Band, Sent_QSO_number")
+    TQuery rows(*Db, QStringLiteral("SELECT Call || '/' || BaseCall, Received_WWL, Mode, Operator FROM %1"
+                                    " WHERE Call IN ('S52Q','OK2Z') ORDER BY Band, Sent_QSO_number")
                          .arg(ContestTableName));
     QStringList calls;
     while (rows.Next())
-        calls << rows.Text(0);
-    EXPECT_EQ(calls, QStringList({"OK2Z/OK2Z", "S52Q/S52Q", "S52Q/S52Q"}));
+        calls << RowText(rows, 4);
+    EXPECT_EQ(calls, QStringList({"OK2Z/OK2Z|JN89AA|CW|S51OP/P", "S52Q/S52Q|JN76HD|SSB|S51OP/P",
+                                  "S52Q/S52Q|JN76HD|SSB|S51OP/P"}));
     EXPECT_EQ(Figures(QStringLiteral("S52Q")).value(1).section(QLatin1Char('|'), 3), QStringLiteral("D"));
+}
+
+// Remarks are free text: a longer one is shortened to what the log keeps, and the summary says
+// how many were and the row of the first.
+TEST_F(ImportTropolog, LongRemarksAreShortened)
+{
+    MakeExportContest();
+    const QString other = OtherContest(QStringLiteral("Long.dat"));
+    const QString remark = QStringLiteral("George, N. Norfolk, IC-7600, Sure 444 mic, W2IHY EQ Plus");
+    {
+        auto db = OpenLogTable(other);
+        TQuery update(*db, QStringLiteral("UPDATE %1 SET Remarks=:Remarks WHERE Sent_QSO_number>=6 OR Call='OK2Z'")
+                               .arg(ContestTableName));
+        update.BindText(QStringLiteral("Remarks"), remark);
+        update.Exec();
+    }
+    TScopedMessageCapture capture;
+    ASSERT_EQ(ImportFromTropolog(other, *Log), TImportResult::Imported) << capture.Texts().join('\n').toStdString();
+    EXPECT_EQ(capture.Texts(), QStringList{QStringLiteral("Long.dat: 3 contacts stored: 2 on 432 MHz, 1 on 2,3 GHz.\n"
+                                                          "2 remarks longer than 40 characters were shortened to 40 "
+                                                          "(the first: row 2).")});
+    TQuery rows(*Db, QStringLiteral("SELECT Call, Remarks FROM %1 WHERE Call IN ('S52Q','OK2Z') ORDER BY Band, Sent_QSO_number")
+                         .arg(ContestTableName));
+    QStringList remarks;
+    while (rows.Next())
+        remarks << RowText(rows, 2);
+    EXPECT_EQ(remarks, QStringList({"OK2Z|" + remark.left(40), QStringLiteral("S52Q|from the hill"), "S52Q|" + remark.left(40)}));
 }
 
 // Each refused file names itself and leaves the table as it was: a taken number, a table of
@@ -271,8 +301,7 @@ TEST_F(ImportTropolog, RefusedFilesChangeNothing)
         {"sent report", badRow("Sent.dat", "Sent_RST='5;9'"), "Sent.dat, row 3 (OK2Z): not a report '5;9'"},
         {"received report", badRow("Report.dat", "Received_RST='001'"), "Report.dat, row 3 (OK2Z): not a report '001'"},
         {"exchange", badRow("Exchange.dat", "Received_Exchange='A;B'"), "Exchange.dat, row 3 (OK2Z): not an exchange 'A;B'"},
-        {"remarks", badRow("Remarks.dat", "Remarks='" + QByteArray(41, 'r') + "'"),
-         "Remarks.dat, row 3 (OK2Z): not a remark 'rrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrr'"},
+        {"remarks", badRow("Remarks.dat", "Remarks='r' || char(9) || 'r'"), "Remarks.dat, row 3 (OK2Z): not a remark 'r?r'"},
         {"frequency", badRow("Freq.dat", "Freq='144,3'"), "Freq.dat, row 3 (OK2Z): not a frequency '144,3'"},
     };
     const QStringList before = Dump();

@@ -190,6 +190,46 @@ TEST_F(StationStateTest, OpeningAnotherContestAndComingBackKeepsEachContestsOper
     EXPECT_TRUE(messages.Texts().isEmpty()) << messages.Texts().join(QLatin1Char('|')).toStdString();
 }
 
+// An operator the table's Operator column cannot hold, read from the contest file at its
+// opening, is not used: the station is told and logs without one until it sets its own.
+TEST_F(StationStateTest, AnOperatorTooLongForTheTableIsNotTakenFromTheContestFile)
+{
+    TScopedMessageCapture messages;
+    const QString vhf = File(QStringLiteral("Long.vhf"));
+    StartProgram();
+    ASSERT_TRUE(NewContestWith(vhf, {.Name = QStringLiteral("Long")}));
+    StopProgram();
+    {
+        TIniFile ini(vhf);
+        ASSERT_TRUE(ini.WriteString(QStringLiteral("Program"), QStringLiteral("ActiveOperator"),
+                                    QStringLiteral("S51ABC/S52XYZ/S53")));
+    }
+
+    // A station that never kept a state takes the contest file's.
+    QTemporaryDir newcomer;
+    ASSERT_TRUE(newcomer.isValid());
+    ASSERT_TRUE(PutCountryTable(newcomer.path()));
+    LoopbackOnlyNetwork(newcomer.path());
+    qputenv("TROPOLOG_HOME", QFile::encodeName(newcomer.path()));
+    StartProgram();
+    ASSERT_TRUE(MainWindow->OpenContest(vhf));
+    EXPECT_EQ(MainWindow->ActiveOperator(), QString());
+    const QString told = QStringLiteral("The operator read from %1 is not used: 'S51ABC/S52XYZ/S53' has 17 characters, "
+                                        "an operator at most 14. Set the operator with OPON.")
+                             .arg(QDir::toNativeSeparators(vhf));
+    EXPECT_EQ(LogForm->StatusText(), told);
+    EXPECT_TRUE(messages.Texts().isEmpty()) << messages.Texts().join(QLatin1Char('|')).toStdString();
+    EnterContact(QStringLiteral("S57AB"), QStringLiteral("5"), QStringLiteral("JN86AA"));
+    EXPECT_EQ(StoredOperatorAndMode(QStringLiteral("S57AB")), QStringLiteral("|SSB"));
+    StopProgram();
+    // The station's own state now holds no operator: the next opening tells nothing.
+    messages.Clear();
+    StartProgram();
+    ASSERT_TRUE(MainWindow->ContestOpen);
+    EXPECT_EQ(MainWindow->ActiveOperator(), QString());
+    EXPECT_NE(LogForm->StatusText(), told);
+}
+
 // The program as the parent test runs it: the contest opened, band, operator and mode changed,
 // then it waits to be killed.
 TEST(KilledStationChild, ChangesBandModeAndOperatorAndWaits)

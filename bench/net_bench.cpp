@@ -5,8 +5,10 @@
 // through the link holder's session into the store, an open band map and the LAN, with the
 // cost per spot over the first and the last 500 (it must not grow with the tables); the memory
 // a flood of 100,000 cluster spots or 50,000 chat lines leaves, beside what the first
-// bound's worth of them took. Goals: under 0.2 ms a spot, under 10 ms a refresh, a flood
-// holding no more than its first bound's worth.
+// bound's worth of them took; the station network's frame splitter on a datagram of 1,000 and
+// of 10,000 frames, beside a plain count of the frame ends in the same text. Goals: under
+// 0.2 ms a spot, under 10 ms a refresh, a flood holding no more than its first bound's worth,
+// the splitter's cost per frame the same at 10,000 frames as at 1,000 (linear in the datagram).
 #include "bench_data.h"
 #include "core/contest_table.h"
 #include "core/contest_types.h"
@@ -336,5 +338,52 @@ void BM_ChatFloodMemory(benchmark::State &state)
     state.counters["MB_whole_flood"] = whole / double(state.iterations());
 }
 BENCHMARK(BM_ChatFloodMemory)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// One datagram of Count frames: "</TLG>" repeated (kind 0, as a flood sends it, each a text
+// for the chat) or whole frames "<TLG>n</TLG>" (kind 1), split by the network object with the
+// chat and frame handlers counting what reaches them. The cost per frame must not grow with
+// the count.
+QString DatagramOfFrames(int Count, bool Whole)
+{
+    QString text;
+    for (int i = 0; i < Count; ++i)
+        text += Whole ? QStringLiteral("<TLG>%1</TLG>").arg(i) : QStringLiteral("</TLG>");
+    return text;
+}
+
+void BM_SplitFramesOfADatagram(benchmark::State &state)
+{
+    const int count = int(state.range(0));
+    const QString text = DatagramOfFrames(count, state.range(1) != 0);
+    TNetworkCommunication network;
+    qint64 handed = 0;
+    network.OnChat = [&](QObject *, const QString &) { ++handed; };
+    network.OnMessage = [&](QObject *, const QString &) { ++handed; };
+    for (auto _ : state)
+        network.SplitFrames(QStringLiteral("192.168.1.7:6767"), text);
+    state.SetItemsProcessed(state.iterations() * count);
+    state.counters["handed_per_datagram"] = double(handed) / double(state.iterations());
+    state.counters["per_frame"] =
+        benchmark::Counter(double(count), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_SplitFramesOfADatagram)
+    ->ArgsProduct({{1000, 10000}, {0, 1}})
+    ->ArgNames({"frames", "whole"})
+    ->Unit(benchmark::kMicrosecond);
+
+void BM_BaselineCountFrameEnds(benchmark::State &state)
+{
+    const int count = int(state.range(0));
+    const QString text = DatagramOfFrames(count, state.range(1) != 0);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(text.count(QStringLiteral("</TLG>")));
+    state.SetItemsProcessed(state.iterations() * count);
+    state.counters["per_frame"] =
+        benchmark::Counter(double(count), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_BaselineCountFrameEnds)
+    ->ArgsProduct({{1000, 10000}, {0, 1}})
+    ->ArgNames({"frames", "whole"})
+    ->Unit(benchmark::kMicrosecond);
 
 }

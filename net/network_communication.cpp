@@ -1,9 +1,11 @@
 #include "net/network_communication.h"
+#include "platform/messages.h"
 #include "platform/text_file.h"
 #include <QNetworkDatagram>
 #include <QNetworkInterface>
 #include <QTimer>
 #include <QUdpSocket>
+#include <algorithm>
 #include <chrono>
 
 namespace {
@@ -65,6 +67,14 @@ TNetworkCommunication::TNetworkCommunication(QObject *Parent) : QObject(Parent)
             ReceiveDatagrams();
         } catch (...) {
             // Nothing a peer sends may escape into the event loop.
+        }
+    });
+    FNoticeTimer = new QTimer(this);
+    FNoticeTimer->setSingleShot(true);
+    connect(FNoticeTimer, &QTimer::timeout, this, [this] {
+        try {
+            TellDropped();
+        } catch (...) {
         }
     });
     FBufferTimer = new QTimer(this);
@@ -199,42 +209,54 @@ void TNetworkCommunication::SplitFrames(const QString &SenderKey, const QString 
     const qint64 now = Now();
     const THeldText held = FBuffers.value(SenderKey);
     DropBuffer(SenderKey);
-    QString buffer = held.Text + Text;
+    const QString buffer = held.Text + Text;
+    // One pass: the next "<TLG>" and "</TLG>" at or after the place reached are looked for
+    // only when the place has passed them.
     QList<QPair<bool, QString>> out;  // (frame, text) in arrival order
-    while (buffer.contains(FrameEnd)) {
-        const qsizetype start = buffer.indexOf(FrameStart);
-        if (start != 0) {
-            const QString before = start < 0 ? QString() : buffer.left(start);
-            if (start < 0) {
-                // "</TLG>" without a "<TLG>" before it: all of it is text.
-                const qsizetype end = buffer.indexOf(FrameEnd) + FrameEnd.size();
-                out.append({false, buffer.left(end)});
-                buffer.remove(0, end);
-                continue;
-            }
-            if (!before.isEmpty())
-                out.append({false, before});
-            buffer.remove(0, start);
+    qint64 overCap = 0;
+    const auto take = [&](bool IsFrame, qsizetype From, qsizetype To) {
+        if (out.size() < MaxPiecesPerDatagram)
+            out.append({IsFrame, buffer.mid(From, To - From)});
+        else
+            ++overCap;
+    };
+    qsizetype at = 0;
+    qsizetype start = buffer.indexOf(FrameStart);
+    qsizetype end = buffer.indexOf(FrameEnd);
+    while (end >= 0) {
+        if (start < 0) {
+            // "</TLG>" without a "<TLG>" before it: all of it is text.
+            take(false, at, end + FrameEnd.size());
+            at = end + FrameEnd.size();
+            end = buffer.indexOf(FrameEnd, at);
+            continue;
         }
-        const qsizetype end = buffer.indexOf(FrameEnd);
+        if (start > at) {
+            take(false, at, start);
+            at = start;
+        }
+        if (end < at)
+            end = buffer.indexOf(FrameEnd, at);
         if (end < 0)
             break;
-        const QString frame = buffer.left(end + FrameEnd.size());
-        buffer.remove(0, end + FrameEnd.size());
-        out.append({true, frame});
+        take(true, at, end + FrameEnd.size());
+        at = end + FrameEnd.size();
+        start = buffer.indexOf(FrameStart, at);
+        end = buffer.indexOf(FrameEnd, at);
     }
-    if (!buffer.isEmpty() && !buffer.contains(FrameStart)) {
-        out.append({false, buffer});
-        buffer.clear();
+    QString rest = buffer.mid(at);
+    if (!rest.isEmpty() && start < 0) {
+        take(false, at, buffer.size());
+        rest.clear();
     }
-    if (buffer.size() > MaxBufferedText)
-        buffer.clear();
-    if (!buffer.isEmpty()) {
+    if (rest.size() > MaxBufferedText)
+        rest.clear();
+    if (!rest.isEmpty()) {
         // A rest left after a frame or text went on is a new frame that starts waiting now.
-        const bool sameFrame = !held.Text.isEmpty() && out.isEmpty();
-        FBufferedTotal += buffer.size();
-        FBuffers.insert(SenderKey, sameFrame ? THeldText{buffer, held.Since, held.Order}
-                                             : THeldText{buffer, now, ++FHeldCount});
+        const bool sameFrame = !held.Text.isEmpty() && at == 0;
+        FBufferedTotal += rest.size();
+        FBuffers.insert(SenderKey, sameFrame ? THeldText{rest, held.Since, held.Order}
+                                             : THeldText{rest, now, ++FHeldCount});
         while (FBufferedTotal > MaxBufferedTotal || FBuffers.size() > MaxBufferedSenders) {
             auto oldest = FBuffers.cbegin();
             for (auto it = FBuffers.cbegin(); it != FBuffers.cend(); ++it)
@@ -246,8 +268,18 @@ void TNetworkCommunication::SplitFrames(const QString &SenderKey, const QString 
             FBufferTimer->start();
     }
 
+    qint64 chatsOverCap = 0;
     for (const auto &[isFrame, text] : out) {
         if (!isFrame) {
+            if (FChatsInSecond == 0 || now - FChatSecond >= 1000) {
+                FChatSecond = now;
+                FChatsInSecond = 0;
+            }
+            if (FChatsInSecond >= MaxChatPerSecond) {
+                ++chatsOverCap;
+                continue;
+            }
+            ++FChatsInSecond;
             if (OnChat)
                 OnChat(this, text);
             continue;
@@ -262,4 +294,36 @@ void TNetworkCommunication::SplitFrames(const QString &SenderKey, const QString 
         if (OnMessage)
             OnMessage(this, text);
     }
+    if (overCap > 0 || chatsOverCap > 0)
+        Dropped(overCap, chatsOverCap);
+}
+
+void TNetworkCommunication::Dropped(qint64 OfDatagrams, qint64 Chats)
+{
+    FDroppedCount += OfDatagrams + Chats;
+    FUntoldOfDatagrams += OfDatagrams;
+    FUntoldChats += Chats;
+    if (FNoticeTimer->isActive())
+        return;
+    // Told after the datagrams at hand, and at most once in DropNoticeIntervalMs.
+    const qint64 wait = FNoticeTold ? FLastNoticeMs + DropNoticeIntervalMs - Now() : 0;
+    FNoticeTimer->start(int(std::clamp<qint64>(wait, 0, DropNoticeIntervalMs)));
+}
+
+void TNetworkCommunication::TellDropped()
+{
+    QStringList parts;
+    if (FUntoldOfDatagrams > 0)
+        parts << QStringLiteral("%1 messages dropped (more than %2 in one datagram)")
+                     .arg(FUntoldOfDatagrams)
+                     .arg(MaxPiecesPerDatagram);
+    if (FUntoldChats > 0)
+        parts << QStringLiteral("%1 chat lines dropped (more than %2 in a second)").arg(FUntoldChats).arg(MaxChatPerSecond);
+    FUntoldOfDatagrams = 0;
+    FUntoldChats = 0;
+    if (parts.isEmpty())
+        return;
+    FNoticeTold = true;
+    FLastNoticeMs = Now();
+    ShowNotice(QStringLiteral("Station network: ") + parts.join(QStringLiteral(", ")) + QLatin1Char('.'));
 }

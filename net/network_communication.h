@@ -46,6 +46,13 @@ public:
     static constexpr int MaxBufferedSenders = 64;
     // An unfinished frame whose end has not come within this time is dropped.
     static constexpr int BufferLifetimeMs = 5000;
+    // At most this many frames and texts are handed on from one datagram (with what its sender
+    // left unfinished before it), and at most this many chat texts a second from all senders
+    // together; the others are dropped and counted, and a notice tells how many, at most once
+    // in DropNoticeIntervalMs.
+    static constexpr int MaxPiecesPerDatagram = 32;
+    static constexpr int MaxChatPerSecond = 20;
+    static constexpr int DropNoticeIntervalMs = 10000;
     // Milliseconds of a steady clock; a monotonic clock when empty.
     std::function<qint64()> NowMs;
 
@@ -84,6 +91,8 @@ public:
     qsizetype BufferedSenders() const { return FBuffers.size(); }
     // Drops the unfinished frames whose end did not come in time (a timer runs it too).
     void DropStaleBuffers();
+    // Frames and texts dropped by the caps above since the object was made.
+    qint64 DroppedCount() const { return FDroppedCount; }
 
     // Kinds 1, 2, 4, 5, 6: "<TLG><tag>Text</tag></TLG>"; kinds 0 and 3: Text. Without the
     // removal of "<TLG>" tags.
@@ -100,11 +109,22 @@ private:
     void ReceiveDatagrams();
     qint64 Now() const;
     void DropBuffer(const QString &SenderKey);
+    // Counts what a cap dropped and has it told.
+    void Dropped(qint64 OfDatagrams, qint64 Chats);
+    void TellDropped();
     QUdpSocket *FSocket = nullptr;
     QTimer *FBufferTimer = nullptr;
+    QTimer *FNoticeTimer = nullptr;
     QHostAddress FAddress;
     QString FStatus = QStringLiteral("Network off");
     QHash<QString, THeldText> FBuffers;
     qsizetype FBufferedTotal = 0;
     quint64 FHeldCount = 0;
+    qint64 FChatSecond = 0;  // when the second of FChatsInSecond began
+    int FChatsInSecond = 0;
+    qint64 FDroppedCount = 0;
+    qint64 FUntoldOfDatagrams = 0;
+    qint64 FUntoldChats = 0;
+    qint64 FLastNoticeMs = 0;
+    bool FNoticeTold = false;
 };

@@ -183,6 +183,25 @@ QString TBandTally::Text() const
     return parts.join(QStringLiteral(", "));
 }
 
+QString TBandTally::Text(qsizetype MaxNamed) const
+{
+    QStringList parts;
+    qsizetype named = 0;
+    for (qsizetype i = 0; i < FOrder.size() && i < MaxNamed; ++i) {
+        const QString &label = FOrder.at(i);
+        const qsizetype count = FCounts.value(label);
+        named += count;
+        QString shown = PrintableValue(label.left(MaxLabelLength));
+        if (label.size() > MaxLabelLength)
+            shown += QStringLiteral("...");
+        parts << QStringLiteral("%1 on %2").arg(count).arg(shown);
+    }
+    QString text = parts.join(QStringLiteral(", "));
+    if (FOrder.size() > MaxNamed)
+        text += QStringLiteral(" ... and %1 more on %2 other bands").arg(FTotal - named).arg(FOrder.size() - MaxNamed);
+    return text;
+}
+
 QString LeftOutLabel(const TImportedContact &Contact)
 {
     if (!Contact.Band.isEmpty())
@@ -195,7 +214,7 @@ std::optional<TImportResult> LeaveOutOtherBands(const QString &FileName, size_t 
 {
     if (LeftOut.Total() == 0)
         return std::nullopt;
-    const QString counts = LeftOut.Text();
+    const QString counts = LeftOut.Text(MaxNamedBands);
     if (Kept == 0)
         ThrowFileError(FileName, QStringLiteral("no contact on a band of this contest (%1)").arg(counts));
     const QString question = QStringLiteral("%1: %2 on bands this contest does not hold will be left out: %3.\n"

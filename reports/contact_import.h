@@ -73,8 +73,12 @@ class TBandTally {
 public:
     void Add(const QString &Label);
     qsizetype Total() const { return FTotal; }
-    // "3 on 144 MHz, 1 on 20M".
+    // "3 on 144 MHz, 1 on 20M". With MaxNamed, a text of bounded length: the first MaxNamed
+    // labels, each cut to MaxLabelLength characters and shown printable, and the others counted
+    // ("... and 7 more on 5 other bands").
     QString Text() const;
+    QString Text(qsizetype MaxNamed) const;
+    static constexpr qsizetype MaxLabelLength = 20;
 
 private:
     QStringList FOrder;
@@ -87,8 +91,9 @@ QString LeftOutLabel(const TImportedContact &Contact);
 
 // When the reader left out contacts on bands this program lacks or the contest does not hold
 // (LeftOut), asks whether to import the Kept others, naming how many of which band are left
-// out. Cancelled when the answer is No; EImportError when Kept is 0; none when the import goes
+// out (the first MaxNamedBands bands named, the others counted). Cancelled when the answer is No; EImportError when Kept is 0; none when the import goes
 // on.
+constexpr qsizetype MaxNamedBands = 10;
 std::optional<TImportResult> LeaveOutOtherBands(const QString &FileName, size_t Kept, const TBandTally &LeftOut,
                                                 const TMessageFunction &Message);
 

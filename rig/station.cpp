@@ -275,6 +275,16 @@ qsizetype TextTelegramStart(const QByteArray &Bytes)
     return 0;
 }
 
+qsizetype CommandTelegramStart(const QByteArray &Bytes, std::initializer_list<const char *> Commands)
+{
+    const qsizetype from = TextTelegramStart(Bytes);
+    for (qsizetype i = Bytes.size() - 1; i >= from; --i)
+        for (const char *command : Commands)
+            if (QByteArrayView(Bytes).sliced(i).startsWith(command))
+                return i;
+    return from;
+}
+
 void TStation::TakePieces(const QByteArray &Data, char End, const std::function<qsizetype(const QByteArray &)> &Start,
                           const std::function<void(const QByteArray &)> &Piece)
 {

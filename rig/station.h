@@ -10,6 +10,7 @@
 #include <array>
 #include <deque>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 
 class QTimer;
@@ -210,6 +211,10 @@ quint32 BytesToInt(const QByteArray &S);
 // Where a telegram of a text protocol may start in Bytes: after the last byte no such telegram
 // holds (a control character, or a byte from 7F up); 0 when there is none.
 qsizetype TextTelegramStart(const QByteArray &Bytes);
+// The same for a protocol whose answers the driver reads begin with one of Commands ("FA",
+// "IF"): the last place from TextTelegramStart on where one of them begins, so that printable
+// bytes in front of a telegram are passed over; TextTelegramStart when none begins there.
+qsizetype CommandTelegramStart(const QByteArray &Bytes, std::initializer_list<const char *> Commands);
 // "$FE$FE" for the bytes FE FE.
 QString BytesToHexText(const QByteArray &S);
 // 0 <= Value < 10^Digits: the value fits a field of that many decimal digits.

@@ -407,7 +407,11 @@ TRigMode TFT_2000::TextToMode(const QByteArray &S)
 
 void TFT_2000::ProcessTelegram(const QByteArray &Data)
 {
-    TakePieces(Data, ';', TextTelegramStart, [this](const QByteArray &piece) {
+    // Printable bytes that came before a telegram (a line's noise without ";") are passed over.
+    const auto start = [](const QByteArray &bytes) {
+        return CommandTelegramStart(bytes, {"IF", "MD", "PS", "FA", "FB", "FT"});
+    };
+    TakePieces(Data, ';', start, [this](const QByteArray &piece) {
         // What we sent, back from an echoing line.
         if (TakeEcho(piece))
             return;

@@ -1,6 +1,7 @@
 #include "net/chat_form.h"
 #include "net_fixture.h"
 #include "platform/clock.h"
+#include "platform/messages.h"
 #include "platform/tone.h"
 #include "test_support.h"
 #include <QKeyEvent>
@@ -144,6 +145,112 @@ TEST(NetworkSplit, OneSendersStrayFrameStartHoldsBackOnlyItsOwnText)
     EXPECT_EQ(chats.last(), QStringLiteral("<12:01>A: back"));
 }
 
+// A datagram of thousands of frames or frame ends hands on a bounded few; the rest is dropped,
+// counted and told, and the next datagrams are heard as before.
+TEST_F(NetworkFixture, ADatagramOfThousandsOfFramesHandsOnABoundedFewAndCountsTheRest)
+{
+    qint64 now = 0;
+    for (auto &node : Nodes)
+        node.Network->NowMs = [&now] { return now; };
+    TScopedMessageCapture capture;
+    const int cap = TNetworkCommunication::MaxPiecesPerDatagram;
+    const int chatCap = TNetworkCommunication::MaxChatPerSecond;
+
+    // 4,000 frames in 60 KB: the first ones go on in order.
+    QByteArray frames;
+    QStringList first;
+    for (int i = 0; i < 4000; ++i) {
+        const QByteArray frame = "<TLG>" + QByteArray::number(i).rightJustified(4, '0') + "</TLG>";
+        frames += frame;
+        if (i < cap)
+            first << QString::fromLatin1(frame);
+    }
+    SendRaw(frames);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return capture.Texts().size() == 3; }, 10000)) << capture.Texts().size();
+    for (auto &node : Nodes) {
+        EXPECT_EQ(node.Events.Frames, first);
+        EXPECT_TRUE(node.Events.Chats.isEmpty());
+        EXPECT_EQ(node.Network->DroppedCount(), 4000 - cap);
+    }
+    EXPECT_EQ(capture.Texts(),
+              QStringList(3, QStringLiteral("Station network: %1 messages dropped (more than %2 in one datagram).")
+                                 .arg(4000 - cap)
+                                 .arg(cap)));
+
+    // "</TLG>" 10,000 times is as many texts: a datagram's worth, of which a second's worth
+    // of chat lines reach the chat.
+    capture.Clear();
+    now += TNetworkCommunication::DropNoticeIntervalMs;
+    SendRaw(QByteArray("</TLG>").repeated(10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return capture.Texts().size() == 3; }, 10000)) << capture.Texts().size();
+    for (auto &node : Nodes) {
+        EXPECT_EQ(node.Events.Chats, QStringList(chatCap, QStringLiteral("</TLG>")));
+        EXPECT_EQ(node.Network->DroppedCount(), 4000 - cap + 10000 - chatCap);
+    }
+    EXPECT_EQ(capture.Texts(),
+              QStringList(3, QStringLiteral("Station network: %1 messages dropped (more than %2 in one datagram), "
+                                            "%3 chat lines dropped (more than %4 in a second).")
+                                 .arg(10000 - cap)
+                                 .arg(cap)
+                                 .arg(cap - chatCap)
+                                 .arg(chatCap)));
+
+    // A second later a peer's chat line and frame arrive whole.
+    now += 1000;
+    Nodes[1].Network->SendMessage(nmChat, QStringLiteral("<12:00>B: still here"));
+    Nodes[2].Network->SendMessage(nmFrequency, QStringLiteral("<band>3</band>"));
+    ASSERT_TRUE(WaitChats(chatCap + 1));
+    ASSERT_TRUE(WaitFrames(cap + 1));
+    for (auto &node : Nodes) {
+        EXPECT_EQ(node.Events.Chats.last(), QStringLiteral("<12:00>B: still here"));
+        EXPECT_EQ(node.Events.Frames.last(), QStringLiteral("<TLG><FRQ><band>3</band></FRQ></TLG>"));
+    }
+}
+
+// Chat lines beyond a second's worth are dropped until the next second; what is dropped is told
+// at once the first time, then at most once in the notice interval, with everything dropped
+// meanwhile.
+TEST(NetworkSplit, ChatLinesASecondAreBoundedAndTheDroppedAreToldOnceAnInterval)
+{
+    TScopedMessageCapture capture;
+    TNetworkCommunication network;
+    qint64 now = 100000;
+    network.NowMs = [&] { return now; };
+    QStringList chats;
+    network.OnChat = [&](QObject *, const QString &Text) { chats << Text; };
+    const int chatCap = TNetworkCommunication::MaxChatPerSecond;
+    const int cap = TNetworkCommunication::MaxPiecesPerDatagram;
+    for (int i = 0; i < chatCap + 5; ++i)
+        network.SplitFrames(QStringLiteral("peer%1").arg(i % 3), QStringLiteral("line %1").arg(i));
+    now += 999;
+    network.SplitFrames(QStringLiteral("peer0"), QStringLiteral("late"));
+    EXPECT_EQ(chats.size(), chatCap);
+    EXPECT_EQ(chats.last(), QStringLiteral("line %1").arg(chatCap - 1));
+    EXPECT_EQ(network.DroppedCount(), 6);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !capture.Texts().isEmpty(); }, 10000));
+    EXPECT_EQ(capture.Texts(),
+              QStringList{QStringLiteral("Station network: 6 chat lines dropped (more than %1 in a second).").arg(chatCap)});
+
+    // A later second takes a second's worth again. Drops within the interval are told at its
+    // end, all in one notice.
+    now += TNetworkCommunication::DropNoticeIntervalMs - 300;
+    for (int i = 0; i < chatCap + 2; ++i)
+        network.SplitFrames(QStringLiteral("peer0"), QStringLiteral("again %1").arg(i));
+    EXPECT_EQ(chats.size(), 2 * chatCap);
+    EXPECT_EQ(chats.last(), QStringLiteral("again %1").arg(chatCap - 1));
+    network.SplitFrames(QStringLiteral("peer1"), QStringLiteral("<TLG>x</TLG>").repeated(40));
+    EXPECT_EQ(network.DroppedCount(), 6 + 2 + 40 - cap);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(capture.Texts().size(), 1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return capture.Texts().size() == 2; }, 10000));
+    EXPECT_EQ(capture.Texts().last(),
+              QStringLiteral("Station network: %1 messages dropped (more than %2 in one datagram), 2 chat lines dropped "
+                             "(more than %3 in a second).")
+                  .arg(40 - cap)
+                  .arg(cap)
+                  .arg(chatCap));
+}
+
 TEST(NetworkTags, StripFrameTags)
 {
     const std::pair<QString, QString> cases[] = {
@@ -264,13 +371,18 @@ TEST_F(NetworkFixture, AChatFloodKeepsTheNewestLinesAndSoundsOncePerSecond)
     chat->NowMs = [&] { return now; };
     Nodes[0].Network->OnChat = [chat](QObject *, const QString &Text) { chat->ShowIncomingMessage(Text); };
 
-    // A peer sends three times the lines the window keeps, 100 datagrams at a time, each lot
-    // taken before the next; the clock stands still meanwhile.
+    // A peer sends three times the lines the window keeps, a second's worth of datagrams at a
+    // time as the network takes them, each lot taken before the next; the window's clock stands
+    // still meanwhile.
+    qint64 networkNow = 0;
+    Nodes[0].Network->NowMs = [&networkNow] { return networkNow; };
+    const int lot = TNetworkCommunication::MaxChatPerSecond;
     const int max = T_ChatForm::MaxLines;
     const int total = 3 * max;
     auto line = [](int Number) { return QStringLiteral("<12:00>flood: line %1").arg(Number); };
-    for (int first = 0; first < total; first += 100) {
-        const int last = std::min(first + 100, total) - 1;
+    for (int first = 0; first < total; first += lot) {
+        networkNow += 1000;
+        const int last = std::min(first + lot, total) - 1;
         for (int i = first; i <= last; ++i)
             SendRaw(line(i).toLatin1());
         ASSERT_TRUE(QTest::qWaitFor([&] { return chat->Memo1->document()->lastBlock().text() == line(last); }, 10000))
@@ -291,6 +403,7 @@ TEST_F(NetworkFixture, AChatFloodKeepsTheNewestLinesAndSoundsOncePerSecond)
     EXPECT_EQ(tone.Played, (QList<TToneSequence>(2, {{1100, 30}})));
 
     // Long lines from a peer go on over lines of the cap; the count still holds.
+    networkNow += 1000;
     for (int i = 0; i < 4; ++i) {
         const QChar letter = QLatin1Char(char('a' + i));
         SendRaw(QByteArray(60000, char('a' + i)));

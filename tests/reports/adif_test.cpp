@@ -612,6 +612,47 @@ TEST_F(Adif, RecordsOnOtherBandsAreLeftOutAfterAsking)
     EXPECT_EQ(Dump(), after);
 }
 
+// A file of thousands of made-up bands: the question and the refusal name the first few bands,
+// each cut short and shown printable, and count the others.
+TEST_F(Adif, ThousandsOfUnknownBandsAreNamedAFewAndCounted)
+{
+    MakeLog(ckReg1Test);
+    QByteArray others;
+    for (int i = 0; i < 20000; ++i) {
+        const QByteArray band =
+            i == 1 ? QByteArray("2\r\nm") : "made-up band #" + QByteArray::number(i).rightJustified(5, '0') + ", one of many";
+        others += "<CALL:4>K1AB<BAND:" + QByteArray::number(band.size()) + ">" + band + "<eor>\r\n";
+    }
+    const QString named = QStringLiteral("1 on MADE-UP BAND #00000,..., 1 on 2??M, 1 on MADE-UP BAND #00002,..., "
+                                         "1 on MADE-UP BAND #00003,..., 1 on MADE-UP BAND #00004,..., "
+                                         "1 on MADE-UP BAND #00005,..., 1 on MADE-UP BAND #00006,..., "
+                                         "1 on MADE-UP BAND #00007,..., 1 on MADE-UP BAND #00008,..., "
+                                         "1 on MADE-UP BAND #00009,... ... and 19990 more on 19990 other bands");
+    const struct {
+        const char *Name;
+        QByteArray File;
+        TImportResult Result;
+        QString Text;
+    } cases[] = {
+        {"asked.adi", "<EOH>" + Record("S51A", "1500") + others, TImportResult::Cancelled,
+         QStringLiteral("asked.adi: 20000 contacts on bands this contest does not hold will be left out: %1.\n"
+                        "Import the other 1 contact?")
+             .arg(named)},
+        {"refused.adi", "<EOH>" + others, TImportResult::Failed,
+         QStringLiteral("refused.adi: no contact on a band of this contest (%1)").arg(named)},
+    };
+    const QStringList before = Dump();
+    for (const auto &c : cases) {
+        const QString path = WriteFile(QString::fromLatin1(c.Name), c.File);
+        TScopedMessageCapture capture;
+        capture.QueueAnswer(mrNo);
+        EXPECT_EQ(Import(path, capture), c.Result) << c.Name;
+        EXPECT_EQ(capture.Texts(), QStringList{c.Text}) << c.Name;
+        EXPECT_LT(capture.Texts().value(0).size(), 1000) << c.Name;
+        EXPECT_EQ(Dump(), before) << c.Name;
+    }
+}
+
 // A record equal to a stored contact in call, date, time, band and mode is told and not stored
 // again: importing a file without STX twice leaves the band as the first import did.
 TEST_F(Adif, SecondImportOfAFileStoresNothingTwice)

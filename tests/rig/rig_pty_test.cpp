@@ -323,3 +323,35 @@ TEST(RigPort, EndlessBytesWithoutATelegramEndStayBoundedAndAFrameAfterThemIsRead
         EXPECT_TRUE(WaitUntil([&] { return near.Rig->GetVFO(0)->Frequency == c.Hz; }));
     }
 }
+
+// Printable noise without a telegram end, then a telegram: the noise kept in front of it is
+// passed over at the telegram's command, also when the noise holds command letters itself.
+TEST(RigPort, ATextTelegramAfterPrintableNoiseIsRead)
+{
+    const struct {
+        const char *Model;
+        QByteArray Noise;
+        QByteArray Telegram;
+        int VFO;
+        qint64 Hz;
+    } cases[] = {
+        {"TS-2000", "noise on the line ", "FA00014200000;", 0, 14200000},
+        {"TS-2000", "FA0001 IF x FB", "FA00007050000;", 0, 7050000},
+        {"TS-2000", "F", "FB00144300000;", 1, 144300000},
+        {"FT-2000", "hello world", "FA14200000;", 0, 14200000},
+        {"FT-2000", "MD0 FT 12", "FB07050000;", 1, 7050000},
+    };
+    TPtyPair pair;
+    ASSERT_TRUE(pair.Ok());
+    TPtyPeer peer(pair.B());
+    for (const auto &c : cases) {
+        SCOPED_TRACE((c.Model + (" " + c.Noise)).toStdString());
+        TRigOnPty near(QString::fromLatin1(c.Model), pair.A());
+        near.Rig->GetVFO(c.VFO)->Frequency = 50100000;
+        peer.Write(c.Noise);
+        EXPECT_TRUE(WaitUntil([&] { return near.Read == c.Noise.size(); }));
+        peer.Write(c.Telegram);
+        EXPECT_TRUE(WaitUntil([&] { return near.Rig->GetVFO(c.VFO)->Frequency == c.Hz; }));
+        EXPECT_TRUE(near.Rig->ReceiveBuffer.isEmpty());
+    }
+}

@@ -2,7 +2,8 @@
 // opening the grid on the whole log, the refresh after a save, and the periodic refresh with and
 // without a contact from another station. The model figures include reading the screenful of
 // rows the view shows at the end (40 rows); the widget figures include the table view's own
-// work and its repaint.
+// work and its repaint. The memory figure is the heap the model holds per contact once every row
+// of a 1,000- and a 20,000-contact log was read, beside the heap of keeping every row read.
 #include "core/contest_table.h"
 #include "entry/log_grid.h"
 #include "entry/log_grid_model.h"
@@ -11,11 +12,15 @@
 #include <QApplication>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include <malloc.h>
+#include <array>
 #include <memory>
+#include <vector>
 
 namespace {
 
 constexpr int ContactCount = 20000;
+constexpr int SmallContactCount = 1000;
 constexpr int ScreenRows = 40;
 
 struct TContest {
@@ -25,10 +30,13 @@ struct TContest {
     int Next = ContactCount;
 };
 
-TContest &Contest()
+// A contest of Count contacts on four bands, four a minute.
+std::unique_ptr<TContest> MakeContest(int Count)
 {
-    static TContest contest = [] {
-        TContest c;
+    auto made = std::make_unique<TContest>();
+    {
+        TContest &c = *made;
+        c.Next = Count;
         c.File = c.Dir.filePath(QStringLiteral("Bench.dat"));
         CreateLogTable(c.File);
         c.Db = OpenLogTable(c.File);
@@ -40,7 +48,7 @@ TContest &Contest()
                                             " (:Date, :Time, :Band, '144.300,00', :N, :Call, :Call, 'SSB', '59', '59',"
                                             " 1, 'JN86AA', 120, 120, 45, 'remark', 'S51OP')")
                                  .arg(ContestTableName));
-        for (int i = 0; i < ContactCount; ++i) {
+        for (int i = 0; i < Count; ++i) {
             const int minute = i / 4;
             insert.BindText(QStringLiteral("Date"), QStringLiteral("2024-05-0%1").arg(4 + minute / 1440));
             insert.BindText(QStringLiteral("Time"), QStringLiteral("%1:%2").arg(minute / 60 % 24, 2, 10, QLatin1Char('0')).arg(minute % 60, 2, 10, QLatin1Char('0')));
@@ -50,9 +58,20 @@ TContest &Contest()
             insert.Exec();
         }
         transaction.Commit();
-        return c;
-    }();
-    return contest;
+    }
+    return made;
+}
+
+TContest &Contest()
+{
+    static const std::unique_ptr<TContest> contest = MakeContest(ContactCount);
+    return *contest;
+}
+
+TContest &SmallContest()
+{
+    static const std::unique_ptr<TContest> contest = MakeContest(SmallContactCount);
+    return *contest;
 }
 
 // The rows a view at the end of the grid paints.
@@ -194,6 +213,61 @@ void BM_GridPeriodicRefreshOtherStation(benchmark::State &state)
     }
 }
 BENCHMARK(BM_GridPeriodicRefreshOtherStation)->Unit(benchmark::kMillisecond);
+
+// ---------------------------------------------------------------- memory
+
+// Bytes of the heap in use.
+double HeapInUse()
+{
+    return double(mallinfo2().uordblks);
+}
+
+// Every row whole in key order, through a bare statement of the same connection: this also
+// fills the connection's page cache before a heap figure is taken.
+template <typename TEach>
+void ReadEveryRow(TDatabase &db, TEach &&each)
+{
+    TQuery query(db, QStringLiteral("SELECT * FROM %1 ORDER BY Date, Time, Band, Sent_QSO_number, Call").arg(ContestTableName));
+    while (query.Next())
+        each(query);
+}
+
+// The heap the model holds per contact after the view scrolled through the whole log (every row
+// read once, top to bottom), beside the heap of keeping the values of every row read.
+void BM_GridModelHeldBytesPerContact(benchmark::State &state)
+{
+    const int count = int(state.range(0));
+    TContest &c = count == ContactCount ? Contest() : SmallContest();
+    ReadEveryRow(*c.Db, [](TQuery &) {});
+    double held = 0;
+    int rowsHeld = 0;
+    for (auto _ : state) {
+        const double before = HeapInUse();
+        auto model = std::make_unique<TLogGridModel>();
+        model->SetDatabase(c.Db.get());
+        model->Open(TLogGridFilter{});
+        for (int row = 0; row < model->rowCount(); ++row)
+            benchmark::DoNotOptimize(model->Text(row, TLogGridModel::cCall));
+        held = HeapInUse() - before;
+        rowsHeld = model->HeldRows();
+        state.PauseTiming();
+        model.reset();
+        state.ResumeTiming();
+    }
+    // Baseline: the values of every row kept as the texts of its columns.
+    const double before = HeapInUse();
+    std::vector<std::array<QString, TLogGridModel::ColumnCount>> rows;
+    ReadEveryRow(*c.Db, [&rows](TQuery &query) {
+        auto &texts = rows.emplace_back();
+        for (int column = 0; column < TLogGridModel::ColumnCount; ++column)
+            texts[size_t(column)] = query.Text(TLogGridModel::FieldName(column));
+    });
+    const double everyRow = HeapInUse() - before;
+    state.counters["model_bytes_per_contact"] = held / count;
+    state.counters["rows_held"] = rowsHeld;
+    state.counters["every_row_bytes_per_contact"] = everyRow / count;
+}
+BENCHMARK(BM_GridModelHeldBytesPerContact)->Arg(SmallContactCount)->Arg(ContactCount)->Unit(benchmark::kMillisecond);
 
 // ---------------------------------------------------------------- the grid widget
 

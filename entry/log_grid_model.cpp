@@ -114,7 +114,8 @@ void TLogGridModel::SetDatabase(TDatabase *Database)
 void TLogGridModel::Clear()
 {
     FIds.clear();
-    FRows.clear();
+    FHeld.clear();
+    FHeldById.clear();
     FOpened = false;
     FVersion = TVersion{};
 }
@@ -185,7 +186,8 @@ void TLogGridModel::Open(const TLogGridFilter &Filter)
     }
     beginResetModel();
     FIds = std::move(ids);
-    FRows.assign(FIds.size(), nullptr);
+    FHeld.clear();
+    FHeldById.clear();
     FVersion = version;
     FOpened = true;
     endResetModel();
@@ -227,15 +229,18 @@ void TLogGridModel::Refresh()
     const int first = int(prefix);
     if (oldCount - suffix > prefix) {
         beginRemoveRows(QModelIndex(), first, int(oldCount - suffix) - 1);
+        for (size_t row = prefix; row < oldCount - suffix; ++row)
+            Drop(FIds[row]);
         FIds.erase(FIds.begin() + std::ptrdiff_t(prefix), FIds.begin() + std::ptrdiff_t(oldCount - suffix));
-        FRows.erase(FRows.begin() + std::ptrdiff_t(prefix), FRows.begin() + std::ptrdiff_t(oldCount - suffix));
         endRemoveRows();
     }
     if (newCount - suffix > prefix) {
         beginInsertRows(QModelIndex(), first, int(newCount - suffix) - 1);
         FIds.insert(FIds.begin() + std::ptrdiff_t(prefix), ids.begin() + std::ptrdiff_t(prefix),
                     ids.begin() + std::ptrdiff_t(newCount - suffix));
-        FRows.insert(FRows.begin() + std::ptrdiff_t(prefix), newCount - suffix - prefix, nullptr);
+        // A new row may have the id of one deleted before: nothing held for it is kept.
+        for (size_t row = prefix; row < newCount - suffix; ++row)
+            Drop(FIds[row]);
         endInsertRows();
     }
     // The rows other writes changed are read again when next shown; the others keep what they
@@ -303,12 +308,9 @@ void TLogGridModel::MarkChanged(const std::vector<qint64> &Ids)
         }
         if (row < 0)
             continue;  // not under the filter, or gone
-        if (FRows[size_t(row)]) {
-            // Shows what it held until it is read again.
-            auto stale = std::make_shared<TRow>(*FRows[size_t(row)]);
-            stale->Generation = 0;
-            FRows[size_t(row)] = std::move(stale);
-        }
+        // Shows what it held until it is read again.
+        if (TRow *held = Held(id, false))
+            held->Generation = 0;
         emit dataChanged(index(row, 0), index(row, ColumnCount - 1));
     }
 }
@@ -318,7 +320,7 @@ void TLogGridModel::ReadPage(int Row, bool Painting) const
     const int first = Row / PageSize * PageSize;
     const int last = std::min(first + PageSize, int(FIds.size()));
     auto current = [this](int row) {
-        const auto &values = FRows[size_t(row)];
+        const TRow *values = Held(FIds[size_t(row)], false);
         return values && values->Generation == FGeneration;
     };
     // A paint does not wait for another station's lock: the rows keep what they showed (or
@@ -334,46 +336,83 @@ void TLogGridModel::ReadPage(int Row, bool Painting) const
         for (int row = first; row < last; ++row) {
             if (current(row))
                 continue;
-            auto values = std::make_shared<TRow>();
-            values->Generation = FGeneration;
+            TRow values;
+            values.Generation = FGeneration;
             FRowQuery->BindInt64(QStringLiteral("Id"), FIds[size_t(row)]);
             ++FRowReads;
             if (FRowQuery->Next()) {
                 for (int column = 0; column < ColumnCount; ++column)
-                    values->Texts[size_t(column)] = FRowQuery->Text(column);
-                values->Key = TQSOKey{FIds[size_t(row)], values->Texts[cDate], values->Texts[cTime],
-                                      values->Texts[cBand], FRowQuery->Int(cSent_QSO_number), values->Texts[cCall]};
-                values->Texts[cDate] = DateText(values->Texts[cDate]);
-                values->Texts[cTime] = TimeText(values->Texts[cTime]);
-                values->Points = FRowQuery->Int(cQSO_points);
-                values->Number = FRowQuery->Int(cSent_QSO_number);
+                    values.Texts[size_t(column)] = FRowQuery->Text(column);
+                values.Key = TQSOKey{FIds[size_t(row)], values.Texts[cDate], values.Texts[cTime],
+                                     values.Texts[cBand], FRowQuery->Int(cSent_QSO_number), values.Texts[cCall]};
+                values.Texts[cDate] = DateText(values.Texts[cDate]);
+                values.Texts[cTime] = TimeText(values.Texts[cTime]);
+                values.Points = FRowQuery->Int(cQSO_points);
+                values.Number = FRowQuery->Int(cSent_QSO_number);
             }
             FRowQuery->Reset();
-            FRows[size_t(row)] = std::move(values);
+            Hold(FIds[size_t(row)]) = std::move(values);
         }
     } catch (const std::exception &) {
         // The table is locked or gone: the rows not read keep what they held (or show empty)
         // until the next refresh.
         FRowQuery.reset();
         FReadFailed = true;
-        for (int row = first; row < last; ++row) {
-            if (current(row))
-                continue;
-            auto kept = FRows[size_t(row)] ? std::make_shared<TRow>(*FRows[size_t(row)]) : std::make_shared<TRow>();
-            kept->Generation = FGeneration;
-            FRows[size_t(row)] = std::move(kept);
-        }
+        for (int row = first; row < last; ++row)
+            if (!current(row))
+                Hold(FIds[size_t(row)]).Generation = FGeneration;
     }
+    TrimHeld();
+}
+
+TLogGridModel::TRow *TLogGridModel::Held(qint64 Id, bool Use) const
+{
+    const auto found = FHeldById.find(Id);
+    if (found == FHeldById.end())
+        return nullptr;
+    if (Use)
+        FHeld.splice(FHeld.begin(), FHeld, found->second);
+    return &found->second->Row;
+}
+
+TLogGridModel::TRow &TLogGridModel::Hold(qint64 Id) const
+{
+    if (TRow *held = Held(Id))
+        return *held;
+    FHeld.push_front(THeldRow{Id, TRow{}});
+    FHeldById.emplace(Id, FHeld.begin());
+    return FHeld.front().Row;
+}
+
+void TLogGridModel::TrimHeld() const
+{
+    // The page just read is the most recently used and stays.
+    while (FHeld.size() > size_t(MostHeldRows)) {
+        FHeldById.erase(FHeld.back().Id);
+        FHeld.pop_back();
+    }
+}
+
+void TLogGridModel::Drop(qint64 Id)
+{
+    const auto found = FHeldById.find(Id);
+    if (found == FHeldById.end())
+        return;
+    FHeld.erase(found->second);
+    FHeldById.erase(found);
 }
 
 const TLogGridModel::TRow *TLogGridModel::RowAt(int Row, bool Painting) const
 {
     if (Row < 0 || Row >= int(FIds.size()) || !FDatabase)
         return nullptr;
-    const auto &values = FRows[size_t(Row)];
-    if (!values || values->Generation != FGeneration)
+    const qint64 id = FIds[size_t(Row)];
+    const TRow *values = Held(id);
+    if (!values || values->Generation != FGeneration) {
         ReadPage(Row, Painting);
-    return FRows[size_t(Row)].get();
+        values = Held(id);
+    }
+    return values;
 }
 
 TContactKey TLogGridModel::KeyOf(int Row) const

@@ -1,7 +1,9 @@
 // The log grid's rows: the contacts of the contest table under the band filter, in the table's
 // key order (Date, Time, Band, Sent_QSO_number, Call). Only the row ids are read when the rows
 // are opened; a row's values are read when the view first asks for them, a page at a time, so
-// a 20,000-contact log opens and scrolls without reading it whole. Refresh() reads the row ids
+// a 20,000-contact log opens and scrolls without reading it whole. Only the rows read last are
+// held (the screenful and the pages around it); rows scrolled away from long ago are dropped and
+// read again when shown, so scrolling through the whole log holds no more. Refresh() reads the row ids
 // again only when the table changed (a write through this connection or another one) and tells
 // the view just which rows came and went.
 #pragma once
@@ -13,8 +15,10 @@
 #include <QStringList>
 #include <array>
 #include <functional>
+#include <list>
 #include <memory>
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
 class TDatabase;
@@ -111,6 +115,10 @@ public:
 
     // Statements run so far that read row values (for tests of the lazy reading).
     int RowReads() const { return FRowReads; }
+    // The most rows whose values are held at once; the rows used longest ago go first.
+    static constexpr int MostHeldRows = 512;
+    // Rows whose values are held now (for tests of the bound).
+    int HeldRows() const { return int(FHeld.size()); }
 
 private:
     struct TRow {
@@ -120,6 +128,10 @@ private:
         TQSOKey Key;
         quint64 Generation = 0;  // FGeneration when read
     };
+    struct THeldRow {
+        qint64 Id = 0;
+        TRow Row;
+    };
     // The change marks of the table: when neither moved, nothing was written since.
     using TVersion = TTableStamp;
 
@@ -128,6 +140,13 @@ private:
     // Painting: a read for the view, which waits for another station's lock only a moment.
     const TRow *RowAt(int Row, bool Painting = false) const;
     void ReadPage(int Row, bool Painting) const;
+    // The held values of a row id, null when not held; Use makes them the most recently used.
+    TRow *Held(qint64 Id, bool Use = true) const;
+    // The held values of a row id, or new empty ones, as the most recently used.
+    TRow &Hold(qint64 Id) const;
+    // Drops the values used longest ago beyond MostHeldRows.
+    void TrimHeld() const;
+    void Drop(qint64 Id);
     void Clear();
     // The ids of the rows written since the last refresh, by the table's change log; nothing
     // when every row must be read again.
@@ -139,7 +158,10 @@ private:
     bool FOpened = false;
     TVersion FVersion;
     std::vector<qint64> FIds;
-    mutable std::vector<std::shared_ptr<const TRow>> FRows;
+    // The values read, by row id, the most recently used first; they follow their row when rows
+    // come and go before it.
+    mutable std::list<THeldRow> FHeld;
+    mutable std::unordered_map<qint64, std::list<THeldRow>::iterator> FHeldById;
     quint64 FGeneration = 1;  // moves when the table changed: rows read before are stale
     mutable bool FReadFailed = false;  // a page could not be read: the next refresh reads it
     mutable std::unique_ptr<TQuery> FRowQuery;

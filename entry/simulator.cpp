@@ -73,7 +73,8 @@ void TContestSimulator::PostContact(const TCallLibrary &Library, T_LogForm &Form
             edit->SetText(Text);
     };
     fill(Form.Call, row.Call);
-    fill(Form.Received_QSO_number, QString::number(FRandom(0, 1000)));
+    // The entry line takes no received number 0: from 1 to 999.
+    fill(Form.Received_QSO_number, QString::number(FRandom(1, 1000)));
     fill(Form.Received_WWL, row.WWL);
     Form.FocusEntryControl(Form.Call);
     // Enter goes to Call itself, never to whatever window has the keyboard.

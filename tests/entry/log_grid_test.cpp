@@ -135,6 +135,47 @@ TEST_F(LogGridTest, RowsAreReadOnlyWhenShownAPageAtATime)
     EXPECT_EQ(Grid->Model->RowReads() - before, 64);
 }
 
+// Scrolling through a long log holds only the rows around what is shown: rows scrolled away
+// from long ago are dropped, and show their own values again when scrolled back to.
+TEST_F(LogGridTest, ScrollingThroughALongLogHoldsOnlyTheRowsAroundWhatIsShown)
+{
+    // 2,000 contacts as InsertContacts writes them, in one statement.
+    Db->Exec(QStringLiteral("WITH RECURSIVE N(I) AS (SELECT 1 UNION ALL SELECT I + 1 FROM N WHERE I < 2000)"
+                            " INSERT INTO %1 (Date, Time, Band, Sent_QSO_number, Call, QSO_points)"
+                            " SELECT '2024-05-04', (10 + I / 60) || ':' || substr('0' || (I % 60), -2), '144 MHz',"
+                            " I, 'S5' || I, 100 FROM N")
+                 .arg(ContestTableName));
+    Grid->resize(900, 1000);  // a tall window: fewer steps
+    Grid->ReopenAtEnd();
+    ASSERT_EQ(Grid->Model->rowCount(), 2000);
+    QScrollBar *bar = Grid->LogGrid->verticalScrollBar();
+    const auto topCall = [this] {
+        Grid->LogGrid->viewport()->repaint();
+        const int row = Grid->LogGrid->rowAt(0);
+        return std::make_pair(row, Grid->Model->index(row, M::cCall).data().toString());
+    };
+    bar->triggerAction(QAbstractSlider::SliderToMinimum);
+    int mostHeld = 0;
+    int steps = 0;
+    for (;;) {
+        const auto [row, call] = topCall();
+        ASSERT_EQ(call, QStringLiteral("S5%1").arg(row + 1));
+        mostHeld = std::max(mostHeld, Grid->Model->HeldRows());
+        if (bar->value() == bar->maximum())
+            break;
+        bar->triggerAction(QAbstractSlider::SliderPageStepAdd);
+        ++steps;
+    }
+    EXPECT_GT(steps, 30);
+    // A few pages around the screen, never the rows scrolled through.
+    EXPECT_LE(mostHeld, M::MostHeldRows);
+    EXPECT_LT(M::MostHeldRows, 2000 / 2);
+    bar->triggerAction(QAbstractSlider::SliderToMinimum);
+    EXPECT_EQ(topCall(), std::make_pair(0, QStringLiteral("S51")));
+    EXPECT_EQ(Grid->Model->Text(0, M::cTime), QStringLiteral("10:01"));
+    EXPECT_LE(Grid->Model->HeldRows(), M::MostHeldRows);
+}
+
 // After writes by this station or another one, a refresh reads again only the rows written
 // (by the table's change log); without one, after a rescore of many rows, or after rows read
 // inside a transaction that rolled back, every shown row is read again.

@@ -316,6 +316,30 @@ TEST_F(SmallDialogsEntryTest, SimulatorLogsThroughTheEnterOfCall)
     EXPECT_EQ(Cell(2, QStringLiteral("Received_WWL")), QStringLiteral("JN88EF"));
 }
 
+// The smallest and the largest draw of every number: the received number is one the entry line
+// stores, so each draw logs a contact.
+TEST_F(SmallDialogsEntryTest, SimulatorDrawsReceivedNumbersTheEntryLineStores)
+{
+    TCallLibrary library;
+    library.Open(QStringLiteral("sim"), Dir.path());
+    library.ReplaceRows({{QStringLiteral("S51AA"), QStringLiteral("JN76PO"), 0, QString(), QString()},
+                         {QStringLiteral("S52BB"), QStringLiteral("JN86AB"), 0, QString(), QString()}});
+    const struct {
+        const char *name;
+        std::function<int(int, int)> draw;
+        const char *call, *number;
+    } cases[] = {{"lowest", [](int Low, int) { return Low; }, "S51AA", "1"},
+                 {"highest", [](int, int High) { return High - 1; }, "S52BB", "999"}};
+    int stored = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        TContestSimulator(c.draw).PostContact(library, *Form);
+        ASSERT_EQ(RowCount(), ++stored);
+        EXPECT_EQ(Cell(stored, QStringLiteral("Call")), QLatin1String(c.call));
+        EXPECT_EQ(Cell(stored, QStringLiteral("Received_QSO_number")), QLatin1String(c.number));
+    }
+}
+
 TEST(Simulator, IntervalsAndStart)
 {
     TContestSimulator simulator({});

@@ -149,6 +149,9 @@ qint64 TContactWriter::Add(const TContactRow &Row, bool Claimed)
     // As if no earlier contact had its keys: no table query per contact. Finish puts the
     // duplicates and the marks right in one pass over each band.
     TContactFigures figures = FLog.ScoreContact(record, Claimed, TEarlierContacts{});
+    // The rescoring leaves this mark as the entry line gives it.
+    if (FLog.IsNewDXCC(record))
+        figures.NewDXCC = QStringLiteral("N");
     // A claimed contact at 0 points is left to the rescoring with "D": a duplicate keeps it,
     // any other gets its points (0 when it has none) without it.
     if (Claimed && figures.Points.value_or(0) <= 0)

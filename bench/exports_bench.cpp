@@ -1,8 +1,9 @@
 // ADIF and Cabrillo export and import and the band report of a 20,000-contact contest, each
 // beside a bare SQL statement on the same rows in the same run: reading every column of the
 // rows, reading them and writing each value as an ADIF field in one loop, and inserting them
-// in one transaction. Goals: the ADIF export at most twice the bare read and format loop, the
-// ADIF and Cabrillo imports at most twice the bare insert.
+// in one transaction. Goals: the ADIF export at most 1.5 times the bare read and format loop,
+// the ADIF and Cabrillo imports (their rows scored in one pass over the band) at most 1.5 times
+// the bare insert.
 #include "bench_data.h"
 #include "core/contest_header.h"
 #include "core/contest_types.h"

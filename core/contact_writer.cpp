@@ -26,18 +26,6 @@ void BindFigure(TQuery &query, const QString &name, const std::optional<int> &va
     BindOptional(query, name, value && *value >= 0 ? value : std::nullopt);
 }
 
-std::optional<int> NonNegative(int value)
-{
-    if (value < 0)
-        return std::nullopt;
-    return value;
-}
-
-QString Mark(bool on, const char *mark)
-{
-    return on ? QString::fromLatin1(mark) : QString();
-}
-
 // Every column of the contest table, each bound by its own name.
 QString InsertStatement()
 {
@@ -158,20 +146,18 @@ qint64 TContactWriter::Write(const TContactRow &Row, const TContactFigures &Figu
 qint64 TContactWriter::Add(const TContactRow &Row, bool Claimed)
 {
     const TQSORecord record = QSORecordOf(Row);
-    TContactFigures figures;
-    const int points = Claimed ? FLog.QSOPoints(record) : 0;
-    figures.Points = NonNegative(points);
-    figures.Distance = NonNegative(FLog.QSODistance(record));
-    figures.Azimuth = NonNegative(FLog.QSOAzimuth(record));
-    // The marks the entry line would give; the rescoring sets those its type keeps.
-    figures.NewExchange = Mark(FLog.IsNewExchange(record), "N");
-    figures.NewWWL = Mark(FLog.IsNewWWL(record), "N");
-    figures.NewDXCC = Mark(FLog.IsNewDXCC(record), "N");
+    // As if no earlier contact had its keys: no table query per contact. Finish puts the
+    // duplicates and the marks right in one pass over each band.
+    TContactFigures figures = FLog.ScoreContact(record, Claimed, TEarlierContacts{});
+    // The rescoring leaves this mark as the entry line gives it.
+    if (FLog.IsNewDXCC(record))
+        figures.NewDXCC = QStringLiteral("N");
     // A claimed contact at 0 points is left to the rescoring with "D": a duplicate keeps it,
     // any other gets its points (0 when it has none) without it.
-    figures.Duplicate = Mark(Claimed && points <= 0, "D");
+    if (Claimed && figures.Points.value_or(0) <= 0)
+        figures.Duplicate = QStringLiteral("D");
     const qint64 rowId = Write(Row, figures);
-    FAdded.push_back({rowId, record});
+    FAdded.insert(rowId);
     if (!FBands.contains(Row.Band))
         FBands << Row.Band;
     return rowId;
@@ -180,19 +166,7 @@ qint64 TContactWriter::Add(const TContactRow &Row, bool Claimed)
 void TContactWriter::Finish()
 {
     for (const QString &band : std::as_const(FBands))
-        FLog.RescoreBand(band);
-    TDatabase &database = *FLog.Database();
-    TQuery read(database, QStringLiteral("SELECT QSO_points, Duplicate_QSO FROM %1 WHERE rowid=:RowId").arg(ContestTableName));
-    TQuery markDuplicate(database, QStringLiteral("UPDATE %1 SET Duplicate_QSO='D' WHERE rowid=:RowId").arg(ContestTableName));
-    for (const TAdded &added : FAdded) {
-        read.BindInt64(QStringLiteral("RowId"), added.RowId);
-        const bool unscored = read.Next() && read.Int(0) <= 0 && read.Text(1).isEmpty();
-        read.Reset();
-        if (unscored && FLog.IsDupe(added.Record)) {
-            markDuplicate.BindInt64(QStringLiteral("RowId"), added.RowId);
-            markDuplicate.Exec();
-        }
-    }
+        FLog.RescoreBand(band, FAdded);
     FAdded.clear();
     FBands.clear();
 }

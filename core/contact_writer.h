@@ -4,6 +4,7 @@
 #pragma once
 #include "core/qso_record.h"
 #include <QDate>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QTime>
@@ -76,10 +77,10 @@ public:
     // number and call).
     qint64 Write(const TContactRow &Row, const TContactFigures &Figures);
 
-    // Stores a contact of a file scored as the entry line would score it: its distance,
-    // bearing and the type's marks; a claimed contact its points, an unclaimed one (a file's
-    // own mark of a duplicate, a contact its log left unscored) 0. Finish gives the final
-    // points and marks. The row must have its sent number (NumberContacts).
+    // Stores a contact of a file with its distance and bearing; a claimed contact its points,
+    // an unclaimed one (a file's own mark of a duplicate, a contact its log left unscored) 0.
+    // Finish gives the final points and marks by the entry line's rule (ScoreContact). The row
+    // must have its sent number (NumberContacts).
     qint64 Add(const TContactRow &Row, bool Claimed = true);
 
     // Rescores every band Add wrote to in sent-number order, whatever order the rows came in,
@@ -88,12 +89,8 @@ public:
     void Finish();
 
 private:
-    struct TAdded {
-        qint64 RowId = 0;
-        TQSORecord Record;
-    };
     TCustomLog &FLog;
     std::unique_ptr<TQuery> FInsert;
-    std::vector<TAdded> FAdded;
+    QSet<qint64> FAdded;  // rowids
     QStringList FBands;
 };

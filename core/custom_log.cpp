@@ -29,14 +29,16 @@ QString Sql(const char *text)
 const QString pBand = QStringLiteral("Band");
 const QString pNumber = QStringLiteral("Sent_QSO_number");
 
-// Binds a value that is stored as NULL when negative.
-void BindNonNegative(TQuery &query, const QString &name, int value)
+void BindNullable(TQuery &query, const QString &name, const std::optional<int> &value)
 {
-    if (value < 0)
-        query.BindNull(name);
+    if (value)
+        query.BindInt(name, *value);
     else
-        query.BindInt(name, value);
+        query.BindNull(name);
 }
+
+const QString MarkNew = QStringLiteral("N");
+const QString MarkDuplicate = QStringLiteral("D");
 
 // Runs a step that only refreshes the windows after the table was written; its failure is
 // dropped, so it neither undoes nor hides the write.
@@ -343,13 +345,14 @@ bool TCustomLog::SaveEntry()
     std::optional<int> received;
     if (!record.Received_QSO_number.isEmpty())
         received = TextToInt(record.Received_QSO_number);
-    const int points = EntryPoints();
-    const int distance = EntryQRB();
-    const int azimuth = EntryAzimuth();
-    const QString newExchange = EntryNewExchangeFlag();
-    const QString newWWL = EntryNewWWLFlag();
-    const QString newDXCC = EntryNewDXCCFlag();
-    const QString dupe = EntryDupeFlag();
+    // The earlier contacts by the type's queries; the figures by the one rule the rescoring
+    // follows too, so a new contact and an edit store what a rescoring would give them.
+    TEarlierContacts earlier;
+    earlier.Duplicate = !EntryDupeFlag().isEmpty();
+    earlier.NewWWL = !EntryNewWWLFlag().isEmpty();
+    earlier.NewExchange = !EntryNewExchangeFlag().isEmpty();
+    TContactFigures figures = ScoreContact(record, true, earlier);
+    figures.NewDXCC = EntryNewDXCCFlag();
     const bool editing = EntryState == 1;
     // Band and number name one contact: an edit must not move a contact onto a number its band
     // already holds (deleting, claiming or editing that number would then hit both).
@@ -397,13 +400,13 @@ bool TCustomLog::SaveEntry()
             query.BindNull(QStringLiteral("Received_QSO_number"));
         query.BindText(QStringLiteral("Received_WWL"), record.Received_WWL);
         query.BindText(QStringLiteral("Received_Exchange"), record.Received_Exchange);
-        BindNonNegative(query, QStringLiteral("QSO_Points"), points);
-        BindNonNegative(query, QStringLiteral("QSO_distance"), distance);
-        BindNonNegative(query, QStringLiteral("QSO_azimuth"), azimuth);
-        query.BindText(QStringLiteral("New_Exchange"), newExchange);
-        query.BindText(QStringLiteral("New_WWL"), newWWL);
-        query.BindText(QStringLiteral("New_DXCC"), newDXCC);
-        query.BindText(QStringLiteral("Duplicate_QSO"), dupe);
+        BindNullable(query, QStringLiteral("QSO_Points"), figures.Points);
+        BindNullable(query, QStringLiteral("QSO_distance"), figures.Distance);
+        BindNullable(query, QStringLiteral("QSO_azimuth"), figures.Azimuth);
+        query.BindText(QStringLiteral("New_Exchange"), figures.NewExchange);
+        query.BindText(QStringLiteral("New_WWL"), figures.NewWWL);
+        query.BindText(QStringLiteral("New_DXCC"), figures.NewDXCC);
+        query.BindText(QStringLiteral("Duplicate_QSO"), figures.Duplicate);
         query.BindText(QStringLiteral("Remarks"), record.Remarks);
         query.BindText(QStringLiteral("Freq"), FreqOnBand(freq, record.Band));
         BindQSOKey(query, EditedKey);
@@ -431,14 +434,6 @@ bool TCustomLog::SaveEntry()
         row.ReceivedWWL = record.Received_WWL;
         row.Remarks = record.Remarks;
         row.Operator = Text(C::Operator);
-        TContactFigures figures;
-        figures.Points = NonNegative(points);
-        figures.Distance = NonNegative(distance);
-        figures.Azimuth = NonNegative(azimuth);
-        figures.NewExchange = newExchange;
-        figures.NewWWL = newWWL;
-        figures.NewDXCC = newDXCC;
-        figures.Duplicate = dupe;
         storedRowId = TContactWriter(*this).Write(row, figures);
     }
 
@@ -587,13 +582,15 @@ void TCustomLog::ClaimQSO(const TQSOKey &Key)
         return;
     TQuery update(*FDatabase, Sql("UPDATE %1 SET QSO_points=:QSO_points, Duplicate_QSO=:Duplicate_QSO,"
                                   " QSO_distance=:QSO_distance, QSO_azimuth=:QSO_azimuth WHERE rowid=:RowId"));
-    const bool duplicate = IsDupe(*claimed);
-    BindNonNegative(update, QStringLiteral("QSO_points"), PointsOf(*claimed, duplicate));
+    TEarlierContacts earlier;
+    earlier.Duplicate = IsDupe(*claimed);
+    const TContactFigures figures = ScoreContact(*claimed, true, earlier);
+    BindNullable(update, QStringLiteral("QSO_points"), figures.Points);
     // A duplicate keeps its "D", so the rescoring below gives it its points as soon as the
     // earlier contact is no longer valid.
-    update.BindText(QStringLiteral("Duplicate_QSO"), duplicate ? QStringLiteral("D") : QString());
-    BindNonNegative(update, QStringLiteral("QSO_distance"), QSODistance(*claimed));
-    BindNonNegative(update, QStringLiteral("QSO_azimuth"), QSOAzimuth(*claimed));
+    update.BindText(QStringLiteral("Duplicate_QSO"), figures.Duplicate);
+    BindNullable(update, QStringLiteral("QSO_distance"), figures.Distance);
+    BindNullable(update, QStringLiteral("QSO_azimuth"), figures.Azimuth);
     update.BindInt64(QStringLiteral("RowId"), Key.RowId);
     update.Exec();
     RescoreBand(Key.Band);
@@ -619,6 +616,18 @@ void TCustomLog::UnclaimQSO(const TQSOKey &Key)
 int TCustomLog::QSODistance(const TQSORecord &Record)
 {
     return QRB(OwnWWL, Record.Received_WWL);
+}
+
+TContactFigures TCustomLog::ScoreContact(const TQSORecord &Record, bool Claimed, const TEarlierContacts &Earlier)
+{
+    TContactFigures figures;
+    figures.Points = Claimed ? NonNegative(PointsOf(Record, Earlier.Duplicate)) : std::optional<int>(0);
+    figures.Duplicate = Claimed && Earlier.Duplicate ? MarkDuplicate : QString();
+    figures.Distance = NonNegative(QSODistance(Record));
+    figures.Azimuth = NonNegative(QSOAzimuth(Record));
+    figures.NewWWL = Earlier.NewWWL ? MarkNew : QString();
+    figures.NewExchange = Earlier.NewExchange ? MarkNew : QString();
+    return figures;
 }
 
 int TCustomLog::QSOPoints(const TQSORecord &Record)
@@ -786,7 +795,6 @@ bool TCustomLog::BandSummary(const QString &Band, int &ValidCount, qint64 &SumPo
 
 struct TCustomLog::TStoredRow {
     qint64 RowId = 0;
-    QString Band;
     TQSORecord Record;
     std::optional<int> Points;
     std::optional<int> Distance;
@@ -797,15 +805,15 @@ struct TCustomLog::TStoredRow {
 };
 
 // The rescoring reads these columns by position: a walk over every contact reads each row once,
-// and scoring needs neither its date nor its time.
+// and scoring needs none of its date, time, frequency, reports, remarks and operator.
 namespace {
 enum TRescoreColumn {
-    rcRowId, rcBand, rcFreq, rcNumber, rcCall, rcMode, rcSentRST, rcReceivedRST, rcReceivedNumber, rcWWL,
-    rcExchange, rcRemarks, rcOperator, rcPoints, rcDistance, rcAzimuth, rcDuplicate, rcNewWWL, rcNewExchange
+    rcRowId, rcBand, rcNumber, rcCall, rcMode, rcReceivedNumber, rcWWL, rcExchange, rcPoints, rcDistance,
+    rcAzimuth, rcDuplicate, rcNewWWL, rcNewExchange
 };
-const char RescoreColumns[] = "rowid, Band, Freq, Sent_QSO_number, Call, Mode, Sent_RST, Received_RST,"
-                              " Received_QSO_number, Received_WWL, Received_Exchange, Remarks, Operator,"
-                              " QSO_points, QSO_distance, QSO_azimuth, Duplicate_QSO, New_WWL, New_Exchange";
+const char RescoreColumns[] = "rowid, Band, Sent_QSO_number, Call, Mode, Received_QSO_number, Received_WWL,"
+                              " Received_Exchange, QSO_points, QSO_distance, QSO_azimuth, Duplicate_QSO, New_WWL,"
+                              " New_Exchange";
 
 std::optional<int> NullableInt(const TQuery &row, int column)
 {
@@ -813,6 +821,29 @@ std::optional<int> NullableInt(const TQuery &row, int column)
         return std::nullopt;
     return row.Int(column);
 }
+
+// The lowest number of a valid contact of the band per key, filled in number order: what the
+// entry line's queries ask of the earlier valid contacts ("Sent_QSO_number<:number").
+class TFirstValid {
+public:
+    bool HasBefore(const QString &Key, int Number) const
+    {
+        if (Key.isEmpty())
+            return false;
+        const auto first = FNumbers.constFind(Key);
+        return first != FNumbers.constEnd() && *first < Number;
+    }
+    void Add(const QString &Key, int Number)
+    {
+        // The first one stays: the rows come in number order.
+        if (!Key.isEmpty() && !FNumbers.contains(Key))
+            FNumbers.insert(Key, Number);
+    }
+    void Clear() { FNumbers.clear(); }
+
+private:
+    QHash<QString, int> FNumbers;
+};
 }
 
 void TCustomLog::RecalculateScore()
@@ -822,40 +853,34 @@ void TCustomLog::RecalculateScore()
     TTransaction transaction(*FDatabase);
     TQuery rows(*FDatabase, Sql("SELECT %2 FROM %1 ORDER BY Band, Sent_QSO_number, Date, Time")
                                 .arg(QString::fromLatin1(RescoreColumns)));
-    RescoreRows(rows);
+    RescoreRows(rows, {});
     transaction.Commit();
     FireChange();
 }
 
-void TCustomLog::RescoreBand(const QString &Band)
+void TCustomLog::RescoreBand(const QString &Band, const QSet<qint64> &Added)
 {
     TQuery rows(*FDatabase, Sql("SELECT %2 FROM %1 WHERE Band=:Band ORDER BY Band, Sent_QSO_number, Date, Time")
                                 .arg(QString::fromLatin1(RescoreColumns)));
     rows.BindText(pBand, Band);
-    RescoreRows(rows);
+    RescoreRows(rows, Added);
 }
 
-void TCustomLog::RescoreRows(TQuery &Rows)
+void TCustomLog::RescoreRows(TQuery &Rows, const QSet<qint64> &Added)
 {
     // Read first, write afterwards: the rows come in band and number order.
     std::vector<TStoredRow> stored;
     while (Rows.Next()) {
         TStoredRow row;
         row.RowId = Rows.Int64(rcRowId);
-        row.Band = Rows.Text(rcBand);
         TQSORecord &record = row.Record;
-        record.Band = row.Band;
-        record.Freq = Rows.Text(rcFreq);
+        record.Band = Rows.Text(rcBand);
         record.Sent_QSO_number = Rows.Int(rcNumber);
         record.Call = Rows.Text(rcCall);
         record.Mode = Rows.Text(rcMode);
-        record.Sent_RST = Rows.Text(rcSentRST);
-        record.Received_RST = Rows.Text(rcReceivedRST);
         record.Received_QSO_number = Rows.Text(rcReceivedNumber);
         record.Received_WWL = Rows.Text(rcWWL);
         record.Received_Exchange = Rows.Text(rcExchange);
-        record.Remarks = Rows.Text(rcRemarks);
-        record.Operator = Rows.Text(rcOperator);
         row.Points = NullableInt(Rows, rcPoints);
         row.Distance = NullableInt(Rows, rcDistance);
         row.Azimuth = NullableInt(Rows, rcAzimuth);
@@ -869,73 +894,55 @@ void TCustomLog::RescoreRows(TQuery &Rows)
     TQuery update(*FDatabase, Sql("UPDATE %1 SET QSO_points=:QSO_points, Duplicate_QSO=:Duplicate_QSO,"
                                   " QSO_distance=:QSO_distance, QSO_azimuth=:QSO_azimuth, New_WWL=:New_WWL,"
                                   " New_Exchange=:New_Exchange WHERE rowid=:RowId"));
-    auto bindNullable = [&update](const QString &name, const std::optional<int> &value) {
-        if (value)
-            update.BindInt(name, *value);
-        else
-            update.BindNull(name);
-    };
-
-    QHash<QString, int> firstValid;  // duplicate key -> lowest number of a valid contact
-    QSet<QString> wwlSeen;
-    QSet<QString> exchangeSeen;
-    QString band;
-    bool first = true;
-    for (TStoredRow &row : stored) {
-        if (first || row.Band != band) {
-            first = false;
-            band = row.Band;
-            firstValid.clear();
-            wwlSeen.clear();
-            exchangeSeen.clear();
-        }
+    const bool keepsNewWWL = KeepsNewWWL();
+    const bool keepsNewExchange = KeepsNewExchange();
+    TFirstValid dupes;
+    TFirstValid subsquares;
+    TFirstValid exchanges;
+    const QString *band = nullptr;
+    for (const TStoredRow &row : stored) {
         const TQSORecord &record = row.Record;
+        if (!band || record.Band != *band) {
+            band = &record.Band;
+            dupes.Clear();
+            subsquares.Clear();
+            exchanges.Clear();
+        }
         const int number = record.Sent_QSO_number;
-        const QString key = DupeKey(record);
+        const QString dupeKey = DupeKey(record);
+        const QString wwlKey = keepsNewWWL ? NewWWLKey(record) : QString();
+        const QString exchangeKey = keepsNewExchange ? NewExchangeKey(record) : QString();
 
-        std::optional<int> points = row.Points;
-        QString duplicate = row.Duplicate;
-        if (row.Points.value_or(0) <= 0 && row.Duplicate.isEmpty()) {
-            // Unclaimed, or not scorable when it was saved: stays at 0.
-            points = 0;
-        } else {
-            const auto earlier = firstValid.constFind(key);
-            const bool isDuplicate = !key.isEmpty() && earlier != firstValid.constEnd() && *earlier < number;
-            points = isDuplicate ? 0 : NonNegative(PointsOf(record, false));
-            duplicate = isDuplicate ? QStringLiteral("D") : QString();
+        TEarlierContacts earlier;
+        earlier.Duplicate = dupes.HasBefore(dupeKey, number);
+        earlier.NewWWL = !wwlKey.isEmpty() && !subsquares.HasBefore(wwlKey, number);
+        earlier.NewExchange = !exchangeKey.isEmpty() && !exchanges.HasBefore(exchangeKey, number);
+        // A contact at 0 points without "D" is unclaimed, or was not scorable when it was saved:
+        // it stays at 0.
+        const bool claimed = row.Points.value_or(0) > 0 || !row.Duplicate.isEmpty();
+        TContactFigures figures = ScoreContact(record, claimed, earlier);
+        if (!claimed && earlier.Duplicate && Added.contains(row.RowId))
+            figures.Duplicate = MarkDuplicate;
+        if (figures.Points.value_or(0) > 0) {
+            dupes.Add(dupeKey, number);
+            subsquares.Add(wwlKey, number);
+            exchanges.Add(exchangeKey, number);
         }
-        const bool valid = points.value_or(0) > 0;
-        if (valid && !key.isEmpty() && !firstValid.contains(key))
-            firstValid.insert(key, number);
+        if (!keepsNewWWL)
+            figures.NewWWL = row.NewWWL;
+        if (!keepsNewExchange)
+            figures.NewExchange = row.NewExchange;
 
-        const std::optional<int> distance = NonNegative(QSODistance(record));
-        const std::optional<int> azimuth = NonNegative(QSOAzimuth(record));
-        QString newWWL = row.NewWWL;
-        if (KeepsNewWWL()) {
-            const QString wwl = NewWWLKey(record);
-            const bool isNew = valid && !wwl.isEmpty() && !wwlSeen.contains(wwl);
-            if (isNew)
-                wwlSeen.insert(wwl);
-            newWWL = isNew ? QStringLiteral("N") : QString();
-        }
-        QString newExchange = row.NewExchange;
-        if (KeepsNewExchange()) {
-            const QString exchange = NewExchangeKey(record);
-            const bool isNew = valid && !exchange.isEmpty() && !exchangeSeen.contains(exchange);
-            if (isNew)
-                exchangeSeen.insert(exchange);
-            newExchange = isNew ? QStringLiteral("N") : QString();
-        }
-
-        if (points == row.Points && duplicate == row.Duplicate && distance == row.Distance
-            && azimuth == row.Azimuth && newWWL == row.NewWWL && newExchange == row.NewExchange)
+        if (figures.Points == row.Points && figures.Duplicate == row.Duplicate && figures.Distance == row.Distance
+            && figures.Azimuth == row.Azimuth && figures.NewWWL == row.NewWWL
+            && figures.NewExchange == row.NewExchange)
             continue;
-        bindNullable(QStringLiteral("QSO_points"), points);
-        update.BindText(QStringLiteral("Duplicate_QSO"), duplicate);
-        bindNullable(QStringLiteral("QSO_distance"), distance);
-        bindNullable(QStringLiteral("QSO_azimuth"), azimuth);
-        update.BindText(QStringLiteral("New_WWL"), newWWL);
-        update.BindText(QStringLiteral("New_Exchange"), newExchange);
+        BindNullable(update, QStringLiteral("QSO_points"), figures.Points);
+        update.BindText(QStringLiteral("Duplicate_QSO"), figures.Duplicate);
+        BindNullable(update, QStringLiteral("QSO_distance"), figures.Distance);
+        BindNullable(update, QStringLiteral("QSO_azimuth"), figures.Azimuth);
+        update.BindText(QStringLiteral("New_WWL"), figures.NewWWL);
+        update.BindText(QStringLiteral("New_Exchange"), figures.NewExchange);
         update.BindInt64(QStringLiteral("RowId"), row.RowId);
         update.Exec();
     }

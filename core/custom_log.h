@@ -6,11 +6,13 @@
 #pragma once
 #include "core/band_station.h"
 #include "core/bands.h"
+#include "core/contact_writer.h"
 #include "core/entry_view.h"
 #include "core/frequency.h"
 #include "core/qso_key.h"
 #include "core/qso_record.h"
 #include <QDateTime>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <array>
@@ -42,6 +44,15 @@ struct TBandTotals {
     qint64 SumQRB = 0;
     qint64 SumPoints = 0;     // with Score and ScoreAndNewWWL
     int NewWWLCount = 0;      // with ScoreAndNewWWL: the valid ones marked "N" in New_WWL
+};
+
+// What the earlier valid contacts of a contact's band (lower sent numbers, QSO_points > 0) hold of
+// its keys. The entry line asks the table by the type's indexed queries (IsDupe and the marks of
+// the entry line); the rescoring walks the band in number order with the keys in memory.
+struct TEarlierContacts {
+    bool Duplicate = false;    // one has its duplicate key
+    bool NewWWL = false;       // its subsquare counts for the type and none has it
+    bool NewExchange = false;  // its exchange counts for the type and none has it
 };
 
 // The best distance of a band; empty texts and 0 without a valid contact.
@@ -170,6 +181,14 @@ public:
     // The same for the band's first contact (by date and time) with that number.
     bool DeleteQSO(const QString &Band, int Number);
 
+    // The one scoring rule of the entry line, an edit, a claim, the imports and the rescoring:
+    // a contact's points, distance, bearing and marks from itself and its earlier contacts. A
+    // claimed contact is a duplicate ("D", the type's points of a duplicate) when an earlier valid
+    // contact has its duplicate key; one not claimed gets 0 points and no "D". "N" marks a
+    // subsquare or exchange that no earlier valid contact has, whether the contact itself
+    // scores or not.
+    TContactFigures ScoreContact(const TQSORecord &Record, bool Claimed, const TEarlierContacts &Earlier);
+
     // Figures of a contact.
     virtual int QSODistance(const TQSORecord &Record);
     // Points as the contest type gives them, with the duplicate test of the type.
@@ -224,8 +243,9 @@ public:
     // gets its points. Distance, bearing and the multiplier marks of the type are recomputed.
     void RecalculateScore();
     // Rescores one band as RecalculateScore does, inside the caller's transaction; OnChange is
-    // not fired.
-    void RescoreBand(const QString &Band);
+    // not fired. Each row of Added (rowids of contacts just written) left unclaimed is marked "D"
+    // when an earlier valid contact has its duplicate key, as the entry line marks it.
+    void RescoreBand(const QString &Band, const QSet<qint64> &Added = {});
 
     // Figures of a band by SQL (zero without a contest table). Each is one pass over an index
     // range of the band, so each asks only for what it needs.
@@ -267,7 +287,7 @@ protected:
 
 private:
     struct TStoredRow;
-    void RescoreRows(TQuery &Rows);
+    void RescoreRows(TQuery &Rows, const QSet<qint64> &Added);
     void ReopenLogGrid();
     TDatabase &Table() const;  // the contest table, or throws EDatabaseError
     qint64 BandValue(const char *SQL, const QString &Band) const;

@@ -90,7 +90,9 @@ TEST_F(Rescore, MultiplierMarksFollowTheFirstValidContact)
 
     Log->RecalculateScore();
     EXPECT_EQ(Flag(2, "New_WWL"), QStringLiteral("N"));
-    EXPECT_EQ(Flag(3, "New_WWL"), QString());
+    // No earlier valid contact has its subsquare: marked as the entry line marks it, though it
+    // counts for nothing while it is unclaimed.
+    EXPECT_EQ(Flag(3, "New_WWL"), QStringLiteral("N"));
     EXPECT_EQ(Log->BandScore("144 MHz"), 2 * Km("JN76PB"));
 
     MakeLog(ckKVP);
@@ -99,15 +101,17 @@ TEST_F(Rescore, MultiplierMarksFollowTheFirstValidContact)
     Enter("S51A", "", "SSB", "", "A");
     Enter("S51B", "", "SSB", "", "A");
     Enter("S51C", "", "CW", "", "A");
-    Enter("S51A", "", "SSB", "", "B");  // duplicate: its exchange is no multiplier
+    // A duplicate: its exchange is no multiplier, but no earlier valid contact brought it.
+    Enter("S51A", "", "SSB", "", "B");
     EXPECT_EQ(Flag(4, "New_Exchange"), QStringLiteral("N"));
+    EXPECT_EQ(Log->BandScore("144 MHz"), (2 + 2 * 1) * (1 + 1));  // A in each mode; B counts for nothing
     Log->RecalculateScore();
     EXPECT_EQ(Flag(1, "New_Exchange"), QStringLiteral("N"));
     EXPECT_EQ(Flag(2, "New_Exchange"), QString());
     EXPECT_EQ(Flag(3, "New_Exchange"), QStringLiteral("N"));
-    EXPECT_EQ(Flag(4, "New_Exchange"), QString());
+    EXPECT_EQ(Flag(4, "New_Exchange"), QStringLiteral("N"));
     Log->UnclaimQSO("144 MHz", 1);
-    EXPECT_EQ(Flag(1, "New_Exchange"), QString());
+    EXPECT_EQ(Flag(1, "New_Exchange"), QStringLiteral("N"));
     EXPECT_EQ(Flag(2, "New_Exchange"), QStringLiteral("N"));
     // With 1 unclaimed, contact 4 is no duplicate any more and brings B.
     EXPECT_EQ(Points(4), 1);

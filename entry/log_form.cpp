@@ -318,7 +318,8 @@ void T_LogForm::BuildPopupMenu()
     // keep their arrows.
     const QList<QWidget *> arrowTargets = {Call, Sent_RST, Received_RST, Sent_QSO_number, Received_QSO_number,
                                            Received_Exchange, Remarks};
-    for (auto [caption, key, step] : {std::tuple{"QRQ", Qt::Key_Up, 1}, std::tuple{"QRS", Qt::Key_Down, -1}}) {
+    for (auto [caption, key, stepOf] : {std::tuple{"QRQ", Qt::Key_Up, 1}, std::tuple{"QRS", Qt::Key_Down, -1}}) {
+        const int step = stepOf;
         auto *arrow = new QAction(QLatin1String(caption), PopUpLogForm);
         arrow->setShortcut(QKeySequence(key));
         arrow->setShortcutContext(Qt::WidgetShortcut);

@@ -340,7 +340,7 @@ public:
     void SetRigFrequency(qint64 Hz);
     void SetRigMode(const QString &ModeText);
     void StoreCQFrequency();
-    void RefreshScoreInfo();
+    void RefreshScoreInfo() override;
 
     // Locator labels from "locator=kind" lines (at most ten shown).
     void ShowLocatorLabels(const QStringList &Locators, int Count);

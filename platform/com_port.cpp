@@ -23,7 +23,9 @@ const char *const BaudTexts[BaudRateCount] = {"Custom", "110",   "300",   "600",
 
 QString BaudRateToStr(TBaudRate Rate)
 {
-    return Rate >= 0 && Rate < BaudRateCount ? QString::fromLatin1(BaudTexts[Rate]) : QString();
+    // A rate read from a file may hold any number: test it as one.
+    const int i = Rate;
+    return i >= 0 && i < BaudRateCount ? QString::fromLatin1(BaudTexts[i]) : QString();
 }
 
 bool StrToBaudRate(const QString &Text, TBaudRate &Rate)
@@ -38,7 +40,8 @@ bool StrToBaudRate(const QString &Text, TBaudRate &Rate)
 
 qint32 BaudRateValue(TBaudRate Rate)
 {
-    return Rate > brCustom && Rate < BaudRateCount ? QByteArray(BaudTexts[Rate]).toInt() : 0;
+    const int i = Rate;
+    return i > brCustom && i < BaudRateCount ? QByteArray(BaudTexts[i]).toInt() : 0;
 }
 
 QStringList SerialPortNames()

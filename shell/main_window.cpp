@@ -150,7 +150,7 @@ T_Tropolog::T_Tropolog(QWidget *Parent) : QMainWindow(Parent)
     for (QAction *top : menuBar()->actions())
         if (QMenu *m = top->menu())
             connect(m, &QMenu::aboutToHide, this, [this] {
-                QTimer::singleShot(0, this, [this] {
+                QTimer::singleShot(0, this, [] {
                     if (!QApplication::activePopupWidget() && !QApplication::activeModalWidget()
                         && qobject_cast<QMenuBar *>(QApplication::focusWidget()) && LogForm)
                         Guarded([] { LogForm->ReturnKeysToEntryLine(); });
@@ -167,9 +167,9 @@ T_Tropolog::T_Tropolog(QWidget *Parent) : QMainWindow(Parent)
     // The tool windows open at the last exit open again.
     // (The network and statistics windows reopen their own.)
     const std::pair<const char *, QAction *> tools[] = {{"_Clock", MenuItemViewClock}};
-    for (const auto &[section, item] : tools)
-        if (Settings->ReadBool(QLatin1String(section), QStringLiteral("Visible"), false))
-            Guarded([&] { ToggleToolWindow(item); });
+    for (const auto &tool : tools)
+        if (Settings->ReadBool(QLatin1String(tool.first), QStringLiteral("Visible"), false))
+            Guarded([&] { ToggleToolWindow(tool.second); });
     UpdateCommandState();
     Created = true;
 }

@@ -17,7 +17,7 @@ void T_Tropolog::ConnectMainCommands()
 {
     TMainCommands &c = Commands;
     c.ExportWizard = [this] { MenuItemExportWizardClick(); };
-    c.ExportToADIF = [this](const QString &FileName) {
+    c.ExportToADIF = [](const QString &FileName) {
         if (LogForm && LogForm->Log)
             ExportLogADIF(*LogForm->Log, FileName);
     };

@@ -81,7 +81,8 @@ TEST(RigModels, EveryRowOfTheTable)
     for (const TRow &row : Rows()) {
         SCOPED_TRACE(row.Name);
         const std::unique_ptr<TStation> rig = CreateRig(QString::fromLatin1(row.Name));
-        EXPECT_EQ(typeid(*rig), row.Class);
+        const TStation &station = *rig;
+        EXPECT_EQ(typeid(station), row.Class);
         EXPECT_EQ(rig->ModelName, QString::fromLatin1(row.ModelName));
         EXPECT_EQ(rig->Address, row.Address);
         EXPECT_EQ(BaudRateToStr(rig->DefaultBaudRate), QString::fromLatin1(row.DefaultBaud));

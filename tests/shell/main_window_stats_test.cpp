@@ -1,5 +1,6 @@
 // Statistics, the windows that follow the entry line and publishing in the running program.
 #include "core/contest_table.h"
+#include "core/custom_log.h"
 #include "core/database_form.h"
 #include "entry/data_form.h"
 #include "entry/entry_services.h"

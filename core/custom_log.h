@@ -1,9 +1,9 @@
 // The open contest as an object: reads the contact being entered from the entry line, numbers,
 // checks and scores it, stores, edits, claims, unclaims and deletes contacts, rescores the
 // contest, and answers each band's totals. Every figure comes from the contest table when it is
-// asked for: the band totals from a tally that follows the table's change log (core/band_figure_tally.h),
-// or from SQL inside a transaction and for a file without a change log. The four contest types
-// descend from it (core/contest_types.h).
+// asked for: the band totals from a tally that follows the table's change log
+// (core/band_figure_tally.h), or from SQL inside a transaction and for a file without a change
+// log. The four contest types descend from it (core/contest_types.h).
 #pragma once
 #include "core/band_station.h"
 #include "core/band_figure_tally.h"

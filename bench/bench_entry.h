@@ -209,7 +209,7 @@ struct TBenchEntryWindow {
     T_LogForm *Form = nullptr;
     T_PartialCallSearch *Search = nullptr;
 
-    TBenchEntryWindow(const QString &contest, const QString &libraryFolder)
+    TBenchEntryWindow(const QString &contest, const QString &libraryFolder, TContestKind kind = ckReg1Test)
     {
         Db = OpenLogTable(contest);
         Library.Open(QStringLiteral("vhfmstr"), libraryFolder);
@@ -228,7 +228,7 @@ struct TBenchEntryWindow {
         Search->resize(600, 200);
         Search->FloatGroup();
         Search->Group()->show();
-        auto log = CreateContestLog(ckReg1Test, QStringLiteral("Tropolog"), QStringLiteral("1.0"), Db.get());
+        auto log = CreateContestLog(kind, QStringLiteral("Tropolog"), QStringLiteral("1.0"), Db.get());
         log->OwnCall = QStringLiteral("S59ABC");
         log->OwnWWL = QStringLiteral("JN76TA");
         log->DefaultWWL = QStringLiteral("JN");

@@ -383,13 +383,10 @@ TKVP::TFigures TKVP::Figures(const QString &Band) const
         return figures;
     QSet<QString> ssbExchanges;
     QSet<QString> cwExchanges;
-    TQuery query(*Database(), Sql("SELECT Mode, Received_Exchange, COUNT(*) AS QSOs FROM %1"
-                                  " WHERE Band=:Band AND QSO_points>0 GROUP BY Mode, Received_Exchange"));
-    query.BindText(pBand, Band);
-    while (query.Next()) {
-        const QString mode = query.Text(QStringLiteral("Mode"));
-        const QString exchange = query.Text(QStringLiteral("Received_Exchange"));
-        const int count = query.Int(QStringLiteral("QSOs"));
+    for (const TModeExchangeCount &group : BandModeExchangeCounts(Band)) {
+        const QString &mode = group.Mode;
+        const QString &exchange = group.Exchange;
+        const int count = group.Count;
         figures.Total += count;
         QSet<QString> *exchanges = nullptr;
         if (mode == QLatin1String("SSB")) {

@@ -715,29 +715,58 @@ qint64 TCustomLog::BandValue(const char *SQL, const QString &Band) const
     return query.Next() ? query.Int64(0) : 0;
 }
 
+TBandFigureTally *TCustomLog::Tally() const
+{
+    if (!HasTable())
+        return nullptr;
+    if (!FTally || FTallyHandle != FDatabase->Handle()) {
+        FTally = std::make_unique<TBandFigureTally>(*FDatabase);
+        FTallyHandle = FDatabase->Handle();
+    }
+    return FTally->Follow() ? FTally.get() : nullptr;
+}
+
 int TCustomLog::BandQSOCount(const QString &Band) const
 {
+    if (const TBandFigureTally *tally = Tally())
+        return tally->Band(Band).QSOCount;
     return int(BandValue("SELECT COUNT(*) AS QSOs FROM %1 WHERE Band=:Band", Band));
 }
 
 int TCustomLog::BandValidCount(const QString &Band) const
 {
+    if (const TBandFigureTally *tally = Tally())
+        return tally->Band(Band).ValidCount;
     return int(BandValue("SELECT COUNT(*) AS ValidQSOs FROM %1 WHERE Band=:Band AND QSO_points>0", Band));
 }
 
 qint64 TCustomLog::BandSumPoints(const QString &Band) const
 {
+    if (const TBandFigureTally *tally = Tally())
+        return tally->Band(Band).SumPoints;
     return BandValue("SELECT SUM(QSO_points) AS SumPoints FROM %1 WHERE Band=:Band AND QSO_points>0", Band);
 }
 
 qint64 TCustomLog::BandSumQRB(const QString &Band) const
 {
+    if (const TBandFigureTally *tally = Tally())
+        return tally->Band(Band).SumQRB;
     return BandValue("SELECT SUM(QSO_distance) AS SumQRB FROM %1 WHERE Band=:Band AND QSO_points>0", Band);
 }
 
 TBandTotals TCustomLog::BandTotals(const QString &Band, TBandFigures Figures) const
 {
     TBandTotals totals;
+    if (const TBandFigureTally *tally = Tally()) {
+        const TBandCounts &counts = tally->Band(Band);
+        totals.ValidCount = counts.ValidCount;
+        totals.SumQRB = counts.SumQRB;
+        if (Figures != TBandFigures::Distance)
+            totals.SumPoints = counts.SumPoints;
+        if (Figures == TBandFigures::ScoreAndNewWWL)
+            totals.NewWWLCount = counts.NewWWLCount;
+        return totals;
+    }
     if (!HasTable())
         return totals;
     const char *sql = "SELECT COUNT(*) AS Valid, SUM(QSO_distance) AS SumQRB, 0 AS SumPoints, 0 AS NewWWL"
@@ -774,6 +803,22 @@ TODX TCustomLog::BandODX(const QString &Band) const
         odx.QRB = query.Int(QStringLiteral("CODXC_QRB"));
     }
     return odx;
+}
+
+std::vector<TModeExchangeCount> TCustomLog::BandModeExchangeCounts(const QString &Band) const
+{
+    if (const TBandFigureTally *tally = Tally())
+        return tally->ModeExchangeCounts(Band);
+    std::vector<TModeExchangeCount> counts;
+    if (!HasTable())
+        return counts;
+    TQuery query(*FDatabase, Sql("SELECT Mode, Received_Exchange, COUNT(*) AS QSOs FROM %1"
+                                 " WHERE Band=:Band AND QSO_points>0 GROUP BY Mode, Received_Exchange"
+                                 " ORDER BY Mode, Received_Exchange"));
+    query.BindText(pBand, Band);
+    while (query.Next())
+        counts.push_back({query.Text(0), query.Text(1), query.Int(2)});
+    return counts;
 }
 
 bool TCustomLog::BandSummary(const QString &Band, int &ValidCount, qint64 &SumPoints, QString &ODXCall, int &ODXQRB,

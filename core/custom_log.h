@@ -1,10 +1,12 @@
 // The open contest as an object: reads the contact being entered from the entry line, numbers,
 // checks and scores it, stores, edits, claims, unclaims and deletes contacts, rescores the
-// contest, and answers each band's totals. Every figure comes from SQL over the contest table
-// when it is asked for; nothing is cached here. The four contest types descend from it
-// (core/contest_types.h).
+// contest, and answers each band's totals. Every figure comes from the contest table when it is
+// asked for: the band totals from a tally that follows the table's change log
+// (core/band_figure_tally.h), or from SQL inside a transaction and for a file without a change
+// log. The four contest types descend from it (core/contest_types.h).
 #pragma once
 #include "core/band_station.h"
+#include "core/band_figure_tally.h"
 #include "core/bands.h"
 #include "core/contact_writer.h"
 #include "core/entry_view.h"
@@ -255,6 +257,8 @@ public:
     qint64 BandSumQRB(const QString &Band) const;
     TBandTotals BandTotals(const QString &Band, TBandFigures Figures) const;
     TODX BandODX(const QString &Band) const;
+    // The band's valid contacts counted by mode and exchange, sorted by mode, then exchange.
+    std::vector<TModeExchangeCount> BandModeExchangeCounts(const QString &Band) const;
 
 protected:
     // Points of a contact whose duplicate state is known; QSOPoints and the rescoring use it.
@@ -291,8 +295,13 @@ private:
     void ReopenLogGrid();
     TDatabase &Table() const;  // the contest table, or throws EDatabaseError
     qint64 BandValue(const char *SQL, const QString &Band) const;
+    // The band figures kept up to date with the table; null when SQL must answer (no table, a
+    // transaction open, a file without a change log).
+    TBandFigureTally *Tally() const;
 
     TDatabase *FDatabase = nullptr;
     IEntryView *FView = nullptr;
     std::array<std::unique_ptr<TBandData>, 17> FBandData;
+    mutable std::unique_ptr<TBandFigureTally> FTally;
+    mutable void *FTallyHandle = nullptr;  // the connection the tally was made for
 };

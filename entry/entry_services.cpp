@@ -222,6 +222,7 @@ bool TScoreInfo::RefreshScoreInfo(TCustomLog *Log)
     QString line;
     if (!Quietly([&] { line = Log->ScoreLine(); }))
         return false;
+    ++FRefreshes;
     if (ShowScore)
         ShowScore(line);
     if (SetMultiplierTable)

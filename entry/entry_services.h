@@ -161,6 +161,11 @@ public:
     // After every store, claim, unclaim and rescoring (the contest object's OnChange): the
     // score label, then, while the chat window is open, the band score of the entry line's band.
     void OnLogChange(TCustomLog *Log);
+    // The refreshes that have shown a score line so far.
+    int Refreshes() const { return FRefreshes; }
+
+private:
+    int FRefreshes = 0;
 };
 
 // ---------------------------------------------------------------- station network

@@ -74,6 +74,7 @@ void T_LogForm::SaveRoad()
 
     // The contact is stored first: an announcement that fails must never lose it, and a contact
     // that could not be stored is announced nowhere. A failed store shows its message.
+    const int scoreRefreshes = ScoreInfo.Refreshes();
     if (!StoreEntry(lockWait))
         return;
     TBusyDeadline wait(Log->Database(), lockWait);
@@ -97,7 +98,10 @@ void T_LogForm::SaveRoad()
         });
 
     LastSaveFrequency = CurrentFrequency();
-    RefreshScoreInfo();
+    // The store's change event has refreshed the score line and the multiplier window, unless
+    // the table could not answer then.
+    if (ScoreInfo.Refreshes() == scoreRefreshes)
+        RefreshScoreInfo();
     if (EntryMode == 3)
         FocusEntryControl(Time);
     else

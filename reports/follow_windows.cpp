@@ -2,7 +2,6 @@
 #include "frame/handler_guard.h"
 #include "frame/placement.h"
 #include "frame/vesta_settings.h"
-#include "platform/database.h"
 #include "reports/paint_box.h"
 #include <QCloseEvent>
 #include <QLabel>
@@ -116,15 +115,18 @@ T_MultiplierWindow::T_MultiplierWindow(QWidget *Owner, TVestaSettings *Settings)
 
 void T_MultiplierWindow::SetTableName(const QString &Path)
 {
+    const bool pathChanged = Path != TablePath;
     TablePath = Path;
     if (LicenceYear)
         LetnicaLicence = LicenceYear();
-    Sets = {};
+    TMultiplierSets sets;
     Quietly([&] {
-        TDatabase db;
-        db.Open(Path, false);
-        Sets = ReadMultiplierSets(db, LetnicaLicence);
+        Tally.Follow(Path);
+        sets = Tally.Sets(LetnicaLicence);
     });
+    if (!pathChanged && sets == Sets)
+        return;
+    Sets = sets;
     PB->update();
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 #include "frame/dock_group.h"
 #include "frame/vesta_form.h"
+#include "reports/multiplier_tally.h"
 #include "reports/statistics_paint.h"
 #include <QString>
 #include <functional>
@@ -54,11 +55,14 @@ public:
     QString LetnicaLicence = QStringLiteral("-1");
     // The own licence year, read at every repaint (the contest data's field).
     std::function<QString()> LicenceYear;
-    // The worked sets read at the last SetTableName.
+    // The worked sets as of the last SetTableName.
     TMultiplierSets Sets;
+    // The worked multipliers counted from the table, brought up to date by each SetTableName.
+    TMultiplierTally Tally;
 
-    // Reads the worked multipliers of the contest table at that path and repaints. A table that
-    // cannot be read leaves every number gray.
+    // Brings the worked multipliers up to date with the contest table at that path (reading
+    // only what changed since the last call on the same table) and repaints when what the
+    // window shows changed. A table that cannot be read leaves every number gray.
     void SetTableName(const QString &Path);
     void LoadSettings() override;
     void SaveSettings() override;

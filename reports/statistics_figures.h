@@ -113,6 +113,7 @@ std::optional<QPoint> MapDotPosition(const QString &Locator, const QString &Fiel
 struct TMultiplierSets {
     std::array<bool, 100> CW{};
     std::array<bool, 100> SSB{};
+    bool operator==(const TMultiplierSets &) const = default;
 };
 // A whole number 0 to 99 ("5" and "05" agree); -1 for anything else.
 int MultiplierNumber(const QString &Exchange);

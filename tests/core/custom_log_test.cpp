@@ -447,6 +447,9 @@ TEST_F(CustomLog, HotQuestionsAreServedByIndexes)
 
     for (TContestKind kind : {ckReg1Test, ckZRSMaraton, ckKVP}) {
         MakeLog(kind);
+        // The band figures read the table once; after that they follow its change log, which
+        // the traced questions below read for the contact stored here.
+        Log->ScoreLine();
         Enter(QStringLiteral("S51A"), QStringLiteral("JN76PB"), QStringLiteral("SSB"), QStringLiteral("1"),
               QStringLiteral("A"));
         View.Set(C::Call, QStringLiteral("S51A"));

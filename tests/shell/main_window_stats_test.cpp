@@ -1,5 +1,6 @@
 // Statistics, the windows that follow the entry line and publishing in the running program.
 #include "core/contest_table.h"
+#include "core/custom_log.h"
 #include "core/database_form.h"
 #include "entry/data_form.h"
 #include "entry/entry_services.h"
@@ -8,16 +9,19 @@
 #include "entry/options_form.h"
 #include "frame/globals.h"
 #include "platform/clock.h"
+#include "platform/database.h"
 #include "platform/ini_file.h"
 #include "platform/messages.h"
 #include "program_keys.h"
 #include "reports/follow_windows.h"
 #include "reports/http_test_server.h"
+#include "reports/statistics_figures.h"
 #include "reports/statistics_form.h"
 #include "program_fixture.h"
 #include "shell/main_window.h"
 #include <QAction>
 #include <QComboBox>
+#include <QDir>
 #include <QInputDialog>
 #include <QLabel>
 #include <QTcpServer>
@@ -33,6 +37,21 @@
 #include <functional>
 
 namespace {
+
+// The worked multipliers as the window marks them: "CW05 SSB93 ...".
+QString Marked(const TMultiplierSets &Sets)
+{
+    QStringList marked;
+    for (int n = 0; n < 100; ++n) {
+        if (Sets.CW[size_t(n)])
+            marked << QStringLiteral("CW%1").arg(n, 2, 10, QLatin1Char('0'));
+        if (Sets.SSB[size_t(n)])
+            marked << QStringLiteral("SSB%1").arg(n, 2, 10, QLatin1Char('0'));
+    }
+    return marked.join(QLatin1Char(' '));
+}
+
+class MultiplierWindowFollowTest : public TRunningProgramTest {};
 
 class MainWindowStatsTest : public TRunningProgramTest {
 protected:
@@ -212,4 +231,73 @@ TEST_F(MainWindowStatsTest, MultiplierWindowOpenAtExitOpensAtTheNextStart)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     TIniFile again(Dir.filePath(QStringLiteral("Tropolog.ini")));
     EXPECT_EQ(again.ReadString(QStringLiteral("_MultiplierWindow"), QStringLiteral("Visible"), QString()), QStringLiteral("0"));
+}
+
+// The multiplier window follows the table a contact at a time: after many stores through the
+// entry line, an edit, a deletion and another station's contact its marks are those read from
+// the table afresh, and each store read that contact alone.
+TEST_F(MultiplierWindowFollowTest, MarksAfterManyStoresAnEditAndADeletionAreTheTables)
+{
+    TScopedMessageCapture messages;
+    ASSERT_TRUE(NewContestWith(Dir.filePath(QStringLiteral("Kvp.vhf")),
+                               {.Name = QStringLiteral("KVP"), .Type = ckKVP, .Licence = QStringLiteral("93")}));
+    ASSERT_EQ(LogForm->Log->ContestKind, ckKVP);
+    MainWindow->MenuItemViewMultiplierWindow->trigger();
+    T_MultiplierWindow *window = MainWindow->MultiplierWindow;
+    ASSERT_TRUE(window);
+    const QString table = QDir(LogForm->Log->DatabaseName).filePath(LogForm->Log->TableName);
+    const auto fromTable = [&table] {
+        TDatabase db;
+        db.Open(table, false);
+        return Marked(ReadMultiplierSets(db, QStringLiteral("93")));
+    };
+
+    MainWindow->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(MainWindow));
+    ASSERT_TRUE(QTest::qWaitFor([] { return !LogForm->Date->text().isEmpty(); }, 10000));
+    const qint64 readBefore = window->Tally.RowsRead();
+    constexpr int Stores = 24;
+    for (int i = 0; i < Stores; ++i) {
+        // A duplicate (no points), "5" and "05" alike, an exchange of three digits.
+        const QString exchange = i == 3 ? QStringLiteral("5") : i == 4 ? QStringLiteral("05")
+                                 : i == 5 ? QStringLiteral("123") : QString::number(10 + i);
+        LogForm->Mode->setCurrentText(i % 3 ? QStringLiteral("SSB") : QStringLiteral("CW"));
+        TypeInto(LogForm->Call, QStringLiteral("S5%1A").arg(i == 20 ? 1 : i));
+        TypeInto(LogForm->Received_Exchange, exchange);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        ASSERT_EQ(LogForm->Log->StoredKeys.size(), size_t(i + 1)) << LogForm->StatusText().toStdString();
+    }
+    EXPECT_EQ(Marked(window->Sets), fromTable());
+    EXPECT_EQ(window->Tally.RowsRead() - readBefore, Stores);
+
+    // The second contact (SSB, exchange 11) becomes CW 77.
+    ASSERT_TRUE(LogForm->Log->LoadQSOForEdit(LogForm->Log->StoredKeys[1]));
+    LogForm->Mode->setCurrentText(QStringLiteral("CW"));
+    LogForm->Received_Exchange->SetText(QStringLiteral("77"));
+    LogForm->Call->setFocus(Qt::MouseFocusReason);
+    QTest::keyClick(LogForm->Call, Qt::Key_Return);
+    ASSERT_EQ(LogForm->Log->EntryState, 0) << LogForm->StatusText().toStdString();
+    // The last one (exchange 33) goes.
+    messages.QueueAnswer(mrOk);
+    LogForm->Grid->DeleteLastQSO();
+    ASSERT_EQ(LogForm->Log->StoredKeys.size(), size_t(Stores - 1));
+    // Another station stores a CW contact with exchange 50; the next table refresh shows it.
+    {
+        TDatabase other;
+        other.Open(table, false);
+        other.Exec(QStringLiteral("INSERT INTO %1 (Date, Time, Band, Sent_QSO_number, Call, BaseCall, Mode, Sent_RST,"
+                                  " Received_RST, Received_Exchange, QSO_points) VALUES ('2024-05-04', '14:06',"
+                                  " '144 MHz', 900, 'S59ZZ', 'S59ZZ', 'CW', '599', '599', '50', 2)")
+                       .arg(ContestTableName));
+    }
+    LogForm->RefreshTables();
+
+    const QString marked = Marked(window->Sets);
+    EXPECT_EQ(marked, fromTable());
+    for (const char *mark : {"CW77", "CW50", "CW93", "SSB93", "SSB05"})
+        EXPECT_TRUE(marked.split(QLatin1Char(' ')).contains(QLatin1String(mark))) << mark << " in " << marked.toStdString();
+    for (const char *mark : {"SSB11", "SSB33"})
+        EXPECT_FALSE(marked.split(QLatin1Char(' ')).contains(QLatin1String(mark))) << mark << " in " << marked.toStdString();
+    EXPECT_LE(window->Tally.RowsRead() - readBefore, Stores + 3);
+    EXPECT_TRUE(messages.Texts().size() == 1) << messages.Texts().join(QLatin1Char('|')).toStdString();
 }

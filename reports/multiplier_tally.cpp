@@ -1,0 +1,168 @@
+#include "reports/multiplier_tally.h"
+#include "platform/database.h"
+#include <sqlite3.h>
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+constexpr int CW = 0;
+constexpr int SSB = 1;
+
+int ModeIndex(const QString &Mode)
+{
+    if (Mode == QLatin1String("CW"))
+        return CW;
+    if (Mode == QLatin1String("SSB"))
+        return SSB;
+    return -1;
+}
+
+// The file at the connection's path is no longer the one it opened (renamed over or deleted).
+bool FileReplaced(TDatabase &Database)
+{
+    int moved = 0;
+    return sqlite3_file_control(Database.Handle(), "main", SQLITE_FCNTL_HAS_MOVED, &moved) == SQLITE_OK && moved != 0;
+}
+
+class TResetAfter {
+public:
+    explicit TResetAfter(TQuery &Query) : FQuery(Query) {}
+    ~TResetAfter() { FQuery.Reset(); }
+    TResetAfter(const TResetAfter &) = delete;
+    TResetAfter &operator=(const TResetAfter &) = delete;
+
+private:
+    TQuery &FQuery;
+};
+
+}  // namespace
+
+void TMultiplierTally::TCounts::Count(const TMark &Mark, int Sign)
+{
+    Rows[size_t(Mark.Mode)] += Sign;
+    if (Mark.Number >= 0)
+        Worked[size_t(Mark.Mode)][size_t(Mark.Number)] += Sign;
+}
+
+void TMultiplierTally::TCounts::Put(qint64 RowId, const QString &Mode, const QString &Exchange, bool Scores)
+{
+    const int mode = ModeIndex(Mode);
+    if (mode < 0) {
+        Remove(RowId);
+        return;
+    }
+    const TMark mark{qint8(mode), qint8(Scores ? MultiplierNumber(Exchange) : -1)};
+    if (const std::optional<TMark> old = Marks.Put(RowId, mark))
+        Count(*old, -1);
+    Count(mark, 1);
+}
+
+void TMultiplierTally::TCounts::Remove(qint64 RowId)
+{
+    if (const std::optional<TMark> old = Marks.Remove(RowId))
+        Count(*old, -1);
+}
+
+TMultiplierTally::TMultiplierTally() = default;
+
+TMultiplierTally::~TMultiplierTally() = default;
+
+void TMultiplierTally::Clear()
+{
+    FRowById.reset();
+    FChanges.reset();
+    FDatabase.reset();
+    FPath.clear();
+    FLoaded = false;
+    FStamp = {};
+    FLastChange = 0;
+    FCounts = {};
+}
+
+void TMultiplierTally::Open(const QString &Path)
+{
+    Clear();
+    auto database = std::make_unique<TDatabase>();
+    database->Open(Path, false);
+    FChanges = std::make_unique<TChangeLogReader>(*database);
+    FRowById = std::make_unique<TQuery>(
+        *database, QStringLiteral("SELECT Mode, Received_Exchange, QSO_points>0 FROM %1 WHERE rowid=:RowId")
+                       .arg(ContestTableName));
+    FDatabase = std::move(database);
+    FPath = Path;
+}
+
+void TMultiplierTally::Follow(const QString &Path)
+{
+    try {
+        if (!FDatabase || Path != FPath || FileReplaced(*FDatabase))
+            Open(Path);
+        // Read before the rows: a write after it moves the stamp, and the next look reads it.
+        const TTableStamp stamp = FChanges->Stamp();
+        if (FLoaded && stamp == FStamp)
+            return;
+        if (!FLoaded || !FChanges->HasLog() || !ReadChanges())
+            ReadAll();
+        FStamp = stamp;
+        FLoaded = true;
+    } catch (...) {
+        Clear();
+        throw;
+    }
+}
+
+void TMultiplierTally::ReadAll()
+{
+    // A file may have gained its change log since the reader was made.
+    FChanges = std::make_unique<TChangeLogReader>(*FDatabase);
+    const qint64 last = FChanges->LastChange();
+    TCounts counts;
+    TQuery rows(*FDatabase, QStringLiteral("SELECT rowid, Mode, Received_Exchange, QSO_points>0 FROM %1")
+                                .arg(ContestTableName));
+    while (rows.Next()) {
+        counts.Put(rows.Int64(0), rows.Text(1), rows.Text(2), rows.Int(3) != 0);
+        ++FRowsRead;
+    }
+    FCounts = std::move(counts);
+    FLastChange = last;
+}
+
+bool TMultiplierTally::ReadChanges()
+{
+    // Past this many changes (a rescoring touches every row) one pass over the table is quicker.
+    const qint64 limit = std::max<qint64>(1000, qint64(FCounts.Marks.Size()) / 4);
+    qint64 last = FLastChange;
+    const std::vector<qint64> ids = FChanges->ChangedSince(FLastChange, last, limit + 1);
+    if (qint64(ids.size()) > limit)
+        return false;
+    // A row read again replaces its mark; a row gone takes its mark away.
+    for (qint64 id : ids) {
+        FRowById->BindInt64(QStringLiteral("RowId"), id);
+        TResetAfter reset(*FRowById);
+        if (FRowById->Next())
+            FCounts.Put(id, FRowById->Text(0), FRowById->Text(1), FRowById->Int(2) != 0);
+        else
+            FCounts.Remove(id);
+        ++FRowsRead;
+    }
+    FLastChange = last;
+    return true;
+}
+
+TMultiplierSets TMultiplierTally::Sets(const QString &LicenceYear) const
+{
+    TMultiplierSets sets;
+    for (size_t n = 0; n < 100; ++n) {
+        sets.CW[n] = FCounts.Worked[CW][n] > 0;
+        sets.SSB[n] = FCounts.Worked[SSB][n] > 0;
+    }
+    const int own = MultiplierNumber(LicenceYear);
+    if (own >= 0) {
+        if (FCounts.Rows[CW] > 0)
+            sets.CW[size_t(own)] = true;
+        if (FCounts.Rows[SSB] > 0)
+            sets.SSB[size_t(own)] = true;
+    }
+    return sets;
+}

@@ -86,7 +86,7 @@ TEST_F(EntryLineTest, EnterUnderAnotherConnectionsLockKeepsTheContactAndStoresIt
         EXPECT_TRUE(NextDatagram(ContactListener, 0).isEmpty()) << "a contact announced before it was stored";
         other->Exec(row.End);
         EXPECT_EQ(RowCount(), stored);
-        QTRY_COMPARE_WITH_TIMEOUT(Form->WaitingContacts(), 0, 10000);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return Form->WaitingContacts() == 0; }, 10000));
         stored += 2;
         ASSERT_EQ(RowCount(), stored);
         EXPECT_EQ(Cell(number, QStringLiteral("Call")), QStringLiteral("S51XYZ"));
@@ -117,13 +117,12 @@ TEST_F(EntryLineTest, ATableThatStaysBusyIsToldAndTheContactKept)
     Tones.Played.clear();
     EnterContact(QStringLiteral("S51XYZ"), QStringLiteral("3"), QStringLiteral("JN65AB"));
     ASSERT_EQ(Form->WaitingContacts(), 1);
-    QTRY_COMPARE_WITH_TIMEOUT(Form->StatusText(),
-                              QStringLiteral("Not stored yet, the contest table is busy (another station is writing):"
-                                             " S51XYZ; stored as soon as it is free"),
-                              10000);
+    const QString told = QStringLiteral("Not stored yet, the contest table is busy (another station is writing):"
+                                        " S51XYZ; stored as soon as it is free");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Form->StatusText() == told; }, 10000)) << Form->StatusText().toStdString();
     EXPECT_EQ(Tones.Played, QList<TToneSequence>{WarningBeep()});
     other->Exec(QStringLiteral("COMMIT"));
-    QTRY_COMPARE_WITH_TIMEOUT(Form->WaitingContacts(), 0, 10000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Form->WaitingContacts() == 0; }, 10000));
     EXPECT_EQ(Cell(1, QStringLiteral("Call")), QStringLiteral("S51XYZ"));
     EXPECT_EQ(Form->StatusText(), QStringLiteral("The contacts that waited for the contest table are stored"));
 

@@ -302,7 +302,8 @@ TEST_F(EntryLineTest, ABusyTableOrAClashOnEnterIsToldInPlainWordsAndTheLineKeeps
     EXPECT_EQ(Form->Call->text(), QString());
     other->Exec(QStringLiteral("COMMIT"));
     EXPECT_EQ(RowCount(), 0);
-    QTRY_COMPARE_WITH_TIMEOUT(RowCount(), 1, 10000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Form->WaitingContacts() == 0; }, 10000));
+    EXPECT_EQ(RowCount(), 1);
     EXPECT_EQ(Cell(1, QStringLiteral("Call")), QStringLiteral("S51XYZ"));
 
     // The other station stored the same call at the same minute with the same number: told in

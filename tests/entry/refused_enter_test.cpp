@@ -86,7 +86,7 @@ TEST_F(EntryLineTest, EveryFailedStoreIsANoticeInTheStatusLineNotABox)
         EXPECT_TRUE(messages.Texts().isEmpty()) << messages.Texts().join(QLatin1Char('|')).toStdString();
         EXPECT_EQ(Form->StatusText(), Text);
         EXPECT_EQ(Tones.Played, QList<TToneSequence>{WarningBeep()});
-        EXPECT_EQ(Notices().last(), Text);
+        EXPECT_EQ(Notices().value(Notices().size() - 1), Text);
         EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
         Tones.Played.clear();
     };

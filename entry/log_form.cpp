@@ -477,6 +477,7 @@ void T_LogForm::SetControlText(TEntryControl Control, const QString &Text)
     // The contest object numbers the line (cleared, or a contact loaded for editing): a number
     // sent before belonged to the contact that is over.
     if (Control == TEntryControl::Sent_QSO_number) {
+        FRefusedField.clear();
         NumberSent = false;
         FBegunNumbers.clear();
         FNumberBand = Band->currentText();

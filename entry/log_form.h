@@ -448,6 +448,15 @@ private:
     // box; the line keeps the contact and the focus goes to the field at fault.
     void RefuseStore(const QString &Problem);
     QWidget *FieldAtFault() const;
+    // The field at fault of the last refusal and its text then. Keys typed on after a refused
+    // value only add to it: while the field still begins with it, the line is not stored, so a
+    // next contact typed blind onto a refused one can never be stored as a mix of the two. The
+    // mark goes when the field no longer begins with the refused text or the line is renumbered.
+    QPointer<QLineEdit> FRefusedField;
+    QString FRefusedText;
+    // The text typed on after the refused value, when there is one.
+    bool TypedOnRefused(QString &Typed);
+    bool RefuseTypedOn();
     // What Enter announces of a stored contact (datagram, band map and cluster spots); a
     // failure is told in the status line and never touches the contact.
     void AnnounceStored(const TWaitingContact &Contact);

@@ -50,8 +50,36 @@ void Announce(T_LogForm &Form, const QString &What, TWork &&Work)
 
 }
 
+bool T_LogForm::TypedOnRefused(QString &Typed)
+{
+    if (!FRefusedField)
+        return false;
+    const QString text = FRefusedField->text();
+    if (!text.startsWith(FRefusedText)) {
+        FRefusedField.clear();
+        return false;
+    }
+    Typed = text.mid(FRefusedText.size());
+    return !Typed.isEmpty();
+}
+
+bool T_LogForm::RefuseTypedOn()
+{
+    QString typed;
+    if (!TypedOnRefused(typed))
+        return false;
+    ToneOut().Play(WarningBeep());
+    HoldNotice(QStringLiteral("The contact was not stored: '%1' was typed on after the refused '%2'. Correct it or"
+                              " clear the line.")
+                   .arg(typed, FRefusedText));
+    FocusEntryControl(FRefusedField);
+    return true;
+}
+
 void T_LogForm::SaveRoad()
 {
+    if (RefuseTypedOn())
+        return;
     // An edit waits for another station's lock the designed while. A new contact waits only a
     // moment: then it waits for the table behind the line, which is free for the next contact.
     const bool editing = Log->EntryState == 1;
@@ -205,13 +233,20 @@ void T_LogForm::RefuseStore(const QString &Problem)
     HoldNotice(Problem);
     QWidget *field = FieldAtFault();
     FocusEntryControl(field);
-    if (auto *edit = qobject_cast<QLineEdit *>(field))
+    if (auto *edit = qobject_cast<QLineEdit *>(field)) {
         edit->setCursorPosition(int(edit->text().size()));
+        // A refusal of what was typed on after an earlier one keeps the earlier mark.
+        QString typed;
+        if (!TypedOnRefused(typed) || FRefusedField != edit) {
+            FRefusedField = edit;
+            FRefusedText = edit->text();
+        }
+    }
 }
 
 void T_LogForm::ForceQSO1Click()
 {
-    if (!Log)
+    if (!Log || RefuseTypedOn())
         return;
     const QString call = Call->text();
     const QString received = Received_QSO_number->text();

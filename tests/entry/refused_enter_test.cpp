@@ -127,3 +127,39 @@ TEST_F(EntryLineTest, EveryFailedStoreIsANoticeInTheStatusLineNotABox)
     EXPECT_EQ(Form->Received_WWL->text(), QStringLiteral("JN"));
     EXPECT_EQ(RowCount(), 0);
 }
+
+// A next contact typed blind onto a refused one: the refused call without a digit would turn
+// into a call with the next one's added, so while Call still begins with the refused text the
+// line is not stored; once the operator corrects the call, it is.
+TEST_F(EntryLineTest, KeysTypedOnAfterARefusalNeverStoreAMixOfTwoContacts)
+{
+    TScopedMessageCapture messages;
+    EnterContact(QStringLiteral("test"), QStringLiteral("5"), QStringLiteral("JN65AB"));
+    ASSERT_EQ(RowCount(), 0);
+    ASSERT_EQ(QApplication::focusWidget(), Form->Call);
+    // The next contact, typed on at once as keys to whatever holds them.
+    for (const QChar key : QStringLiteral("s50nxt 90 jn76na\r")) {
+        if (key == QLatin1Char('\r'))
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        else
+            QTest::keyClick(QApplication::focusWidget(), key.toLatin1());
+        Form->FinishCallSearch();
+    }
+    EXPECT_EQ(RowCount(), 0);
+    EXPECT_EQ(Form->StatusText(), QStringLiteral("The contact was not stored: 'S50NXT' was typed on after the refused"
+                                                 " 'TEST'. Correct it or clear the line."));
+    EXPECT_EQ(QApplication::focusWidget(), Form->Call);
+    // Force QSO keeps to it too.
+    QTest::keyClick(Form->Call, Qt::Key_Return, Qt::AltModifier);
+    EXPECT_EQ(RowCount(), 0);
+
+    // The operator corrects the call: the line stores.
+    Form->Call->clear();
+    TypeInto(Form->Call, QStringLiteral("s51fix"));
+    TypeInto(Form->Received_QSO_number, QStringLiteral("\b\b\b\b\b\b7"));
+    TypeInto(Form->Received_WWL, QStringLiteral("\r"));
+    ASSERT_EQ(RowCount(), 1);
+    EXPECT_EQ(Cell(1, QStringLiteral("Call")), QStringLiteral("S51FIX"));
+    EXPECT_EQ(Cell(1, QStringLiteral("Received_QSO_number")), QStringLiteral("7"));
+    EXPECT_TRUE(messages.Texts().isEmpty()) << messages.Texts().join(QLatin1Char('|')).toStdString();
+}

@@ -104,7 +104,8 @@ TEST_F(EnterFailuresOnX11, ARefusedCallThenTheNextContactTypedBlindMixesNothing)
     TypeContact(QStringLiteral("s50nxt 90 jn76na"));
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
     EXPECT_TRUE(Messages.Texts().isEmpty()) << Messages.Texts().join(QLatin1Char('|')).toStdString();
-    EXPECT_TRUE(LogForm->StatusText().startsWith(QStringLiteral("The contact was not stored: 'S50=RF")))
+    EXPECT_TRUE(LogForm->StatusText().startsWith(QStringLiteral("The contact was not stored:"))
+                && LogForm->StatusText().contains(QStringLiteral("'S50=RF'")))
         << LogForm->StatusText().toStdString();
     const QStringList stored = Stored();
     EXPECT_TRUE(stored.isEmpty() || stored == QStringList{QStringLiteral("S50NXT 90 JN76NA")})

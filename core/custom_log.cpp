@@ -288,12 +288,20 @@ int TCustomLog::BandNextQSONumber()
         return Text(TEntryControl::Sent_QSO_number).trimmed().toInt();  // 0 without the control
     // The highest number + 1, not the count + 1: after a gap or an import a count would hand
     // out a number that is already taken, and Band + number must name one contact.
-    TQuery query(*FDatabase, Sql("SELECT MAX(Sent_QSO_number) AS Last FROM %1 WHERE Band=:Band"));
-    query.BindText(pBand, Text(TEntryControl::Band));
-    if (!query.Next())
-        return 1;
+    const QString band = Text(TEntryControl::Band);
+    const qint64 held = HeldNumber ? HeldNumber(band) : 0;
+    qint64 last = held;
+    try {
+        TQuery query(*FDatabase, Sql("SELECT MAX(Sent_QSO_number) AS Last FROM %1 WHERE Band=:Band"));
+        query.BindText(pBand, band);
+        if (query.Next())
+            last = std::max(last, query.Int64(QStringLiteral("Last")));
+    } catch (const EDatabaseError &error) {
+        // Contacts that wait for the table hold the band's last numbers: the next one is known.
+        if (held <= 0 || !error.IsBusy())
+            throw;
+    }
     // A number typed or imported at the top of the range has no successor.
-    const qint64 last = query.Int64(QStringLiteral("Last"));
     if (last >= std::numeric_limits<int>::max())
         throw EConvertError(QStringLiteral("No QSO number follows %1").arg(last));
     return int(last + 1);
@@ -328,11 +336,8 @@ void TCustomLog::ClearEntry()
     }
 }
 
-bool TCustomLog::SaveEntry()
+void TCustomLog::CheckEntry() const
 {
-    using C = TEntryControl;
-    // Everything is converted and computed before the table is touched, so a failure leaves the
-    // table, the entry line and EntryState as they were.
     const TQSORecord record = ReadEntry();
     // What the entry line stores, the program's own exports write and its imports read back.
     if (!IsEntryCallText(record.Call))
@@ -340,6 +345,24 @@ bool TCustomLog::SaveEntry()
                                            " with a digit or a \"?\" for one not copied, at most %2 characters).")
                                 .arg(record.Call.left(40))
                                 .arg(MaxCallLength));
+    const QDate date = ParseDMY(record.Date);
+    if (!IsContactDate(date))
+        throw EConvertError(QStringLiteral("The contact was not stored: '%1' is not a date from %2 to %3.")
+                                .arg(record.Date)
+                                .arg(FirstContactYear)
+                                .arg(LastContactYear()));
+    ParseHM(record.Time);
+    if (!record.Received_QSO_number.isEmpty())
+        TextToInt(record.Received_QSO_number);
+}
+
+bool TCustomLog::SaveEntry()
+{
+    using C = TEntryControl;
+    // Everything is converted and computed before the table is touched, so a failure leaves the
+    // table, the entry line and EntryState as they were.
+    CheckEntry();
+    const TQSORecord record = ReadEntry();
     const QDate date = ParseDMY(record.Date);
     const QTime time = ParseHM(record.Time);
     std::optional<int> received;

@@ -136,6 +136,10 @@ public:
     // Fired when an edit ends (the contact stored, the edit cancelled or the contact deleted),
     // after the entry line was cleared.
     std::function<void(TCustomLog *Sender)> OnEditEnd;
+    // The highest number given to a contact of the band that waits to be stored (the entry
+    // window keeps contacts while another station holds the table); 0: none. The band's next
+    // number follows it.
+    std::function<int(const QString &Band)> HeldNumber;
     bool CanExportEDI = false;
     bool CanExportADIF = true;
     bool CanExportCabrillo = false;
@@ -176,6 +180,10 @@ public:
     // EConvertError; an engine failure: EDatabaseError) the table, the entry line and
     // EntryState stay as they were.
     virtual bool SaveEntry();
+    // The values of the entry line a store refuses before it touches the table (the call, a
+    // date from FirstContactYear to next year, the time and numbers): throws EConvertError
+    // naming the value.
+    void CheckEntry() const;
     // Deletes the contact of that key alone, reopens the grid at its end and clears the entry
     // line; false when the row is no longer there. OnChange is not fired. Once the row is
     // deleted, a failure to refresh the windows is not reported.
@@ -272,9 +280,10 @@ protected:
     virtual bool KeepsNewExchange() const { return false; }
     virtual QString NewExchangeKey(const TQSORecord &Record) const;
 
-    // The next number of the band in the Band field: the band's highest number + 1; while a
-    // stored contact is edited, the number being edited. 0 without Band control or table.
-    // Throws EConvertError when the highest number is the largest int.
+    // The next number of the band in the Band field: the band's highest number + 1, above the
+    // numbers held for it (HeldNumber); while a stored contact is edited, the number being edited.
+    // 0 without Band control or table. A table that is busy answers from the held numbers when
+    // there are any. Throws EConvertError when the highest number is the largest int.
     int BandNextQSONumber();
 
     // A whole number in a text field; throws EConvertError when it is not one.

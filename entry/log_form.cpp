@@ -97,6 +97,11 @@ T_LogForm::T_LogForm(QWidget *Parent, TIniFile *MainIni) : TVestaGroupForm(Paren
 
 T_LogForm::~T_LogForm()
 {
+    // Contacts that still wait are stored without announcements: the windows those go to may
+    // be gone already.
+    for (TWaitingContact &contact : FWaiting)
+        contact.Announce = false;
+    Quietly([this] { LetGoOfWaitingContacts(); });
     EntryClock->Stop();
     Backup->TimerBackupTable->stop();
     AzimuthChangeTimer->stop();
@@ -123,6 +128,7 @@ T_LogForm::~T_LogForm()
         Log->AttachControls(nullptr);
         Log->OnChange = nullptr;
         Log->OnEditEnd = nullptr;
+        Log->HeldNumber = nullptr;
     }
     Log.reset();
     if (LogForm == this)
@@ -385,10 +391,12 @@ ITone &T_LogForm::ToneOut() const
 
 void T_LogForm::SetLog(std::unique_ptr<TCustomLog> NewLog)
 {
+    LetGoOfWaitingContacts();
     Grid->SetContest(nullptr, nullptr);
     if (Log) {
         Log->AttachControls(nullptr);
         Log->OnChange = nullptr;
+        Log->HeldNumber = nullptr;
     }
     Log = std::move(NewLog);
     FKeptLine.reset();
@@ -396,6 +404,7 @@ void T_LogForm::SetLog(std::unique_ptr<TCustomLog> NewLog)
         return;
     Log->AttachControls(this);
     Log->OnEditEnd = [this](TCustomLog *) { RestoreKeptLine(); };
+    Log->HeldNumber = [this](const QString &BandText) { return HeldNumber(BandText); };
     Log->OnChange = [this](TCustomLog *Sender) {
         ScoreInfo.OnLogChange(Sender);
         if (TPartialSearchEngine *engine = Engine())
@@ -469,6 +478,7 @@ void T_LogForm::SetControlText(TEntryControl Control, const QString &Text)
     // The contest object numbers the line (cleared, or a contact loaded for editing): a number
     // sent before belonged to the contact that is over.
     if (Control == TEntryControl::Sent_QSO_number) {
+        FRefusedField.clear();
         NumberSent = false;
         FBegunNumbers.clear();
         FNumberBand = Band->currentText();

@@ -7,11 +7,14 @@
 // colours, focus, rig and score glue), log_form_grid.cpp (the log grid, the column layout, band
 // and mode switching, the clock tick and the backups), log_form_keys.cpp (key handling, command
 // words, typed frequencies), log_form_save.cpp (the save road, Force QSO, Clear QSO, Escape),
+// log_form_waiting.cpp (contacts that wait while another station holds the table),
 // log_form_search.cpp (call and locator typing, locator labels, the bearing timer) and
 // log_form_notices.cpp (notices nobody asked for).
 #pragma once
 #include "core/bands.h"
 #include "core/entry_view.h"
+#include "core/qso_record.h"
+#include "entry/entry_snapshot.h"
 #include "entry/entry_services.h"
 #include "entry/keyer_operations.h"
 #include "entry/log_grid.h"
@@ -30,6 +33,7 @@
 #include <QPointer>
 #include <QSize>
 #include <array>
+#include <deque>
 #include <memory>
 #include <optional>
 
@@ -268,6 +272,19 @@ public:
     // would otherwise wipe it at the next key.
     void ClearStatus();
 
+    // Stores the contacts that wait for the table, in order, until one cannot be stored (each
+    // waits for the lock until LockWait at the latest); true when none waits any more.
+    bool StoreWaitingContacts(const QDeadlineTimer &LockWait);
+    int WaitingContacts() const { return int(FWaiting.size()); }
+    // How long Enter waits for another station's lock before the contact waits behind the
+    // line, how often a waiting contact is tried, and when a table that stays busy is told.
+    static constexpr int EnterLockWaitMs = 250;
+    static constexpr int WaitingRetryMs = 200;
+    static constexpr int WaitingTryMs = 20;
+    int WaitingTellMs = 10000;
+    // How long a closing contest waits for the table to store the waiting contacts.
+    int CloseWaitMs = 5 * 1500;
+
     // Commands.
     void EscapeClick();
     void MenuItemClearQSO1Click();
@@ -402,11 +419,62 @@ private:
 
     // Save road (log_form_save.cpp).
     void SaveRoad();
-    // Stores the entry line; a failure is told in plain words and the line keeps the contact.
-    // Waits for another station's lock until LockWait at the latest (the designed wait from now
-    // without it), so a save's statements together wait it once.
-    bool StoreEntry();
-    bool StoreEntry(const QDeadlineTimer &LockWait);
+    // A contact Enter or Force QSO hands to the table: the line as it was, and what Enter
+    // announces once the contact is stored (Force QSO announces nothing).
+    struct TWaitingContact {
+        TEntrySnapshot Line;
+        TQSORecord Record;
+        bool Announce = false;
+        QString Call, Time, Exchange, OwnCall;
+        qint64 Frequency = 0;
+        bool AwayFromCQ = false;
+    };
+    TWaitingContact TakeContact(bool Announce, qint64 Frequency);
+    // How a store ended; Problem is what the operator is told: it names the contact, never the
+    // statement or the engine's words.
+    struct TStoreResult {
+        bool Stored = false;
+        bool Busy = false;   // another station holds the table
+        bool Clash = false;  // the same contact is in the table already
+        QString Problem;
+    };
+    // Stores the entry line, waiting for another station's lock until LockWait at the latest,
+    // so a save's statements together wait it once. Nothing is told here.
+    TStoreResult StoreEntry(const QDeadlineTimer &LockWait);
+    // A new contact is stored after the contacts that wait for the table; while they still
+    // wait, it waits too (Busy) once its values pass. An edit is stored at once.
+    TStoreResult StoreInOrder(bool Editing, const QDeadlineTimer &LockWait);
+    // A store that failed: the reason held in the status line with the warning beep, never a
+    // box; the line keeps the contact and the focus goes to the field at fault.
+    void RefuseStore(const QString &Problem);
+    QWidget *FieldAtFault() const;
+    // The field at fault of the last refusal and its text then. Keys typed on after a refused
+    // value only add to it: while the field still begins with it, the line is not stored, so a
+    // next contact typed blind onto a refused one can never be stored as a mix of the two. The
+    // mark goes when the field no longer begins with the refused text or the line is renumbered.
+    QPointer<QLineEdit> FRefusedField;
+    QString FRefusedText;
+    // The text typed on after the refused value, when there is one.
+    bool TypedOnRefused(QString &Typed);
+    bool RefuseTypedOn();
+    // What Enter announces of a stored contact (datagram, band map and cluster spots); a
+    // failure is told in the status line and never touches the contact.
+    void AnnounceStored(const TWaitingContact &Contact);
+    // Contacts that wait while another station holds the table (log_form_waiting.cpp): Enter
+    // keeps the contact, clears the line for the next one at once and stores the kept ones in
+    // order as soon as the table is free; the numbers follow them. Only a table that stays
+    // busy (WaitingTellMs) or cannot be written is told.
+    std::deque<TWaitingContact> FWaiting;
+    QTimer *FWaitingTimer = nullptr;
+    QElapsedTimer FWaitingSince;
+    bool FWaitingTold = false;
+    QString FWaitingProblem;  // the last problem told of a waiting contact
+    void HoldContact(TWaitingContact Contact);
+    TStoreResult StoreWaiting(TWaitingContact &Contact, const QDeadlineTimer &LockWait);
+    int HeldNumber(const QString &BandText) const;
+    // A contest closing: the waiting contacts are stored while the table allows, the rest named
+    // in a message, so that none goes without a word.
+    void LetGoOfWaitingContacts();
     // A refused Enter: the focus to the first missing field in tab order, and the status line
     // names it unless the focus goes where Enter moves it anyway. False when no field shown is
     // missing.

@@ -1,5 +1,6 @@
 // The save road of the entry line and the commands that clear, force or abandon an entry.
 #include "core/contact_checks.h"
+#include "core/frequency.h"
 #include "core/custom_log.h"
 #include "entry/field_editors.h"
 #include "frame/handler_guard.h"
@@ -7,10 +8,13 @@
 #include "entry/options_form.h"
 #include "platform/database.h"
 #include "platform/errors.h"
+#include "platform/date_text.h"
 #include "platform/messages.h"
+#include "platform/tone.h"
 #include <sqlite3.h>
 #include <QLabel>
 #include <QCheckBox>
+#include <QLineEdit>
 #include <exception>
 #include <optional>
 #include <utility>
@@ -46,11 +50,40 @@ void Announce(T_LogForm &Form, const QString &What, TWork &&Work)
 
 }
 
+bool T_LogForm::TypedOnRefused(QString &Typed)
+{
+    if (!FRefusedField)
+        return false;
+    const QString text = FRefusedField->text();
+    if (!text.startsWith(FRefusedText)) {
+        FRefusedField.clear();
+        return false;
+    }
+    Typed = text.mid(FRefusedText.size());
+    return !Typed.isEmpty();
+}
+
+bool T_LogForm::RefuseTypedOn()
+{
+    QString typed;
+    if (!TypedOnRefused(typed))
+        return false;
+    ToneOut().Play(WarningBeep());
+    HoldNotice(QStringLiteral("The contact was not stored: '%1' was typed on after the refused '%2'. Correct it or"
+                              " clear the line.")
+                   .arg(typed, FRefusedText));
+    FocusEntryControl(FRefusedField);
+    return true;
+}
+
 void T_LogForm::SaveRoad()
 {
-    // While another station holds the table, the band map's look-up of the CQ spot, the store
-    // and the refreshes after it wait for the lock once in all, not each in turn.
-    const QDeadlineTimer lockWait(TDatabase::BusyTimeoutMs);
+    if (RefuseTypedOn())
+        return;
+    // An edit waits for another station's lock the designed while. A new contact waits only a
+    // moment: then it waits for the table behind the line, which is free for the next contact.
+    const bool editing = Log->EntryState == 1;
+    const QDeadlineTimer lockWait(editing ? TDatabase::BusyTimeoutMs : EnterLockWaitMs);
     const qint64 current = CurrentFrequency();
     // The CQ frequency's band map spot goes out before the store; its failure never blocks it.
     QString cqSpotProblem;
@@ -61,42 +94,26 @@ void T_LogForm::SaveRoad()
             return QString();
         });
     }
-    const TBandData *band = Log->BandData(BandIndex());
-    const bool awayFromCQ = current != (band ? band->CQFrequency : 0);
-
     // What the announcements need, read before the store clears the line.
-    TQSORecord record = Log->ReadEntry();
-    record.Freq = FrequencyToFreqText(LabelFrequencyHz());
-    const QString call = Call->text();
-    const QString time = Time->text();
-    const QString exchange = Received_Exchange->text();
-    const QString ownCall = Log->OwnCall;
+    TWaitingContact contact = TakeContact(true, current);
 
     // The contact is stored first: an announcement that fails must never lose it, and a contact
-    // that could not be stored is announced nowhere. A failed store shows its message.
+    // that could not be stored is announced nowhere. Contacts that wait for the table go first.
     const int scoreRefreshes = ScoreInfo.Refreshes();
-    if (!StoreEntry(lockWait))
+    const TStoreResult result = StoreInOrder(editing, lockWait);
+    if (!result.Stored && result.Busy && !editing) {
+        LastSaveFrequency = CurrentFrequency();
+        HoldContact(std::move(contact));
+        TellFailure(*this, QStringLiteral("the CQ frequency spot"), cqSpotProblem);
         return;
+    }
+    if (!result.Stored) {
+        RefuseStore(result.Problem);
+        return;
+    }
     TBusyDeadline wait(Log->Database(), lockWait);
-
     TellFailure(*this, QStringLiteral("the CQ frequency spot"), cqSpotProblem);
-
-    Announce(*this, QStringLiteral("the contact datagram"), [&] {
-        QString error;
-        Datagrams.BroadcastContactInfo(ownCall, record, &error);
-        return error;
-    });
-    if (Opt().CheckAddQSOsToBandMap->isChecked() && awayFromCQ)
-        Announce(*this, QStringLiteral("the band map spot"), [&] {
-            CallPeer(Peers.AddSpotToBandMap, call, time, QStringLiteral("Q"), QString(), QString(), current);
-            return QString();
-        });
-    if (Opt().CheckAddQSOsToCluster->isChecked() && awayFromCQ)
-        Announce(*this, QStringLiteral("the cluster spot"), [&] {
-            CallPeer(Peers.SpotQSO, call, exchange, current);
-            return QString();
-        });
-
+    AnnounceStored(contact);
     LastSaveFrequency = CurrentFrequency();
     // The store's change event has refreshed the score line and the multiplier window, unless
     // the table could not answer then.
@@ -109,14 +126,59 @@ void T_LogForm::SaveRoad()
     HoldNotice(Log->SaveNotice);
 }
 
-bool T_LogForm::StoreEntry()
+T_LogForm::TWaitingContact T_LogForm::TakeContact(bool Announce, qint64 Frequency)
 {
-    return StoreEntry(QDeadlineTimer(TDatabase::BusyTimeoutMs));
+    TWaitingContact contact{TEntrySnapshot(*this), TQSORecord(), Announce, Call->text(), Time->text(),
+                            Received_Exchange->text(), Log->OwnCall, Frequency, false};
+    // A number that is not one is refused by the store, which reads it again.
+    Quietly([&] { contact.Record = Log->ReadEntry(); });
+    contact.Record.Freq = FrequencyToFreqText(LabelFrequencyHz());
+    const TBandData *band = Log->BandData(BandIndex());
+    contact.AwayFromCQ = Frequency != (band ? band->CQFrequency : 0);
+    return contact;
 }
 
-bool T_LogForm::StoreEntry(const QDeadlineTimer &LockWait)
+void T_LogForm::AnnounceStored(const TWaitingContact &Contact)
 {
-    // What the operator is told names the contact, never the statement or the engine's words.
+    if (!Contact.Announce)
+        return;
+    Announce(*this, QStringLiteral("the contact datagram"), [&] {
+        QString error;
+        Datagrams.BroadcastContactInfo(Contact.OwnCall, Contact.Record, &error);
+        return error;
+    });
+    if (Opt().CheckAddQSOsToBandMap->isChecked() && Contact.AwayFromCQ)
+        Announce(*this, QStringLiteral("the band map spot"), [&] {
+            CallPeer(Peers.AddSpotToBandMap, Contact.Call, Contact.Time, QStringLiteral("Q"), QString(), QString(),
+                     Contact.Frequency);
+            return QString();
+        });
+    if (Opt().CheckAddQSOsToCluster->isChecked() && Contact.AwayFromCQ)
+        Announce(*this, QStringLiteral("the cluster spot"), [&] {
+            CallPeer(Peers.SpotQSO, Contact.Call, Contact.Exchange, Contact.Frequency);
+            return QString();
+        });
+}
+
+T_LogForm::TStoreResult T_LogForm::StoreInOrder(bool Editing, const QDeadlineTimer &LockWait)
+{
+    if (Editing || StoreWaitingContacts(LockWait))
+        return StoreEntry(LockWait);
+    // Contacts wait for the table before this one: it waits behind them, once its values pass.
+    TStoreResult result;
+    try {
+        Log->CheckEntry();
+        result.Busy = true;
+    } catch (const EConvertError &error) {
+        result.Problem = error.Message();
+    } catch (...) {
+        result.Problem = QStringLiteral("The contact was not stored.");
+    }
+    return result;
+}
+
+T_LogForm::TStoreResult T_LogForm::StoreEntry(const QDeadlineTimer &LockWait)
+{
     // A failed store keeps the line as it was typed, so a clash is looked up from it afterwards.
     const auto storedAlready = [this]() -> std::optional<TQSORecord> {
         std::optional<TQSORecord> stored;
@@ -127,39 +189,68 @@ bool T_LogForm::StoreEntry(const QDeadlineTimer &LockWait)
         });
         return stored;
     };
-    QString problem;
-    // The message box below waits for the operator, not for the lock.
-    std::optional<TBusyDeadline> wait(std::in_place, Log->Database(), LockWait);
+    TStoreResult result;
+    TBusyDeadline wait(Log->Database(), LockWait);
     try {
         Log->SaveEntry();
+        result.Stored = true;
         NoticeContactStored();
-        return true;
     } catch (const EDatabaseError &error) {
-        if (error.IsBusy())
-            problem = QStringLiteral("The contest table is busy (another station is writing): press Enter again");
-        else if (const std::optional<TQSORecord> stored =
-                     error.Code() == SQLITE_CONSTRAINT ? storedAlready() : std::nullopt)
-            problem = QStringLiteral("%1 at %2 is already logged with number %3")
-                          .arg(stored->Call, stored->Time)
-                          .arg(stored->Sent_QSO_number);
-        else if (error.Code() == SQLITE_NOTFOUND)
-            problem = error.Message();  // the edited contact is gone: our own words
-        else
-            problem = QStringLiteral("The contact was not stored: the contest table cannot be written. Check the disk"
-                                     " and the contest folder, then press Enter again.");
+        if (error.IsBusy()) {
+            result.Busy = true;
+            result.Problem = QStringLiteral("The contest table is busy (another station is writing): press Enter again");
+        } else if (const std::optional<TQSORecord> stored =
+                       error.Code() == SQLITE_CONSTRAINT ? storedAlready() : std::nullopt) {
+            result.Clash = true;
+            result.Problem = QStringLiteral("%1 at %2 is already logged with number %3")
+                                 .arg(stored->Call, stored->Time)
+                                 .arg(stored->Sent_QSO_number);
+        } else if (error.Code() == SQLITE_NOTFOUND) {
+            result.Problem = error.Message();  // the edited contact is gone: our own words
+        } else {
+            result.Problem = QStringLiteral("The contact was not stored: the contest table cannot be written. Check the"
+                                            " disk and the contest folder, then press Enter again.");
+        }
     } catch (const EConvertError &error) {
-        problem = error.Message();
+        result.Problem = error.Message();
     } catch (...) {
-        problem = QStringLiteral("The contact was not stored.");
+        result.Problem = QStringLiteral("The contact was not stored.");
     }
-    wait.reset();
-    MessageDlg(problem, mtError, mbOK);
-    return false;
+    return result;
+}
+
+QWidget *T_LogForm::FieldAtFault() const
+{
+    if (!IsEntryCallText(Call->text()))
+        return Call;
+    bool dateStored = false;
+    Quietly([&] { dateStored = IsContactDate(ParseDMY(Date->text())); });
+    return dateStored ? static_cast<QWidget *>(Call) : Date;
+}
+
+void T_LogForm::RefuseStore(const QString &Problem)
+{
+    // The refused contact stays in the line and the keys go to the field at fault, its caret
+    // after the text: keys typed on blind for the next contact are added to the refused value,
+    // which the rule refuses again, and never land in another field of the refused contact.
+    ToneOut().Play(WarningBeep());
+    HoldNotice(Problem);
+    QWidget *field = FieldAtFault();
+    FocusEntryControl(field);
+    if (auto *edit = qobject_cast<QLineEdit *>(field)) {
+        edit->setCursorPosition(int(edit->text().size()));
+        // A refusal of what was typed on after an earlier one keeps the earlier mark.
+        QString typed;
+        if (!TypedOnRefused(typed) || FRefusedField != edit) {
+            FRefusedField = edit;
+            FRefusedText = edit->text();
+        }
+    }
 }
 
 void T_LogForm::ForceQSO1Click()
 {
-    if (!Log)
+    if (!Log || RefuseTypedOn())
         return;
     const QString call = Call->text();
     const QString received = Received_QSO_number->text();
@@ -169,11 +260,21 @@ void T_LogForm::ForceQSO1Click()
     if (received.isEmpty())
         Received_QSO_number->SetText(QStringLiteral("0"));
     Received_WWL->SetText(wwl.left(6).leftJustified(6, QLatin1Char('?')));
-    if (!StoreEntry()) {
+    // As Enter: a new contact waits for another station's lock a moment, then behind the line.
+    const bool editing = Log->EntryState == 1;
+    const QDeadlineTimer lockWait(editing ? TDatabase::BusyTimeoutMs : EnterLockWaitMs);
+    TWaitingContact contact = TakeContact(false, CurrentFrequency());
+    const TStoreResult result = StoreInOrder(editing, lockWait);
+    if (!result.Stored && result.Busy && !editing) {
+        HoldContact(std::move(contact));
+        return;
+    }
+    if (!result.Stored) {
         // Not stored: the line is given back as it was typed.
         Call->SetText(call);
         Received_QSO_number->SetText(received);
         Received_WWL->SetText(wwl);
+        RefuseStore(result.Problem);
         return;
     }
     HoldNotice(Log->SaveNotice);

@@ -87,15 +87,18 @@ TEST_F(EntryLineTest, CallsTheExportsWouldRefuseAreRefusedAtEnterAndTheLineKept)
         TScopedMessageCapture messages;
         EnterContact(QLatin1String(row.Typed), QStringLiteral("5"), QStringLiteral("JN65AB"));
         EXPECT_EQ(RowCount(), 0);
-        EXPECT_EQ(messages.Texts(), QStringList{Refusal(QLatin1String(row.Shown))});
+        EXPECT_TRUE(messages.Texts().isEmpty()) << messages.Texts().join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(Form->StatusText(), Refusal(QLatin1String(row.Shown)));
+        EXPECT_EQ(QApplication::focusWidget(), Form->Call);
         EXPECT_EQ(Form->Call->text(), QLatin1String(row.Shown));
         EXPECT_EQ(Form->Received_QSO_number->text(), QStringLiteral("5"));
         EXPECT_EQ(Form->Received_WWL->text(), QStringLiteral("JN65AB"));
 
-        messages.Clear();
+        Form->ShowStatusWarning(QString());
         QTest::keyClick(Form->Call, Qt::Key_Return, Qt::AltModifier);
         EXPECT_EQ(RowCount(), 0);
-        EXPECT_EQ(messages.Texts(), QStringList{Refusal(QLatin1String(row.Shown))});
+        EXPECT_TRUE(messages.Texts().isEmpty()) << messages.Texts().join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(Form->StatusText(), Refusal(QLatin1String(row.Shown)));
         EXPECT_EQ(Form->Call->text(), QLatin1String(row.Shown));
         EXPECT_EQ(Form->Received_WWL->text(), QStringLiteral("JN65AB"));
     }
@@ -112,7 +115,8 @@ TEST_F(EntryLineTest, CallsTheExportsWouldRefuseAreRefusedAtEnterAndTheLineKept)
     TScopedMessageCapture messages;
     Form->Call->clear();
     TypeInto(Form->Call, QStringLiteral("s51xy-\r"));
-    EXPECT_EQ(messages.Texts(), QStringList{Refusal(QStringLiteral("S51XY-"))});
+    EXPECT_TRUE(messages.Texts().isEmpty()) << messages.Texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(Form->StatusText(), Refusal(QStringLiteral("S51XY-")));
     EXPECT_EQ(Cell(2, QStringLiteral("Call")), QStringLiteral("S51FIR"));
     EXPECT_EQ(Form->Log->EntryState, 1);
     EXPECT_EQ(Form->Call->text(), QStringLiteral("S51XY-"));

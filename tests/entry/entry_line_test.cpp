@@ -103,10 +103,11 @@ TEST_F(EntryLineTest, AContactThatCannotBeStoredIsAnnouncedNowhere)
     TScopedMessageCapture messages;
     EnterContact(QStringLiteral("S51XYZ"), QStringLiteral("3"), QStringLiteral("JN65AB"));
     EXPECT_EQ(RowCount(), 0);
-    // The engine's own words and the statement stay out of the box.
-    EXPECT_EQ(messages.Texts(), QStringList{QStringLiteral("The contact was not stored: the contest table cannot be"
-                                                           " written. Check the disk and the contest folder, then"
-                                                           " press Enter again.")});
+    // The engine's own words and the statement stay out of the status line; no box.
+    EXPECT_EQ(Form->StatusText(), QStringLiteral("The contact was not stored: the contest table cannot be"
+                                                 " written. Check the disk and the contest folder, then"
+                                                 " press Enter again."));
+    EXPECT_TRUE(messages.Texts().isEmpty()) << messages.Texts().join(QLatin1Char('|')).toStdString();
     EXPECT_TRUE(Calls.isEmpty());
     EXPECT_TRUE(NextDatagram(ContactListener, 200).isEmpty());
     EXPECT_EQ(Form->Call->text(), QStringLiteral("S51XYZ"));  // the line is kept

@@ -291,30 +291,35 @@ TEST_F(EntryLineTest, ABusyTableOrAClashOnEnterIsToldInPlainWordsAndTheLineKeeps
     TScopedMessageCapture messages;
     std::unique_ptr<TDatabase> other = OpenLogTable(Db->Path());
 
-    // Another station holds the table while Enter stores.
+    // Another station holds the table while Enter stores: the contact waits for it.
     other->Exec(QStringLiteral("BEGIN EXCLUSIVE"));
     {
         TBusyTimeout shortWait(Db.get(), 50);
         EnterContact(QStringLiteral("S51XYZ"), QStringLiteral("3"), QStringLiteral("JN65AB"));
     }
-    EXPECT_EQ(messages.Texts(),
-              QStringList{QStringLiteral("The contest table is busy (another station is writing): press Enter again")});
-    EXPECT_EQ(Form->Call->text(), QStringLiteral("S51XYZ"));
-    EXPECT_EQ(Form->Received_WWL->text(), QStringLiteral("JN65AB"));
+    EXPECT_TRUE(messages.Texts().isEmpty()) << messages.Texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(Form->WaitingContacts(), 1);
+    EXPECT_EQ(Form->Call->text(), QString());
     other->Exec(QStringLiteral("COMMIT"));
     EXPECT_EQ(RowCount(), 0);
-    TypeInto(Form->Received_WWL, QStringLiteral("\r"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Form->WaitingContacts() == 0; }, 10000));
     EXPECT_EQ(RowCount(), 1);
+    EXPECT_EQ(Cell(1, QStringLiteral("Call")), QStringLiteral("S51XYZ"));
 
-    // The other station stored the same call at the same minute with the same number.
+    // The other station stored the same call at the same minute with the same number: told in
+    // the status line with the warning beep, the line kept, the keys in Call.
     messages.Clear();
+    Tones.Played.clear();
     ASSERT_EQ(Form->Sent_QSO_number->text(), QStringLiteral("2"));
     other->Exec(QStringLiteral("INSERT INTO %1 (Date, Time, Band, Sent_QSO_number, Call) VALUES"
                                " ('2024-05-04', '14:05', '144 MHz', 2, 'S52CLASH')")
                     .arg(ContestTableName));
     EnterContact(QStringLiteral("S52CLASH"), QStringLiteral("4"), QStringLiteral("JN86AA"));
-    EXPECT_EQ(messages.Texts(), QStringList{QStringLiteral("S52CLASH at 14:05 is already logged with number 2")});
+    EXPECT_TRUE(messages.Texts().isEmpty()) << messages.Texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(Form->StatusText(), QStringLiteral("S52CLASH at 14:05 is already logged with number 2"));
+    EXPECT_EQ(Tones.Played, QList<TToneSequence>{WarningBeep()});
     EXPECT_EQ(Form->Call->text(), QStringLiteral("S52CLASH"));
+    EXPECT_EQ(QApplication::focusWidget(), Form->Call);
     EXPECT_EQ(RowCount(), 2);
 
     // A grid command while the other station holds the table: plain words, nothing deleted.
@@ -339,6 +344,7 @@ TEST_F(EntryLineTest, ABusyTableOrAClashOnEnterIsToldInPlainWordsAndTheLineKeeps
     EXPECT_EQ(Form->StatusText(), QStringLiteral("Dupe check (from snapshot: table busy)"));
     other->Exec(QStringLiteral("COMMIT"));
     Form->EntryClock->ClockTimerTimer();
-    EXPECT_EQ(Form->StatusText(), QString());
+    // The clash's notice is held until a contact is stored; the snapshot's note is gone.
+    EXPECT_EQ(Form->StatusText(), QStringLiteral("S52CLASH at 14:05 is already logged with number 2"));
     EXPECT_TRUE(messages.Texts().isEmpty()) << messages.Texts().join(QLatin1Char('|')).toStdString();
 }

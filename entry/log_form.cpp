@@ -394,7 +394,10 @@ void T_LogForm::SetLog(std::unique_ptr<TCustomLog> NewLog)
     if (!Log)
         return;
     Log->AttachControls(this);
-    Log->OnEditEnd = [this](TCustomLog *) { RestoreKeptLine(); };
+    Log->OnEditEnd = [this](TCustomLog *) {
+        if (RestoreKeptLine())
+            FocusCall();
+    };
     Log->OnChange = [this](TCustomLog *Sender) {
         ScoreInfo.OnLogChange(Sender);
         if (TPartialSearchEngine *engine = Engine())

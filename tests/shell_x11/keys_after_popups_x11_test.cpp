@@ -215,10 +215,11 @@ TEST_F(KeysAfterPopupsOnX11, ASpotTakenByADoubleClickGivesTheKeysToTheEntryLine)
 }
 
 // Settings > User data opened over a half-typed contact and closed by Escape, by the window
-// manager's close (the title bar's button), and by its own Close; then Options opened with the
-// received number typed and closed by Escape: each time the contact is there whole, the keys in
-// the field that had them, and the rest typed blind completes it.
-TEST_F(KeysAfterPopupsOnX11, ADialogClosedOverAHalfTypedContactLeavesItWhole)
+// manager's close (the title bar's button), and by its own Close; Options opened with the
+// received number typed and closed by Escape; a click in the partial call search between two
+// listed calls, and one above the first: each time the contact is there whole, nothing is filled
+// in, the keys are in the field that had them, and the rest typed blind completes the contact.
+TEST_F(KeysAfterPopupsOnX11, AClosedDialogOrAClickBesideTheCallsLeavesAHalfTypedContactWhole)
 {
     const struct {
         const char *Way;
@@ -230,59 +231,62 @@ TEST_F(KeysAfterPopupsOnX11, ADialogClosedOverAHalfTypedContactLeavesItWhole)
                      Pointer.Click();
                  }}};
     QStringList expected;
-    char last = 'A';
+    char last = 'a';
     for (const auto &way : ways) {
         SCOPED_TRACE(way.Way);
         Keyboard.Type(QStringLiteral("s51u"));
-        ASSERT_NO_FATAL_FAILURE(ChooseFromMenu(MainWindow->MenuSettings, MainWindow->MenuItemSettingsUserData, DataForm, way.Close));
+        ASSERT_NO_FATAL_FAILURE(
+            ChooseFromMenu(MainWindow->MenuSettings, MainWindow->MenuItemSettingsUserData, DataForm, way.Close));
         ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::focusWidget() == LogForm->Call; }, 5000)) << Focused();
         EXPECT_EQ(LogForm->Call->text(), QStringLiteral("S51U"));
-        const QString rest = QStringLiteral("d%1 %2 jn76u%1").arg(QChar(last).toLower()).arg(51 + expected.size());
+        const QString rest = QStringLiteral("d%1 %2 jn76u%1").arg(QChar(last)).arg(51 + expected.size());
         TypeContact(rest);
         expected << QStringLiteral("S51U") + rest.toUpper();
         ++last;
     }
 
-    Keyboard.Type(QStringLiteral("s51ofa 70"));
-    ASSERT_NO_FATAL_FAILURE(ChooseFromMenu(MainWindow->MenuSettings, MainWindow->MenuItemSettingsOptions, Options,
-                                           [this] { Keyboard.Key(TXKeyboard::Escape); }));
-    ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::focusWidget() == LogForm->Received_QSO_number; }, 5000))
-        << Focused();
-    TypeContact(QStringLiteral(" jn76fa"));
-    expected << QStringLiteral("S51OFA 70 JN76FA");
-    EXPECT_EQ(Stored(), expected);
-    EXPECT_TRUE(Messages.Texts().isEmpty()) << Messages.Texts().join(QLatin1Char('|')).toStdString();
-}
+    {
+        SCOPED_TRACE("Options");
+        Keyboard.Type(QStringLiteral("s51ofa 70"));
+        ASSERT_NO_FATAL_FAILURE(ChooseFromMenu(MainWindow->MenuSettings, MainWindow->MenuItemSettingsOptions, Options,
+                                               [this] { Keyboard.Key(TXKeyboard::Escape); }));
+        ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::focusWidget() == LogForm->Received_QSO_number; }, 5000))
+            << Focused();
+        TypeContact(QStringLiteral(" jn76fa"));
+        expected << QStringLiteral("S51OFA 70 JN76FA");
+        ASSERT_EQ(Stored(), expected);
+    }
 
-// A click in the partial call search between two listed calls, and one above the first: nothing
-// is filled in, and the rest of the contact typed blind goes into the entry line.
-TEST_F(KeysAfterPopupsOnX11, AClickBesideThePartialCallsGivesTheKeysBack)
-{
-    TypeContact(QStringLiteral("s51pca 11 jn76pa"));
-    TypeContact(QStringLiteral("s51pcb 12 jn76pb"));
+    // The stored S51UDA and S51UDB are listed for "s51ud".
     MainWindow->MenuItemViewPartialCallSearch->trigger();
     TCPartialSearch *list = PartialCallSearch->PartialSearch;
     ASSERT_TRUE(QTest::qWaitForWindowExposed(list->window()));
     ASSERT_TRUE(GiveKeyboard(MainWindow));
-    ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::focusWidget() == LogForm->Call; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::focusWidget() == LogForm->Call; }, 5000)) << Focused();
     for (const bool between : {true, false}) {
-        SCOPED_TRACE(between ? "between two calls" : "above the first");
-        Keyboard.Type(QStringLiteral("s51pc"));
-        ASSERT_TRUE(QTest::qWaitFor([list, between] {
-            list->LayOut();
-            return list->DrawnCalls().size() == 2 + (between ? 0 : 1);
-        }, 5000));
+        SCOPED_TRACE(between ? "between two listed calls" : "above the first");
+        Keyboard.Type(QStringLiteral("s51ud"));
+        ASSERT_TRUE(QTest::qWaitFor(
+            [list, between] {
+                list->LayOut();
+                return list->DrawnCalls().size() == 3 + (between ? 0 : 1);
+            },
+            5000));
         const TCPartialSearch::TPartialCall first = list->DrawnCalls().at(0);
         ASSERT_EQ(list->DrawnCalls().at(1).Top, first.Bottom);
         // The line where the first call ends and the next begins; above the first, the
         // window's margin.
-        const QPoint at = list->mapToGlobal(QPoint((first.Left + first.Right) / 2, between ? first.Bottom : first.Top - 2));
+        const QPoint at =
+            list->mapToGlobal(QPoint((first.Left + first.Right) / 2, between ? first.Bottom : first.Top - 2));
         Pointer.MoveTo(at);
         Pointer.Click();
         ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::focusWidget() == LogForm->Call; }, 5000)) << Focused();
-        EXPECT_EQ(LogForm->Call->text(), QStringLiteral("S51PC"));
-        TypeContact(between ? QStringLiteral("c 13 jn76pc") : QStringLiteral("d 14 jn76pd"));
+        EXPECT_EQ(LogForm->Call->text(), QStringLiteral("S51UD"));
+        const QString rest = QStringLiteral("%1 %2 jn76u%1").arg(QChar(last)).arg(51 + expected.size());
+        TypeContact(rest);
+        expected << QStringLiteral("S51UD") + rest.toUpper();
+        ++last;
     }
-    EXPECT_EQ(Stored(), (QStringList{QStringLiteral("S51PCA 11 JN76PA"), QStringLiteral("S51PCB 12 JN76PB"),
-                                     QStringLiteral("S51PCC 13 JN76PC"), QStringLiteral("S51PCD 14 JN76PD")}));
+    EXPECT_EQ(Stored(), expected);
+    EXPECT_TRUE(Messages.Texts().isEmpty()) << Messages.Texts().join(QLatin1Char('|')).toStdString();
 }

@@ -238,8 +238,9 @@ public:
 
     // Focus an entry control when it can take the focus; never fails.
     void FocusEntryControl(QWidget *Edit);
-    // After a command of the grid's popup: the field that last held the keys (else Call) has
-    // them again, unless the command put them into the entry line itself.
+    // After the grid's popup, a menu of the bar or a click beside the partial calls: the field
+    // that last held the keys (else Call) has them again, unless a command put them into the
+    // entry line itself.
     void ReturnKeysToEntryLine();
     // A window the operator opened has closed (a dialog of the menus, the keyer's windows): over
     // a contact being typed the field that last held the keys has them again, over an empty line

@@ -27,6 +27,7 @@
 #include <QApplication>
 #include <QTimer>
 #include <algorithm>
+#include <utility>
 
 QString T_LogForm::TGridHost::CurrentBand() const
 {
@@ -432,20 +433,20 @@ std::optional<T_LogForm::TKeptLine> T_LogForm::CurrentLine() const
     if (!Log || Log->EntryState != 0 || !(ContactBegun() || EntryLineHoldsTyping()))
         return std::nullopt;
     return TKeptLine{Band->currentText(),
-                          Mode->currentText(),
-                          Date->text(),
-                          Time->text(),
-                          Call->text(),
-                          Sent_RST->text(),
-                          Received_RST->text(),
-                          Sent_QSO_number->text(),
-                          Received_QSO_number->text(),
-                          Received_WWL->text(),
-                          Received_Exchange->text(),
-                          Remarks->text(),
-                          NumberSent,
-                          FBegunNumbers,
-                          FNumberBand};
+                     Mode->currentText(),
+                     Date->text(),
+                     Time->text(),
+                     Call->text(),
+                     Sent_RST->text(),
+                     Received_RST->text(),
+                     Sent_QSO_number->text(),
+                     Received_QSO_number->text(),
+                     Received_WWL->text(),
+                     Received_Exchange->text(),
+                     Remarks->text(),
+                     NumberSent,
+                     FBegunNumbers,
+                     FNumberBand};
 }
 
 bool T_LogForm::RestoreKeptLine()
@@ -487,9 +488,7 @@ void T_LogForm::HoldEntryLine()
 
 void T_LogForm::GiveBackHeldLine()
 {
-    std::optional<TKeptLine> held = std::move(FHeldLine);
-    FHeldLine.reset();
-    FKeptLine = std::move(held);
+    FKeptLine = std::exchange(FHeldLine, std::nullopt);
     if (RestoreKeptLine())
         FocusField(FHeldField);
     else

@@ -403,7 +403,10 @@ void T_LogForm::SetLog(std::unique_ptr<TCustomLog> NewLog)
     if (!Log)
         return;
     Log->AttachControls(this);
-    Log->OnEditEnd = [this](TCustomLog *) { RestoreKeptLine(); };
+    Log->OnEditEnd = [this](TCustomLog *) {
+        if (RestoreKeptLine())
+            FocusCall();
+    };
     Log->HeldNumber = [this](const QString &BandText) { return HeldNumber(BandText); };
     Log->OnChange = [this](TCustomLog *Sender) {
         ScoreInfo.OnLogChange(Sender);

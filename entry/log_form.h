@@ -242,9 +242,19 @@ public:
 
     // Focus an entry control when it can take the focus; never fails.
     void FocusEntryControl(QWidget *Edit);
-    // After a command of the grid's popup: the field that last held the keys (else Call) has
-    // them again, unless the command put them into the entry line itself.
+    // After the grid's popup, a menu of the bar or a click beside the partial calls: the field
+    // that last held the keys (else Call) has them again, unless a command put them into the
+    // entry line itself.
     void ReturnKeysToEntryLine();
+    // A window the operator opened has closed (a dialog of the menus, the keyer's windows): over
+    // a contact being typed the field that last held the keys has them again, over an empty line
+    // Call.
+    void ReturnKeysAfterWindow();
+    // The contact being typed and the field that holds the keys, held while the contest object
+    // is built again (User data), and given back afterwards: the line as it was, the keys in
+    // that field (over an empty line, Call). An edit under way holds the contact it put aside.
+    void HoldEntryLine();
+    void GiveBackHeldLine();
     // The next (Step 1) or previous (Step -1) entry control in tab order that has a tab stop and
     // is shown, wrapping around the entry line: Tab, Space and Enter never leave the entry line.
     void FocusNextEntryControl(QWidget *Control, int Step = 1);
@@ -558,8 +568,15 @@ private:
         QString NumberBand;
     };
     std::optional<TKeptLine> FKeptLine;
+    std::optional<TKeptLine> CurrentLine() const;
     void KeepEntryLine();
-    void RestoreKeptLine();
+    // The kept line back into the entry line; false when there was none to give back.
+    bool RestoreKeptLine();
+    // The line held by HoldEntryLine and the field that had the keys.
+    std::optional<TKeptLine> FHeldLine;
+    QPointer<QWidget> FHeldField;
+    // The keys to Field when it is an entry control that can take them, else to Call.
+    void FocusField(QWidget *Field);
     QString FHeldNotice;  // a notice held in the status line until read
     QElapsedTimer FHeldNoticeSince;
     bool FHeldNoticeStored = false;  // a contact was stored since it was told

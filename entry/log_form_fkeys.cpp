@@ -126,6 +126,7 @@ void T_LogForm::EditCWMessage(const QString &Key)
     if (MessagesForm->exec() == QDialog::Accepted)
         edit->setText(MessagesForm->Messages->text());
     MessagesForm->setWindowTitle(caption);
+    ReturnKeysAfterWindow();
 }
 
 bool T_LogForm::CanCorrectCall()

@@ -27,6 +27,7 @@
 #include <QApplication>
 #include <QTimer>
 #include <algorithm>
+#include <utility>
 
 QString T_LogForm::TGridHost::CurrentBand() const
 {
@@ -99,14 +100,28 @@ void T_LogForm::BuildServices()
 
 void T_LogForm::ReturnKeysToEntryLine()
 {
-    const QList<QWidget *> controls = EntryControls();
-    if (controls.contains(QApplication::focusWidget()))
+    if (EntryControls().contains(QApplication::focusWidget()))
         return;  // the item put the keys into the entry line itself (Edit QSO)
-    QWidget *field = FocusedControl && controls.contains(FocusedControl) ? FocusedControl.data() : Call;
-    if (field == Call)
-        FocusCall();
+    FocusField(FocusedControl);
+}
+
+void T_LogForm::ReturnKeysAfterWindow()
+{
+    if (ContactBegun() || EntryLineHoldsTyping())
+        FocusField(FocusedControl);
     else
-        FocusEntryControl(field);
+        FocusCall();
+}
+
+void T_LogForm::FocusField(QWidget *Field)
+{
+    if (Field && Field != Call && EntryControls().contains(Field)) {
+        FocusEntryControl(Field);
+        // A field the contest type no longer shows cannot take them.
+        if (Field->window()->focusWidget() == Field)
+            return;
+    }
+    FocusCall();
 }
 
 void T_LogForm::ApplyOptions()
@@ -410,30 +425,34 @@ void T_LogForm::KeepEntryLine()
 {
     // Edit QSO in the middle of a contact: the contact may be on the air, so it is kept as a
     // begun contact keeps its number, and the operator goes on with it once the edit ends.
-    FKeptLine.reset();
-    if (!Log || Log->EntryState != 0 || !(ContactBegun() || EntryLineHoldsTyping()))
-        return;
-    FKeptLine = TKeptLine{Band->currentText(),
-                          Mode->currentText(),
-                          Date->text(),
-                          Time->text(),
-                          Call->text(),
-                          Sent_RST->text(),
-                          Received_RST->text(),
-                          Sent_QSO_number->text(),
-                          Received_QSO_number->text(),
-                          Received_WWL->text(),
-                          Received_Exchange->text(),
-                          Remarks->text(),
-                          NumberSent,
-                          FBegunNumbers,
-                          FNumberBand};
+    FKeptLine = CurrentLine();
 }
 
-void T_LogForm::RestoreKeptLine()
+std::optional<T_LogForm::TKeptLine> T_LogForm::CurrentLine() const
+{
+    if (!Log || Log->EntryState != 0 || !(ContactBegun() || EntryLineHoldsTyping()))
+        return std::nullopt;
+    return TKeptLine{Band->currentText(),
+                     Mode->currentText(),
+                     Date->text(),
+                     Time->text(),
+                     Call->text(),
+                     Sent_RST->text(),
+                     Received_RST->text(),
+                     Sent_QSO_number->text(),
+                     Received_QSO_number->text(),
+                     Received_WWL->text(),
+                     Received_Exchange->text(),
+                     Remarks->text(),
+                     NumberSent,
+                     FBegunNumbers,
+                     FNumberBand};
+}
+
+bool T_LogForm::RestoreKeptLine()
 {
     if (!FKeptLine || !Log || Log->EntryState != 0)
-        return;
+        return false;
     const TKeptLine line = std::move(*FKeptLine);
     FKeptLine.reset();
     // Band and mode first: their changes renumber the line and set the reports' form.
@@ -449,12 +468,31 @@ void T_LogForm::RestoreKeptLine()
     Received_WWL->SetText(line.Received_WWL);
     Received_Exchange->SetText(line.Received_Exchange);
     Remarks->SetText(line.Remarks);
-    Sent_QSO_number->SetText(line.Sent_QSO_number);
-    NumberSent = line.NumberSent;
-    FBegunNumbers = line.BegunNumbers;
-    FNumberBand = line.NumberBand;
+    // The number is its band's: on a band the contest no longer holds, the line keeps the
+    // number of the band it is on now.
+    if (Band->currentText() == line.NumberBand) {
+        Sent_QSO_number->SetText(line.Sent_QSO_number);
+        NumberSent = line.NumberSent;
+        FBegunNumbers = line.BegunNumbers;
+        FNumberBand = line.NumberBand;
+    }
     Call->SetText(line.Call);
-    FocusCall();
+    return true;
+}
+
+void T_LogForm::HoldEntryLine()
+{
+    FHeldLine = Log && Log->EntryState != 0 ? FKeptLine : CurrentLine();
+    FHeldField = FocusedControl;
+}
+
+void T_LogForm::GiveBackHeldLine()
+{
+    FKeptLine = std::exchange(FHeldLine, std::nullopt);
+    if (RestoreKeptLine())
+        FocusField(FHeldField);
+    else
+        FocusCall();
 }
 
 QString T_LogForm::NextNumberText() const

@@ -195,6 +195,7 @@ void T_LogForm::MenuItemCWFromKeyboardClick()
     if (KeyerStatus)
         KeyerStatus->LastMessageSender = nullptr;
     MessagesForm->SendFromKeyboard(KeyerThread.get());
+    ReturnKeysAfterWindow();
 }
 
 void T_LogForm::QRQClick()

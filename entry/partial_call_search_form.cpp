@@ -13,6 +13,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QVBoxLayout>
 
 T_PartialCallSearch::T_PartialCallSearch(QWidget *Parent) : TVestaGroupForm(Parent)
@@ -36,6 +37,9 @@ T_PartialCallSearch::T_PartialCallSearch(QWidget *Parent) : TVestaGroupForm(Pare
     layout->addWidget(PartialSearch);
     connect(PartialSearch, &TCPartialSearch::CallClicked, this,
             [this](const QString &call) { Guarded([&] { PartialSearchCallClicked(call); }); });
+    // A click the list leaves (no call under it) comes on to the group, as does a click on the
+    // group's margin.
+    group->installEventFilter(this);
 
     // The menu belongs to the group: the form itself is never shown.
     PopupMenu1 = new QMenu(group);
@@ -102,6 +106,19 @@ void T_PartialCallSearch::PartialSearchCallClicked(const QString &Call)
     LogForm->Call->SetText(Call);
     LogForm->FocusEntryControl(LogForm->Call);
     LogForm->Call->setCursorPosition(int(LogForm->Call->text().size()));
+    GiveEntryWindowTheKeyboard();
+}
+
+void T_PartialCallSearch::PartialSearchClickedBeside()
+{
+    if (!LogForm || !LogForm->Group()->isVisible())
+        return;
+    LogForm->ReturnKeysToEntryLine();
+    GiveEntryWindowTheKeyboard();
+}
+
+void T_PartialCallSearch::GiveEntryWindowTheKeyboard()
+{
     // The click may just be making this window the active one (the window system's answer to
     // the press can come after the click): the entry window is asked for the keyboard in any
     // case, so that the operator types on into the contact.
@@ -109,6 +126,14 @@ void T_PartialCallSearch::PartialSearchCallClicked(const QString &Call)
     if (entryWindow != Group()->window() && !QApplication::activeModalWidget()) {
         entryWindow->activateWindow();
     }
+}
+
+bool T_PartialCallSearch::eventFilter(QObject *Watched, QEvent *Event)
+{
+    if (Watched == Group() && Event->type() == QEvent::MouseButtonRelease
+        && static_cast<QMouseEvent *>(Event)->button() == Qt::LeftButton)
+        Guarded([this] { PartialSearchClickedBeside(); });
+    return TVestaGroupForm::eventFilter(Watched, Event);
 }
 
 bool T_PartialCallSearch::LibraryIsOpen()

@@ -46,6 +46,9 @@ public:
     // A call clicked in the list: into the entry line's Call field, whose change handler then
     // searches again; only while the entry window's group is showing.
     void PartialSearchCallClicked(const QString &Call);
+    // A left click in the window that picks no call (between or beside the calls, on the
+    // margin): the keys go back to the entry line's field that had them.
+    void PartialSearchClickedBeside();
 
     // The imports into the open library; the click handlers below pick the file.
     void ImportVHF(const QString &FileName);
@@ -60,7 +63,12 @@ signals:
     // A text for the entry window's status line (shown there while the entry window exists).
     void StatusText(const QString &Text);
 
+protected:
+    bool eventFilter(QObject *Watched, QEvent *Event) override;
+
 private:
+    // The entry window is asked for the keyboard after a click in this window.
+    void GiveEntryWindowTheKeyboard();
     bool LibraryIsOpen();
     void LibraryChanged();
 

@@ -54,7 +54,7 @@ public:
     const TPartialCall *CallAt(const QPoint &Point) const;
 
 signals:
-    // A left click on a drawn call.
+    // A left click on a drawn call. A click beside the calls is left to the parent widget.
     void CallClicked(const QString &Call);
 
 protected:

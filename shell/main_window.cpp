@@ -423,10 +423,8 @@ void T_Tropolog::BuildMenus()
                                     method(&T_Tropolog::MenuItemSettingsUserDataClick));
     MenuItemSettingsPortSetup = item(MenuSettings, QStringLiteral("Port setup"), "MenuItemSettingsPortSetup",
                                      method(&T_Tropolog::MenuItemSettingsPortSetupClick));
-    MenuItemSettingsKeyer = item(MenuSettings, QStringLiteral("CW/SSB keyer"), "MenuItemSettingsKeyer", [this] {
-        CallPeer(Commands.KeyerMessages);
-        FocusCallField();
-    });
+    MenuItemSettingsKeyer = item(MenuSettings, QStringLiteral("CW/SSB keyer"), "MenuItemSettingsKeyer",
+                                 [this] { CallPeer(Commands.KeyerMessages); });
     MenuItemSettingsOptions = item(MenuSettings, QStringLiteral("Options"), "MenuItemSettingsOptions",
                                    method(&T_Tropolog::MenuItemSettingsOptionsClick));
 
@@ -1007,14 +1005,21 @@ void T_Tropolog::MenuItemSettingsUserDataClick()
     if (!ContestIni)
         return;
     const QString locator = DataForm->WWL_sent->text();
+    // The contest object is built again below, which clears the entry line: a contact being
+    // typed is held and given back, with the keys in the field that had them.
+    LogForm->HoldEntryLine();
+    // Post-contest entry stays on; browsing ends, as the grid opens again at its end.
+    const int entryMode = LogForm->EntryMode == 3 ? 3 : 0;
     DataForm->ShowModal();
     SaveContestState(ContestIni.get());
     LoadContest();
+    // The contest is open again: the clock's duties on the entry line resume.
+    LogForm->EntryMode = entryMode;
     if (DataForm->WWL_sent->text() != locator && LogForm->Log && LogForm->Log->Database())
         LogForm->Log->RecalculateScore();
-    FocusCall();
     UpdateTitle();
     LogForm->ApplyColumnLayout();
+    LogForm->GiveBackHeldLine();
 }
 
 namespace {

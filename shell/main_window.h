@@ -325,6 +325,9 @@ private:
     bool OpenContestTables(const QString &TableFile);
     void OpenLibraryTables();
     void FocusCall() { FocusCallField(); }
+    // The end of a command whose window the operator may have opened in the middle of a contact:
+    // the keys go back to the field that had them (over an empty line, to Call).
+    void ReturnKeysAfterWindow();
     void BuildSpeedButtons();
     void AfterImport();
     bool FShown = false;

@@ -63,7 +63,7 @@ void T_Tropolog::MenuItemSettingsKeyerClick()
 {
     if (Keyer)
         Keyer->exec();
-    FocusCall();
+    ReturnKeysAfterWindow();
 }
 
 void T_Tropolog::KeyerFormShow()

@@ -29,7 +29,7 @@ void T_Tropolog::PortSetupCommand()
     ExecutePortSetup(*MainIni);
     // Applied whatever the dialog's result: a new keyer object is built.
     ApplyPortSetup();
-    FocusCall();
+    ReturnKeysAfterWindow();
 }
 
 void T_Tropolog::SpeedBtn_CATClick()

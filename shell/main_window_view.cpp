@@ -151,6 +151,12 @@ void T_Tropolog::FocusCallField()
         LogForm->FocusEntryControl(LogForm->Call);
 }
 
+void T_Tropolog::ReturnKeysAfterWindow()
+{
+    if (LogForm)
+        LogForm->ReturnKeysAfterWindow();
+}
+
 void T_Tropolog::ToggleDockWindow(TVestaDockGroup *Group, QAction *MenuItem)
 {
     const bool show = !Group->isVisible();
@@ -317,7 +323,7 @@ void T_Tropolog::MenuItemSettingsOptionsClick()
                                   "the folder can be written to and close Settings > Options again to save them.")
                        .arg(QDir::toNativeSeparators(MainIni->FileName())),
                    mtError, mbOK);
-    FocusCallField();
+    ReturnKeysAfterWindow();
     if (LogForm && LogForm->Log) {
         LogForm->Log->DefaultCall = MainIni->ReadString(QStringLiteral("General"), QStringLiteral("DefaultCall"), QString());
         LogForm->Log->DefaultWWL =
@@ -330,14 +336,14 @@ void T_Tropolog::MenuItemSettingsOptionsClick()
 void T_Tropolog::MenuItemSettingsPortSetupClick()
 {
     CallPeer(Commands.PortSetup);
-    FocusCallField();
+    ReturnKeysAfterWindow();
 }
 
 void T_Tropolog::MenuItemViewKeyboardShortcutsClick()
 {
     T_KeyboardShortcuts help(this);
     help.exec();
-    FocusCallField();
+    ReturnKeysAfterWindow();
 }
 
 void T_Tropolog::MenuItemHelpAboutClick()

@@ -1,11 +1,14 @@
 // A contact being typed keeps what it was given: its number through a band change and back,
 // the default call in any case leaves the line unbegun, Ctrl+Enter puts it into the band map
-// instead of the log, and an edit of a stored contact gives it back afterwards.
+// instead of the log, and an edit of a stored contact gives it back afterwards; a number given on
+// the air before any call is typed stays given, and only on its own band.
 #include "entry_fixture.h"
 #include "entry/message_macros.h"
+#include "frame/globals.h"
 #include "net/spot_store.h"
 #include "platform/messages.h"
 #include "rig/custom_keyer.h"
+#include "rig/keyer_form.h"
 
 namespace {
 
@@ -203,4 +206,51 @@ TEST_F(BegunContactTest, EditQSOGivesTheContactBeingTypedBackWhenTheEditEnds)
     Form->Grid->EditQSOByNumber(1);
     Form->EscapeClick();
     EXPECT_EQ(Form->Call->text(), QString());
+}
+
+// F4 sends the number before any call is typed: the contact has begun with it. It stays given
+// through an Edit QSO left with Escape, though another station stores that number meanwhile.
+// Alt+B to another band shows that band's next number, which was not given and follows the other
+// stations' contacts; back on its band the given number is there again and is stored.
+TEST_F(BegunContactTest, ANumberGivenBeforeAnyCallStaysGivenOnItsBandOnly)
+{
+    EnterContact(QStringLiteral("S51FIR"), QStringLiteral("1"), QStringLiteral("JN65AB"));
+    ASSERT_EQ(RowCount(), 1);
+    ::Keyer = new T_Keyer(nullptr, nullptr);
+    const std::unique_ptr<T_Keyer, void (*)(T_Keyer *)> keyer(::Keyer, [](T_Keyer *k) {
+        delete k;
+        ::Keyer = nullptr;
+    });
+    Form->SetKeyer(std::make_unique<TCustomKeyer>());
+    Form->Mode->setCurrentIndex(Form->Mode->findText(QStringLiteral("CW")));
+    ASSERT_EQ(Form->Mode->currentText(), QStringLiteral("CW"));
+    Form->MenuItemClearQSO1Click();
+    Ticks();
+    Form->FClick(QStringLiteral("F4"));
+    const QString given = Form->Sent_QSO_number->text();
+    ASSERT_TRUE(Form->ContactBegun());
+    ASSERT_EQ(Form->Call->text(), QString());
+
+    Form->Grid->EditQSOByNumber(1);
+    ASSERT_EQ(Form->Log->EntryState, 1);
+    Form->EscapeClick();
+    ASSERT_EQ(Form->Log->EntryState, 0);
+    OtherStores(QStringLiteral("144 MHz"), given.toInt(), QStringLiteral("S52OTA"));
+    Ticks();
+    EXPECT_EQ(Form->Sent_QSO_number->text(), given);
+
+    QTest::keyClick(Form->Call, Qt::Key_B, Qt::AltModifier);
+    ASSERT_EQ(Form->Band->currentText(), QStringLiteral("432 MHz"));
+    const int next = Form->Sent_QSO_number->text().toInt();
+    OtherStores(QStringLiteral("432 MHz"), next, QStringLiteral("S52OTB"));
+    Ticks();
+    EXPECT_EQ(Form->Sent_QSO_number->text(), QString::number(next + 1));
+    for (int step = 0; step < 3; ++step)
+        QTest::keyClick(Form->Call, Qt::Key_B, Qt::AltModifier);
+    ASSERT_EQ(Form->Band->currentText(), QStringLiteral("144 MHz"));
+    Ticks();
+    EXPECT_EQ(Form->Sent_QSO_number->text(), given);
+
+    EnterContact(QStringLiteral("S51GIV"), QStringLiteral("5"), QStringLiteral("JN65AB"));
+    EXPECT_EQ(StoredNumberOf(QStringLiteral("S51GIV")), given);
 }

@@ -59,10 +59,10 @@ TContestHeader Header(TBandIndex Band)
 }
 
 // Calls of many kinds, typed as an operator types them (lower case, "?" for a character not
-// copied); each is stored in capitals.
+// copied, the digit among them); each is stored in capitals.
 const char *const TypedCalls[] = {"s51abc",   "s51abc/p", "s51abc/mm", "oe/s51abc", "9a/s51abc/p",
                                   "4x4abc",   "2e0abc",   "3d2aa",     "s5?abc",    "s51abcdefgh/pp",
-                                  "ok1kkk/qrp", "s52?"};
+                                  "ok1kkk/qrp", "s52?",   "ok?abc"};
 
 const QString Carried = QStringLiteral(
     "Band, Sent_QSO_number, Date, Time, Call, BaseCall, Mode, Sent_RST, Received_RST, Received_QSO_number,"

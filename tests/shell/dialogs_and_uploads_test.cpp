@@ -369,3 +369,72 @@ TEST_F(DialogsAndUploadsTest, TheFrequenciesWindowFollowsItsOptionsAtOnce)
     Options->ColorFrequencyOverNetworkBackground->SetColor(QColor(0, 0, 200));
     EXPECT_EQ(Frequencies->Panel->palette().color(QPalette::Window), QColor(0, 0, 200));
 }
+
+// The windows the operator opens from the Settings and View menus and the keyer's keys, each
+// closed over a contact being typed whose number went on the air: the contact is there whole,
+// its number still the one given, and the keys are in the field that had them. Over an empty
+// line the keys go to Call.
+TEST_F(DialogsAndUploadsTest, AWindowClosedOverABegunContactLeavesItWholeAndTheKeysWhereTheyWere)
+{
+    TScopedMessageCapture messages;
+    ASSERT_NO_FATAL_FAILURE(StartProgram(true));
+    ASSERT_TRUE(NewContestWith(File(QStringLiteral("Held.vhf")), {.Name = QStringLiteral("Held")}));
+    QApplication::setActiveWindow(MainWindow);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(MainWindow));
+    ASSERT_TRUE(QTest::qWaitFor([] { return !LogForm->Date->text().isEmpty(); }, 10000));
+    LogForm->Mode->setCurrentIndex(LogForm->Mode->findText(QStringLiteral("CW")));
+    ASSERT_EQ(LogForm->Mode->currentText(), QStringLiteral("CW"));
+    // The window the command opens is closed as Escape closes it.
+    const auto closeIt = [] {
+        QTimer::singleShot(0, [] {
+            ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activeModalWidget() != nullptr; }, 10000));
+            QApplication::activeModalWidget()->close();
+        });
+    };
+    const struct {
+        const char *Window;
+        std::function<void()> Open;
+    } windows[] = {
+        {"User data", [] { MainWindow->MenuItemSettingsUserData->trigger(); }},
+        {"Options", [] { MainWindow->MenuItemSettingsOptions->trigger(); }},
+        {"Port setup", [] { MainWindow->MenuItemSettingsPortSetup->trigger(); }},
+        {"CW/SSB keyer", [] { MainWindow->MenuItemSettingsKeyer->trigger(); }},
+        {"Keyboard shortcuts", [] { MainWindow->MenuItemViewKeyboardShortcuts->trigger(); }},
+        {"CW from keyboard", [] { LogForm->MenuItemCWFromKeyboardClick(); }},
+        {"a message's editor", [] { LogForm->FClick(QStringLiteral("SF2")); }},
+    };
+    QWidget *window = LogForm->Call->window();
+    for (const auto &w : windows) {
+        SCOPED_TRACE(w.Window);
+        // The closed dialog leaves the offscreen desktop's activation behind.
+        QApplication::setActiveWindow(MainWindow);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(MainWindow));
+        LogForm->Call->setFocus();
+        LogForm->MenuItemClearQSO1Click();
+        TypeInto(LogForm->Call, QStringLiteral("s51hld"));
+        TypeInto(LogForm->Received_QSO_number, QStringLiteral("12"));
+        ASSERT_EQ(LogForm->Received_QSO_number->text(), QStringLiteral("12"));
+        LogForm->NumberSent = true;
+        const QString number = LogForm->Sent_QSO_number->text();
+        closeIt();
+        w.Open();
+        EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+        EXPECT_EQ(LogForm->Call->text(), QStringLiteral("S51HLD"));
+        EXPECT_EQ(LogForm->Received_QSO_number->text(), QStringLiteral("12"));
+        EXPECT_EQ(LogForm->Sent_QSO_number->text(), number);
+        EXPECT_TRUE(LogForm->NumberSent);
+        EXPECT_EQ(LogForm->Mode->currentText(), QStringLiteral("CW"));
+        EXPECT_EQ(LogForm->EntryMode, 0);
+        EXPECT_EQ(window->focusWidget(), LogForm->Received_QSO_number)
+            << (window->focusWidget() ? window->focusWidget()->objectName().toStdString() : "none");
+    }
+    QApplication::setActiveWindow(MainWindow);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(MainWindow));
+    LogForm->Call->setFocus();
+    LogForm->MenuItemClearQSO1Click();
+    LogForm->Received_WWL->setFocus();
+    closeIt();
+    MainWindow->MenuItemSettingsOptions->trigger();
+    EXPECT_EQ(window->focusWidget(), LogForm->Call);
+    EXPECT_TRUE(messages.Texts().isEmpty()) << messages.Texts().join(QLatin1Char('|')).toStdString();
+}

@@ -1,12 +1,16 @@
-// The operator types blind under a window manager: after a notice nobody asked for, or a menu
-// or the grid's popup closed without a command, the next keys
-// typed through the X server reach the entry line and the contact is stored whole.
+// The operator types blind under a window manager: after a notice nobody asked for, a menu or
+// the grid's popup closed without a command, a dialog of the menus closed, or a click beside the
+// calls of the partial call search, the next keys typed through the X server reach the entry
+// line and the contact is stored whole.
 #include "core/contest_table.h"
 #include "core/custom_log.h"
 #include "entry/field_editors.h"
 #include "entry/log_form.h"
 #include "entry/log_grid.h"
+#include "entry/options_form.h"
+#include "entry/partial_call_search_form.h"
 #include "frame/globals.h"
+#include "frame/partial_search_control.h"
 #include "frame/vesta_db_grid.h"
 #include "net/band_map_form.h"
 #include "net/band_map_layout.h"
@@ -21,6 +25,7 @@
 #include <QApplication>
 #include <QDateTime>
 #include <QMenu>
+#include <QMenuBar>
 #include <QTableView>
 #include <gtest/gtest.h>
 
@@ -57,6 +62,28 @@ protected:
     {
         Keyboard.Type(Keys);
         Keyboard.Key(TXKeyboard::Return);
+    }
+
+    // The focus widget's class, for a failed wait.
+    static const char *Focused()
+    {
+        return QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "none";
+    }
+    // Item of the menu bar's menu Top chosen by the pointer. The item's command runs in the
+    // click, so Then runs first, once Window shows (the command's modal loop runs meanwhile).
+    void ChooseFromMenu(QMenu *Top, QAction *Item, QWidget *Window, std::function<void()> Then)
+    {
+        QMenuBar *bar = MainWindow->menuBar();
+        Pointer.MoveTo(bar->mapToGlobal(bar->actionGeometry(Top->menuAction()).center()));
+        Pointer.Click();
+        ASSERT_TRUE(QTest::qWaitFor([Top] { return QApplication::activePopupWidget() == Top; }, 5000));
+        WhenShown(Window, [Window, Then] {
+            ASSERT_TRUE(QTest::qWaitForWindowActive(Window, 5000));
+            Then();
+        });
+        Pointer.MoveTo(Top->mapToGlobal(Top->actionGeometry(Item).center()));
+        Pointer.Click();
+        ASSERT_TRUE(QTest::qWaitFor([Window] { return !Window->isVisible(); }, 5000));
     }
 
     TXKeyboard Keyboard;
@@ -185,4 +212,81 @@ TEST_F(KeysAfterPopupsOnX11, ASpotTakenByADoubleClickGivesTheKeysToTheEntryLine)
         }
     }
     EXPECT_EQ(Stored(), expected);
+}
+
+// Settings > User data opened over a half-typed contact and closed by Escape, by the window
+// manager's close (the title bar's button), and by its own Close; Options opened with the
+// received number typed and closed by Escape; a click in the partial call search between two
+// listed calls, and one above the first: each time the contact is there whole, nothing is filled
+// in, the keys are in the field that had them, and the rest typed blind completes the contact.
+TEST_F(KeysAfterPopupsOnX11, AClosedDialogOrAClickBesideTheCallsLeavesAHalfTypedContactWhole)
+{
+    const struct {
+        const char *Way;
+        std::function<void()> Close;
+    } ways[] = {{"Escape", [this] { Keyboard.Key(TXKeyboard::Escape); }},
+                {"the window manager's close", [] { TWindowManager::Close(DataForm); }},
+                {"its Close button", [this] {
+                     Pointer.MoveTo(DataForm->CloseButton->mapToGlobal(DataForm->CloseButton->rect().center()));
+                     Pointer.Click();
+                 }}};
+    QStringList expected;
+    char last = 'a';
+    for (const auto &way : ways) {
+        SCOPED_TRACE(way.Way);
+        Keyboard.Type(QStringLiteral("s51u"));
+        ASSERT_NO_FATAL_FAILURE(
+            ChooseFromMenu(MainWindow->MenuSettings, MainWindow->MenuItemSettingsUserData, DataForm, way.Close));
+        ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::focusWidget() == LogForm->Call; }, 5000)) << Focused();
+        EXPECT_EQ(LogForm->Call->text(), QStringLiteral("S51U"));
+        const QString rest = QStringLiteral("d%1 %2 jn76u%1").arg(QChar(last)).arg(51 + expected.size());
+        TypeContact(rest);
+        expected << QStringLiteral("S51U") + rest.toUpper();
+        ++last;
+    }
+
+    {
+        SCOPED_TRACE("Options");
+        Keyboard.Type(QStringLiteral("s51ofa 70"));
+        ASSERT_NO_FATAL_FAILURE(ChooseFromMenu(MainWindow->MenuSettings, MainWindow->MenuItemSettingsOptions, Options,
+                                               [this] { Keyboard.Key(TXKeyboard::Escape); }));
+        ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::focusWidget() == LogForm->Received_QSO_number; }, 5000))
+            << Focused();
+        TypeContact(QStringLiteral(" jn76fa"));
+        expected << QStringLiteral("S51OFA 70 JN76FA");
+        ASSERT_EQ(Stored(), expected);
+    }
+
+    // The stored S51UDA and S51UDB are listed for "s51ud".
+    MainWindow->MenuItemViewPartialCallSearch->trigger();
+    TCPartialSearch *list = PartialCallSearch->PartialSearch;
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(list->window()));
+    ASSERT_TRUE(GiveKeyboard(MainWindow));
+    ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::focusWidget() == LogForm->Call; }, 5000)) << Focused();
+    for (const bool between : {true, false}) {
+        SCOPED_TRACE(between ? "between two listed calls" : "above the first");
+        Keyboard.Type(QStringLiteral("s51ud"));
+        ASSERT_TRUE(QTest::qWaitFor(
+            [list, between] {
+                list->LayOut();
+                return list->DrawnCalls().size() == 3 + (between ? 0 : 1);
+            },
+            5000));
+        const TCPartialSearch::TPartialCall first = list->DrawnCalls().at(0);
+        ASSERT_EQ(list->DrawnCalls().at(1).Top, first.Bottom);
+        // The line where the first call ends and the next begins; above the first, the
+        // window's margin.
+        const QPoint at =
+            list->mapToGlobal(QPoint((first.Left + first.Right) / 2, between ? first.Bottom : first.Top - 2));
+        Pointer.MoveTo(at);
+        Pointer.Click();
+        ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::focusWidget() == LogForm->Call; }, 5000)) << Focused();
+        EXPECT_EQ(LogForm->Call->text(), QStringLiteral("S51UD"));
+        const QString rest = QStringLiteral("%1 %2 jn76u%1").arg(QChar(last)).arg(51 + expected.size());
+        TypeContact(rest);
+        expected << QStringLiteral("S51UD") + rest.toUpper();
+        ++last;
+    }
+    EXPECT_EQ(Stored(), expected);
+    EXPECT_TRUE(Messages.Texts().isEmpty()) << Messages.Texts().join(QLatin1Char('|')).toStdString();
 }

@@ -6,6 +6,7 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QThread>
+#include <QWidget>
 #include <cstdlib>
 #include <xcb/xcb.h>
 
@@ -59,6 +60,34 @@ public:
         return managing;
     }
     bool Running() const { return FRunning; }
+
+    // Asks the window manager to close Window as its title bar's close button does (the
+    // request a pager sends, _NET_CLOSE_WINDOW); the window gets WM_DELETE_WINDOW.
+    static void Close(QWidget *Window)
+    {
+        xcb_connection_t *connection = xcb_connect(nullptr, nullptr);
+        if (!xcb_connection_has_error(connection)) {
+            static const char name[] = "_NET_CLOSE_WINDOW";
+            xcb_intern_atom_reply_t *atom =
+                xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 0, sizeof(name) - 1, name), nullptr);
+            if (atom) {
+                xcb_client_message_event_t message{};
+                message.response_type = XCB_CLIENT_MESSAGE;
+                message.format = 32;
+                message.window = xcb_window_t(Window->window()->winId());
+                message.type = atom->atom;
+                message.data.data32[0] = XCB_CURRENT_TIME;
+                message.data.data32[1] = 2;  // the user's own request
+                const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+                xcb_send_event(connection, 0, root,
+                               XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                               reinterpret_cast<const char *>(&message));
+                xcb_flush(connection);
+                free(atom);
+            }
+        }
+        xcb_disconnect(connection);
+    }
 
 private:
     QProcess FProcess;

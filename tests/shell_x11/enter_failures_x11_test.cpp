@@ -9,6 +9,7 @@
 #include "platform/database.h"
 #include "platform/messages.h"
 #include "shell/main_window.h"
+#include "blind_typing_fixture.h"
 #include "window_manager.h"
 #include "x11_program_fixture.h"
 #include "xtest_input.h"
@@ -19,39 +20,10 @@
 
 namespace {
 
-class EnterFailuresOnX11 : public TProgramOnX11 {
+class EnterFailuresOnX11 : public TBlindTypingOnX11 {
 protected:
-    void SetUp() override
-    {
-        TProgramOnX11::SetUp();
-        if (!TWindowManager::Managing())
-            GTEST_SKIP() << "no window manager on the display";
-        ASSERT_TRUE(Keyboard.Ready()) << "no XTEST on the display";
-        ASSERT_NO_FATAL_FAILURE(ShowProgram());
-        ASSERT_TRUE(NewContest(Dir.filePath(QStringLiteral("busy.vhf"))));
-        ASSERT_TRUE(GiveKeyboard(MainWindow));
-        ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::focusWidget() == LogForm->Call; }, 5000));
-        // The entry window's clock fills the date and time.
-        ASSERT_TRUE(QTest::qWaitFor([] { return !LogForm->Date->text().isEmpty(); }, 10000));
-    }
-    // The contacts stored, in number order, each with its received number and locator.
-    static QStringList Stored()
-    {
-        QStringList rows;
-        TQuery query(*LogForm->Log->Database(),
-                     QStringLiteral("SELECT Call, Received_QSO_number, Received_WWL FROM %1 ORDER BY Sent_QSO_number")
-                         .arg(ContestTableName));
-        while (query.Next())
-            rows << QStringList{query.Text(0), query.Text(1), query.Text(2)}.join(QLatin1Char(' '));
-        return rows;
-    }
-    void TypeContact(const QString &Keys)
-    {
-        Keyboard.Type(Keys);
-        Keyboard.Key(TXKeyboard::Return);
-    }
+    void SetUp() override { OpenForBlindTyping(QStringLiteral("busy.vhf")); }
 
-    TXKeyboard Keyboard;
     TScopedMessageCapture Messages;
 };
 

@@ -19,6 +19,7 @@
 #include "platform/database.h"
 #include "platform/messages.h"
 #include "shell/main_window.h"
+#include "blind_typing_fixture.h"
 #include "window_manager.h"
 #include "x11_program_fixture.h"
 #include "xtest_input.h"
@@ -31,38 +32,9 @@
 
 namespace {
 
-class KeysAfterPopupsOnX11 : public TProgramOnX11 {
+class KeysAfterPopupsOnX11 : public TBlindTypingOnX11 {
 protected:
-    void SetUp() override
-    {
-        TProgramOnX11::SetUp();
-        if (!TWindowManager::Managing())
-            GTEST_SKIP() << "no window manager on the display";
-        ASSERT_TRUE(Keyboard.Ready()) << "no XTEST on the display";
-        ASSERT_NO_FATAL_FAILURE(ShowProgram());
-        ASSERT_TRUE(NewContest(Dir.filePath(QStringLiteral("blind.vhf"))));
-        ASSERT_TRUE(GiveKeyboard(MainWindow));
-        ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::focusWidget() == LogForm->Call; }, 5000));
-        // The entry window's clock fills the date and time.
-        ASSERT_TRUE(QTest::qWaitFor([] { return !LogForm->Date->text().isEmpty(); }, 10000));
-    }
-    // The calls stored, in order, each with its received number and locator.
-    static QStringList Stored()
-    {
-        QStringList rows;
-        TQuery query(*LogForm->Log->Database(),
-                     QStringLiteral("SELECT Call, Received_QSO_number, Received_WWL FROM %1 ORDER BY Sent_QSO_number")
-                         .arg(ContestTableName));
-        while (query.Next())
-            rows << QStringList{query.Text(0), query.Text(1), query.Text(2)}.join(QLatin1Char(' '));
-        return rows;
-    }
-    // The rest of a contact typed blind, then Enter.
-    void TypeContact(const QString &Keys)
-    {
-        Keyboard.Type(Keys);
-        Keyboard.Key(TXKeyboard::Return);
-    }
+    void SetUp() override { OpenForBlindTyping(QStringLiteral("blind.vhf")); }
 
     // The focus widget's class, for a failed wait.
     static const char *Focused()
@@ -86,7 +58,6 @@ protected:
         ASSERT_TRUE(QTest::qWaitFor([Window] { return !Window->isVisible(); }, 5000));
     }
 
-    TXKeyboard Keyboard;
     TXTest Pointer;
     TScopedMessageCapture Messages;
 };

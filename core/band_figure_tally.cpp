@@ -16,17 +16,6 @@ quint64 ModeExchangeKey(int Mode, int Exchange)
     return (quint64(quint32(Mode)) << 32) | quint32(Exchange);
 }
 
-class TResetAfter {
-public:
-    explicit TResetAfter(TQuery &Query) : FQuery(Query) {}
-    ~TResetAfter() { FQuery.Reset(); }
-    TResetAfter(const TResetAfter &) = delete;
-    TResetAfter &operator=(const TResetAfter &) = delete;
-
-private:
-    TQuery &FQuery;
-};
-
 }  // namespace
 
 void TBandFigureTally::TState::Add(const TRow &Row, int Sign)

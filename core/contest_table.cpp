@@ -133,22 +133,6 @@ void AddChangeLog(TDatabase &Database)
     transaction.Commit();
 }
 
-namespace {
-
-// Leaves a statement reset whatever happens while its rows are read.
-class TResetAfter {
-public:
-    explicit TResetAfter(TQuery &query) : FQuery(query) {}
-    ~TResetAfter() { FQuery.Reset(); }
-    TResetAfter(const TResetAfter &) = delete;
-    TResetAfter &operator=(const TResetAfter &) = delete;
-
-private:
-    TQuery &FQuery;
-};
-
-}
-
 TTableStamp ReadTableStamp(TDatabase &Database)
 {
     TQuery version(Database, QStringLiteral("PRAGMA data_version"));

@@ -168,6 +168,18 @@ private:
     bool FHasRow = false;
 };
 
+// Leaves a statement reset whatever happens while its rows are read.
+class TResetAfter {
+public:
+    explicit TResetAfter(TQuery &Query) : FQuery(Query) {}
+    ~TResetAfter() { FQuery.Reset(); }
+    TResetAfter(const TResetAfter &) = delete;
+    TResetAfter &operator=(const TResetAfter &) = delete;
+
+private:
+    TQuery &FQuery;
+};
+
 // Writes that belong together: BEGIN IMMEDIATE (takes the write lock up front, so two stations
 // never deadlock halfway), or a savepoint inside a transaction that is already open.
 // Rolled back in the destructor unless committed.

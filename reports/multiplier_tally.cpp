@@ -25,17 +25,6 @@ bool FileReplaced(TDatabase &Database)
     return sqlite3_file_control(Database.Handle(), "main", SQLITE_FCNTL_HAS_MOVED, &moved) == SQLITE_OK && moved != 0;
 }
 
-class TResetAfter {
-public:
-    explicit TResetAfter(TQuery &Query) : FQuery(Query) {}
-    ~TResetAfter() { FQuery.Reset(); }
-    TResetAfter(const TResetAfter &) = delete;
-    TResetAfter &operator=(const TResetAfter &) = delete;
-
-private:
-    TQuery &FQuery;
-};
-
 }  // namespace
 
 void TMultiplierTally::TCounts::Count(const TMark &Mark, int Sign)

@@ -18,23 +18,6 @@ QString Refusal(const QString &Call)
         .arg(Call);
 }
 
-// An empty contest table in a folder of its own, with a log of the kind.
-struct TEmptyContest {
-    explicit TEmptyContest(TContestKind Kind)
-    {
-        const QString file = Dir.filePath(QStringLiteral("Empty.dat"));
-        CreateLogTable(file);
-        Db = OpenLogTable(file);
-        Log = CreateContestLog(Kind, QStringLiteral("Tropolog"), QStringLiteral("1.0"), Db.get());
-        Log->OwnCall = QStringLiteral("S59ABC");
-        Log->OwnWWL = QStringLiteral("JN76TA");
-        Log->OwnExchange = QStringLiteral("88");
-    }
-    QTemporaryDir Dir;
-    std::unique_ptr<TDatabase> Db;
-    std::unique_ptr<TCustomLog> Log;
-};
-
 QStringList Rows(TDatabase &Db, const QString &Columns)
 {
     QStringList rows;

@@ -28,6 +28,23 @@
 #include <memory>
 
 // A rig object that keeps the frequency and mode telegrams it is asked for.
+// An empty contest table in a folder of its own, with a log of the kind.
+struct TEmptyContest {
+    explicit TEmptyContest(TContestKind Kind)
+    {
+        const QString file = Dir.filePath(QStringLiteral("Empty.dat"));
+        CreateLogTable(file);
+        Db = OpenLogTable(file);
+        Log = CreateContestLog(Kind, QStringLiteral("Tropolog"), QStringLiteral("1.0"), Db.get());
+        Log->OwnCall = QStringLiteral("S59ABC");
+        Log->OwnWWL = QStringLiteral("JN76TA");
+        Log->OwnExchange = QStringLiteral("88");
+    }
+    QTemporaryDir Dir;
+    std::unique_ptr<TDatabase> Db;
+    std::unique_ptr<TCustomLog> Log;
+};
+
 class TRecordingRig : public TStation {
 public:
     QByteArray FrequencyTelegram(quint8, qint64 Hz) override

@@ -8,23 +8,6 @@
 
 namespace {
 
-// An empty contest table in a folder of its own, with a log of the kind.
-struct TEmptyContest {
-    explicit TEmptyContest(TContestKind Kind)
-    {
-        const QString file = Dir.filePath(QStringLiteral("Empty.dat"));
-        CreateLogTable(file);
-        Db = OpenLogTable(file);
-        Log = CreateContestLog(Kind, QStringLiteral("Tropolog"), QStringLiteral("1.0"), Db.get());
-        Log->OwnCall = QStringLiteral("S59ABC");
-        Log->OwnWWL = QStringLiteral("JN76TA");
-        Log->OwnExchange = QStringLiteral("88");
-    }
-    QTemporaryDir Dir;
-    std::unique_ptr<TDatabase> Db;
-    std::unique_ptr<TCustomLog> Log;
-};
-
 const QString Scored = QStringLiteral("Band, Sent_QSO_number, Call, QSO_points, QSO_distance, QSO_azimuth,"
                                       " Duplicate_QSO, New_WWL, New_Exchange");
 

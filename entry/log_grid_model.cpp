@@ -4,6 +4,7 @@
 #include "platform/date_text.h"
 #include <QColor>
 #include <algorithm>
+#include <iterator>
 #include <sqlite3.h>
 #include <unordered_map>
 
@@ -132,30 +133,139 @@ TLogGridModel::TVersion TLogGridModel::CurrentVersion() const
     return ChangeLog().Stamp();
 }
 
+namespace {
+
+// The conditions of the filter, "" for all rows; BindFilter binds them.
+QString FilterConditions(const TLogGridFilter &filter)
+{
+    QStringList conditions;
+    if (filter.Band != QLatin1String("All"))
+        conditions << QStringLiteral("Band=:BandFilter");
+    if (filter.Contact)
+        conditions << QStringLiteral("Band=:ContactBand AND Sent_QSO_number=:ContactNumber");
+    return conditions.join(QStringLiteral(" AND "));
+}
+
+void BindFilter(TQuery &query, const TLogGridFilter &filter)
+{
+    if (filter.Band != QLatin1String("All"))
+        query.BindText(QStringLiteral("BandFilter"), filter.Band);
+    if (filter.Contact) {
+        query.BindText(QStringLiteral("ContactBand"), filter.Contact->Band);
+        query.BindInt(QStringLiteral("ContactNumber"), filter.Contact->Number);
+    }
+}
+
+// New rows placed by looking up their neighbours one by one; more than this and every row id
+// is read again.
+constexpr size_t MostPlacedRows = 16;
+
+}
+
 std::vector<qint64> TLogGridModel::ReadIds() const
 {
     // Only the row ids, in the primary key's order: the key index holds them, so no row is read.
     QString sql = QStringLiteral("SELECT rowid FROM %1").arg(ContestTableName);
-    QStringList conditions;
-    if (FFilter.Band != QLatin1String("All"))
-        conditions << QStringLiteral("Band=:BandFilter");
-    if (FFilter.Contact)
-        conditions << QStringLiteral("Band=:ContactBand AND Sent_QSO_number=:ContactNumber");
+    const QString conditions = FilterConditions(FFilter);
     if (!conditions.isEmpty())
-        sql += QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND "));
+        sql += QStringLiteral(" WHERE ") + conditions;
     sql += QStringLiteral(" ORDER BY Date, Time, Band, Sent_QSO_number, Call");
     TQuery query(*FDatabase, sql);
-    if (FFilter.Band != QLatin1String("All"))
-        query.BindText(QStringLiteral("BandFilter"), FFilter.Band);
-    if (FFilter.Contact) {
-        query.BindText(QStringLiteral("ContactBand"), FFilter.Contact->Band);
-        query.BindInt(QStringLiteral("ContactNumber"), FFilter.Contact->Number);
-    }
+    BindFilter(query, FFilter);
+    ++FIdReads;
     std::vector<qint64> ids;
     ids.reserve(FIds.size() + 16);
     while (query.Next())
         ids.push_back(query.Int64(0));
     return ids;
+}
+
+bool TLogGridModel::PlaceChanged(const std::vector<qint64> &Changed, std::vector<qint64> &Ids) const
+{
+    if (Changed.empty())
+        return true;
+    // Whether a row is under the filter now (no row: gone).
+    const QString conditions = FilterConditions(FFilter);
+    TQuery shown(*FDatabase, QStringLiteral("SELECT 1 FROM %1 WHERE rowid=:Id%2")
+                                 .arg(ContestTableName, conditions.isEmpty() ? QString()
+                                                                             : QStringLiteral(" AND ") + conditions));
+    BindFilter(shown, FFilter);
+    // Whether row A comes before row B in key order, compared by SQLite as ORDER BY does; no
+    // answer when either row is gone or a key field is NULL.
+    TQuery before(*FDatabase,
+                  QStringLiteral("SELECT (a.Date, a.Time, a.Band, a.Sent_QSO_number, a.Call)"
+                                 " < (b.Date, b.Time, b.Band, b.Sent_QSO_number, b.Call)"
+                                 " FROM %1 a, %1 b WHERE a.rowid=:A AND b.rowid=:B")
+                      .arg(ContestTableName));
+    auto comesBefore = [&before](qint64 a, qint64 b) -> std::optional<bool> {
+        before.BindInt64(QStringLiteral("A"), a);
+        before.BindInt64(QStringLiteral("B"), b);
+        std::optional<bool> answer;
+        if (before.Next() && !before.IsNull(0))
+            answer = before.Int(0) != 0;
+        before.Reset();
+        return answer;
+    };
+    auto position = [&Ids](qint64 id) {
+        const auto found = std::find(Ids.rbegin(), Ids.rend(), id);  // new rows are near the end
+        return found == Ids.rend() ? Ids.end() : std::prev(found.base());
+    };
+
+    // Rows gone from the filter (deleted, or moved to another band) go; rows still shown stay
+    // where they are if their key still falls between their neighbours'.
+    std::vector<qint64> stayed;
+    std::vector<qint64> added;
+    for (qint64 id : Changed) {
+        shown.BindInt64(QStringLiteral("Id"), id);
+        const bool isShown = shown.Next();
+        shown.Reset();
+        const auto at = position(id);
+        if (at != Ids.end()) {
+            if (isShown)
+                stayed.push_back(id);
+            else
+                Ids.erase(at);
+        } else if (isShown) {
+            added.push_back(id);
+        }
+    }
+    for (qint64 id : stayed) {
+        const auto at = position(id);
+        if (at != Ids.begin() && comesBefore(*std::prev(at), id) != true)
+            return false;
+        if (std::next(at) != Ids.end() && comesBefore(id, *std::next(at)) != true)
+            return false;
+    }
+    // New rows: after the last (a save, sorted by time) at once, elsewhere by halving.
+    if (added.size() > MostPlacedRows)
+        return false;
+    for (qint64 id : added) {
+        if (Ids.empty()) {
+            Ids.push_back(id);
+            continue;
+        }
+        const std::optional<bool> last = comesBefore(Ids.back(), id);
+        if (!last)
+            return false;
+        if (*last) {
+            Ids.push_back(id);
+            continue;
+        }
+        size_t low = 0;
+        size_t high = Ids.size() - 1;  // Ids[high] comes after id
+        while (low < high) {
+            const size_t middle = low + (high - low) / 2;
+            const std::optional<bool> earlier = comesBefore(Ids[middle], id);
+            if (!earlier)
+                return false;
+            if (*earlier)
+                low = middle + 1;
+            else
+                high = middle;
+        }
+        Ids.insert(Ids.begin() + std::ptrdiff_t(low), id);
+    }
+    return true;
 }
 
 void TLogGridModel::Open(const TLogGridFilter &Filter)
@@ -211,8 +321,24 @@ void TLogGridModel::Refresh()
         }
         return;
     }
-    const std::optional<std::vector<qint64>> changed = ReadChanged();
-    std::vector<qint64> ids = ReadIds();
+    std::optional<std::vector<qint64>> changed;
+    std::vector<qint64> ids;
+    try {
+        changed = ReadChanged();
+        // The rows written since are placed among the present ones; only what cannot be placed
+        // so reads every row id again.
+        bool placed = false;
+        if (changed) {
+            ids = FIds;
+            placed = PlaceChanged(*changed, ids);
+        }
+        if (!placed)
+            ids = ReadIds();
+    } catch (...) {
+        // The changes read are not applied: the next refresh reads every row again.
+        FLastChange = -1;
+        throw;
+    }
     FVersion = version;
 
     // The rows that stayed at the start and at the end keep their place; the run between them

@@ -3,9 +3,10 @@
 // are opened; a row's values are read when the view first asks for them, a page at a time, so
 // a 20,000-contact log opens and scrolls without reading it whole. Only the rows read last are
 // held (the screenful and the pages around it); rows scrolled away from long ago are dropped and
-// read again when shown, so scrolling through the whole log holds no more. Refresh() reads the row ids
-// again only when the table changed (a write through this connection or another one) and tells
-// the view just which rows came and went.
+// read again when shown, so scrolling through the whole log holds no more. Refresh() places the
+// rows the table's change log names as written since (a save, another station's contacts, a
+// delete) and reads every row id again only when it cannot (a key changed out of place, too many
+// changes, no change log); it tells the view just which rows came and went.
 #pragma once
 #include "core/contest_table.h"
 #include "core/qso_key.h"
@@ -115,6 +116,8 @@ public:
 
     // Statements run so far that read row values (for tests of the lazy reading).
     int RowReads() const { return FRowReads; }
+    // Reads of every row id so far (for tests of the incremental refresh).
+    int IdReads() const { return FIdReads; }
     // The most rows whose values are held at once; the rows used longest ago go first.
     static constexpr int MostHeldRows = 512;
     // Rows whose values are held now (for tests of the bound).
@@ -137,6 +140,10 @@ private:
 
     TVersion CurrentVersion() const;
     std::vector<qint64> ReadIds() const;
+    // The rows in Ids (the present rows) with the written rows Changed placed: removed when gone
+    // from the filter, inserted in key order when new. False when a change cannot be placed by a
+    // few lookups and every row id must be read again.
+    bool PlaceChanged(const std::vector<qint64> &Changed, std::vector<qint64> &Ids) const;
     // Painting: a read for the view, which waits for another station's lock only a moment.
     const TRow *RowAt(int Row, bool Painting = false) const;
     void ReadPage(int Row, bool Painting) const;
@@ -166,6 +173,7 @@ private:
     mutable bool FReadFailed = false;  // a page could not be read: the next refresh reads it
     mutable std::unique_ptr<TQuery> FRowQuery;
     mutable int FRowReads = 0;
+    mutable int FIdReads = 0;
     // The table's stamp and change log; made when first needed.
     TChangeLogReader &ChangeLog() const;
     mutable std::unique_ptr<TChangeLogReader> FChangeLog;

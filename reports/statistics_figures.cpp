@@ -3,22 +3,30 @@
 #include "core/contest_table.h"
 #include "core/locator.h"
 #include "platform/database.h"
+#include <QSet>
 #include <algorithm>
 
 QList<TStatRow> ReadStatRows(TQuery &Query)
 {
     QList<TStatRow> rows;
+    // A log has a few modes and many contacts per locator: equal texts share one copy.
+    QSet<QString> texts;
+    auto shared = [&texts](const QString &text) {
+        const auto found = texts.constFind(text);
+        return found != texts.constEnd() ? *found : *texts.insert(text);
+    };
     Query.Reset();
     while (Query.Next()) {
         TStatRow row;
         row.Time = Query.Time(0);
         row.Points = Query.Int(1);
         row.Distance = Query.Int(2);
-        row.Locator = Query.Text(3);
+        row.Locator = shared(Query.Text(3));
         row.Call = Query.Text(4);
-        row.Mode = Query.Text(5);
-        rows.append(row);
+        row.Mode = shared(Query.Text(5));
+        rows.append(std::move(row));
     }
+    rows.squeeze();
     return rows;
 }
 

@@ -10,6 +10,7 @@
 #include <QAbstractTableModel>
 #include <QApplication>
 #include <QTableView>
+#include <vector>
 #include <QBarCategoryAxis>
 #include <QBarSeries>
 #include <QBarSet>
@@ -85,23 +86,28 @@ void FillBars(QChartView *View, const QString &Name, const QStringList &Labels, 
 
 }  // namespace
 
-// The scoring contacts of the band, the longest distance first.
+// The scoring contacts of the band, the longest distance first: the window's rows by their
+// places, so the list holds no copy of them.
 class TQRBModel : public QAbstractTableModel {
 public:
     using QAbstractTableModel::QAbstractTableModel;
-    void SetRows(QList<TStatRow> Rows)
+    void SetRows(const QList<TStatRow> *Rows, std::vector<int> Order)
     {
         beginResetModel();
-        FRows = std::move(Rows);
+        FRows = Rows;
+        FOrder = std::move(Order);
         endResetModel();
     }
-    int rowCount(const QModelIndex &Parent = {}) const override { return Parent.isValid() ? 0 : int(FRows.size()); }
+    int rowCount(const QModelIndex &Parent = {}) const override { return Parent.isValid() ? 0 : int(FOrder.size()); }
     int columnCount(const QModelIndex &Parent = {}) const override { return Parent.isValid() ? 0 : 3; }
     QVariant data(const QModelIndex &Index, int Role) const override
     {
-        if (Role != Qt::DisplayRole || !Index.isValid())
+        if (Role != Qt::DisplayRole || !Index.isValid() || !FRows || Index.row() >= int(FOrder.size()))
             return {};
-        const TStatRow &row = FRows[Index.row()];
+        const int place = FOrder[size_t(Index.row())];
+        if (place >= FRows->size())
+            return {};
+        const TStatRow &row = (*FRows)[place];
         switch (Index.column()) {
         case 0: return row.Call;
         case 1: return row.Locator;
@@ -117,7 +123,8 @@ public:
     }
 
 private:
-    QList<TStatRow> FRows;
+    const QList<TStatRow> *FRows = nullptr;
+    std::vector<int> FOrder;
 };
 
 T_Statistika::T_Statistika(QWidget *Parent) : QWidget(Parent, Qt::Window)
@@ -196,7 +203,7 @@ T_Statistika::T_Statistika(QWidget *Parent) : QWidget(Parent, Qt::Window)
     WorkedWWL = new TPaintBox;
     WorkedWWL->setObjectName(QStringLiteral("WorkedWWL"));
     WorkedWWL->OnPaint = [this](QPainter &p, int w, int h) {
-        PaintWorkedMap(p, w, h, MapsFolder, OwnLocator, RowsByLocator);
+        PaintWorkedMap(p, w, h, MapsFolder, OwnLocator, Rows);
     };
     page(PageWorkedWWL, WorkedWWL);
 
@@ -229,15 +236,16 @@ void T_Statistika::LoadStatistics(TDatabase &Contest, const QString &Band, qint6
         query.BindText(QStringLiteral("Band"), Band);
         Rows = ReadStatRows(query);
     }
-    RowsByLocator = Rows;
-    std::stable_sort(RowsByLocator.begin(), RowsByLocator.end(),
-                     [](const TStatRow &a, const TStatRow &b) {
-                         return QString::compare(a.Locator, b.Locator, Qt::CaseInsensitive) < 0;
-                     });
-
     Charts = FillChartFigures(Rows);
     Beam = AnalyseBeam(Rows, OwnLocator, AntennaAngle, Charts.DistanceTotal);
-    Squares = WorkedSquares(RowsByLocator, OwnLocator);
+    {
+        // The squares are counted over the rows ordered by locator; the order is not kept.
+        QList<TStatRow> byLocator = Rows;
+        std::stable_sort(byLocator.begin(), byLocator.end(), [](const TStatRow &a, const TStatRow &b) {
+            return QString::compare(a.Locator, b.Locator, Qt::CaseInsensitive) < 0;
+        });
+        Squares = WorkedSquares(byLocator, OwnLocator);
+    }
 
     QList<TStatisticsRow> prefixRows;
     for (const TStatRow &row : Rows)
@@ -362,12 +370,12 @@ void T_Statistika::FillPrefixGrid()
 
 void T_Statistika::FillQSOsByQRB()
 {
-    QList<TStatRow> rows;
-    for (const TStatRow &row : Rows)
-        if (row.Points > 0)
-            rows.append(row);
-    std::stable_sort(rows.begin(), rows.end(), [](const TStatRow &a, const TStatRow &b) { return a.Distance > b.Distance; });
-    FQRBModel->SetRows(std::move(rows));
+    std::vector<int> order;
+    for (int place = 0; place < Rows.size(); ++place)
+        if (Rows[place].Points > 0)
+            order.push_back(place);
+    std::stable_sort(order.begin(), order.end(), [this](int a, int b) { return Rows[a].Distance > Rows[b].Distance; });
+    FQRBModel->SetRows(&Rows, std::move(order));
 }
 
 void T_Statistika::ApplyOptions(const QList<bool> &VisiblePages, int Angle)

@@ -61,7 +61,6 @@ public:
     TWorkedSquares Squares;
     TQSOsByPrefixTable PrefixTable;
     QList<TStatRow> Rows;          // in the table's order
-    QList<TStatRow> RowsByLocator;
     QList<QPair<QString, int>> ModeCounts;
 
     // Reads the band's contacts of the contest table, works out every page, selects the first

@@ -295,6 +295,70 @@ TEST_F(LogGridTest, ASaveInsertsOneRowAtTheEndWithoutReopeningTheGrid)
     EXPECT_EQ(resets.count(), 0);
 }
 
+TEST_F(LogGridTest, ARefreshPlacesTheRowsWrittenWhereAFullReadPutsThem)
+{
+    InsertContacts(100);
+    TDatabase other;
+    other.Open(FileName, false);
+    const QString table = ContestTableName;
+    auto sql = [table](TDatabase &db, const char *text) { db.Exec(QString::fromLatin1(text).arg(table)); };
+    const struct {
+        const char *name;
+        const char *filter;
+        std::function<void()> write;
+        bool readsAll;  // every row id is read again
+    } cases[] = {
+        {"own save", "All", [&] { Enter(QStringLiteral("S5OWN"), QStringLiteral("JN86AA")); }, false},
+        {"their contacts with earlier times", "All", [&] {
+             Insert(QStringLiteral("432 MHz"), 1, QStringLiteral("EARLY1"), QStringLiteral("10:30"), 100,
+                    QStringLiteral("2024-05-04"), &other);
+             Insert(QStringLiteral("144 MHz"), 500, QStringLiteral("EARLY2"), QStringLiteral("09:00"), 100,
+                    QStringLiteral("2024-05-04"), &other);
+             Insert(QStringLiteral("1296 MHz"), 1, QStringLiteral("EARLY3"), QStringLiteral("10:30"), 100,
+                    QStringLiteral("2024-05-04"), &other);
+         }, false},
+        {"deletes and a note", "All", [&] {
+             sql(*Db, "DELETE FROM %1 WHERE Call='S57'");
+             sql(other, "DELETE FROM %1 WHERE Call='S5OWN'");
+             sql(other, "UPDATE %1 SET Remarks='N' WHERE Call='S540'");
+         }, false},
+        {"the last stored deleted and its id stored again elsewhere", "All", [&] {
+             sql(other, "DELETE FROM %1 WHERE Call='EARLY3'");
+             Insert(QStringLiteral("144 MHz"), 101, QStringLiteral("S5101"), QStringLiteral("12:00"), 100,
+                    QStringLiteral("2024-05-04"), &other);
+         }, true},
+        {"a time edited out of place", "All", [&] { sql(other, "UPDATE %1 SET Time='10:02' WHERE Call='S560'"); },
+         true},
+        {"a number edited in place", "All", [&] { sql(*Db, "UPDATE %1 SET Sent_QSO_number=130 WHERE Call='S530'"); },
+         false},
+        {"a contact moved to another band", "144 MHz", [&] {
+             sql(other, "UPDATE %1 SET Band='432 MHz' WHERE Call='S520'");
+             Insert(QStringLiteral("432 MHz"), 2, QStringLiteral("S5432"), QStringLiteral("13:00"), 100,
+                    QStringLiteral("2024-05-04"), &other);
+             Insert(QStringLiteral("144 MHz"), 102, QStringLiteral("S5102"), QStringLiteral("08:00"), 100,
+                    QStringLiteral("2024-05-04"), &other);
+         }, false},
+        {"a contact without a time", "All", [&] {
+             sql(other, "INSERT INTO %1 (Date, Band, Sent_QSO_number, Call) VALUES ('2024-05-04', '144 MHz', 700, 'NOTIME')");
+         }, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        Grid->SetBandFilterText(QLatin1String(c.filter));
+        Grid->RefreshRows();
+        const int before = Grid->Model->IdReads();
+        c.write();
+        Grid->RefreshRows();
+        EXPECT_EQ(Grid->Model->IdReads() - before, c.readsAll ? 1 : 0);
+        TLogGridModel fresh;
+        fresh.SetDatabase(Db.get());
+        fresh.Open(Grid->Model->Filter());
+        ASSERT_EQ(Grid->Model->rowCount(), fresh.rowCount());
+        for (int row = 0; row < fresh.rowCount(); ++row)
+            ASSERT_EQ(Grid->Model->QSOKeyOf(row), fresh.QSOKeyOf(row)) << row;
+    }
+}
+
 TEST_F(LogGridTest, AnotherStationsContactsAppearAtTheNextRefresh)
 {
     Enter(QStringLiteral("S51A"), QStringLiteral("JN86AA"), QStringLiteral("14:00"));

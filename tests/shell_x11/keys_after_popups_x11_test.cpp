@@ -27,7 +27,9 @@
 #include <QDateTime>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <QTableView>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace {
@@ -46,11 +48,28 @@ protected:
     void ChooseFromMenu(QMenu *Top, QAction *Item, QWidget *Window, std::function<void()> Then)
     {
         QMenuBar *bar = MainWindow->menuBar();
+        // The keys typed before the click are handled first, and the window manager has given
+        // the main window back after the last dialog.
+        ASSERT_TRUE(QTest::qWaitForWindowActive(MainWindow, 20000));
         Pointer.MoveTo(bar->mapToGlobal(bar->actionGeometry(Top->menuAction()).center()));
         Pointer.Click();
-        ASSERT_TRUE(QTest::qWaitFor([Top] { return QApplication::activePopupWidget() == Top; }, 5000));
+        ASSERT_TRUE(QTest::qWaitFor([Top] { return QApplication::activePopupWidget() == Top; }, 20000))
+            << "the menu did not open; the keys were in " << Focused();
         WhenShown(Window, [Window, Then] {
-            ASSERT_TRUE(QTest::qWaitForWindowActive(Window, 5000));
+            // A window left open would hold the test in its modal loop for ever: one that never
+            // gets the keyboard, or that Then does not close, is closed here and the test fails.
+            const QPointer<QWidget> shown(Window);
+            QTimer::singleShot(30000, shown, [shown] {
+                if (shown && shown->isVisible()) {
+                    ADD_FAILURE() << shown->metaObject()->className() << " was still open after 30 s";
+                    shown->close();
+                }
+            });
+            if (!QTest::qWaitForWindowActive(Window, 20000)) {
+                ADD_FAILURE() << Window->metaObject()->className() << " never got the keyboard";
+                Window->close();
+                return;
+            }
             Then();
         });
         Pointer.MoveTo(Top->mapToGlobal(Top->actionGeometry(Item).center()));

@@ -83,6 +83,14 @@ protected:
     }
     void AsOtherStation() { qputenv("TROPOLOG_HOME", QFile::encodeName(Other.path())); }
     void AsThisStation() { qputenv("TROPOLOG_HOME", QFile::encodeName(Dir.path())); }
+    // A third station, one that never kept a state of any contest, in the folder Home.
+    static void AsNewStation(const QTemporaryDir &Home)
+    {
+        ASSERT_TRUE(Home.isValid());
+        ASSERT_TRUE(PutCountryTable(Home.path()));
+        LoopbackOnlyNetwork(Home.path());
+        qputenv("TROPOLOG_HOME", QFile::encodeName(Home.path()));
+    }
 
     QTemporaryDir Other;
 };
@@ -112,10 +120,7 @@ TEST_F(StationStateTest, ARestartKeepsThisStationsOwnStateAfterAnotherStationClo
 
     // A station that never kept a state of the contest starts from the contest file's.
     QTemporaryDir newcomer;
-    ASSERT_TRUE(newcomer.isValid());
-    ASSERT_TRUE(PutCountryTable(newcomer.path()));
-    LoopbackOnlyNetwork(newcomer.path());
-    qputenv("TROPOLOG_HOME", QFile::encodeName(newcomer.path()));
+    ASSERT_NO_FATAL_FAILURE(AsNewStation(newcomer));
     StartProgram();
     ASSERT_TRUE(MainWindow->OpenContest(vhf));
     EXPECT_EQ(Shown(), (TStationView{QStringLiteral("432 MHz"), QStringLiteral("SSB"), QStringLiteral("S52BB")}));
@@ -207,10 +212,7 @@ TEST_F(StationStateTest, AnOperatorTooLongForTheTableIsNotTakenFromTheContestFil
 
     // A station that never kept a state takes the contest file's.
     QTemporaryDir newcomer;
-    ASSERT_TRUE(newcomer.isValid());
-    ASSERT_TRUE(PutCountryTable(newcomer.path()));
-    LoopbackOnlyNetwork(newcomer.path());
-    qputenv("TROPOLOG_HOME", QFile::encodeName(newcomer.path()));
+    ASSERT_NO_FATAL_FAILURE(AsNewStation(newcomer));
     StartProgram();
     ASSERT_TRUE(MainWindow->OpenContest(vhf));
     EXPECT_EQ(MainWindow->ActiveOperator(), QString());

@@ -22,6 +22,7 @@
 #include "reports/statistics_form.h"
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QTimer>
 #include <benchmark/benchmark.h>
 #include <malloc.h>
@@ -273,5 +274,106 @@ void BM_LongContestStores(benchmark::State &state)
     state.counters["bytes_per_contact"] = (held - small.Held) / double(contacts - small.Contacts);
 }
 BENCHMARK(BM_LongContestStores)->Arg(1000)->Arg(20000)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+
+// Keys and stores as above while the table backup runs again and again: a new backup starts
+// after every contact once the last one has ended (a real contest backs up every minute or so).
+// Counters: key_p99_us and key_p50_us, backups (the backups finished), backup_ms (their mean time
+// in the worker), gui_backup_ms (one backup of the same log made on the calling thread: what the
+// GUI thread would stand still for), and at 20,000 key_p99_ratio against the 1,000 run (goal:
+// at most 1.3).
+double &SmallRunKeyP99WithBackups()
+{
+    static double p99 = 0;
+    return p99;
+}
+
+void BM_LongContestKeysWithBackups(benchmark::State &state)
+{
+    TData &data = Data();
+    const int contacts = int(state.range(0));
+    const QString &log = data.Log(contacts);
+    QTemporaryDir copyDir;
+    QTemporaryDir backupDir;
+    const QString contest = BenchCopy(log, copyDir, QStringLiteral("Contest.dat"));
+
+    std::vector<double> keys;
+    std::vector<double> backupMs;
+    double guiBackupMs = 0;
+    int stored = 0;
+    {
+        TBenchEntryWindow window(contest, data.Dir.path(), ckKVP);
+        T_LogForm *form = window.Form;
+        form->Log->OwnExchange = QStringLiteral("93");
+        TTableBackup *backup = form->Backup;
+        backup->BackupDirectory = [&backupDir] { return backupDir.path(); };
+        {
+            const auto start = SteadyClock::now();
+            backup->Backup(*window.Db, backupDir.path());
+            guiBackupMs = Micros(start, SteadyClock::now()) / 1000.0;
+        }
+        SteadyClock::time_point backupStart;
+        QObject::connect(backup, &TTableBackup::BackupFinished, [&](const QString &copy, const QString &error) {
+            if (error.isEmpty()) {
+                backupMs.push_back(Micros(backupStart, SteadyClock::now()) / 1000.0);
+                QFile::remove(copy);
+            }
+        });
+        const auto startBackup = [&] {
+            if (backup->IsRunning())
+                return;
+            backupStart = SteadyClock::now();
+            backup->TimerBackupTableTimer();
+        };
+        form->Group()->window()->activateWindow();
+        Settle(form);
+
+        const int rowsBefore = form->Log->BandQSOCount(Band144);
+        std::mt19937 random{unsigned(contacts) + 2};
+        for (auto _ : state) {
+            for (int i = 0; i < StoredContacts; ++i) {
+                startBackup();
+                const QString call = data.Calls.at(int(random() % unsigned(data.Calls.size())));
+                form->FocusEntryControl(form->Call);
+                form->Call->clear();
+                Settle(form);
+                for (QChar key : call) {
+                    const auto start = SteadyClock::now();
+                    SendKey(form->Call, key);
+                    Settle(form);
+                    keys.push_back(Micros(start, SteadyClock::now()));
+                }
+                form->FocusEntryControl(form->Received_Exchange);
+                form->Received_Exchange->SetText(QStringLiteral("%1").arg(int(random() % 100), 2, 10, QLatin1Char('0')));
+                form->FocusEntryControl(form->Call);
+                Settle(form);
+                SendKeyTo(form->Call, Qt::Key_Return);
+                Settle(form);
+            }
+        }
+        stored = form->Log->BandQSOCount(Band144) - rowsBefore;
+        while (backup->IsRunning())
+            QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    }
+    if (stored != int(state.iterations()) * StoredContacts)
+        state.SkipWithError("not every contact was stored");
+
+    const double keyP99 = Percentile(keys, 0.99);
+    double meanBackup = 0;
+    for (double ms : backupMs)
+        meanBackup += ms / double(backupMs.size());
+    state.counters["contacts"] = contacts;
+    state.counters["key_p50_us"] = Percentile(keys, 0.5);
+    state.counters["key_p99_us"] = keyP99;
+    state.counters["backups"] = double(backupMs.size());
+    state.counters["backup_ms"] = meanBackup;
+    state.counters["gui_backup_ms"] = guiBackupMs;
+    double &small = SmallRunKeyP99WithBackups();
+    if (small == 0 || contacts <= 1000) {
+        small = keyP99;
+        return;
+    }
+    state.counters["key_p99_ratio"] = keyP99 / small;
+}
+BENCHMARK(BM_LongContestKeysWithBackups)->Arg(1000)->Arg(20000)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
 }  // namespace

@@ -140,15 +140,20 @@ void TTableBackup::ApplyOptions(bool Enable, int IntervalSeconds)
         TimerBackupTable->stop();
 }
 
-QString TTableBackup::Backup(TDatabase &Contest, const QString &Directory)
+TTableBackup::~TTableBackup()
+{
+    Cancel();
+}
+
+TTableBackup::TPlan TTableBackup::PlanBackup(TDatabase &Contest, const QString &Directory)
 {
     const QString folder = NormalizeStoredPath(Directory).trimmed();
     const QFileInfo table(Contest.Path());
     if (folder.isEmpty() || !QFileInfo(folder).isDir() || !table.exists())
-        return QString();
+        return {};
     // The same folder by any name (a trailing separator, "..", a link) is the contest's own.
     if (QFileInfo(folder).canonicalFilePath() == table.absoluteDir().canonicalPath())
-        return QString();
+        return {};
 
     const QDir backups(folder);
     const QString base = table.completeBaseName();
@@ -159,41 +164,104 @@ QString TTableBackup::Backup(TDatabase &Contest, const QString &Directory)
     while (QFileInfo::exists(name(number, "dat")))
         ++number;
     BackupNumber = number;
+    return {Contest.Path(), name(number, "dat"), table.absoluteDir().filePath(base + QStringLiteral(".vhf")),
+            name(number, "vhf")};
+}
 
-    const QString tableCopy = name(number, "dat");
+void TTableBackup::CopyFiles(const TPlan &Plan, const std::atomic<bool> *Cancel)
+{
     try {
-        Contest.BackupTo(tableCopy);
+        TDatabase::BackupFile(Plan.TableFile, Plan.TableCopy, Cancel);
     } catch (const EDatabaseError &error) {
         // The table itself is fine: the copy failed. Say which one and why, without the statement.
         throw std::runtime_error(QStringLiteral("The backup %1 could not be written: %2")
-                                     .arg(QDir::toNativeSeparators(tableCopy),
+                                     .arg(QDir::toNativeSeparators(Plan.TableCopy),
                                           error.Message().section(QStringLiteral("\nin: "), 0, 0))
                                      .toStdString());
     }
-    const QString contestFile = table.absoluteDir().filePath(base + QStringLiteral(".vhf"));
-    const QString contestCopy = name(number, "vhf");
-    if (QFileInfo::exists(contestFile)) {
-        QFile source(contestFile);
+    if (QFileInfo::exists(Plan.ContestFile)) {
+        QFile source(Plan.ContestFile);
         QByteArray bytes;
         if (source.open(QIODevice::ReadOnly))
             bytes = source.readAll();
-        if (source.error() != QFileDevice::NoError || !WriteFileAtomically(contestCopy, bytes, nullptr))
-            throw std::runtime_error(QStringLiteral("Cannot copy %1 to %2").arg(contestFile, contestCopy).toStdString());
+        if (source.error() != QFileDevice::NoError || !WriteFileAtomically(Plan.ContestCopy, bytes, nullptr))
+            throw std::runtime_error(
+                QStringLiteral("Cannot copy %1 to %2").arg(Plan.ContestFile, Plan.ContestCopy).toStdString());
     }
+}
+
+QString TTableBackup::Backup(TDatabase &Contest, const QString &Directory)
+{
+    const TPlan plan = PlanBackup(Contest, Directory);
+    if (plan.TableCopy.isEmpty())
+        return QString();
+    CopyFiles(plan, nullptr);
     if (SaveContestState)
-        SaveContestState(contestCopy);
-    return tableCopy;
+        SaveContestState(plan.ContestCopy);
+    return plan.TableCopy;
+}
+
+bool TTableBackup::IsRunning() const
+{
+    return FRunning;
 }
 
 void TTableBackup::TimerBackupTableTimer()
 {
     if (FRunning || !ContestTable || !BackupDirectory)
         return;
+    TPlan plan;
+    if (!Unasked([&] {
+            if (TDatabase *contest = ContestTable())
+                plan = PlanBackup(*contest, BackupDirectory());
+        })
+        || plan.TableCopy.isEmpty())
+        return;
     FRunning = true;
-    Unasked([this] {
-        if (TDatabase *contest = ContestTable())
-            Backup(*contest, BackupDirectory());
+    const int generation = ++FGeneration;
+    FCancel = std::make_shared<std::atomic<bool>>(false);
+    // The worker reaches this object only by the queued call at its end, which the owner's end
+    // never misses: Cancel joins the thread before this object goes.
+    FWorker = std::thread([this, plan, generation, cancel = FCancel] {
+        QString error;
+        try {
+            CopyFiles(plan, cancel.get());
+        } catch (const std::exception &e) {
+            error = QString::fromLocal8Bit(e.what());
+        } catch (...) {
+            error = QStringLiteral("Unknown error!!");
+        }
+        if (!cancel->load())
+            QMetaObject::invokeMethod(
+                this, [this, plan, error, generation] { WorkerDone(generation, plan.TableCopy, plan.ContestCopy, error); },
+                Qt::QueuedConnection);
     });
+}
+
+void TTableBackup::WorkerDone(int Generation, const QString &TableCopy, const QString &ContestCopy, const QString &Error)
+{
+    // The end of a backup that was cancelled after it had finished its copies.
+    if (Generation != FGeneration || !FRunning)
+        return;
+    if (FWorker.joinable())
+        FWorker.join();  // it has nothing left to do but return
+    FRunning = false;
+    if (Error.isEmpty()) {
+        if (SaveContestState)
+            Unasked([&] { SaveContestState(ContestCopy); });
+    } else {
+        ShowNotice(Error, mtError);
+    }
+    emit BackupFinished(Error.isEmpty() ? TableCopy : QString(), Error);
+}
+
+void TTableBackup::Cancel()
+{
+    if (FCancel)
+        FCancel->store(true);
+    if (FWorker.joinable())
+        FWorker.join();
+    // A result already queued is dropped: this backup has ended.
     FRunning = false;
 }
 

@@ -7,8 +7,10 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <atomic>
 #include <functional>
 #include <memory>
+#include <thread>
 
 class QTimer;
 class TCustomLog;
@@ -106,10 +108,13 @@ private:
 // Numbered copies of the contest into a backup folder: "<table>_<n>.dat" (a consistent copy of
 // the table, made while other stations may be writing) and "<table>_<n>.vhf" (the contest
 // file). The number starts at 0, only grows, and skips numbers whose table copy exists.
+// The timer's backups copy in a worker thread on a connection of their own, so typing goes on
+// meanwhile; only one runs at a time, and the owner's end cancels it and waits for the thread.
 class TTableBackup : public QObject {
     Q_OBJECT
 public:
     explicit TTableBackup(QObject *Parent = nullptr);
+    ~TTableBackup() override;
 
     QTimer *TimerBackupTable = nullptr;
     // [Backup] EnableBackup and BackupInterval (seconds, at least 30).
@@ -123,14 +128,35 @@ public:
     std::function<void(const QString &ContestFile)> SaveContestState;
 
     int BackupNumber = 0;
-    // One backup; the table copy written, or empty when skipped (the folder is the contest's
-    // own, does not exist, or the table file is missing). Throws when a copy fails.
+    // One backup, here and now; the table copy written, or empty when skipped (the folder is the
+    // contest's own, does not exist, or the table file is missing). Throws when a copy fails.
     QString Backup(TDatabase &Contest, const QString &Directory);
-    // The timer's duty: a backup of the open contest; a failure shows its message.
+    // The timer's duty: starts a backup of the open contest in the worker thread, unless one
+    // still runs. Its end comes back as BackupFinished; a failure shows its message then.
     void TimerBackupTableTimer();
+    bool IsRunning() const;
+    // Stops a running backup and waits for its thread: the unfinished copy is removed, earlier
+    // copies stay. Called before the contest closes.
+    void Cancel();
+
+signals:
+    // On the GUI thread after a timer's backup: the table copy written, or the failure's text.
+    void BackupFinished(const QString &TableCopy, const QString &Error);
 
 private:
+    struct TPlan {
+        QString TableFile, TableCopy, ContestFile, ContestCopy;
+    };
+    // The copies' names (empty when skipped); picks the number.
+    TPlan PlanBackup(TDatabase &Contest, const QString &Directory);
+    // The copies themselves: no GUI state, any thread. Throws when a copy fails.
+    static void CopyFiles(const TPlan &Plan, const std::atomic<bool> *Cancel);
+    void WorkerDone(int Generation, const QString &TableCopy, const QString &ContestCopy, const QString &Error);
+
     bool FRunning = false;
+    int FGeneration = 0;
+    std::thread FWorker;
+    std::shared_ptr<std::atomic<bool>> FCancel;
 };
 
 // ---------------------------------------------------------------- score and band score

@@ -104,6 +104,7 @@ T_LogForm::~T_LogForm()
     Quietly([this] { LetGoOfWaitingContacts(); });
     EntryClock->Stop();
     Backup->TimerBackupTable->stop();
+    Backup->Cancel();
     AzimuthChangeTimer->stop();
     // The controls live in the dock group, which the base class frees after this body: no
     // handler of this window may run for them from here on.
@@ -391,6 +392,9 @@ ITone &T_LogForm::ToneOut() const
 
 void T_LogForm::SetLog(std::unique_ptr<TCustomLog> NewLog)
 {
+    // A backup of the contest that goes ends with it (its unfinished copy removed).
+    if (Backup)
+        Backup->Cancel();
     LetGoOfWaitingContacts();
     Grid->SetContest(nullptr, nullptr);
     if (Log) {

@@ -202,11 +202,15 @@ bool TDatabase::IntegrityCheck(QString *details)
     return lines == QStringList{QStringLiteral("ok")};
 }
 
-void TDatabase::BackupTo(const QString &path)
+namespace {
+
+// Copies the database of source into path through a temporary file beside it, renamed over
+// path only when the copy is complete. PagesPerStep -1 copies everything under one read lock.
+void CopyDatabase(sqlite3 *source, const QString &sourcePath, const QString &path, int pagesPerStep, int pauseMs,
+                  const std::atomic<bool> *cancel)
 {
-    sqlite3 *source = Connection();
     const QString target = QFileInfo(path).canonicalFilePath();
-    if (!target.isEmpty() && target == QFileInfo(FPath).canonicalFilePath())
+    if (!target.isEmpty() && target == QFileInfo(sourcePath).canonicalFilePath())
         throw EDatabaseError(QStringLiteral("A database cannot be backed up onto itself: %1").arg(path), SQLITE_MISUSE);
 
     const QString temp = path + QStringLiteral(".tmp");
@@ -220,18 +224,46 @@ void TDatabase::BackupTo(const QString &path)
     if (!backup)
         Throw(raw, sqlite3_errcode(raw), path);
 
-    // All pages in one step, under one read lock: a consistent copy. While another station
-    // commits, the source is busy for a moment; retry within the busy timeout.
-    QElapsedTimer waited;
-    waited.start();
-    while ((rc = sqlite3_backup_step(backup, -1)) == SQLITE_BUSY || rc == SQLITE_LOCKED) {
-        if (waited.elapsed() >= TDatabase::BusyTimeoutMs)
+    // Each step reads under its own lock; the pages of one step are consistent, and SQLite
+    // starts again when another connection wrote between steps, so the finished copy is too.
+    // While another station commits, the source is busy for a moment: wait within the busy
+    // timeout for the copy to move on.
+    QElapsedTimer stalled;
+    stalled.start();
+    int step = pagesPerStep;
+    int copiedBefore = 0;
+    bool cancelled = false;
+    for (;;) {
+        if (cancel && cancel->load()) {
+            cancelled = true;
             break;
-        sqlite3_sleep(100);
+        }
+        rc = sqlite3_backup_step(backup, step);
+        if (rc == SQLITE_DONE)
+            break;
+        if (rc == SQLITE_OK) {
+            // Only this step's pages in the copy after earlier steps: it started again after
+            // another connection's write.
+            const int copied = sqlite3_backup_pagecount(backup) - sqlite3_backup_remaining(backup);
+            if (copiedBefore > 0 && copied <= step && step < (1 << 20))
+                step *= 2;
+            copiedBefore = copied;
+            stalled.restart();
+        } else if (rc != SQLITE_BUSY && rc != SQLITE_LOCKED) {
+            break;
+        } else if (stalled.elapsed() >= TDatabase::BusyTimeoutMs) {
+            break;
+        } else {
+            sqlite3_sleep(10);
+            continue;
+        }
+        if (pauseMs > 0)
+            sqlite3_sleep(pauseMs);
     }
     sqlite3_backup_finish(backup);
     if (rc != SQLITE_DONE) {
-        const EDatabaseError error(QStringLiteral("%1\nin: backup to %2").arg(QString::fromUtf8(sqlite3_errstr(rc)), path), rc);
+        const QString reason = cancelled ? QStringLiteral("The backup was cancelled") : QString::fromUtf8(sqlite3_errstr(rc));
+        const EDatabaseError error(QStringLiteral("%1\nin: backup to %2").arg(reason, path), cancelled ? SQLITE_INTERRUPT : rc);
         copy.reset();
         QFile::remove(temp);
         throw error;
@@ -241,6 +273,22 @@ void TDatabase::BackupTo(const QString &path)
         QFile::remove(temp);
         throw EDatabaseError(QStringLiteral("Cannot write the backup %1").arg(path), SQLITE_CANTOPEN);
     }
+}
+
+}
+
+void TDatabase::BackupTo(const QString &path)
+{
+    // All pages in one step, under one read lock.
+    CopyDatabase(Connection(), FPath, path, -1, 0, nullptr);
+}
+
+void TDatabase::BackupFile(const QString &Source, const QString &path, const std::atomic<bool> *Cancel,
+                           int PagesPerStep, int PauseMs)
+{
+    TDatabase source;
+    source.Open(Source, false);
+    CopyDatabase(source.FHandle, Source, path, PagesPerStep, PauseMs, Cancel);
 }
 
 bool TDatabase::InTransaction() const

@@ -8,6 +8,7 @@
 #include <QHash>
 #include <QString>
 #include <QTime>
+#include <atomic>
 #include <stdexcept>
 
 struct sqlite3;
@@ -52,6 +53,13 @@ public:
     // Consistent online copy of the whole database into path (created or replaced). The copy is
     // written beside the target first, so a failed backup leaves an existing file untouched.
     void BackupTo(const QString &path);
+    // The same copy of the database file Source on a connection of its own, so it runs in any
+    // thread: in steps of PagesPerStep pages with a pause of PauseMs between them, so that other
+    // connections' writers get the lock meanwhile. A write by another connection restarts the
+    // copy; each restart doubles the step, so a busy table still gets copied. Cancel, checked
+    // between steps, ends the copy with an error and leaves the target untouched.
+    static void BackupFile(const QString &Source, const QString &path, const std::atomic<bool> *Cancel = nullptr,
+                           int PagesPerStep = 128, int PauseMs = 2);
 
     QString Path() const { return FPath; }
     sqlite3 *Handle() const { return FHandle; }

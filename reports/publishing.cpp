@@ -9,7 +9,9 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QRegularExpression>
+#include <QTimer>
 #include <QUrl>
+#include <utility>
 
 QString ExpandPublishTemplate(const QString &Template, const TPublishValues &V, bool ForUrl)
 {
@@ -55,7 +57,15 @@ QString BodyToMemoText(const QByteArray &Body)
     return text;
 }
 
-THttpPublisher::THttpPublisher(QObject *Parent) : QObject(Parent), FManager(new QNetworkAccessManager(this)) {}
+THttpPublisher::THttpPublisher(QObject *Parent)
+    : QObject(Parent), FManager(new QNetworkAccessManager(this)), FTimeLimit(new QTimer(this))
+{
+    FTimeLimit->setSingleShot(true);
+    connect(FTimeLimit, &QTimer::timeout, this, [this] {
+        CutOff(QStringLiteral("The results server did not finish its answer within %1 s: cut off")
+                   .arg(QString::number(TimeoutMs / 1000.0)));
+    });
+}
 
 THttpPublisher::~THttpPublisher()
 {
@@ -97,9 +107,16 @@ void THttpPublisher::Next()
         request.setHeader(QNetworkRequest::UserAgentHeader, QStringLiteral("Mozilla/4.0 (compatible; ICS)"));
         request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
         request.setMaximumRedirectsAllowed(5);
-        request.setTransferTimeout(TimeoutMs);
+        FBody.clear();
+        FCut = false;
         FReply = FManager->get(request);
+        // Read as it arrives, so a long or endless answer never piles up in the reply.
+        connect(FReply, &QNetworkReply::readyRead, this, [this] {
+            if (!TakeBody())
+                CutOff(TooLongText());
+        });
         connect(FReply, &QNetworkReply::finished, this, &THttpPublisher::ReplyFinished);
+        FTimeLimit->start(TimeoutMs);
         return;
     }
     FRunning = false;
@@ -116,18 +133,50 @@ void THttpPublisher::AppendDetail(const QStringList &Lines)
     emit MemosChanged();
 }
 
+bool THttpPublisher::TakeBody()
+{
+    QNetworkReply *reply = FReply;
+    if (!reply || FCut)
+        return true;
+    const qint64 room = MaxBodyBytes - FBody.size();
+    if (room > 0)
+        FBody += reply->read(room);
+    return reply->bytesAvailable() == 0;
+}
+
+QString THttpPublisher::TooLongText() const
+{
+    return QStringLiteral("The results server's answer was longer than %1 KiB: cut off").arg(MaxBodyBytes / 1024);
+}
+
+void THttpPublisher::CutOff(const QString &Why)
+{
+    if (!FReply || FCut)
+        return;
+    FCut = true;
+    emit Notice(Why);
+    // Ends in ReplyFinished, which runs before abort returns.
+    FReply->abort();
+}
+
 void THttpPublisher::ReplyFinished()
 {
     QNetworkReply *reply = FReply;
     if (!reply)
         return;
+    FTimeLimit->stop();
+    if (!TakeBody() && !FCut) {
+        FCut = true;
+        emit Notice(TooLongText());
+    }
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     QString reason = reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString();
-    const QByteArray body = reply->readAll();
-    const bool ok = reply->error() == QNetworkReply::NoError && status >= 200 && status < 300;
+    const QByteArray body = std::exchange(FBody, QByteArray());
+    // An answer cut off shows its head like a whole one.
+    const bool ok = (reply->error() == QNetworkReply::NoError || (FCut && status != 0)) && status >= 200 && status < 300;
     // A response arrived: its body goes into the response file, whole or not at all.
     QString fileError;
-    if (status != 0 && !ResultFileName.isEmpty())
+    if (status != 0 && !FCut && !ResultFileName.isEmpty())
         WriteFileAtomically(ResultFileName, body, &fileError);
     if (ok) {
         for (const auto &header : reply->rawHeaderPairs()) {

@@ -48,9 +48,11 @@ public:
     explicit THttpPublisher(QObject *Parent = nullptr);
     ~THttpPublisher() override;
 
-    // Per request: the whole transfer's limit.
+    // Per request: the whole transfer's limit; a response still coming then is cut off.
     int TimeoutMs = 30000;
-    // Each response body is written here (the file replaced).
+    // The head of a response body that is kept and shown; a longer body is cut off there.
+    qint64 MaxBodyBytes = 64 * 1024;
+    // Each whole response body is written here (the file replaced); a body cut off is not.
     QString ResultFileName;
     // The two memos of the options: the headers of every response, the last body or the
     // failure lines.
@@ -65,14 +67,24 @@ public:
 signals:
     void MemosChanged();
     void Finished();
+    // A word for the status line: a response was cut off at its size or time limit.
+    void Notice(const QString &Text);
 
 private:
     void Next();
+    // Takes what has arrived, up to MaxBodyBytes in all; false when more than that came.
+    bool TakeBody();
+    QString TooLongText() const;
+    // Ends the transfer; its head is shown as the body.
+    void CutOff(const QString &Why);
     void ReplyFinished();
     void AppendDetail(const QStringList &Lines);
 
     QNetworkAccessManager *FManager = nullptr;
     QPointer<QNetworkReply> FReply;
+    QTimer *FTimeLimit = nullptr;
+    QByteArray FBody;  // the head of the current response
+    bool FCut = false;
     QStringList FQueue;
     bool FRunning = false;
 };

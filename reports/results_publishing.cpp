@@ -167,15 +167,23 @@ void TResultsPublishing::Publish(std::function<void()> Done, bool FromTimer)
         if (ShowMemos)
             ShowMemos(Http.HeaderText, Http.DetailText);
     });
-    *connection = connect(&Http, &THttpPublisher::Finished, this, [this, done, connection, memos, FromTimer] {
+    // A cut-off answer is a word in the status line, whoever started the run.
+    auto notice = std::make_shared<QMetaObject::Connection>();
+    *notice = connect(&Http, &THttpPublisher::Notice, this, [this](const QString &text) {
+        if (ShowStatus)
+            ShowStatus(text);
+    });
+    *connection = connect(&Http, &THttpPublisher::Finished, this, [this, done, connection, memos, notice, FromTimer] {
         disconnect(*connection);
         disconnect(*memos);
+        disconnect(*notice);
         // The settings as they are now: a password typed meanwhile counts.
         PublishFtp(Settings(), done, FromTimer);
     });
     if (!Http.Start(urls, s.PublishToWebProxyIp, s.PublishToWebProxyPort)) {
         disconnect(*connection);
         disconnect(*memos);
+        disconnect(*notice);
         PublishFtp(s, done, FromTimer);
     }
 }

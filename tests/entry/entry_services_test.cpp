@@ -10,8 +10,11 @@
 #include "test_support.h"
 #include <QDir>
 #include <QFile>
+#include <QElapsedTimer>
 #include <QFileInfo>
+#include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
 #include <memory>
@@ -262,10 +265,74 @@ protected:
         return calls;
     }
 
+    // Count more contacts, in one transaction.
+    void AddRows(int Count)
+    {
+        TTransaction transaction(*Db);
+        TQuery insert(*Db, QStringLiteral("INSERT INTO %1 (Date, Time, Band, Sent_QSO_number, Call, Received_Exchange)"
+                                          " VALUES ('2024-05-04', '15:00', '432 MHz', :N, :Call, 'JN76TA')")
+                               .arg(ContestTableName));
+        for (int i = 0; i < Count; ++i) {
+            insert.BindInt(QStringLiteral("N"), i + 1);
+            insert.BindText(QStringLiteral("Call"), QStringLiteral("S5%1X").arg(i));
+            insert.Exec();
+        }
+        transaction.Commit();
+    }
+
+    // Every row of the contest table in the file, each as one text.
+    static QStringList Rows(const QString &file)
+    {
+        TDatabase db;
+        db.Open(file, false);
+        TQuery query(db, QStringLiteral("SELECT rowid, Date, Time, Band, Sent_QSO_number, Call, Received_Exchange"
+                                        " FROM %1 ORDER BY rowid")
+                             .arg(ContestTableName));
+        QStringList rows;
+        while (query.Next()) {
+            QStringList fields;
+            for (int i = 0; i < 7; ++i)
+                fields << query.Text(i);
+            rows << fields.join(QLatin1Char('|'));
+        }
+        return rows;
+    }
+
+    // The timer's duty to its end; false when it started nothing.
+    bool RunTimer()
+    {
+        QSignalSpy finished(&Backup, &TTableBackup::BackupFinished);
+        Backup.TimerBackupTableTimer();
+        if (!Backup.IsRunning())
+            return false;
+        return QTest::qWaitFor([&] { return finished.count() > 0; }, 30000);
+    }
+
     QTemporaryDir Dir;
     QString ContestFolder, BackupFolder, TableFile;
     std::unique_ptr<TDatabase> Db;
     TTableBackup Backup;
+};
+
+// The longest time between the ticks of a 10 ms timer: how long the event loop stood still.
+class THeartbeat {
+public:
+    THeartbeat()
+    {
+        FClock.start();
+        QObject::connect(&FTimer, &QTimer::timeout, [this] {
+            FLongest = std::max(FLongest, FClock.restart());
+            ++Ticks;
+        });
+        FTimer.start(10);
+    }
+    qint64 Longest() const { return std::max(FLongest, FClock.elapsed()); }
+    int Ticks = 0;
+
+private:
+    QTimer FTimer;
+    QElapsedTimer FClock;
+    qint64 FLongest = 0;
 };
 
 }
@@ -347,20 +414,20 @@ TEST_F(TableBackupTest, TheTimerBacksUpTheOpenContestAndShowsAFailure)
 
     Backup.ContestTable = [this] { return Db.get(); };
     Backup.BackupDirectory = [this] { return BackupFolder; };
-    Backup.TimerBackupTableTimer();
+    ASSERT_TRUE(RunTimer());
     EXPECT_TRUE(QFileInfo::exists(BackupFolder + QStringLiteral("/test_0.dat")));
 
     // A contest file that cannot be copied (a folder in the way of the copy's name).
     ASSERT_TRUE(QDir(BackupFolder).mkdir(QStringLiteral("test_1.vhf")));
     TScopedMessageCapture messages;
-    Backup.TimerBackupTableTimer();
+    ASSERT_TRUE(RunTimer());
     ASSERT_EQ(messages.Texts().size(), 1);
     EXPECT_TRUE(messages.Texts()[0].contains(QStringLiteral("test_1.vhf")));
 
     // A table copy that cannot be written names the copy and the reason, not the table.
     ASSERT_TRUE(QDir(BackupFolder).mkdir(QStringLiteral("test_2.dat.tmp")));
     ASSERT_TRUE(QDir(BackupFolder).mkdir(QStringLiteral("test_2.dat.tmp-journal")));
-    Backup.TimerBackupTableTimer();
+    ASSERT_TRUE(RunTimer());
     ASSERT_EQ(messages.Texts().size(), 2);
     EXPECT_TRUE(messages.Texts()[1].startsWith(QStringLiteral("The backup %1 could not be written: ")
                                                     .arg(QDir::toNativeSeparators(BackupFolder + QStringLiteral("/test_2.dat")))))
@@ -368,8 +435,70 @@ TEST_F(TableBackupTest, TheTimerBacksUpTheOpenContestAndShowsAFailure)
     EXPECT_FALSE(messages.Texts()[1].contains(QStringLiteral("contest table"))) << messages.Texts()[1].toStdString();
 
     Backup.ContestTable = [] { return nullptr; };
-    Backup.TimerBackupTableTimer();
+    EXPECT_FALSE(RunTimer());
     EXPECT_EQ(messages.Texts().size(), 2);
+}
+
+// The timer's backup runs beside the GUI thread: another station holds the table's lock when it
+// starts, and the event loop goes on (a 10 ms heartbeat) until that station lets go and the copy of
+// 20,000 contacts is done. A second start meanwhile starts nothing.
+TEST_F(TableBackupTest, TheTimersBackupOfALargeTableLeavesTheGuiThreadFree)
+{
+    AddRows(20000);
+    Backup.ContestTable = [this] { return Db.get(); };
+    Backup.BackupDirectory = [this] { return BackupFolder; };
+    TDatabase other;
+    other.Open(TableFile, false);
+    other.Exec(QStringLiteral("BEGIN EXCLUSIVE"));
+
+    QSignalSpy finished(&Backup, &TTableBackup::BackupFinished);
+    THeartbeat heartbeat;
+    Backup.TimerBackupTableTimer();
+    EXPECT_TRUE(Backup.IsRunning());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return heartbeat.Ticks >= 5; }, 20000));
+    Backup.TimerBackupTableTimer();
+    other.Exec(QStringLiteral("ROLLBACK"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return finished.count() > 0; }, 30000));
+    EXPECT_LT(heartbeat.Longest(), 200);
+
+    ASSERT_EQ(finished.count(), 1);
+    EXPECT_EQ(finished[0][0].toString(), BackupFolder + QStringLiteral("/test_0.dat"));
+    EXPECT_EQ(finished[0][1].toString(), QString());
+    EXPECT_FALSE(Backup.IsRunning());
+    EXPECT_EQ(QDir(BackupFolder).entryList(QDir::Files), (QStringList{QStringLiteral("test_0.dat"), QStringLiteral("test_0.vhf")}));
+    EXPECT_EQ(Rows(BackupFolder + QStringLiteral("/test_0.dat")), Rows(TableFile));
+}
+
+// The contest closes while its backup waits for another station's lock: the thread is stopped
+// and joined, nothing of the unfinished copy stays, the last good backup does, and no result
+// comes afterwards.
+TEST_F(TableBackupTest, ACancelledBackupLeavesTheLastGoodOneAndNoResult)
+{
+    Backup.ContestTable = [this] { return Db.get(); };
+    Backup.BackupDirectory = [this] { return BackupFolder; };
+    ASSERT_TRUE(RunTimer());
+    const QStringList good = Rows(BackupFolder + QStringLiteral("/test_0.dat"));
+    AddRows(2000);
+    TDatabase other;
+    other.Open(TableFile, false);
+    other.Exec(QStringLiteral("BEGIN EXCLUSIVE"));
+
+    QSignalSpy finished(&Backup, &TTableBackup::BackupFinished);
+    TScopedMessageCapture messages;
+    Backup.TimerBackupTableTimer();
+    ASSERT_TRUE(Backup.IsRunning());
+    Backup.Cancel();
+    EXPECT_FALSE(Backup.IsRunning());
+    other.Exec(QStringLiteral("ROLLBACK"));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(finished.count(), 0);
+    EXPECT_TRUE(messages.Texts().isEmpty());
+    EXPECT_EQ(QDir(BackupFolder).entryList(QDir::Files), (QStringList{QStringLiteral("test_0.dat"), QStringLiteral("test_0.vhf")}));
+    EXPECT_EQ(Rows(BackupFolder + QStringLiteral("/test_0.dat")), good);
+
+    // The next one takes the number the cancelled one had.
+    ASSERT_TRUE(RunTimer());
+    EXPECT_EQ(Rows(BackupFolder + QStringLiteral("/test_1.dat")), Rows(TableFile));
 }
 
 // ---------------------------------------------------------------- score line and notices

@@ -2,10 +2,12 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QThread>
 #include <QTemporaryDir>
 #include <functional>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <thread>
 
 namespace {
 
@@ -393,6 +395,80 @@ TEST_F(Database, LockedFileIsBusyNeverCorrupt)
 
     other.Exec(QStringLiteral("ROLLBACK"));
     EXPECT_TRUE(Db.IntegrityCheck());
+}
+
+// The copy in steps on a connection of its own, in another thread, while this connection commits
+// one contact after another: each write starts the copy again, and it still finishes, holding the
+// table as it was at one of the commits. Cancelled midway, it leaves the earlier copy as it was.
+TEST_F(Database, ASteppedCopyBesideSteadyWritesFinishesConsistentAndCancelKeepsTheLastCopy)
+{
+    {
+        TTransaction transaction(Db);
+        for (int i = 0; i < 3000; ++i)
+            AddCall(Db, QStringLiteral("S5%1").arg(i) + QString(40, QLatin1Char('X')));
+        transaction.Commit();
+    }
+    const auto calls = [](const QString &path) {
+        TDatabase db;
+        db.Open(path, false);
+        EXPECT_TRUE(db.IntegrityCheck()) << path.toStdString();
+        TQuery query(db, QStringLiteral("SELECT Call FROM Log ORDER BY Id"));
+        QStringList list;
+        while (query.Next())
+            list << query.Text(0);
+        return list;
+    };
+    const QString copy = FilePath(QStringLiteral("copy.dat"));
+    std::atomic<bool> done{false};
+    std::string failure;
+    std::thread worker([&] {
+        try {
+            TDatabase::BackupFile(FilePath(), copy, nullptr, 1, 1);
+        } catch (const std::exception &error) {
+            failure = error.what();
+        }
+        done = true;
+    });
+    QElapsedTimer writing;
+    writing.start();
+    int written = 0;
+    while (!done && writing.elapsed() < 30000)
+        AddCall(Db, QStringLiteral("W%1").arg(++written));
+    const bool finishedWhileWriting = done;
+    worker.join();
+    EXPECT_TRUE(finishedWhileWriting) << written << " writes";
+    ASSERT_EQ(failure, std::string());
+    const QStringList table = calls(FilePath());
+    const QStringList copied = calls(copy);
+    ASSERT_GE(copied.size(), 3000);
+    EXPECT_EQ(copied, table.mid(0, copied.size()));
+
+    // Cancelled once the copy has begun (slowly, a page every 50 ms).
+    const QByteArray before = [&] {
+        QFile file(copy);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }();
+    std::atomic<bool> cancel{false};
+    failure.clear();
+    std::thread cancelled([&] {
+        try {
+            TDatabase::BackupFile(FilePath(), copy, &cancel, 1, 50);
+        } catch (const EDatabaseError &error) {
+            failure = error.what();
+        }
+    });
+    const QString temp = copy + QStringLiteral(".tmp");
+    QElapsedTimer waiting;
+    waiting.start();
+    while (!QFile::exists(temp) && waiting.elapsed() < 30000)
+        QThread::yieldCurrentThread();
+    cancel = true;
+    cancelled.join();
+    EXPECT_NE(failure, std::string());
+    EXPECT_FALSE(QFile::exists(temp));
+    QFile file(copy);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), before);
 }
 
 TEST_F(Database, IntegrityCheckAndCorruptFiles)

@@ -1,11 +1,13 @@
 // A small HTTP server on 127.0.0.1 for the publishing tests: it records each request line and
-// answers with the next prepared response, after an optional delay or never.
+// answers with the next prepared response, after an optional delay or never; or with a body that
+// never ends, a chunk of StreamBody's bytes at a time.
 #pragma once
 #include <QList>
 #include <QPointer>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
+#include <memory>
 
 struct TTestResponse {
     int Status = 200;
@@ -13,7 +15,20 @@ struct TTestResponse {
     QByteArray Body;
     int DelayMs = 0;
     bool Never = false;
+    // An endless body: ChunkBytes every ChunkIntervalMs until the client goes.
+    bool Endless = false;
+    int ChunkBytes = 0;
+    int ChunkIntervalMs = 0;
 };
+
+// The bytes of a long body from offset on: letters a to z over and over.
+inline QByteArray StreamBody(qint64 Offset, qint64 Count)
+{
+    QByteArray bytes(Count, Qt::Uninitialized);
+    for (qint64 i = 0; i < Count; ++i)
+        bytes[i] = char('a' + (Offset + i) % 26);
+    return bytes;
+}
 
 class THttpTestServer : public QObject {
 public:
@@ -52,6 +67,19 @@ private:
         if (r.Never)
             return;
         QPointer<QTcpSocket> guard(socket);
+        if (r.Endless) {
+            socket->write("HTTP/1.1 " + QByteArray::number(r.Status) + " " + r.Reason
+                          + "\r\nContent-Type: text/html\r\nConnection: close\r\n\r\n");
+            auto *feed = new QTimer(socket);
+            auto sent = std::make_shared<qint64>(0);
+            QObject::connect(feed, &QTimer::timeout, socket, [socket, sent, r] {
+                socket->write(StreamBody(*sent, r.ChunkBytes));
+                *sent += r.ChunkBytes;
+            });
+            QObject::connect(socket, &QTcpSocket::disconnected, feed, &QTimer::stop);
+            feed->start(r.ChunkIntervalMs);
+            return;
+        }
         QTimer::singleShot(r.DelayMs, this, [guard, r] {
             if (!guard)
                 return;

@@ -242,3 +242,80 @@ TEST_F(HttpPublishing, PublishButtonComesBackAfterEveryOutcome)
     }
     EXPECT_TRUE(detail.startsWith(QStringLiteral("GET Failed !")));
 }
+
+// Answers too long to show, endless or never finished: the event loop keeps running (a 10 ms
+// heartbeat), the memo shows the head of the body only, the transfer is ended with a word in the
+// status line, and a body cut off never replaces the response file.
+TEST_F(HttpPublishing, LongEndlessAndSlowAnswersAreCutOffWithoutStallingTheEventLoop)
+{
+    const qint64 head = 64 * 1024;
+    const QString tooLong = QStringLiteral("The results server's answer was longer than 64 KiB: cut off");
+    struct Case {
+        const char *name;
+        TTestResponse response;
+        int timeoutMs;
+        QString status;  // the status line's word; empty: none
+        qint64 shown;    // the bytes of the body shown; -1: some, fewer than the head
+    };
+    const Case cases[] = {
+        {"as long as the head", {200, "OK", StreamBody(0, head)}, 20000, {}, head},
+        {"a byte longer", {200, "OK", StreamBody(0, head + 1)}, 20000, tooLong, head},
+        {"20 MB", {200, "OK", StreamBody(0, 20 << 20)}, 20000, tooLong, head},
+        {"endless", {200, "OK", {}, 0, false, true, 64 * 1024, 5}, 20000, tooLong, head},
+        {"endless and slow", {200, "OK", {}, 0, false, true, 100, 50}, 1000,
+         QStringLiteral("The results server did not finish its answer within 1 s: cut off"), -1},
+    };
+    TResultsPublishing publishing;
+    TPublishSettings settings;
+    settings.ProgramFolder = Dir.path();
+    settings.ResultFileName = Dir.filePath(QStringLiteral("Result.htm"));
+    settings.PublishToWeb = true;
+    settings.CheckedBands[3] = true;
+    settings.PublishToWebCommand = Server.Base() + QStringLiteral("/r");
+    publishing.Settings = [&] { return settings; };
+    publishing.BandValues = [](int) { return Band3(); };
+    QStringList statuses;
+    publishing.ShowStatus = [&](const QString &text) { statuses << text; };
+    qsizetype longestMemo = 0;
+    QString detail;
+    publishing.ShowMemos = [&](const QString &h, const QString &d) {
+        longestMemo = std::max(longestMemo, h.size() + d.size());
+        detail = d;
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Server.Responses = {c.response};
+        publishing.Http.TimeoutMs = c.timeoutMs;
+        statuses.clear();
+        longestMemo = 0;
+        {
+            QFile old(settings.ResultFileName);
+            ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+            old.write("old");
+        }
+        QElapsedTimer clock;
+        qint64 longestGap = 0;
+        QTimer heartbeat;
+        QObject::connect(&heartbeat, &QTimer::timeout, [&] { longestGap = std::max(longestGap, clock.restart()); });
+        clock.start();
+        heartbeat.start(10);
+        bool done = false;
+        publishing.Publish([&] { done = true; }, true);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return done; }, 30000));
+        longestGap = std::max(longestGap, clock.elapsed());
+        EXPECT_LT(longestGap, 200);
+
+        EXPECT_EQ(statuses, c.status.isEmpty() ? QStringList() : QStringList{c.status});
+        if (c.shown >= 0) {
+            EXPECT_EQ(detail, QString::fromLatin1(StreamBody(0, c.shown)));
+        } else {
+            EXPECT_GT(detail.size(), 0);
+            EXPECT_LT(detail.size(), head);
+            EXPECT_EQ(detail, QString::fromLatin1(StreamBody(0, detail.size())));
+        }
+        EXPECT_LE(longestMemo, head + 1000);
+        QFile result(settings.ResultFileName);
+        ASSERT_TRUE(result.open(QIODevice::ReadOnly));
+        EXPECT_EQ(result.readAll(), c.status.isEmpty() ? StreamBody(0, head) : QByteArray("old"));
+    }
+}

@@ -110,7 +110,9 @@ void THttpPublisher::Next()
         FBody.clear();
         FCut = false;
         FReply = FManager->get(request);
-        // Read as it arrives, so a long or endless answer never piles up in the reply.
+        // Read as it arrives, so a long or endless answer never piles up in the reply: it holds
+        // the head's size at most, and the transfer waits meanwhile.
+        FReply->setReadBufferSize(MaxBodyBytes);
         connect(FReply, &QNetworkReply::readyRead, this, [this] {
             if (!TakeBody())
                 CutOff(TooLongText());

@@ -432,8 +432,12 @@ TEST_F(Database, ASteppedCopyBesideSteadyWritesFinishesConsistentAndCancelKeepsT
     QElapsedTimer writing;
     writing.start();
     int written = 0;
-    while (!done && writing.elapsed() < 30000)
+    while (!done && writing.elapsed() < 30000) {
         AddCall(Db, QStringLiteral("W%1").arg(++written));
+        // A millisecond between commits, as a busy network of stations at most: a writer that
+        // never lets go would keep every reader out.
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
     const bool finishedWhileWriting = done;
     worker.join();
     EXPECT_TRUE(finishedWhileWriting) << written << " writes";

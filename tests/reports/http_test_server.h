@@ -85,8 +85,9 @@ private:
                 return;
             QByteArray answer = "HTTP/1.1 " + QByteArray::number(r.Status) + " " + r.Reason + "\r\n";
             answer += "Content-Type: text/html\r\nX-Test: yes\r\nContent-Length: " +
-                      QByteArray::number(r.Body.size()) + "\r\nConnection: close\r\n\r\n" + r.Body;
+                      QByteArray::number(r.Body.size()) + "\r\nConnection: close\r\n\r\n";
             guard->write(answer);
+            guard->write(r.Body);  // shared, not copied: a long body costs the loop nothing
             guard->disconnectFromHost();
         });
     }

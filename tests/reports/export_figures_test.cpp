@@ -75,26 +75,26 @@ TEST_F(ExportFigures, AnEditedBandExportsAndImportsAsARescoringScoresIt)
     const TCase cases[] = {
         {"a corrected call frees the later repeat of the old one", ckReg1Test,
          [&] {
-             Enter("S51A", "JN86AA");
-             Enter("S51B", "JN86AB");
-             Enter("S51A", "JN86AC");
+             EnterAt("14:01", 1, "S51A", "JN86AA", "SSB", "001");
+             EnterAt("14:02", 2, "S51B", "JN86AB", "SSB", "001");
+             EnterAt("14:03", 3, "S51A", "JN86AC", "SSB", "001");
              Edit(1, {{C::Call, "S51C"}});
          },
          [&] { return qint64(Km("JN86AA") + Km("JN86AB") + Km("JN86AC")); },
          [&] { return qint64(Km("JN86AA") + Km("JN86AB") + Km("JN86AC")); }},
         {"a call corrected and put back: as typed straight", ckReg1Test,
          [&] {
-             Enter("S51A", "JN86AA");
-             Enter("S51A", "JN86AB");
+             EnterAt("14:01", 1, "S51A", "JN86AA", "SSB", "001");
+             EnterAt("14:02", 2, "S51A", "JN86AB", "SSB", "001");
              Edit(1, {{C::Call, "S51C"}});
-             Enter("S51A/P", "JN86AC");
+             EnterAt("14:03", 3, "S51A/P", "JN86AC", "SSB", "001");
              Edit(1, {{C::Call, "S51A"}});
          },
          [&] { return qint64(Km("JN86AA")); }, [&] { return qint64(Km("JN86AA")); }},
         {"the subsquare mark moves to the next valid contact", ckZRSMaraton,
          [&] {
-             Enter("S51A", "JN76PB");
-             Enter("S51B", "JN76PB");
+             EnterAt("14:01", 1, "S51A", "JN76PB", "SSB", "001");
+             EnterAt("14:02", 2, "S51B", "JN76PB", "SSB", "001");
              Edit(1, {{C::Received_WWL, "JN76PC"}});
          },
          [&] { return qint64(2 * Km("JN76PC") + 2 * Km("JN76PB")); },

@@ -950,17 +950,21 @@ int TCustomLog::RescoreBand(const QString &Band, const QSet<qint64> &Added)
     return WalkRows(ReadRows(rows), nullptr, Added, true).Written;
 }
 
-int TCustomLog::RescoreBands(const QStringList &Bands)
+int TCustomLog::RescoreBands(const QStringList &Bands, bool Write)
 {
-    if (!Bands.isEmpty()) {
-        int written = 0;
-        for (const QString &band : Bands)
-            written += RescoreBand(band);
-        return written;
+    if (Bands.isEmpty()) {
+        TQuery rows(Table(), Sql("SELECT %2 FROM %1 ORDER BY Band, Sent_QSO_number, Date, Time")
+                                 .arg(QString::fromLatin1(RescoreColumns)));
+        return WalkRows(ReadRows(rows), nullptr, {}, Write).Written;
     }
-    TQuery rows(Table(), Sql("SELECT %2 FROM %1 ORDER BY Band, Sent_QSO_number, Date, Time")
+    TQuery rows(Table(), Sql("SELECT %2 FROM %1 WHERE Band=:Band ORDER BY Band, Sent_QSO_number, Date, Time")
                              .arg(QString::fromLatin1(RescoreColumns)));
-    return WalkRows(ReadRows(rows), nullptr, {}, true).Written;
+    int written = 0;
+    for (const QString &band : Bands) {
+        rows.BindText(pBand, band);
+        written += WalkRows(ReadRows(rows), nullptr, {}, Write).Written;
+    }
+    return written;
 }
 
 // The keys a partial walk holds every row of: a key outside them keeps what the row holds.
@@ -1145,10 +1149,12 @@ TCustomLog::TWalk TCustomLog::WalkRows(const std::vector<TStoredRow> &Rows, cons
         if (!keepsNewExchange || !inScope(Scope ? &Scope->Exchanges : nullptr, exchangeKey))
             figures.NewExchange = row.NewExchange;
 
-        if (!update
-            || (figures.Points == row.Points && figures.Duplicate == row.Duplicate && figures.Distance == row.Distance
-                && figures.Azimuth == row.Azimuth && figures.NewWWL == row.NewWWL
-                && figures.NewExchange == row.NewExchange))
+        if (figures.Points == row.Points && figures.Duplicate == row.Duplicate && figures.Distance == row.Distance
+            && figures.Azimuth == row.Azimuth && figures.NewWWL == row.NewWWL
+            && figures.NewExchange == row.NewExchange)
+            continue;
+        ++walk.Written;
+        if (!update)
             continue;
         BindNullable(*update, QStringLiteral("QSO_points"), figures.Points);
         update->BindText(QStringLiteral("Duplicate_QSO"), figures.Duplicate);
@@ -1158,7 +1164,6 @@ TCustomLog::TWalk TCustomLog::WalkRows(const std::vector<TStoredRow> &Rows, cons
         update->BindText(QStringLiteral("New_Exchange"), figures.NewExchange);
         update->BindInt64(QStringLiteral("RowId"), row.RowId);
         update->Exec();
-        ++walk.Written;
     }
     return walk;
 }

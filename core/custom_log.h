@@ -258,8 +258,9 @@ public:
     // the number of rows written.
     int RescoreBand(const QString &Band, const QSet<qint64> &Added = {});
     // Rescores the bands named (every band: none named) as RecalculateScore does, inside the
-    // caller's transaction; OnChange is not fired. Returns the rows written.
-    int RescoreBands(const QStringList &Bands);
+    // caller's transaction; OnChange is not fired. Returns the rows written; with Write false
+    // nothing is written and the rows a rescoring would write are counted.
+    int RescoreBands(const QStringList &Bands, bool Write = true);
     // Rescores on the band what the records' keys reach, inside the caller's transaction: the
     // contacts that share a duplicate key with a record, and the multiplier marks of the
     // records' subsquares and exchanges and of every contact whose validity that changes. After
@@ -312,7 +313,7 @@ private:
     struct TStoredRow;
     struct TRescoreScope;
     struct TWalk {
-        int Written = 0;
+        int Written = 0;  // rows written, or without Write that would be
         QSet<qint64> Revalued;  // rows whose validity (points > 0) the walk changed
     };
     std::vector<TStoredRow> ReadRows(TQuery &Rows);

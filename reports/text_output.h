@@ -38,16 +38,17 @@ inline QString ExportContactText(const QString &Band, const QString &Date, const
     return QStringLiteral("the contact on %1 at %2 %3").arg(Band, Date, Time);
 }
 
-// An export's reading of the contest table: the bands it writes (every band: none named) are
-// rescored first in its own transaction, so the file carries no figure a rescoring would change
-// (a deletion, or another station's write, may have left one). Commit once the lines are made;
-// the windows are told when the rescoring changed a row. Without a contest table nothing is
-// rescored (the export's own query then says so).
+// An export's reading of the contest table: the file carries no figure a rescoring of the bands
+// it writes (every band: none named) would change, which a deletion or another station's write
+// may have left. When a rescoring would change a row, the bands are rescored in the export's own
+// transaction, which it reads in; else it reads without taking the table's write lock. Commit
+// once the lines are made; the windows are told when the rescoring changed a row. Without a
+// contest table nothing is rescored (the export's own query then says so).
 class TScoredReading {
 public:
     TScoredReading(TCustomLog &Log, const QStringList &Bands) : FLog(Log)
     {
-        if (!Log.Database() || !Log.Database()->Handle())
+        if (!Log.Database() || !Log.Database()->Handle() || Log.RescoreBands(Bands, false) == 0)
             return;
         FTransaction.emplace(*Log.Database());
         FWritten = Log.RescoreBands(Bands);

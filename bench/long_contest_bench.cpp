@@ -10,7 +10,9 @@
 // held_bytes (heap held by the windows after the stores, beyond what the heap held before they
 // opened, SQLite's own memory taken off: its page caches hold the table itself) and
 // sqlite_held_bytes. The 20,000 run adds save_ratio and key_p99_ratio (each against the 1,000
-// run; goal: at most 1.3) and bytes_per_contact (the growth of held_bytes per contact between the
+// run; goal: at most 1.3), edit_ratio (the same for edit_p50_us: an earlier contact of the band
+// loaded by its number, given another call and stored with Enter, until the windows are idle
+// again; the edit scores again what the old and the new call reach) and bytes_per_contact (the growth of held_bytes per contact between the
 // two runs; goal: under 1 KB). Beside them bare_insert_us: one bare durable INSERT into the same
 // log in the same run, the machine's baseline for a store.
 #include "bench_data.h"
@@ -33,6 +35,7 @@ namespace {
 
 constexpr int LibraryCount = 100000;
 constexpr int StoredContacts = 200;
+constexpr int EditedContacts = 50;
 const QString &Band144 = BenchBand144;
 
 // A KVP log of count contacts: 60 % on 144 MHz, the rest on three other bands; 70 % SSB (1
@@ -117,6 +120,7 @@ double Percentile(std::vector<double> values, double q)
 struct TSmallRun {
     bool Done = false;
     double SaveP50 = 0;
+    double EditP50 = 0;
     double KeyP99 = 0;
     double Held = 0;
     int Contacts = 0;
@@ -174,6 +178,7 @@ void BM_LongContestStores(benchmark::State &state)
 
     std::vector<double> saves;
     std::vector<double> keys;
+    std::vector<double> edits;
     double statisticsMs = 0;
     int stored = 0;
     double held = 0;
@@ -239,6 +244,27 @@ void BM_LongContestStores(benchmark::State &state)
         }
         stored = form->Log->BandQSOCount(Band144) - rowsBefore;
 
+        // Edits of earlier contacts anywhere on the band: another call, stored with Enter in Call.
+        const int bandContacts = form->Log->BandQSOCount(Band144);
+        for (int i = 0; i < EditedContacts; ++i) {
+            const int number = 1 + int(random() % unsigned(bandContacts));
+            if (!form->Grid->EditQSOByNumber(number)) {
+                state.SkipWithError("a contact could not be loaded for editing");
+                break;
+            }
+            form->FocusEntryControl(form->Call);
+            form->Call->setText(data.Calls.at(int(random() % unsigned(data.Calls.size()))));
+            Settle(form);
+            const auto start = SteadyClock::now();
+            SendKeyTo(form->Call, Qt::Key_Return);
+            Settle(form);
+            edits.push_back(Micros(start, SteadyClock::now()));
+            if (form->Log->EntryState != 0) {
+                state.SkipWithError("an edit was not stored");
+                break;
+            }
+        }
+
         Settle(form);
         malloc_trim(0);
         sqliteHeld = double(sqlite3_memory_used() - sqliteBefore);
@@ -254,10 +280,13 @@ void BM_LongContestStores(benchmark::State &state)
 
     const double saveP50 = Percentile(saves, 0.5);
     const double keyP99 = Percentile(keys, 0.99);
+    const double editP50 = Percentile(edits, 0.5);
     state.counters["contacts"] = contacts;
     state.counters["stored"] = stored;
     state.counters["save_p50_us"] = saveP50;
     state.counters["save_p99_us"] = Percentile(saves, 0.99);
+    state.counters["edit_p50_us"] = editP50;
+    state.counters["edit_p99_us"] = Percentile(edits, 0.99);
     state.counters["key_p50_us"] = Percentile(keys, 0.5);
     state.counters["key_p99_us"] = keyP99;
     state.counters["statistics_show_ms"] = statisticsMs;
@@ -266,10 +295,11 @@ void BM_LongContestStores(benchmark::State &state)
     state.counters["bare_insert_us"] = bareInsert;
     TSmallRun &small = SmallRun();
     if (!small.Done || contacts <= small.Contacts) {
-        small = {true, saveP50, keyP99, held, contacts};
+        small = {true, saveP50, editP50, keyP99, held, contacts};
         return;
     }
     state.counters["save_ratio"] = saveP50 / small.SaveP50;
+    state.counters["edit_ratio"] = editP50 / small.EditP50;
     state.counters["key_p99_ratio"] = keyP99 / small.KeyP99;
     state.counters["bytes_per_contact"] = (held - small.Held) / double(contacts - small.Contacts);
 }

@@ -121,7 +121,14 @@ bool IsRemarksText(const QString &Text)
 
 QString RemarksToStore(const QString &Text)
 {
-    return IsRemarksCut(Text) ? Text.left(MaxRemarksLength) : Text;
+    if (!IsRemarksCut(Text))
+        return Text;
+    // A blank the cut leaves at the end would not come back from a file: the exports write it,
+    // the imports trim it.
+    QString cut = Text.left(MaxRemarksLength);
+    while (!cut.isEmpty() && cut.back().isSpace())
+        cut.chop(1);
+    return cut;
 }
 
 bool IsExchangeText(const QString &Text)

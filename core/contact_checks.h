@@ -57,7 +57,7 @@ QString FreqOnBand(const QString &Freq, const QString &Band);
 // Remarks: at most MaxRemarksLength characters, no control characters.
 bool IsRemarksText(const QString &Text);
 // The remarks a contact stores of a free text of any length (a file's comment): its first
-// MaxRemarksLength characters. Free text is shortened, never refused for its length; a value
+// MaxRemarksLength characters, without the blanks the cut leaves at their end. Free text is shortened, never refused for its length; a value
 // that is scored or keys a contact (call, locator, report, number, date, band, mode, operator)
 // is refused instead.
 QString RemarksToStore(const QString &Text);

@@ -15,6 +15,7 @@
 #include <limits>
 #include <optional>
 #include <sqlite3.h>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -377,6 +378,10 @@ bool TCustomLog::SaveEntry()
     TContactFigures figures = ScoreContact(record, true, earlier);
     figures.NewDXCC = EntryNewDXCCFlag();
     const bool editing = EntryState == 1;
+    // An edit, the rescoring of what it changes and their writes are one transaction.
+    std::optional<TTransaction> transaction;
+    if (editing)
+        transaction.emplace(Table());
     // Band and number name one contact: an edit must not move a contact onto a number its band
     // already holds (deleting, claiming or editing that number would then hit both).
     if (editing && (record.Band != EditedBand || record.Sent_QSO_number != EditedNumber)) {
@@ -394,11 +399,14 @@ bool TCustomLog::SaveEntry()
         // An edit keeps the row's Freq and Operator: neither is loaded into the entry line. A Freq
         // off the contact's band (an edit moved it to another one) is not kept.
         QString freq;
+        std::optional<TQSORecord> before;
         {
-            TQuery stored(Table(), Sql("SELECT Freq FROM %1 WHERE ") + QSOKeyCondition());
+            TQuery stored(Table(), Sql("SELECT * FROM %1 WHERE ") + QSOKeyCondition());
             BindQSOKey(stored, EditedKey);
-            if (stored.Next())
-                freq = stored.Text(0);
+            if (stored.Next()) {
+                before = QSORecordFromRow(stored);
+                freq = before->Freq;
+            }
         }
         TQuery query(Table(), Sql("UPDATE %1 SET Date=:Date, Time=:Time, Call=:Call, BaseCall=:BaseCall, Band=:Band,"
                                   " Mode=:Mode, Sent_RST=:Sent_RST, Sent_QSO_number=:Sent_QSO_number,"
@@ -441,6 +449,15 @@ bool TCustomLog::SaveEntry()
                                      .arg(EditedCall),
                                  SQLITE_NOTFOUND);
         storedRowId = EditedKey.RowId;
+        // The band's other contacts are scored against the edited one: what its old and new
+        // values reach is scored again (on both bands when the band changed).
+        std::vector<TQSORecord> reached{record};
+        if (before)
+            reached.push_back(*before);
+        RescoreContacts(record.Band, reached);
+        if (before && before->Band != record.Band)
+            RescoreContacts(before->Band, reached);
+        transaction->Commit();
     } else {
         TContactRow row;
         row.Date = date;
@@ -870,6 +887,7 @@ struct TCustomLog::TStoredRow {
     QString Duplicate;
     QString NewWWL;
     QString NewExchange;
+    QString Order;  // date and time: the order of contacts that share a number
 };
 
 // The rescoring reads these columns by position: a walk over every contact reads each row once,
@@ -877,11 +895,11 @@ struct TCustomLog::TStoredRow {
 namespace {
 enum TRescoreColumn {
     rcRowId, rcBand, rcNumber, rcCall, rcMode, rcReceivedNumber, rcWWL, rcExchange, rcPoints, rcDistance,
-    rcAzimuth, rcDuplicate, rcNewWWL, rcNewExchange
+    rcAzimuth, rcDuplicate, rcNewWWL, rcNewExchange, rcDate, rcTime
 };
 const char RescoreColumns[] = "rowid, Band, Sent_QSO_number, Call, Mode, Received_QSO_number, Received_WWL,"
                               " Received_Exchange, QSO_points, QSO_distance, QSO_azimuth, Duplicate_QSO, New_WWL,"
-                              " New_Exchange";
+                              " New_Exchange, Date, Time";
 
 std::optional<int> NullableInt(const TQuery &row, int column)
 {
@@ -919,24 +937,137 @@ void TCustomLog::RecalculateScore()
     if (!HasTable())
         return;
     TTransaction transaction(*FDatabase);
-    TQuery rows(*FDatabase, Sql("SELECT %2 FROM %1 ORDER BY Band, Sent_QSO_number, Date, Time")
-                                .arg(QString::fromLatin1(RescoreColumns)));
-    RescoreRows(rows, {});
+    RescoreBands({});
     transaction.Commit();
     FireChange();
 }
 
-void TCustomLog::RescoreBand(const QString &Band, const QSet<qint64> &Added)
+int TCustomLog::RescoreBand(const QString &Band, const QSet<qint64> &Added)
 {
     TQuery rows(*FDatabase, Sql("SELECT %2 FROM %1 WHERE Band=:Band ORDER BY Band, Sent_QSO_number, Date, Time")
                                 .arg(QString::fromLatin1(RescoreColumns)));
     rows.BindText(pBand, Band);
-    RescoreRows(rows, Added);
+    return WalkRows(ReadRows(rows), nullptr, Added, true).Written;
 }
 
-void TCustomLog::RescoreRows(TQuery &Rows, const QSet<qint64> &Added)
+int TCustomLog::RescoreBands(const QStringList &Bands, bool Write)
 {
-    // Read first, write afterwards: the rows come in band and number order.
+    if (Bands.isEmpty()) {
+        TQuery rows(Table(), Sql("SELECT %2 FROM %1 ORDER BY Band, Sent_QSO_number, Date, Time")
+                                 .arg(QString::fromLatin1(RescoreColumns)));
+        return WalkRows(ReadRows(rows), nullptr, {}, Write).Written;
+    }
+    TQuery rows(Table(), Sql("SELECT %2 FROM %1 WHERE Band=:Band ORDER BY Band, Sent_QSO_number, Date, Time")
+                             .arg(QString::fromLatin1(RescoreColumns)));
+    int written = 0;
+    for (const QString &band : Bands) {
+        rows.BindText(pBand, band);
+        written += WalkRows(ReadRows(rows), nullptr, {}, Write).Written;
+    }
+    return written;
+}
+
+// The keys a partial walk holds every row of: a key outside them keeps what the row holds.
+struct TCustomLog::TRescoreScope {
+    QSet<QString> Dupes;
+    QSet<QString> WWLs;
+    QSet<QString> Exchanges;
+};
+
+int TCustomLog::RescoreContacts(const QString &Band, const std::vector<TQSORecord> &Records)
+{
+    // A contact's points depend only on the earlier valid contacts of its duplicate key, its
+    // marks on those of its subsquare or exchange. So the rows of the records' duplicate keys are
+    // walked first; the marks then follow the records' own subsquares and exchanges and those of
+    // every contact whose validity that walk changed. Each key's rows are read by an index.
+    TRescoreScope scope;
+    QSet<QString> baseCalls;
+    for (const TQSORecord &record : Records) {
+        if (const QString key = DupeKey(record); !key.isEmpty()) {
+            scope.Dupes.insert(key);
+            baseCalls.insert(BaseCall(record.Call));
+        }
+    }
+    // "+Band" keeps the planner on ByBaseCall: a call has few rows, a band has thousands.
+    std::vector<TStoredRow> rows = ReadKeyRows(Band, "+Band=:Band AND BaseCall IN %2", baseCalls);
+    const TWalk dupes = WalkRows(rows, &scope, {}, false);
+
+    std::vector<TQSORecord> marked = Records;
+    for (const TStoredRow &row : rows)
+        if (dupes.Revalued.contains(row.RowId))
+            marked.push_back(row.Record);
+    QSet<QString> wwls;
+    QSet<QString> exchanges;
+    for (const TQSORecord &record : marked) {
+        if (const QString key = KeepsNewWWL() ? NewWWLKey(record) : QString(); !key.isEmpty()) {
+            scope.WWLs.insert(key);
+            wwls.insert(record.Received_WWL);
+        }
+        if (const QString key = KeepsNewExchange() ? NewExchangeKey(record) : QString(); !key.isEmpty()) {
+            scope.Exchanges.insert(key);
+            exchanges.insert(record.Received_Exchange);
+        }
+    }
+    // The marks of contacts before the first place the edit changed stay as they are.
+    int from = std::numeric_limits<int>::max();
+    for (const TQSORecord &record : marked)
+        from = std::min(from, record.Sent_QSO_number);
+    QSet<qint64> read;
+    for (const TStoredRow &row : rows)
+        read.insert(row.RowId);
+    const auto readMore = [&](std::vector<TStoredRow> more) {
+        for (TStoredRow &row : more)
+            if (!read.contains(row.RowId)) {
+                read.insert(row.RowId);
+                rows.push_back(std::move(row));
+            }
+    };
+    // A subsquare has few rows: ByWWL holds them.
+    readMore(ReadKeyRows(Band, "+Band=:Band AND Received_WWL IN %2", wwls));
+    if (!exchanges.isEmpty()) {
+        // An exchange has no index of its own: its valid contacts come from ByBandMode, the
+        // others (which only carry a mark) from the changed place on.
+        QSet<QString> modes;
+        for (const TQSORecord &record : marked)
+            modes.insert(record.Mode);
+        for (const QString &mode : std::as_const(modes))
+            readMore(ReadKeyRows(Band, "Band=:Band AND Mode=:Mode AND Received_Exchange IN %2 AND QSO_points>0",
+                                 exchanges, {{QStringLiteral("Mode"), mode}}));
+        readMore(ReadKeyRows(Band,
+                             "Band=:Band AND Sent_QSO_number>=:From AND IFNULL(QSO_points,0)<=0"
+                             " AND Received_Exchange IN %2",
+                             exchanges, {{QStringLiteral("From"), QString::number(from)}}));
+    }
+    std::sort(rows.begin(), rows.end(), [](const TStoredRow &a, const TStoredRow &b) {
+        return std::tie(a.Record.Sent_QSO_number, a.Order) < std::tie(b.Record.Sent_QSO_number, b.Order);
+    });
+    return WalkRows(rows, &scope, {}, true).Written;
+}
+
+std::vector<TCustomLog::TStoredRow> TCustomLog::ReadKeyRows(const QString &Band, const char *Condition,
+                                                            const QSet<QString> &Values,
+                                                            const QList<std::pair<QString, QString>> &Binds)
+{
+    if (Values.isEmpty())
+        return {};
+    QStringList names;
+    for (int i = 0; i < Values.size(); ++i)
+        names << QStringLiteral(":K%1").arg(i);
+    TQuery rows(*FDatabase, Sql("SELECT %3 FROM %1 WHERE %2 ORDER BY Sent_QSO_number, Date, Time")
+                                .arg(QString::fromLatin1(Condition)
+                                         .arg(QLatin1Char('(') + names.join(QLatin1Char(',')) + QLatin1Char(')')),
+                                     QString::fromLatin1(RescoreColumns)));
+    rows.BindText(pBand, Band);
+    for (const auto &[name, value] : Binds)
+        rows.BindText(name, value);
+    int i = 0;
+    for (const QString &value : Values)
+        rows.BindText(QStringLiteral("K%1").arg(i++), value);
+    return ReadRows(rows);
+}
+
+std::vector<TCustomLog::TStoredRow> TCustomLog::ReadRows(TQuery &Rows)
+{
     std::vector<TStoredRow> stored;
     while (Rows.Next()) {
         TStoredRow row;
@@ -949,6 +1080,7 @@ void TCustomLog::RescoreRows(TQuery &Rows, const QSet<qint64> &Added)
         record.Received_QSO_number = Rows.Text(rcReceivedNumber);
         record.Received_WWL = Rows.Text(rcWWL);
         record.Received_Exchange = Rows.Text(rcExchange);
+        row.Order = Rows.Text(rcDate) + QLatin1Char(' ') + Rows.Text(rcTime);
         row.Points = NullableInt(Rows, rcPoints);
         row.Distance = NullableInt(Rows, rcDistance);
         row.Azimuth = NullableInt(Rows, rcAzimuth);
@@ -958,17 +1090,29 @@ void TCustomLog::RescoreRows(TQuery &Rows, const QSet<qint64> &Added)
         stored.push_back(std::move(row));
     }
     Rows.Reset();
+    return stored;
+}
 
-    TQuery update(*FDatabase, Sql("UPDATE %1 SET QSO_points=:QSO_points, Duplicate_QSO=:Duplicate_QSO,"
-                                  " QSO_distance=:QSO_distance, QSO_azimuth=:QSO_azimuth, New_WWL=:New_WWL,"
-                                  " New_Exchange=:New_Exchange WHERE rowid=:RowId"));
+TCustomLog::TWalk TCustomLog::WalkRows(const std::vector<TStoredRow> &Rows, const TRescoreScope *Scope,
+                                       const QSet<qint64> &Added, bool Write)
+{
+    // The rows come in band and number order (Scope: the rows of its keys, of one band).
+    std::optional<TQuery> update;
+    if (Write)
+        update.emplace(*FDatabase, Sql("UPDATE %1 SET QSO_points=:QSO_points, Duplicate_QSO=:Duplicate_QSO,"
+                                       " QSO_distance=:QSO_distance, QSO_azimuth=:QSO_azimuth, New_WWL=:New_WWL,"
+                                       " New_Exchange=:New_Exchange WHERE rowid=:RowId"));
     const bool keepsNewWWL = KeepsNewWWL();
     const bool keepsNewExchange = KeepsNewExchange();
+    const auto inScope = [](const QSet<QString> *keys, const QString &key) {
+        return !keys || key.isEmpty() || keys->contains(key);
+    };
+    TWalk walk;
     TFirstValid dupes;
     TFirstValid subsquares;
     TFirstValid exchanges;
     const QString *band = nullptr;
-    for (const TStoredRow &row : stored) {
+    for (const TStoredRow &row : Rows) {
         const TQSORecord &record = row.Record;
         if (!band || record.Band != *band) {
             band = &record.Band;
@@ -981,37 +1125,45 @@ void TCustomLog::RescoreRows(TQuery &Rows, const QSet<qint64> &Added)
         const QString wwlKey = keepsNewWWL ? NewWWLKey(record) : QString();
         const QString exchangeKey = keepsNewExchange ? NewExchangeKey(record) : QString();
 
-        TEarlierContacts earlier;
-        earlier.Duplicate = dupes.HasBefore(dupeKey, number);
-        earlier.NewWWL = !wwlKey.isEmpty() && !subsquares.HasBefore(wwlKey, number);
-        earlier.NewExchange = !exchangeKey.isEmpty() && !exchanges.HasBefore(exchangeKey, number);
         // A contact at 0 points without "D" is unclaimed, or was not scorable when it was saved:
         // it stays at 0.
         const bool claimed = row.Points.value_or(0) > 0 || !row.Duplicate.isEmpty();
+        TEarlierContacts earlier;
+        earlier.Duplicate = inScope(Scope ? &Scope->Dupes : nullptr, dupeKey) ? dupes.HasBefore(dupeKey, number)
+                                                                               : !row.Duplicate.isEmpty();
+        earlier.NewWWL = !wwlKey.isEmpty() && !subsquares.HasBefore(wwlKey, number);
+        earlier.NewExchange = !exchangeKey.isEmpty() && !exchanges.HasBefore(exchangeKey, number);
         TContactFigures figures = ScoreContact(record, claimed, earlier);
         if (!claimed && earlier.Duplicate && Added.contains(row.RowId))
             figures.Duplicate = MarkDuplicate;
-        if (figures.Points.value_or(0) > 0) {
+        const bool valid = figures.Points.value_or(0) > 0;
+        if (valid) {
             dupes.Add(dupeKey, number);
             subsquares.Add(wwlKey, number);
             exchanges.Add(exchangeKey, number);
         }
-        if (!keepsNewWWL)
+        if (valid != (row.Points.value_or(0) > 0))
+            walk.Revalued.insert(row.RowId);
+        if (!keepsNewWWL || !inScope(Scope ? &Scope->WWLs : nullptr, wwlKey))
             figures.NewWWL = row.NewWWL;
-        if (!keepsNewExchange)
+        if (!keepsNewExchange || !inScope(Scope ? &Scope->Exchanges : nullptr, exchangeKey))
             figures.NewExchange = row.NewExchange;
 
         if (figures.Points == row.Points && figures.Duplicate == row.Duplicate && figures.Distance == row.Distance
             && figures.Azimuth == row.Azimuth && figures.NewWWL == row.NewWWL
             && figures.NewExchange == row.NewExchange)
             continue;
-        BindNullable(update, QStringLiteral("QSO_points"), figures.Points);
-        update.BindText(QStringLiteral("Duplicate_QSO"), figures.Duplicate);
-        BindNullable(update, QStringLiteral("QSO_distance"), figures.Distance);
-        BindNullable(update, QStringLiteral("QSO_azimuth"), figures.Azimuth);
-        update.BindText(QStringLiteral("New_WWL"), figures.NewWWL);
-        update.BindText(QStringLiteral("New_Exchange"), figures.NewExchange);
-        update.BindInt64(QStringLiteral("RowId"), row.RowId);
-        update.Exec();
+        ++walk.Written;
+        if (!update)
+            continue;
+        BindNullable(*update, QStringLiteral("QSO_points"), figures.Points);
+        update->BindText(QStringLiteral("Duplicate_QSO"), figures.Duplicate);
+        BindNullable(*update, QStringLiteral("QSO_distance"), figures.Distance);
+        BindNullable(*update, QStringLiteral("QSO_azimuth"), figures.Azimuth);
+        update->BindText(QStringLiteral("New_WWL"), figures.NewWWL);
+        update->BindText(QStringLiteral("New_Exchange"), figures.NewExchange);
+        update->BindInt64(QStringLiteral("RowId"), row.RowId);
+        update->Exec();
     }
+    return walk;
 }

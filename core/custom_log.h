@@ -254,8 +254,19 @@ public:
     void RecalculateScore();
     // Rescores one band as RecalculateScore does, inside the caller's transaction; OnChange is
     // not fired. Each row of Added (rowids of contacts just written) left unclaimed is marked "D"
-    // when an earlier valid contact has its duplicate key, as the entry line marks it.
-    void RescoreBand(const QString &Band, const QSet<qint64> &Added = {});
+    // when an earlier valid contact has its duplicate key, as the entry line marks it. Returns
+    // the number of rows written.
+    int RescoreBand(const QString &Band, const QSet<qint64> &Added = {});
+    // Rescores the bands named (every band: none named) as RecalculateScore does, inside the
+    // caller's transaction; OnChange is not fired. Returns the rows written; with Write false
+    // nothing is written and the rows a rescoring would write are counted.
+    int RescoreBands(const QStringList &Bands, bool Write = true);
+    // Rescores on the band what the records' keys reach, inside the caller's transaction: the
+    // contacts that share a duplicate key with a record, and the multiplier marks of the
+    // records' subsquares and exchanges and of every contact whose validity that changes. After
+    // an edit, given the contact before and after it, the band stands as RescoreBand leaves it
+    // (when it stood so before), at the cost of those keys' rows alone. Returns the rows written.
+    int RescoreContacts(const QString &Band, const std::vector<TQSORecord> &Records);
 
     // Figures of a band by SQL (zero without a contest table). Each is one pass over an index
     // range of the band, so each asks only for what it needs.
@@ -300,7 +311,20 @@ protected:
 
 private:
     struct TStoredRow;
-    void RescoreRows(TQuery &Rows, const QSet<qint64> &Added);
+    struct TRescoreScope;
+    struct TWalk {
+        int Written = 0;  // rows written, or without Write that would be
+        QSet<qint64> Revalued;  // rows whose validity (points > 0) the walk changed
+    };
+    std::vector<TStoredRow> ReadRows(TQuery &Rows);
+    // The rows that meet Condition, in which ":Band" stands for Band, "%2" for the list of
+    // Values and each name of Binds for its value; none without Values.
+    std::vector<TStoredRow> ReadKeyRows(const QString &Band, const char *Condition, const QSet<QString> &Values,
+                                        const QList<std::pair<QString, QString>> &Binds = {});
+    // Scores the rows in band and number order and, with Write, writes those that change. With
+    // a Scope the rows are all its keys' rows of one band; other keys keep the rows' own state.
+    TWalk WalkRows(const std::vector<TStoredRow> &Rows, const TRescoreScope *Scope, const QSet<qint64> &Added,
+                   bool Write);
     void ReopenLogGrid();
     TDatabase &Table() const;  // the contest table, or throws EDatabaseError
     qint64 BandValue(const char *SQL, const QString &Band) const;

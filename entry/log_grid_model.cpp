@@ -1,4 +1,5 @@
 #include "entry/log_grid_model.h"
+#include "core/contact_checks.h"
 #include "core/contest_table.h"
 #include "platform/database.h"
 #include "platform/date_text.h"
@@ -683,7 +684,7 @@ void WriteNote(TDatabase &Database, const TNoteTarget &Target, const QString &No
     TQuery update(Database, QStringLiteral("UPDATE %1 SET Remarks=:Remarks"
                                            " WHERE Band=:Band AND Sent_QSO_number=:Number AND Call=:Call")
                                 .arg(ContestTableName));
-    update.BindText(QStringLiteral("Remarks"), Note.left(RemarksLength));
+    update.BindText(QStringLiteral("Remarks"), RemarksToStore(Note));
     update.BindText(QStringLiteral("Band"), Target.Key.Band);
     update.BindInt(QStringLiteral("Number"), Target.Key.Number);
     update.BindText(QStringLiteral("Call"), Target.Call);

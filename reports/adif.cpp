@@ -478,7 +478,15 @@ QString ADIFLogText(TCustomLog &Log)
 bool ExportLogADIF(TCustomLog &Log, const QString &FileName, const TMessageFunction &Message)
 {
     // One text: written as a single line, it gives the file its lines and the closing CR LF.
-    return WriteExportOf(FileName, [&] { return QStringList{ADIFLogText(Log)}; }, Message);
+    return WriteExportOf(
+        FileName,
+        [&] {
+            TScoredReading reading(Log, {});
+            const QStringList lines{ADIFLogText(Log)};
+            reading.Commit();
+            return lines;
+        },
+        Message);
 }
 
 namespace {

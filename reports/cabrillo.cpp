@@ -96,7 +96,14 @@ bool ExportKVPCabrillo(const QString &FileName, TQuery &Query, TCustomLog &Log, 
                        const QString &VersionText, const TMessageFunction &Message)
 {
     return WriteExportOf(
-        FileName, [&] { return CabrilloLines(Query, Log, Header, Station, BandIndex, ProgramName, VersionText); }, Message);
+        FileName,
+        [&] {
+            TScoredReading reading(Log, {BandName(BandIndex)});
+            const QStringList lines = CabrilloLines(Query, Log, Header, Station, BandIndex, ProgramName, VersionText);
+            reading.Commit();
+            return lines;
+        },
+        Message);
 }
 
 namespace {

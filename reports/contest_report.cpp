@@ -89,6 +89,7 @@ QStringList BandReportLines(TCustomLog &Log, const TBandReportStation &Station, 
                             TQSOsByPrefixTable &PrefixTable)
 {
     const QString &band = Station.BandName;
+    TScoredReading reading(Log, {band});
     const TBandTotals totals = Log.BandTotals(band, TBandFigures::Distance);
     const TODX odx = Log.BandODX(band);
     const int average = totals.ValidCount > 0 ? int(RoundHalfEven(double(totals.SumQRB) / totals.ValidCount)) : 0;
@@ -172,6 +173,7 @@ QStringList BandReportLines(TCustomLog &Log, const TBandReportStation &Station, 
     if (Station.EmptyLineBeforeMap)
         lines << QString();
     lines << WorkedFieldMap(worked, Station.OwnWWL.left(4));
+    reading.Commit();
     return lines;
 }
 

@@ -214,8 +214,12 @@ bool ExportBandEDI(TTextFileWriter &File, TQuery &Query, TCustomLog &Log, const 
                    const TMessageFunction &Message)
 {
     QStringList lines;
-    if (!EdiBandLines(Query, Log, Header, ProgramName, VersionText, BandIndex, lines, Message))
-        return false;
+    {
+        TScoredReading reading(Log, {BandName(BandIndex)});
+        if (!EdiBandLines(Query, Log, Header, ProgramName, VersionText, BandIndex, lines, Message))
+            return false;
+        reading.Commit();
+    }
     for (const QString &line : lines)
         if (!File.WriteLine(line))
             return false;

@@ -139,12 +139,15 @@ bool WriteExportPlan(const QList<TPlannedFile> &Plan, const TExportSources &Sour
                 }
                 break;
             case TExportKind::ADIF: {
+                TScoredReading reading(log, file.Band ? QStringList{BandName(file.Band)} : QStringList());
                 std::unique_ptr<TQuery> query =
                     file.Band ? OpenEdiBandQuery(log, BandName(file.Band))
                               : log.NewQuery(QStringLiteral("SELECT * FROM %1 ORDER BY Date, Time, Sent_QSO_number, Call")
                                                  .arg(ContestTableName));
-                if (!WriteExportFile(file.Path, ADIFQueryLines(*query, Sources.ProgramName, Sources.Header.ContestName),
-                                   &error))
+                const QStringList lines = ADIFQueryLines(*query, Sources.ProgramName, Sources.Header.ContestName);
+                query.reset();
+                reading.Commit();
+                if (!WriteExportFile(file.Path, lines, &error))
                     return fail(error);
                 break;
             }

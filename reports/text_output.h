@@ -1,6 +1,7 @@
 // Writes a whole export in one piece: the text is encoded once rather than line by line, which
 // costs more than the rest of a large export.
 #pragma once
+#include "core/custom_log.h"
 #include "platform/database.h"
 #include "platform/messages.h"
 #include "core/contact_checks.h"
@@ -8,6 +9,7 @@
 #include <QDate>
 #include <QStringList>
 #include <functional>
+#include <optional>
 #include <stdexcept>
 
 // A contact that an export does not write, since the program's own import would refuse it; the
@@ -35,6 +37,37 @@ inline QString ExportContactText(const QString &Band, const QString &Date, const
 {
     return QStringLiteral("the contact on %1 at %2 %3").arg(Band, Date, Time);
 }
+
+// An export's reading of the contest table: the file carries no figure a rescoring of the bands
+// it writes (every band: none named) would change, which a deletion or another station's write
+// may have left. When a rescoring would change a row, the bands are rescored in the export's own
+// transaction, which it reads in; else it reads without taking the table's write lock. Commit
+// once the lines are made; the windows are told when the rescoring changed a row. Without a
+// contest table nothing is rescored (the export's own query then says so).
+class TScoredReading {
+public:
+    TScoredReading(TCustomLog &Log, const QStringList &Bands) : FLog(Log)
+    {
+        if (!Log.Database() || !Log.Database()->Handle() || Log.RescoreBands(Bands, false) == 0)
+            return;
+        FTransaction.emplace(*Log.Database());
+        FWritten = Log.RescoreBands(Bands);
+    }
+    void Commit()
+    {
+        if (!FTransaction)
+            return;
+        FTransaction->Commit();
+        FTransaction.reset();
+        if (FWritten > 0 && FLog.OnChange)
+            FLog.OnChange(&FLog);
+    }
+
+private:
+    TCustomLog &FLog;
+    std::optional<TTransaction> FTransaction;
+    int FWritten = 0;
+};
 
 // The lines with CR LF after each, as WriteTextFile writes them.
 inline bool WriteExportFile(const QString &Path, const QStringList &Lines, QString *Error)

@@ -230,3 +230,32 @@ TEST_F(Rescore, AClaimReadsItsOwnContactWhereItsNumberStandsOnAnotherBandToo)
     EXPECT_EQ(Points(1), 0);
     EXPECT_EQ(Cell("144 MHz", 1, "Received_WWL"), QStringLiteral("JN86??"));
 }
+
+// Each band keeps its own keys: a call, subsquare or exchange worked on one band is new on the
+// next, though its earlier number there is lower.
+TEST_F(Rescore, EachBandStartsWithoutTheKeysOfTheBandBefore)
+{
+    const QString band432 = QStringLiteral("432 MHz");
+    const struct {
+        TContestKind kind;
+        const char *flag;  // the column the second 432 MHz contact must have empty, or "N"
+        const char *expected;
+    } cases[] = {
+        {ckReg1Test, "Duplicate_QSO", ""},
+        {ckZRSMaraton, "New_WWL", "N"},
+        {ckKVP, "New_Exchange", "N"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(int(c.kind));
+        Exec("DELETE FROM %1");
+        MakeLog(c.kind);
+        Enter("S51A", "JN76PB", "SSB", "001", "A");
+        SetBand(band432);
+        Enter("S51X", "JN76PC", "SSB", "001", "B");
+        Enter("S51A", "JN76PB", "SSB", "001", "A");
+        Update(1, "QSO_distance=1");  // something to rescore
+        Log->RecalculateScore();
+        EXPECT_GT(Points(2, band432), 0);
+        EXPECT_EQ(Flag(2, QString::fromLatin1(c.flag), band432), QString::fromLatin1(c.expected));
+    }
+}

@@ -721,6 +721,12 @@ TEST_F(LogGridTest, ANoteChangesOnlyTheRemarksAndNeverAnEditInProgress)
     Grid->AddNote();
     EXPECT_EQ(Cell(QStringLiteral("144 MHz"), 2, QStringLiteral("Remarks")), QStringLiteral("QSB"));
     EXPECT_EQ(Grid->Model->Text(1, M::cRemarks), QStringLiteral("QSB"));
+
+    // A note cut where a blank falls keeps no blank at its end, as every door keeps a cut remark.
+    answer = QStringLiteral("heard him on 144.390 via the beacon of  S55ZRS");
+    Grid->AddNote();
+    EXPECT_EQ(Cell(QStringLiteral("144 MHz"), 2, QStringLiteral("Remarks")),
+              QStringLiteral("heard him on 144.390 via the beacon of"));
 }
 
 TEST_F(LogGridTest, ANoteThatIsCancelledOrUnchangedWritesNothing)

@@ -450,6 +450,41 @@ TEST_F(Adif, LongCommentsAreShortened)
               QStringList({QString(40, QLatin1Char('c')), QString(40, QLatin1Char('d')), QString(40, QLatin1Char('e'))}));
 }
 
+// A comment cut where a blank falls keeps its meaning both ways: the log keeps it without the
+// blanks the cut leaves at its end, so its own file brings back what it stored.
+TEST_F(Adif, CutCommentsComeBackAsStored)
+{
+    MakeLog(ckReg1Test);
+    const struct {
+        const char *call;
+        QByteArray comment;
+        QString stored;
+    } cases[] = {
+        {"S51A", "Good signal from the hill top, QSB deep, ant 9el", "Good signal from the hill top, QSB deep,"},
+        {"S52B", QByteArray(39, 'b') + " tail", QString(39, QLatin1Char('b'))},
+        {"S53C", "b" + QByteArray(44, ' ') + "c", QStringLiteral("b")},
+        {"S54D", QByteArray(41, 'd'), QString(40, QLatin1Char('d'))},
+    };
+    QByteArray records;
+    QStringList expected;
+    for (const auto &c : cases) {
+        records += Record(c.call, "1500", "<BAND:2>2m<COMMENT:" + QByteArray::number(c.comment.size()) + ">" + c.comment);
+        expected << QString::fromLatin1(c.call) + QLatin1Char('|') + c.stored;
+    }
+    ASSERT_EQ(expected.size(), 4);
+    TScopedMessageCapture capture;
+    ASSERT_EQ(Import(WriteFile(QStringLiteral("cut.adi"), "<EOH>\r\n" + records), capture), TImportResult::Imported)
+        << capture.Texts().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(Columns(*Db, "Call, Remarks", 2), expected);
+
+    ExportLog(QStringLiteral("again.adi"));
+    auto other = EmptyContest();
+    ASSERT_EQ(ImportADIF(TempFile(QStringLiteral("again.adi")), *other->Log, ContestBands(), MessageDlg),
+              TImportResult::Imported)
+        << capture.Texts().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(Columns(*other->Db, "Call, Remarks", 2), expected);
+}
+
 // Squares of 8 and 10 characters are kept to their subsquare, as the log holds locators.
 TEST_F(Adif, ExtendedSquaresAreKeptToTheirSubsquare)
 {

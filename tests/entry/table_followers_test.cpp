@@ -19,7 +19,8 @@
 
 namespace {
 
-const QString Bands[] = {QStringLiteral("144 MHz"), QStringLiteral("432 MHz")};
+const std::initializer_list<QString> Bands = {QStringLiteral("144 MHz"), QStringLiteral("432 MHz")};
+const QString &Band(int Number) { return Bands.begin()[Number % 3 == 0]; }
 
 // A contact with figures that differ by its number: band, mode, exchange, points and call.
 void Insert(TDatabase &Db, int Number, const char *Verb = "INSERT")
@@ -30,7 +31,7 @@ void Insert(TDatabase &Db, int Number, const char *Verb = "INSERT")
                                      " :P, :D, :W)")
                           .arg(QLatin1String(Verb), ContestTableName));
     insert.BindText(QStringLiteral("Time"), QStringLiteral("1%1:%2").arg(Number / 60).arg(Number % 60, 2, 10, QLatin1Char('0')));
-    insert.BindText(QStringLiteral("Band"), Bands[Number % 3 == 0]);
+    insert.BindText(QStringLiteral("Band"), Band(Number));
     insert.BindInt(QStringLiteral("N"), Number);
     insert.BindText(QStringLiteral("Call"), QStringLiteral("S5%1A").arg(Number));
     insert.BindText(QStringLiteral("Mode"), Number % 2 ? QStringLiteral("CW") : QStringLiteral("SSB"));
@@ -79,15 +80,17 @@ struct TCaches {
     QStringList Shown()
     {
         QStringList figures;
-        if (!Figures.Follow())
-            figures << QStringLiteral("no answer");
-        for (const QString &band : Bands) {
+        // Without a change log the contest object asks SQL instead.
+        const bool answers = Figures.Follow();
+        for (const QString &band : answers ? Bands : std::initializer_list<QString>{}) {
             const TBandCounts &c = Figures.Band(band);
             figures << QStringLiteral("%1: %2 %3 %4 %5 %6").arg(band).arg(c.QSOCount).arg(c.ValidCount).arg(c.SumQRB)
                            .arg(c.SumPoints).arg(c.NewWWLCount);
             for (const TModeExchangeCount &g : Figures.ModeExchangeCounts(band))
                 figures << QStringLiteral("%1/%2=%3").arg(g.Mode, g.Exchange).arg(g.Count);
         }
+        if (!answers)
+            figures << QStringLiteral("no answer");
         Multipliers.Follow(Path);
         const TMultiplierSets sets = Multipliers.Sets(QString());
         QStringList multipliers;
@@ -102,18 +105,26 @@ struct TCaches {
         TDatabase holder;
         holder.Open(Path, false);
         holder.Exec(QStringLiteral("BEGIN EXCLUSIVE"));
-        Search.Search(QStringLiteral("S5"), Bands[0], 0, QString());
-        const QString search = (Search.FromSnapshot() ? QStringLiteral("snapshot ") : QStringLiteral("table "))
-                               + Search.ResultLines().join(QLatin1Char(' '));
+        // The duplicate state and worked bands of calls that the cases write, replace and delete.
+        QStringList search;
+        for (int n : {3, 5, 6, 7, 8, 10, 11, 12, 13, 20, 40, 41, 42, 45, 50, 61, 62, 70, 73, 1100, 2000, 2001}) {
+            Search.Search(QStringLiteral("S5%1A").arg(n), Band(0), 0, QString());
+            search << QStringLiteral("%1:%2:%3:%4:%5")
+                          .arg(n)
+                          .arg(Search.FromSnapshot())
+                          .arg(Search.IsDupe())
+                          .arg(Search.DupeSentQSONumber())
+                          .arg(Search.InLogBandMask());
+        }
         holder.Exec(QStringLiteral("ROLLBACK"));
         return {QStringLiteral("figures ") + figures.join(QLatin1Char(' ')),
                 QStringLiteral("multipliers ") + multipliers.join(QString()), QStringLiteral("grid ") + grid.join(QLatin1Char(' ')),
-                QStringLiteral("search ") + search};
+                QStringLiteral("search ") + search.join(QLatin1Char(' '))};
     }
 };
 
 class TableFollowers : public ::testing::Test {
-protected:
+public:  // the cases' steps reach the file and both stations
     void SetUp() override
     {
         ASSERT_TRUE(Dir.isValid());
@@ -264,7 +275,7 @@ TEST_F(TableFollowers, EveryCacheShowsWhatAFreshReaderShows)
         TCaches caches(*Own, Path);
         c.steps(*this, [&caches] { caches.Follow(); });
         const QStringList fresh = Fresh();
-        EXPECT_TRUE(fresh.last().startsWith(QLatin1String("search snapshot"))) << fresh.last().toStdString();
+        EXPECT_TRUE(fresh.last().contains(QLatin1String("3:1:"))) << "answered by the snapshot";
         const QStringList shown = caches.Shown();
         for (int n = 0; n < fresh.size(); ++n)
             EXPECT_EQ(shown[n], fresh[n]);

@@ -84,26 +84,22 @@ bool TBandFigureTally::Follow()
         return false;
     if (!FChanges)
         FChanges = std::make_unique<TChangeLogReader>(FDatabase);
-    if (!FChanges->HasLog()) {
-        // A file that gains its change log later is read by a new reader.
-        FChanges.reset();
-        FLoaded = false;
+    // Past this many changes (a rescoring touches every row) one pass over the table is quicker.
+    const TTableChanges changes = FChanges->Look(std::max<qint64>(1000, qint64(FState.Rows.Size()) / 4));
+    if (!FChanges->HasLog())
         return false;
-    }
-    // Read before the rows: a write after it moves the stamp, and the next look reads it.
-    const TTableStamp stamp = FChanges->Stamp();
-    if (FLoaded && stamp == FStamp)
+    if (changes.Unchanged)
         return true;
-    if (!FLoaded || !ReadChanges())
+    if (changes.All)
         ReadAll();
-    FStamp = stamp;
-    FLoaded = true;
+    else
+        ReadChanges(changes.Rows);
+    FChanges->Take(changes);
     return true;
 }
 
 void TBandFigureTally::ReadAll()
 {
-    const qint64 last = FChanges->LastChange();
     TState state;
     TQuery rows(FDatabase, QStringLiteral("SELECT rowid, %1 FROM %2").arg(QLatin1String(RowColumns), ContestTableName));
     while (rows.Next()) {
@@ -111,25 +107,18 @@ void TBandFigureTally::ReadAll()
         ++FRowsRead;
     }
     FState = std::move(state);
-    FLastChange = last;
 }
 
-bool TBandFigureTally::ReadChanges()
+void TBandFigureTally::ReadChanges(const std::vector<qint64> &Ids)
 {
-    // Past this many changes (a rescoring touches every row) one pass over the table is quicker.
-    const qint64 limit = std::max<qint64>(1000, qint64(FState.Rows.Size()) / 4);
-    qint64 last = FLastChange;
-    const std::vector<qint64> ids = FChanges->ChangedSince(FLastChange, last, limit + 1);
-    if (qint64(ids.size()) > limit)
-        return false;
     if (!FRowById)
         FRowById = std::make_unique<TQuery>(
             FDatabase,
             QStringLiteral("SELECT %1 FROM %2 WHERE rowid=:RowId").arg(QLatin1String(RowColumns), ContestTableName));
     // Read first, applied afterwards, so a failure keeps the figures as they were.
     std::vector<std::pair<qint64, std::optional<TRow>>> rows;
-    rows.reserve(ids.size());
-    for (qint64 id : ids) {
+    rows.reserve(Ids.size());
+    for (qint64 id : Ids) {
         FRowById->BindInt64(QStringLiteral("RowId"), id);
         TResetAfter reset(*FRowById);
         if (FRowById->Next())
@@ -144,8 +133,6 @@ bool TBandFigureTally::ReadChanges()
             FState.Remove(id);
     }
     FRowsRead += qint64(rows.size());
-    FLastChange = last;
-    return true;
 }
 
 const TBandCounts &TBandFigureTally::Band(const QString &Band) const

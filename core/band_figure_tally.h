@@ -1,6 +1,7 @@
 // The figures of each band of a contest table, kept up to date with it: the first look reads every
 // row once, later looks only the rows that the table's change log names (every station's inserts,
-// updates and deletes since the last look). So a score line after a stored contact costs what
+// updates and deletes since the last look; the change log's reader decides when every row is read
+// again). So a score line after a stored contact costs what
 // that contact changed, not a pass over its band. A tally answers only outside a transaction (what
 // a transaction wrote may still be rolled back) and only for a file with a change log; otherwise
 // the caller asks SQL.
@@ -74,15 +75,11 @@ private:
     int TextId(const QString &Text);
     TRow ReadRow(const TQuery &Query, int First);
     void ReadAll();
-    // False when the changes are too many to read one by one.
-    bool ReadChanges();
+    void ReadChanges(const std::vector<qint64> &Ids);
 
     TDatabase &FDatabase;
     std::unique_ptr<TChangeLogReader> FChanges;
     std::unique_ptr<TQuery> FRowById;
-    bool FLoaded = false;
-    TTableStamp FStamp;
-    qint64 FLastChange = 0;
     TState FState;
     // Band, mode and exchange texts, each once.
     std::vector<QString> FTexts;

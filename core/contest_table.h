@@ -12,6 +12,7 @@
 #include <QString>
 #include <QStringList>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class TDatabase;
@@ -36,17 +37,23 @@ bool HasLogTable(TDatabase &Database);
 
 // The change log of the contest table: the table ChangeLogName (RowId, Change), kept by triggers
 // in the file, so that every station's insert, update and delete gives the row it touched the
-// next change number. A reader finds what changed since it last looked without reading the
-// contest table. New contest files have it; AddChangeLog gives it to an older one.
+// next change number; a row that INSERT OR REPLACE or UPDATE OR REPLACE deletes (without the
+// delete trigger) is logged before it goes. Each change number also gets a random tag in
+// ChangeTagsName (the last 4,096 of them, and the log's own at number 0), so that a reader can
+// tell the history it read from another one: a restored backup or a file copied over numbers
+// its changes again, but never with the same tags. A reader finds what changed since it last
+// looked without reading the contest table. New contest files have it; AddChangeLog gives it to
+// an older one.
 inline const QString ChangeLogName = ContestTableName + QStringLiteral("Changes");
+inline const QString ChangeTagsName = ContestTableName + QStringLiteral("ChangeTags");
+// True when the file has the whole log: both tables and all five triggers.
 bool HasChangeLog(TDatabase &Database);
-// Adds the change log in one transaction; a file that has it is left alone. Throws
-// EDatabaseError (another station holds the lock, a read-only file) changing nothing.
+// Adds the change log, or brings an older one up to date, in one transaction; a file that has
+// it is left alone. Throws EDatabaseError (another station holds the lock, a read-only file)
+// changing nothing.
 void AddChangeLog(TDatabase &Database);
 
-// Reads what every station wrote to the contest table since a reader last looked: the table's
-// stamp and the change log. Its statements are prepared once; a file without a change log
-// answers by the stamp alone (HasLog false).
+// The table's stamp: when neither figure moved, nothing was written since.
 struct TTableStamp {
     qint64 DataVersion = -1;   // moves when another connection commits
     qint64 TotalChanges = -1;  // this connection's own writes
@@ -56,6 +63,33 @@ struct TTableStamp {
 // The stamp read once, without a prepared statement.
 TTableStamp ReadTableStamp(TDatabase &Database);
 
+// Where a reader stands in the table's history.
+struct TLogPosition {
+    TTableStamp Stamp;
+    qint64 Schema = -1;     // the file's schema version: triggers dropped or added move it
+    qint64 Change = -1;     // the last change read; -1 without a change log
+    qint64 Tag = 0;         // that change's tag
+    bool Tainted = false;   // read inside a transaction, which may still roll back
+};
+
+// What a cache must read to stand where the table stands now (TChangeLogReader::Look).
+struct TTableChanges {
+    bool Unchanged = false;     // nothing was written since the last Take: nothing to read
+    bool All = false;           // read every row again
+    std::vector<qint64> Rows;   // else: the rows written since (gone ones included)
+    TTableStamp Before;         // the stamp of the last Take (DataVersion -1 before the first)
+    TLogPosition Position;      // where the reader stands once the caller took these
+};
+
+// The one follower of the change log that every cache of the contest table (band figures,
+// multiplier window, log grid, partial-call search) keeps: it alone decides what was written
+// since the cache last read and when the cache must read everything again. Look() tells; the
+// cache reads and applies it and then calls Take(), so a failure in between leaves the reader
+// where it was and the next look tells the same again. Everything is read again when the cache
+// never read, the file has no change log (or lost its triggers: the schema moved), a read was
+// made inside a transaction that has ended since, the history is another (the change last read
+// is gone or has another tag: a restored backup, a file copied over, a rolled back write), or
+// more rows changed than Limit.
 class TChangeLogReader {
 public:
     // Throws EDatabaseError when the statements cannot be prepared.
@@ -64,8 +98,17 @@ public:
     TChangeLogReader(const TChangeLogReader &) = delete;
     TChangeLogReader &operator=(const TChangeLogReader &) = delete;
 
+    // What changed since the last Take; Limit: more changed rows than this read everything
+    // (none: no limit). Throws EDatabaseError, the reader staying where it was.
+    TTableChanges Look(qint64 Limit = -1);
+    // The caller read and applied what Look gave.
+    void Take(const TTableChanges &Changes);
+    // The next look reads everything (what the caller holds cannot be trusted).
+    void Forget() { FTaken = false; }
+
     TTableStamp Stamp();
-    bool HasLog() const { return FChanged != nullptr; }
+    // Whether the file had the whole change log at the last look (or when made).
+    bool HasLog() const { return FHasLog; }
     // The rows inserted, updated or deleted after change Since, in change order, at most Limit
     // of them (none: all); Last becomes the last change read, or stays when there is none.
     // Empty without a change log.
@@ -74,8 +117,19 @@ public:
     qint64 LastChange();
 
 private:
+    void Prepare();
+    qint64 Schema();
+    // The tag of a change number; nullopt when it has none.
+    std::optional<qint64> TagOf(qint64 Change);
+
     TDatabase &FDatabase;
     std::unique_ptr<TQuery> FDataVersion;
+    std::unique_ptr<TQuery> FSchema;
     std::unique_ptr<TQuery> FChanged;
     std::unique_ptr<TQuery> FLast;
+    std::unique_ptr<TQuery> FTag;
+    bool FHasLog = false;
+    qint64 FPreparedSchema = -1;
+    bool FTaken = false;
+    TLogPosition FPosition;
 };

@@ -170,9 +170,6 @@ struct TPartialSearchEngine::TLogCalls {
     std::unordered_map<QString, std::vector<qint64>> ByBase;  // row ids per base call
     bool Loaded = false;
     qint64 MaxRowId = 0;
-    qint64 Changes = 0;      // the connection's total changes when last read
-    int DataVersion = 0;     // changes by other connections
-    qint64 LastChange = -1;  // the change log's last number read; -1 without a change log
     bool Tainted = false;    // read inside a transaction, which may still roll back
     quint64 Generation = 0;
 
@@ -388,26 +385,25 @@ void TPartialSearchEngine::SetLogDatabase(TDatabase *Database)
 void TPartialSearchEngine::RefreshLog()
 {
     TLogCalls &log = *FLog;
-    const bool inTransaction = !sqlite3_get_autocommit(FDatabase->Handle());
-    const TTableStamp stamp = FStatements->Changes.Stamp();
-    const qint64 changes = stamp.TotalChanges;
-    const int dataVersion = int(stamp.DataVersion);
-    // A snapshot read inside a transaction that has ended may hold rows rolled back since.
-    const bool readAll = !log.Loaded || (log.Tainted && !inTransaction);
-    if (!readAll && changes == log.Changes && dataVersion == log.DataVersion)
+    TChangeLogReader &follower = FStatements->Changes;
+    if (!log.Loaded)
+        follower.Forget();
+    // The change log's reader tells what every station wrote since the last look, or that the
+    // snapshot must be read again.
+    const TTableChanges changes = follower.Look();
+    if (changes.Unchanged)
         return;
+    const bool inTransaction = changes.Position.Tainted;
 
     using TRead = std::vector<std::pair<qint64, std::optional<TLogCalls::TReadRow>>>;
-    auto apply = [&](const TRead &rows, qint64 lastChange) {
+    auto apply = [&](const TRead &rows) {
         for (const auto &[rowId, row] : rows) {
             if (row)
                 log.Put(rowId, *row);
             else
                 log.Remove(rowId);
         }
-        log.Changes = changes;
-        log.DataVersion = dataVersion;
-        log.LastChange = lastChange;
+        follower.Take(changes);
         log.Tainted = log.Tainted || inTransaction;
         if (!rows.empty())
             log.Generation = ++LastLogGeneration;
@@ -416,14 +412,11 @@ void TPartialSearchEngine::RefreshLog()
         log.UsesChanged.clear();
     };
 
-    if (!readAll && log.LastChange >= 0) {
-        // Every station's inserts, updates and deletes since the last look, by the change log:
-        // read first, applied afterwards, so a failure keeps the snapshot as it was.
-        qint64 lastChange = log.LastChange;
-        const std::vector<qint64> ids = FStatements->Changes.ChangedSince(log.LastChange, lastChange);
+    if (!changes.All) {
+        // Read first, applied afterwards, so a failure keeps the snapshot as it was.
         TRead rows;
         TQuery &query = FStatements->RowById;
-        for (qint64 id : ids) {
+        for (qint64 id : changes.Rows) {
             query.BindInt64(QStringLiteral("RowId"), id);
             TStatementUse use(query);
             if (query.Next())
@@ -431,13 +424,17 @@ void TPartialSearchEngine::RefreshLog()
             else
                 rows.emplace_back(id, std::nullopt);
         }
-        apply(rows, lastChange);
+        apply(rows);
         return;
     }
 
-    if (!readAll && dataVersion == log.DataVersion) {
-        // Only this connection wrote. When every change was a row appended to the table, those
-        // rows are all that is new; anything else (an edit, a deletion) reads the log again.
+    // A snapshot read inside a transaction that has ended may hold rows rolled back since.
+    const bool rolledBack = log.Tainted && !inTransaction;
+    if (log.Loaded && !rolledBack && !follower.HasLog()
+        && changes.Position.Stamp.DataVersion == changes.Before.DataVersion) {
+        // A file without a change log that only this connection wrote. When every change was a
+        // row appended to the table, those rows are all that is new; anything else (an edit, a
+        // deletion) reads the log again.
         TRead rows;
         {
             TQuery &query = FStatements->NewRows;
@@ -448,8 +445,8 @@ void TPartialSearchEngine::RefreshLog()
                 rows.emplace_back(id, std::move(row));
             }
         }
-        if (qint64(rows.size()) == changes - log.Changes) {
-            apply(rows, log.LastChange);
+        if (qint64(rows.size()) == changes.Position.Stamp.TotalChanges - changes.Before.TotalChanges) {
+            apply(rows);
             return;
         }
     }
@@ -460,8 +457,6 @@ void TPartialSearchEngine::RefreshLog()
     fresh->Rows.reserve(log.Rows.size() + 64);
     fresh->Ids.reserve(log.Ids.size() + 64);
     fresh->ByBase.reserve(log.ByBase.size() + 64);
-    if (FStatements->Changes.HasLog())
-        fresh->LastChange = FStatements->Changes.LastChange();
     {
         TQuery &query = FStatements->AllRows;
         TStatementUse use(query);
@@ -473,9 +468,8 @@ void TPartialSearchEngine::RefreshLog()
     FLog = std::move(fresh);
     ++FFullReads;
     TLogCalls &reread = *FLog;
+    follower.Take(changes);
     reread.Loaded = true;
-    reread.Changes = changes;
-    reread.DataVersion = dataVersion;
     reread.Tainted = inTransaction;
     reread.Generation = ++LastLogGeneration;
     reread.EnsureSorted();

@@ -106,7 +106,6 @@ void TLogGridModel::SetDatabase(TDatabase *Database)
     beginResetModel();
     FRowQuery.reset();
     FChangeLog.reset();
-    FLastChange = -1;
     FTainted = false;
     FDatabase = Database;
     Clear();
@@ -119,7 +118,6 @@ void TLogGridModel::Clear()
     FHeld.clear();
     FHeldById.clear();
     FOpened = false;
-    FVersion = TVersion{};
 }
 
 TChangeLogReader &TLogGridModel::ChangeLog() const
@@ -127,11 +125,6 @@ TChangeLogReader &TLogGridModel::ChangeLog() const
     if (!FChangeLog)
         FChangeLog = std::make_unique<TChangeLogReader>(*FDatabase);
     return *FChangeLog;
-}
-
-TLogGridModel::TVersion TLogGridModel::CurrentVersion() const
-{
-    return ChangeLog().Stamp();
 }
 
 namespace {
@@ -285,21 +278,23 @@ void TLogGridModel::Open(const TLogGridFilter &Filter)
     const TLogGridFilter previous = FFilter;
     FFilter = Filter;
     std::vector<qint64> ids;
-    TVersion version;
+    TTableChanges changes;
+    const bool inTransaction = !sqlite3_get_autocommit(FDatabase->Handle());
     try {
-        version = CurrentVersion();
-        FLastChange = -1;  // rows are read afresh: the change log counts from here
-        ReadChanged();
+        // Rows are read afresh: the change log counts from here.
+        ChangeLog().Forget();
+        changes = ChangeLog().Look();
         ids = ReadIds();
     } catch (...) {
         FFilter = previous;
         throw;
     }
+    ChangeLog().Take(changes);
+    FTainted = inTransaction;
     beginResetModel();
     FIds = std::move(ids);
     FHeld.clear();
     FHeldById.clear();
-    FVersion = version;
     FOpened = true;
     endResetModel();
 }
@@ -310,10 +305,12 @@ void TLogGridModel::Refresh()
         Open(FFilter);
         return;
     }
-    const TVersion version = CurrentVersion();
     // Rows read inside a transaction that has ended since may show what it rolled back.
-    const bool rolledBack = FTainted && sqlite3_get_autocommit(FDatabase->Handle());
-    if (version == FVersion && !rolledBack) {
+    const bool inTransaction = !sqlite3_get_autocommit(FDatabase->Handle());
+    if (FTainted && !inTransaction)
+        ChangeLog().Forget();
+    const TTableChanges changes = ChangeLog().Look(qint64(MostChangedRows));
+    if (changes.Unchanged) {
         // Rows a paint could not read (the table was locked) are read again when next shown.
         if (FReadFailed && !FIds.empty()) {
             FReadFailed = false;
@@ -323,24 +320,20 @@ void TLogGridModel::Refresh()
         return;
     }
     std::optional<std::vector<qint64>> changed;
+    if (!changes.All)
+        changed = changes.Rows;
+    // The rows written since are placed among the present ones; only what cannot be placed so
+    // reads every row id again. A failure leaves the change log's reader where it was.
     std::vector<qint64> ids;
-    try {
-        changed = ReadChanged();
-        // The rows written since are placed among the present ones; only what cannot be placed
-        // so reads every row id again.
-        bool placed = false;
-        if (changed) {
-            ids = FIds;
-            placed = PlaceChanged(*changed, ids);
-        }
-        if (!placed)
-            ids = ReadIds();
-    } catch (...) {
-        // The changes read are not applied: the next refresh reads every row again.
-        FLastChange = -1;
-        throw;
+    bool placed = false;
+    if (changed) {
+        ids = FIds;
+        placed = PlaceChanged(*changed, ids);
     }
-    FVersion = version;
+    if (!placed)
+        ids = ReadIds();
+    ChangeLog().Take(changes);
+    FTainted = inTransaction;
 
     // The rows that stayed at the start and at the end keep their place; the run between them
     // is removed and the new run inserted. A save appends one row; a delete removes one.
@@ -380,37 +373,6 @@ void TLogGridModel::Refresh()
     ++FGeneration;
     if (!FIds.empty())
         emit dataChanged(index(0, 0), index(int(FIds.size()) - 1, ColumnCount - 1));
-}
-
-std::optional<std::vector<qint64>> TLogGridModel::ReadChanged()
-{
-    // A read inside a transaction may hold rows it rolled back since.
-    const bool inTransaction = !sqlite3_get_autocommit(FDatabase->Handle());
-    if (!ChangeLog().HasLog()) {
-        // A file that gains its change log later is read by a new reader.
-        FChangeLog.reset();
-        FLastChange = -1;
-        return std::nullopt;
-    }
-    std::vector<qint64> ids;
-    qint64 last = FLastChange;
-    try {
-        if (FLastChange >= 0)
-            ids = FChangeLog->ChangedSince(FLastChange, last, qint64(MostChangedRows) + 1);
-        const bool all = FLastChange < 0 || FTainted || ids.size() > MostChangedRows;
-        if (all) {
-            // Where the log stands now; every row is read again.
-            last = FChangeLog->LastChange();
-        }
-        FLastChange = last;
-        FTainted = inTransaction;
-        if (all)
-            return std::nullopt;
-        return ids;
-    } catch (...) {
-        FChangeLog.reset();
-        throw;
-    }
 }
 
 void TLogGridModel::MarkChanged(const std::vector<qint64> &Ids)

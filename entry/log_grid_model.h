@@ -135,10 +135,6 @@ private:
         qint64 Id = 0;
         TRow Row;
     };
-    // The change marks of the table: when neither moved, nothing was written since.
-    using TVersion = TTableStamp;
-
-    TVersion CurrentVersion() const;
     std::vector<qint64> ReadIds() const;
     // The rows in Ids (the present rows) with the written rows Changed placed: removed when gone
     // from the filter, inserted in key order when new. False when a change cannot be placed by a
@@ -155,15 +151,11 @@ private:
     void TrimHeld() const;
     void Drop(qint64 Id);
     void Clear();
-    // The ids of the rows written since the last refresh, by the table's change log; nothing
-    // when every row must be read again.
-    std::optional<std::vector<qint64>> ReadChanged();
     void MarkChanged(const std::vector<qint64> &Ids);
 
     TDatabase *FDatabase = nullptr;
     TLogGridFilter FFilter;
     bool FOpened = false;
-    TVersion FVersion;
     std::vector<qint64> FIds;
     // The values read, by row id, the most recently used first; they follow their row when rows
     // come and go before it.
@@ -174,9 +166,8 @@ private:
     mutable std::unique_ptr<TQuery> FRowQuery;
     mutable int FRowReads = 0;
     mutable int FIdReads = 0;
-    // The table's stamp and change log; made when first needed.
+    // The follower of the table's change log; made when first needed.
     TChangeLogReader &ChangeLog() const;
     mutable std::unique_ptr<TChangeLogReader> FChangeLog;
-    qint64 FLastChange = -1;  // the change log's last number read; -1 before the first
     mutable bool FTainted = false;  // rows read inside a transaction
 };

@@ -63,9 +63,6 @@ void TMultiplierTally::Clear()
     FChanges.reset();
     FDatabase.reset();
     FPath.clear();
-    FLoaded = false;
-    FStamp = {};
-    FLastChange = 0;
     FCounts = {};
 }
 
@@ -87,14 +84,15 @@ void TMultiplierTally::Follow(const QString &Path)
     try {
         if (!FDatabase || Path != FPath || FileReplaced(*FDatabase))
             Open(Path);
-        // Read before the rows: a write after it moves the stamp, and the next look reads it.
-        const TTableStamp stamp = FChanges->Stamp();
-        if (FLoaded && stamp == FStamp)
+        // Past this many changes (a rescoring touches every row) one pass over the table is quicker.
+        const TTableChanges changes = FChanges->Look(std::max<qint64>(1000, qint64(FCounts.Marks.Size()) / 4));
+        if (changes.Unchanged)
             return;
-        if (!FLoaded || !FChanges->HasLog() || !ReadChanges())
+        if (changes.All)
             ReadAll();
-        FStamp = stamp;
-        FLoaded = true;
+        else
+            ReadChanges(changes.Rows);
+        FChanges->Take(changes);
     } catch (...) {
         Clear();
         throw;
@@ -103,9 +101,6 @@ void TMultiplierTally::Follow(const QString &Path)
 
 void TMultiplierTally::ReadAll()
 {
-    // A file may have gained its change log since the reader was made.
-    FChanges = std::make_unique<TChangeLogReader>(*FDatabase);
-    const qint64 last = FChanges->LastChange();
     TCounts counts;
     TQuery rows(*FDatabase, QStringLiteral("SELECT rowid, Mode, Received_Exchange, QSO_points>0 FROM %1")
                                 .arg(ContestTableName));
@@ -114,19 +109,13 @@ void TMultiplierTally::ReadAll()
         ++FRowsRead;
     }
     FCounts = std::move(counts);
-    FLastChange = last;
 }
 
-bool TMultiplierTally::ReadChanges()
+void TMultiplierTally::ReadChanges(const std::vector<qint64> &Ids)
 {
-    // Past this many changes (a rescoring touches every row) one pass over the table is quicker.
-    const qint64 limit = std::max<qint64>(1000, qint64(FCounts.Marks.Size()) / 4);
-    qint64 last = FLastChange;
-    const std::vector<qint64> ids = FChanges->ChangedSince(FLastChange, last, limit + 1);
-    if (qint64(ids.size()) > limit)
-        return false;
-    // A row read again replaces its mark; a row gone takes its mark away.
-    for (qint64 id : ids) {
+    // A row read again replaces its mark; a row gone takes its mark away. A failure part way
+    // forgets the counts (Follow clears them), so the next look reads every row.
+    for (qint64 id : Ids) {
         FRowById->BindInt64(QStringLiteral("RowId"), id);
         TResetAfter reset(*FRowById);
         if (FRowById->Next())
@@ -135,8 +124,6 @@ bool TMultiplierTally::ReadChanges()
             FCounts.Remove(id);
         ++FRowsRead;
     }
-    FLastChange = last;
-    return true;
 }
 
 TMultiplierSets TMultiplierTally::Sets(const QString &LicenceYear) const

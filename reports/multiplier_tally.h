@@ -1,8 +1,8 @@
 // The KVP multipliers worked per mode, kept up to date with a contest table. The first look reads
 // every row; later looks read only the rows that the table's change log names (every station's
 // inserts, updates and deletes since the last look), so the work after a stored contact is that
-// contact's. A file without a change log, many changes at once or a file replaced on disk read
-// every row again.
+// contact's. The change log's reader decides when every row is read again (a file without a change
+// log, many changes at once, a restored backup); a file replaced on disk is opened again.
 #pragma once
 #include "core/contest_table.h"
 #include "core/row_map.h"
@@ -10,6 +10,7 @@
 #include <QString>
 #include <array>
 #include <memory>
+#include <vector>
 
 class TDatabase;
 class TQuery;
@@ -52,16 +53,12 @@ private:
 
     void Open(const QString &Path);
     void ReadAll();
-    // False when the changes are too many to read one by one.
-    bool ReadChanges();
+    void ReadChanges(const std::vector<qint64> &Ids);
 
     QString FPath;
     std::unique_ptr<TDatabase> FDatabase;
     std::unique_ptr<TChangeLogReader> FChanges;
     std::unique_ptr<TQuery> FRowById;
-    bool FLoaded = false;
-    TTableStamp FStamp;
-    qint64 FLastChange = 0;
     TCounts FCounts;
     qint64 FRowsRead = 0;
 };

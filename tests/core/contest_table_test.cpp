@@ -266,3 +266,69 @@ TEST_F(ContestTable, ChangeLogReaderNamesEveryStationsWrites)
     AddChangeLog(*own);
     EXPECT_TRUE(TChangeLogReader(*own).HasLog());
 }
+
+// A file whose change log an older version made (no tags, no logging of replaced rows) gets the
+// whole log when opened; from then on a reader follows row by row, and a row that INSERT OR
+// REPLACE or UPDATE OR REPLACE takes away is named like any other change.
+TEST_F(ContestTable, AnOlderChangeLogIsUpgradedAndNamesReplacedRows)
+{
+    CreateLogTable(Path());
+    auto own = OpenLogTable(Path());
+    for (const char *trigger : {"Inserted", "Updated", "Deleted", "InsertReplaces", "UpdateReplaces"})
+        own->Exec(QStringLiteral("DROP TRIGGER %1%2").arg(ContestTableName, QLatin1String(trigger)));
+    own->Exec(QStringLiteral("DROP TABLE %1").arg(ChangeTagsName));
+    const QString oldTriggers =
+        "CREATE TRIGGER %1Inserted AFTER INSERT ON %1 BEGIN"
+        " INSERT OR REPLACE INTO %2 (RowId, Change) SELECT new.rowid, IFNULL(MAX(Change), 0) + 1 FROM %2; END;"
+        "CREATE TRIGGER %1Updated AFTER UPDATE ON %1 BEGIN"
+        " INSERT OR REPLACE INTO %2 (RowId, Change) SELECT old.rowid, IFNULL(MAX(Change), 0) + 1 FROM %2;"
+        " INSERT OR REPLACE INTO %2 (RowId, Change) SELECT new.rowid, IFNULL(MAX(Change), 0) + 1 FROM %2; END;"
+        "CREATE TRIGGER %1Deleted AFTER DELETE ON %1 BEGIN"
+        " INSERT OR REPLACE INTO %2 (RowId, Change) SELECT old.rowid, IFNULL(MAX(Change), 0) + 1 FROM %2; END";
+    own->Exec(QString(oldTriggers).replace(QLatin1String("%2"), ChangeLogName).replace(QLatin1String("%1"), ContestTableName));
+    for (int n = 1; n <= 3; ++n)
+        Insert(*own, QStringLiteral("2024-05-04"), QStringLiteral("14:0%1").arg(n), QStringLiteral("144 MHz"), n,
+               QStringLiteral("S51A"));
+    ASSERT_FALSE(HasChangeLog(*own));
+
+    AddChangeLog(*own);
+    ASSERT_TRUE(HasChangeLog(*own));
+    TChangeLogReader reader(*own);
+    TTableChanges changes = reader.Look();
+    EXPECT_TRUE(changes.All);
+    reader.Take(changes);
+    EXPECT_TRUE(reader.Look().Unchanged);
+
+    auto other = OpenLogTable(Path());
+    const qint64 second = 2;
+    Insert(*other, QStringLiteral("2024-05-04"), QStringLiteral("14:09"), QStringLiteral("144 MHz"), 9, QStringLiteral("S51B"));
+    const qint64 added = other->LastInsertRowId();
+    changes = reader.Look();
+    EXPECT_FALSE(changes.All);
+    EXPECT_EQ(changes.Rows, std::vector<qint64>({added}));
+    reader.Take(changes);
+
+    // The second contact's key written again, then the added one moved onto the third's key.
+    other->Exec(QStringLiteral("INSERT OR REPLACE INTO %1 (Date, Time, Band, Sent_QSO_number, Call)"
+                               " VALUES ('2024-05-04', '14:02', '144 MHz', 2, 'S51A')")
+                    .arg(ContestTableName));
+    const qint64 replacing = other->LastInsertRowId();
+    other->Exec(QStringLiteral("UPDATE OR REPLACE %1 SET Time='14:03', Sent_QSO_number=3, Call='S51A' WHERE rowid=%2")
+                    .arg(ContestTableName)
+                    .arg(added));
+    changes = reader.Look();
+    EXPECT_FALSE(changes.All);
+    EXPECT_EQ(changes.Rows, std::vector<qint64>({second, replacing, 3, added}));
+    reader.Take(changes);
+
+    // Kept as it is by a later open.
+    const QString schema = QStringLiteral("SELECT group_concat(sql) FROM sqlite_master WHERE type='trigger'");
+    TQuery before(*own, schema);
+    ASSERT_TRUE(before.Next());
+    const QString triggers = before.Text(0);
+    AddChangeLog(*own);
+    TQuery after(*own, schema);
+    ASSERT_TRUE(after.Next());
+    EXPECT_EQ(after.Text(0), triggers);
+    EXPECT_TRUE(reader.Look().Unchanged);
+}

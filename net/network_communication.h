@@ -59,7 +59,8 @@ public:
     // and texts and stops after TurnMs; what is left waits for the next turn. At most
     // MaxMessagesPerSecond frames and texts (a datagram counts one at least) are taken a
     // second from all senders together; datagrams beyond that are read and dropped unopened,
-    // counted and told as above.
+    // counted and told as above. A station's computers send a few messages a second each, and
+    // a cluster node's burst of spots relayed comes to some 60 datagrams a second.
     static constexpr int MaxDatagramsPerTurn = 64;
     static constexpr int MaxPiecesPerTurn = 32;
     static constexpr int TurnMs = 4;

@@ -8,6 +8,7 @@
 #include <QStringDecoder>
 #include <QTimer>
 #include <algorithm>
+#include <chrono>
 
 namespace {
 
@@ -200,6 +201,14 @@ QString SpotKHzText(qint64 Hz)
 
 TClusterSession::TClusterSession(QAbstractSocket *Socket, QObject *Parent) : QObject(Parent), FSocket(Socket)
 {
+    FRemoteNoticeTimer = new QTimer(this);
+    FRemoteNoticeTimer->setSingleShot(true);
+    connect(FRemoteNoticeTimer, &QTimer::timeout, this, [this] {
+        try {
+            TellDroppedRemote();
+        } catch (...) {
+        }
+    });
     if (!Socket)
         return;
     // What the node sends is read in slices of this size; the socket holds no more.
@@ -288,7 +297,45 @@ void TClusterSession::ExecuteRemoteCommand(int Source, const QString &Text)
     // One command per message: a second line could log out or act under this station's login.
     const qsizetype end = Text.indexOf(QRegularExpression(QStringLiteral("[\r\n]")));
     const QString line = end < 0 ? Text : Text.left(end);
+    if (LinkMode == 0 && SessionOpen) {
+        const qint64 now = Now();
+        while (!FRemoteSent.isEmpty() && now - FRemoteSent.first() >= RemoteCommandWindowMs)
+            FRemoteSent.removeFirst();
+        if (FRemoteSent.size() >= MaxRemoteCommands) {
+            ++FDroppedRemote;
+            ++FUntoldRemote;
+            if (!FRemoteNoticeTimer->isActive()) {
+                // Told after the messages at hand, and at most once in the window.
+                const qint64 wait = FRemoteTold ? FLastRemoteNotice + RemoteCommandWindowMs - now : 0;
+                FRemoteNoticeTimer->start(int(std::clamp<qint64>(wait, 0, RemoteCommandWindowMs)));
+            }
+            return;
+        }
+        FRemoteSent << now;
+    }
     SendLine(line);
+}
+
+qint64 TClusterSession::Now() const
+{
+    if (NowMs)
+        return NowMs();
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+void TClusterSession::TellDroppedRemote()
+{
+    if (FUntoldRemote == 0)
+        return;
+    const QString notice = QStringLiteral("DX cluster: %1 commands from the station network dropped (more than %2 in %3 s).")
+                               .arg(FUntoldRemote)
+                               .arg(MaxRemoteCommands)
+                               .arg(RemoteCommandWindowMs / 1000);
+    FUntoldRemote = 0;
+    FRemoteTold = true;
+    FLastRemoteNotice = Now();
+    ShowNotice(notice);
 }
 
 void TClusterSession::SetLANMode()

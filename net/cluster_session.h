@@ -13,6 +13,7 @@
 #include <functional>
 
 class QAbstractSocket;
+class QTimer;
 
 // Telnet commands taken out of the node's bytes: the terminal type is answered "VT100", every
 // other option is refused; "IAC IAC" is a data byte 255. Sequences split between reads are
@@ -100,8 +101,16 @@ public:
     // Source 0 the telnet link (whole lines), 1 the station network; taken only from the
     // current link mode.
     void ReceiveClusterData(int Source, const QString &Text);
-    // A LAN station's command: the link holder sends its first line to the node.
+    // A LAN station's command: the link holder sends its first line to the node. They all go
+    // under this station's login, which a node bans for a flood: at most MaxRemoteCommands
+    // in any RemoteCommandWindowMs go to the node; the others are dropped, counted and told
+    // in the status line, at most once in the window.
     void ExecuteRemoteCommand(int Source, const QString &Text);
+    static constexpr int MaxRemoteCommands = 5;
+    static constexpr int RemoteCommandWindowMs = 10000;
+    qint64 DroppedRemoteCommands() const { return FDroppedRemote; }
+    // Milliseconds of a steady clock; a monotonic clock when empty.
+    std::function<qint64()> NowMs;
     // Bytes of the node's unfinished line held.
     qsizetype UnfinishedBytes() const { return FLines.Pending().size(); }
     // What may wait to be sent to the node; a node that lets more pile up does not read, and
@@ -119,7 +128,15 @@ private:
     void TakeNodeBytes(const QByteArray &Bytes);
     // Bytes for the node, unless too much already waits: then the link is closed.
     void WriteToNode(const QByteArray &Bytes);
+    qint64 Now() const;
+    void TellDroppedRemote();
     QPointer<QAbstractSocket> FSocket;
+    QList<qint64> FRemoteSent;  // when the last relayed commands went, oldest first
+    qint64 FDroppedRemote = 0;
+    qint64 FUntoldRemote = 0;
+    qint64 FLastRemoteNotice = 0;
+    bool FRemoteTold = false;
+    QTimer *FRemoteNoticeTimer = nullptr;
     TTelnetFilter FTelnet;
     TClusterLineBuffer FLines;
 };

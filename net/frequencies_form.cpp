@@ -44,13 +44,25 @@ T_Frequencies::~T_Frequencies() = default;
 void T_Frequencies::SetFontColor(const QColor &Color)
 {
     FFontColor = Color;
-    UpdateLabels();
+    for (QLabel *label : Labels)
+        StyleLabel(label);
 }
 
 void T_Frequencies::SetFontSize(int Size)
 {
     FFontSize = Size;
-    UpdateLabels();
+    for (QLabel *label : Labels)
+        StyleLabel(label);
+}
+
+void T_Frequencies::StyleLabel(QLabel *Label) const
+{
+    QFont font = Label->font();
+    font.setPointSize(FFontSize);
+    Label->setFont(font);
+    QPalette palette = Label->palette();
+    palette.setColor(QPalette::WindowText, FFontColor);
+    Label->setPalette(palette);
 }
 
 void T_Frequencies::SetBackgroundColor(const QColor &Color)
@@ -101,20 +113,17 @@ void T_Frequencies::UpdateLabels()
     while (Labels.size() < FEntries.size()) {
         auto *label = new QLabel(Panel);
         label->setTextFormat(Qt::PlainText);
+        StyleLabel(label);
         FLayout->insertWidget(Labels.size(), label);
         Labels << label;
     }
+    // Font and colour are set when they change: setting them again on every message costs a
+    // restyle of each label.
     for (int i = 0; i < FEntries.size(); ++i) {
         QLabel *label = Labels[i];
         const TNetworkFrequency &entry = FEntries[i];
         label->setText(BandName(TBandIndex(entry.Band)) + QStringLiteral("  ") + FrequencyToKHzText(entry.Hz));
         // A tooltip that looks like markup is shown as rich text: the peer's id is escaped.
         label->setToolTip(Qt::convertFromPlainText(entry.Id, Qt::WhiteSpaceNoWrap));
-        QFont font = label->font();
-        font.setPointSize(FFontSize);
-        label->setFont(font);
-        QPalette palette = label->palette();
-        palette.setColor(QPalette::WindowText, FFontColor);
-        label->setPalette(palette);
     }
 }

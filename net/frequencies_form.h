@@ -55,6 +55,7 @@ public:
 
 private:
     void UpdateLabels();
+    void StyleLabel(QLabel *Label) const;
     QVBoxLayout *FLayout = nullptr;
     QList<TNetworkFrequency> FEntries;
     QColor FFontColor = Qt::black;

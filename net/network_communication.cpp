@@ -1,8 +1,10 @@
 #include "net/network_communication.h"
 #include "platform/messages.h"
 #include "platform/text_file.h"
+#include <QElapsedTimer>
 #include <QNetworkDatagram>
 #include <QNetworkInterface>
+#include <QScopeGuard>
 #include <QTimer>
 #include <QUdpSocket>
 #include <algorithm>
@@ -62,12 +64,21 @@ bool IsStationPeer(const QHostAddress &Address, const QList<QNetworkAddressEntry
 TNetworkCommunication::TNetworkCommunication(QObject *Parent) : QObject(Parent)
 {
     FSocket = new QUdpSocket(this);
-    connect(FSocket, &QUdpSocket::readyRead, this, [this] {
+    const auto receive = [this] {
         try {
             ReceiveDatagrams();
         } catch (...) {
             // Nothing a peer sends may escape into the event loop.
         }
+    };
+    // The next turn comes after the events that wait; a queued turn serves a readyRead too.
+    FTurnTimer = new QTimer(this);
+    FTurnTimer->setSingleShot(true);
+    FTurnTimer->setInterval(0);
+    connect(FTurnTimer, &QTimer::timeout, this, receive);
+    connect(FSocket, &QUdpSocket::readyRead, this, [this, receive] {
+        if (!FTurnTimer->isActive())
+            receive();
     });
     FNoticeTimer = new QTimer(this);
     FNoticeTimer->setSingleShot(true);
@@ -125,6 +136,11 @@ void TNetworkCommunication::Close()
     FBuffers.clear();
     FBufferedTotal = 0;
     FBufferTimer->stop();
+    FPending.clear();
+    FTurnTimer->stop();
+    if (FTurnDrops[0] > 0 || FTurnDrops[1] > 0 || FTurnDrops[2] > 0)
+        Dropped(FTurnDrops[0], FTurnDrops[1], FTurnDrops[2]);
+    FTurnDrops = {};
     FStatus = QStringLiteral("Network off");
 }
 
@@ -184,12 +200,58 @@ void TNetworkCommunication::SendMessage(int Kind, const QString &Text)
 
 void TNetworkCommunication::ReceiveDatagrams()
 {
-    const QList<QNetworkAddressEntry> own = OwnAddresses ? OwnAddresses() : LiveAddresses();
-    while (FSocket->hasPendingDatagrams()) {
+    if (FInTurn)
+        return;  // a handler's own event loop: the turn under way goes on afterwards
+    FInTurn = true;
+    QElapsedTimer turn;
+    turn.start();
+    // The own addresses are looked up only for a sender that is not on loopback, once a turn.
+    bool haveOwn = false;
+    QList<QNetworkAddressEntry> own;
+    int read = 0, handed = 0;
+    qint64 &overCap = FTurnDrops[0], &chatsOverCap = FTurnDrops[1], &unopened = FTurnDrops[2];
+    // However the turn ends (a handler may throw), the next turn is queued while work is left.
+    // What was dropped is counted once the datagram at hand is done, so that one notice tells
+    // all of it.
+    const auto finish = qScopeGuard([&] {
+        FInTurn = false;
+        if (FPending.isEmpty() && (overCap > 0 || chatsOverCap > 0 || unopened > 0)) {
+            Dropped(overCap, chatsOverCap, unopened);
+            overCap = chatsOverCap = unopened = 0;
+        }
+        if (!FPending.isEmpty() || (IsOpen() && FSocket->hasPendingDatagrams()))
+            FTurnTimer->start();
+    });
+    for (;;) {
+        if (!FPending.isEmpty()) {
+            if (handed >= MaxPiecesPerTurn || turn.elapsed() >= TurnMs)
+                break;
+            HandOn(FPending.takeFirst(), chatsOverCap);
+            ++handed;
+            continue;
+        }
+        if (read >= MaxDatagramsPerTurn || turn.elapsed() >= TurnMs || !FSocket->hasPendingDatagrams())
+            break;
+        ++read;
+        const qint64 now = Now();
+        if (FMessagesInSecond == 0 || now - FSecond >= 1000) {
+            FSecond = now;
+            FMessagesInSecond = 0;
+        }
+        if (FMessagesInSecond >= MaxMessagesPerSecond) {
+            FSocket->readDatagram(nullptr, 0);
+            ++unopened;
+            continue;
+        }
         const QNetworkDatagram datagram = FSocket->receiveDatagram(65536);
         if (!datagram.isValid())
             continue;
-        if (!IsStationPeer(datagram.senderAddress(), own))
+        const QHostAddress sender = datagram.senderAddress();
+        if (!haveOwn && !IsStationPeer(sender, {})) {
+            own = OwnAddresses ? OwnAddresses() : LiveAddresses();
+            haveOwn = true;
+        }
+        if (!IsStationPeer(sender, own))
             continue;
         QByteArray bytes = datagram.data();
         const qsizetype zero = bytes.indexOf('\0');
@@ -197,13 +259,25 @@ void TNetworkCommunication::ReceiveDatagrams()
             bytes.truncate(zero);
         if (bytes.isEmpty())
             continue;
-        const QString key = datagram.senderAddress().toString() + QLatin1Char(':') +
-                            QString::number(datagram.senderPort());
-        SplitFrames(key, DecodeText(bytes));
+        const QString key = sender.toString() + QLatin1Char(':') + QString::number(datagram.senderPort());
+        const QList<TPiece> pieces = Split(key, DecodeText(bytes), overCap);
+        FMessagesInSecond += std::max<int>(1, int(pieces.size()));
+        FPending += pieces;
     }
 }
 
 void TNetworkCommunication::SplitFrames(const QString &SenderKey, const QString &Text)
+{
+    qint64 overCap = 0, chatsOverCap = 0;
+    const QList<TPiece> pieces = Split(SenderKey, Text, overCap);
+    for (const TPiece &piece : pieces)
+        HandOn(piece, chatsOverCap);
+    if (overCap > 0 || chatsOverCap > 0)
+        Dropped(overCap, chatsOverCap);
+}
+
+QList<TNetworkCommunication::TPiece> TNetworkCommunication::Split(const QString &SenderKey, const QString &Text,
+                                                                    qint64 &OverCap)
 {
     DropStaleBuffers();
     const qint64 now = Now();
@@ -212,13 +286,12 @@ void TNetworkCommunication::SplitFrames(const QString &SenderKey, const QString 
     const QString buffer = held.Text + Text;
     // One pass: the next "<TLG>" and "</TLG>" at or after the place reached are looked for
     // only when the place has passed them.
-    QList<QPair<bool, QString>> out;  // (frame, text) in arrival order
-    qint64 overCap = 0;
+    QList<TPiece> out;  // in arrival order
     const auto take = [&](bool IsFrame, qsizetype From, qsizetype To) {
         if (out.size() < MaxPiecesPerDatagram)
             out.append({IsFrame, buffer.mid(From, To - From)});
         else
-            ++overCap;
+            ++OverCap;
     };
     qsizetype at = 0;
     qsizetype start = buffer.indexOf(FrameStart);
@@ -267,42 +340,45 @@ void TNetworkCommunication::SplitFrames(const QString &SenderKey, const QString 
         if (!FBufferTimer->isActive())
             FBufferTimer->start();
     }
-
-    qint64 chatsOverCap = 0;
-    for (const auto &[isFrame, text] : out) {
-        if (!isFrame) {
-            if (FChatsInSecond == 0 || now - FChatSecond >= 1000) {
-                FChatSecond = now;
-                FChatsInSecond = 0;
-            }
-            if (FChatsInSecond >= MaxChatPerSecond) {
-                ++chatsOverCap;
-                continue;
-            }
-            ++FChatsInSecond;
-            if (OnChat)
-                OnChat(this, text);
-            continue;
-        }
-        // Cluster text and commands are never taken for repeats: a node may send the same lines
-        // again, and a second SH/DX is a new request.
-        const bool cluster = text.startsWith(FrameStart + QStringLiteral("<DXC>")) ||
-                             text.startsWith(FrameStart + QStringLiteral("<DXCCMD>"));
-        if (!cluster && (text == LastSentPayload || text == LastReceivedFrame))
-            continue;
-        LastReceivedFrame = text;
-        if (OnMessage)
-            OnMessage(this, text);
-    }
-    if (overCap > 0 || chatsOverCap > 0)
-        Dropped(overCap, chatsOverCap);
+    return out;
 }
 
-void TNetworkCommunication::Dropped(qint64 OfDatagrams, qint64 Chats)
+void TNetworkCommunication::HandOn(const TPiece &Piece, qint64 &ChatsOverCap)
+{
+    const QString &text = Piece.Text;
+    if (!Piece.IsFrame) {
+        const qint64 now = Now();
+        if (FChatsInSecond == 0 || now - FChatSecond >= 1000) {
+            FChatSecond = now;
+            FChatsInSecond = 0;
+        }
+        if (FChatsInSecond >= MaxChatPerSecond) {
+            ++ChatsOverCap;
+            return;
+        }
+        ++FChatsInSecond;
+        if (OnChat)
+            OnChat(this, text);
+        return;
+    }
+    // Cluster text and commands are never taken for repeats: a node may send the same lines
+    // again, and a second SH/DX is a new request.
+    const bool cluster = text.startsWith(FrameStart + QStringLiteral("<DXC>")) ||
+                         text.startsWith(FrameStart + QStringLiteral("<DXCCMD>"));
+    if (!cluster && (text == LastSentPayload || text == LastReceivedFrame))
+        return;
+    LastReceivedFrame = text;
+    if (OnMessage)
+        OnMessage(this, text);
+}
+
+void TNetworkCommunication::Dropped(qint64 OfDatagrams, qint64 Chats, qint64 Datagrams)
 {
     FDroppedCount += OfDatagrams + Chats;
+    FDroppedDatagrams += Datagrams;
     FUntoldOfDatagrams += OfDatagrams;
     FUntoldChats += Chats;
+    FUntoldDatagrams += Datagrams;
     if (FNoticeTimer->isActive())
         return;
     // Told after the datagrams at hand, and at most once in DropNoticeIntervalMs.
@@ -319,8 +395,13 @@ void TNetworkCommunication::TellDropped()
                      .arg(MaxPiecesPerDatagram);
     if (FUntoldChats > 0)
         parts << QStringLiteral("%1 chat lines dropped (more than %2 in a second)").arg(FUntoldChats).arg(MaxChatPerSecond);
+    if (FUntoldDatagrams > 0)
+        parts << QStringLiteral("%1 datagrams dropped (more than %2 messages in a second)")
+                     .arg(FUntoldDatagrams)
+                     .arg(MaxMessagesPerSecond);
     FUntoldOfDatagrams = 0;
     FUntoldChats = 0;
+    FUntoldDatagrams = 0;
     if (parts.isEmpty())
         return;
     FNoticeTold = true;

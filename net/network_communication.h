@@ -9,6 +9,7 @@
 #include <QNetworkAddressEntry>
 #include <QObject>
 #include <QString>
+#include <array>
 #include <functional>
 
 class QTimer;
@@ -53,6 +54,17 @@ public:
     static constexpr int MaxPiecesPerDatagram = 32;
     static constexpr int MaxChatPerSecond = 20;
     static constexpr int DropNoticeIntervalMs = 10000;
+    // Received datagrams are taken a few at a time, so that the event loop turns between: a
+    // turn reads at most MaxDatagramsPerTurn datagrams, hands on at most MaxPiecesPerTurn frames
+    // and texts and stops after TurnMs; what is left waits for the next turn. At most
+    // MaxMessagesPerSecond frames and texts (a datagram counts one at least) are taken a
+    // second from all senders together; datagrams beyond that are read and dropped unopened,
+    // counted and told as above. A station's computers send a few messages a second each, and
+    // a cluster node's burst of spots relayed comes to some 60 datagrams a second.
+    static constexpr int MaxDatagramsPerTurn = 64;
+    static constexpr int MaxPiecesPerTurn = 32;
+    static constexpr int TurnMs = 4;
+    static constexpr int MaxMessagesPerSecond = 200;
     // Milliseconds of a steady clock; a monotonic clock when empty.
     std::function<qint64()> NowMs;
 
@@ -91,8 +103,10 @@ public:
     qsizetype BufferedSenders() const { return FBuffers.size(); }
     // Drops the unfinished frames whose end did not come in time (a timer runs it too).
     void DropStaleBuffers();
-    // Frames and texts dropped by the caps above since the object was made.
+    // Frames and texts dropped by the caps above since the object was made, and datagrams
+    // dropped unopened.
     qint64 DroppedCount() const { return FDroppedCount; }
+    qint64 DroppedDatagrams() const { return FDroppedDatagrams; }
 
     // Kinds 1, 2, 4, 5, 6: "<TLG><tag>Text</tag></TLG>"; kinds 0 and 3: Text. Without the
     // removal of "<TLG>" tags.
@@ -106,15 +120,33 @@ private:
         qint64 Since = 0;   // when the unfinished frame started to wait
         quint64 Order = 0;  // the same as a count, for ties of the clock
     };
+    struct TPiece {
+        bool IsFrame = false;
+        QString Text;
+    };
+    // One turn of taking received datagrams; another is queued while work is left.
     void ReceiveDatagrams();
     qint64 Now() const;
     void DropBuffer(const QString &SenderKey);
+    // The frames and texts of a sender's text, in order, at most MaxPiecesPerDatagram; the
+    // others are counted in OverCap.
+    QList<TPiece> Split(const QString &SenderKey, const QString &Text, qint64 &OverCap);
+    // Hands on one frame or text; a chat line over the second's cap is counted in ChatsOverCap.
+    void HandOn(const TPiece &Piece, qint64 &ChatsOverCap);
     // Counts what a cap dropped and has it told.
-    void Dropped(qint64 OfDatagrams, qint64 Chats);
+    void Dropped(qint64 OfDatagrams, qint64 Chats, qint64 Datagrams = 0);
     void TellDropped();
     QUdpSocket *FSocket = nullptr;
     QTimer *FBufferTimer = nullptr;
     QTimer *FNoticeTimer = nullptr;
+    QTimer *FTurnTimer = nullptr;
+    bool FInTurn = false;
+    QList<TPiece> FPending;  // split from a datagram taken, not yet handed on
+    std::array<qint64, 3> FTurnDrops{};  // dropped while FPending was not empty: as for Dropped
+    qint64 FSecond = 0;      // when the second of FMessagesInSecond began
+    int FMessagesInSecond = 0;
+    qint64 FDroppedDatagrams = 0;
+    qint64 FUntoldDatagrams = 0;
     QHostAddress FAddress;
     QString FStatus = QStringLiteral("Network off");
     QHash<QString, THeldText> FBuffers;

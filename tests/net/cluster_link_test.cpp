@@ -3,6 +3,7 @@
 // program hold.
 #include "core/common.h"
 #include "fake_cluster_node.h"
+#include "flood_sender.h"
 #include "net/cluster_session.h"
 #include "net/frequencies_form.h"
 #include "net_fixture.h"
@@ -13,6 +14,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTextDocument>
 
@@ -384,8 +386,9 @@ TEST(NetworkMemory, ThousandSendersOfUnfinishedFramesHoldLittle)
     network.OnMessage = [&](QObject *, const QString &Frame) { frames << Frame; };
     ASSERT_TRUE(network.SetBroadcastAddress(QStringLiteral("127.255.255.255")));
 
-    // 1,000 loopback addresses, each with a frame that never ends.
+    // 1,000 loopback addresses, each with a frame that never ends, 100 a second.
     for (int i = 0; i < 1000; ++i) {
+        now += 10;
         QUdpSocket sender;
         const QHostAddress from(QStringLiteral("127.1.%1.%2").arg(i / 250).arg(i % 250 + 1));
         ASSERT_TRUE(sender.bind(from, 0)) << i;
@@ -638,4 +641,97 @@ TEST_F(ClusterLANFixture, ASpotFloodKeepsTheNewestSpotsAndTheBeacons)
     EXPECT_FALSE(after.contains(held[1]));
     EXPECT_LE(after.size(), max);
     EXPECT_EQ(A.Packet.size(), after.size());
+}
+
+// Cluster commands from the LAN go to the node under this station's login: a flood of them keeps
+// the GUI turning and reaches the node at the capped rate only; what is dropped is told.
+TEST_F(ClusterLANFixture, AFloodOfLANCommandsReachesTheNodeAtTheCappedRateOnly)
+{
+    TScopedMessageCapture messages;
+    const int cap = TClusterSession::MaxRemoteCommands;
+    const int window = TClusterSession::RemoteCommandWindowMs;
+    qint64 now = 1000;
+    A.Window.Session->NowMs = [&now] { return now; };
+    qint64 commands = 0;
+    TNetworkCommunication &network = *Nodes[0].Network;
+    network.OnMessage = [&commands, relay = network.OnMessage](QObject *Sender, const QString &Frame) {
+        if (Frame.startsWith(QStringLiteral("<TLG><DXCCMD>")))
+            ++commands;
+        relay(Sender, Frame);
+    };
+    Node.Received.clear();
+    auto command = [](qint64 Number) { return "SH/DX " + QByteArray::number(Number); };
+    auto frame = [&](qint64 Number) { return "<TLG><DXCCMD>" + command(Number) + "</DXCCMD></TLG>"; };
+    // All of it is taken once a chat line sent after it is. The line goes again while the
+    // second's budget may have dropped it, twice a second, so that the copies spend little.
+    auto drained = [&](const QByteArray &Marker) {
+        QElapsedTimer since;
+        return QTest::qWaitFor(
+            [&] {
+                if (!since.isValid() || since.elapsed() >= 500) {
+                    SendRaw(Marker);
+                    since.start();
+                }
+                return Nodes[0].Events.Chats.contains(QString::fromLatin1(Marker));
+            },
+            20000);
+    };
+
+    // 10,000 commands a second for 3 s: the first ones the link holder takes go on. The
+    // other stations' networks and the raw socket are closed: they would be on computers of
+    // their own.
+    Nodes[1].Network->Close();
+    Nodes[2].Network->Close();
+    Raw.close();
+    qint64 longest = 0;
+    {
+        TFloodSender sender(Port, 10000, 3000, frame);
+        longest = LongestGapWhile({&sender});
+    }
+    EXPECT_LT(longest, 200) << commands << " commands taken";
+    ASSERT_TRUE(drained("flood over"));
+    ASSERT_GT(commands, cap);
+    EXPECT_EQ(A.Window.Session->DroppedRemoteCommands(), commands - cap);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Node.Received.count("\r\n") >= cap; }, 10000));
+    const QList<QByteArray> lines = Node.Received.split('\n');
+    ASSERT_EQ(lines.size(), cap + 1) << Node.Received.toStdString();
+    for (int i = 0; i < cap; ++i)
+        EXPECT_TRUE(lines[i].startsWith("SH/DX ") && lines[i].endsWith('\r')) << lines[i].toStdString();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !messages.Texts().isEmpty(); }, 10000));
+    const QRegularExpression told(
+        QStringLiteral("^DX cluster: (\\d+) commands from the station network dropped \\(more than %1 in %2 s\\)\\.$")
+            .arg(cap)
+            .arg(window / 1000));
+    const QRegularExpressionMatch match = told.match(messages.Texts().first());
+    ASSERT_TRUE(match.hasMatch()) << messages.Texts().first().toStdString();
+    EXPECT_GT(match.captured(1).toLongLong(), 0);
+
+    // Later commands go when the oldest of the last few is a window old, not before.
+    struct Step {
+        qint64 Advance;
+        int Sent;
+        int Reaching;
+    } steps[] = {
+        {window - 1, 1, 0},
+        {1, cap + 2, cap},
+        {window / 2, 1, 0},
+        {window / 2, 1, 1},
+    };
+    qint64 number = 1000000;
+    for (const Step &step : steps) {
+        now += step.Advance;
+        Node.Received.clear();
+        const qint64 before = commands;
+        for (int i = 0; i < step.Sent; ++i)
+            SendRaw(frame(number++));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return commands == before + step.Sent; }, 10000));
+        ASSERT_TRUE(drained("step over " + QByteArray::number(number)));
+        QByteArray expected;
+        for (qint64 n = number - step.Sent; n < number - step.Sent + step.Reaching; ++n)
+            expected += command(n) + "\r\n";
+        if (step.Reaching > 0) {
+            ASSERT_TRUE(Node.WaitFor(expected));
+        }
+        EXPECT_EQ(Node.Received, expected) << step.Advance;
+    }
 }

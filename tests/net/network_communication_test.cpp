@@ -129,6 +129,64 @@ TEST(NetworkSplit, FramesAndTextInOrder)
     }
 }
 
+// A stray "</TLG>" before a frame, in one datagram or across two: the text before the frame
+// goes on once as text, the frame once as a frame, and nothing is lost or handed on twice.
+TEST(NetworkSplit, AStrayFrameEndBeforeAFrameHandsEachTextOnOnce)
+{
+    struct Case {
+        const char *Name;
+        QStringList Pieces;
+        QStringList Expected;  // "chat:" or "frame:" and the text
+        QString Left;
+    } cases[] = {
+        {"text and an end, then a frame",
+         {QStringLiteral("x</TLG><TLG><SCR>1</SCR></TLG>")},
+         {QStringLiteral("chat:x</TLG>"), QStringLiteral("frame:<TLG><SCR>1</SCR></TLG>")},
+         {}},
+        {"an end alone, then a frame",
+         {QStringLiteral("</TLG><TLG><SCR>2</SCR></TLG>")},
+         {QStringLiteral("chat:</TLG>"), QStringLiteral("frame:<TLG><SCR>2</SCR></TLG>")},
+         {}},
+        {"two ends, a frame, text",
+         {QStringLiteral("a</TLG>b</TLG><TLG><SCR>3</SCR></TLG>c")},
+         {QStringLiteral("chat:a</TLG>b</TLG>"), QStringLiteral("frame:<TLG><SCR>3</SCR></TLG>"),
+          QStringLiteral("chat:c")},
+         {}},
+        {"an end between two frames",
+         {QStringLiteral("<TLG><SCR>4</SCR></TLG></TLG><TLG><SCR>5</SCR></TLG>")},
+         {QStringLiteral("frame:<TLG><SCR>4</SCR></TLG>"), QStringLiteral("chat:</TLG>"),
+          QStringLiteral("frame:<TLG><SCR>5</SCR></TLG>")},
+         {}},
+        {"a held frame ends, an end, a frame",
+         {QStringLiteral("<TLG><SCR>6"), QStringLiteral("</SCR></TLG>y</TLG><TLG><SCR>7</SCR></TLG>")},
+         {QStringLiteral("frame:<TLG><SCR>6</SCR></TLG>"), QStringLiteral("chat:y</TLG>"),
+          QStringLiteral("frame:<TLG><SCR>7</SCR></TLG>")},
+         {}},
+        {"an end, then a frame that waits for its end",
+         {QStringLiteral("z</TLG><TLG><SCR>8"), QStringLiteral("</SCR></TLG>")},
+         {QStringLiteral("chat:z</TLG>"), QStringLiteral("frame:<TLG><SCR>8</SCR></TLG>")},
+         {}},
+    };
+    for (const Case &c : cases) {
+        TNetworkCommunication network;
+        QStringList events;
+        QString handed;
+        network.OnChat = [&](QObject *, const QString &Text) {
+            events << QStringLiteral("chat:") + Text;
+            handed += Text;
+        };
+        network.OnMessage = [&](QObject *, const QString &Text) {
+            events << QStringLiteral("frame:") + Text;
+            handed += Text;
+        };
+        for (const QString &piece : c.Pieces)
+            network.SplitFrames(QStringLiteral("peer"), piece);
+        EXPECT_EQ(events, c.Expected) << c.Name;
+        EXPECT_EQ(network.BufferedText(QStringLiteral("peer")), c.Left) << c.Name;
+        EXPECT_EQ(handed + c.Left, c.Pieces.join(QString())) << c.Name;
+    }
+}
+
 TEST(NetworkSplit, OneSendersStrayFrameStartHoldsBackOnlyItsOwnText)
 {
     TNetworkCommunication network;

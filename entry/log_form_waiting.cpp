@@ -308,8 +308,8 @@ void T_LogForm::TakeWaitingFile()
     }
     if (!refused.isEmpty()) {
         KeepWaitingOnDisk();
-        MessageDlg(QStringLiteral("These contacts waited for the contest table when the program last ended and cannot be"
-                                  " stored: log them again:\n%1")
+        MessageDlg(QStringLiteral("These contacts waited for the contest table when the contest was last open and cannot"
+                                  " be stored: log them again:\n%1")
                        .arg(refused.join(QLatin1Char('\n'))),
                    mtError, mbOK);
     }

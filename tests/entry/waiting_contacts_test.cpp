@@ -169,7 +169,7 @@ TEST_F(WaitingContactsTest, AWaitingContactIsOnDiskBeforeTheLineClearsUntilItIsS
     TypeInto(Form->Call, QStringLiteral("S51XYZ"));
     TypeInto(Form->Received_QSO_number, QStringLiteral("3"));
     TypeInto(Form->Received_WWL, QStringLiteral("JN65AB"));
-    TypeInto(Form->Remarks, QStringLiteral("a=b%x"));
+    TypeInto(Form->Remarks, QStringLiteral("1=2%3"));
     // The line as it stands when Enter clears it, compared with the file at that moment.
     QByteArray atClear;
     QString callAtClear = QStringLiteral("<not cleared>");
@@ -191,7 +191,7 @@ TEST_F(WaitingContactsTest, AWaitingContactIsOnDiskBeforeTheLineClearsUntilItIsS
     EXPECT_EQ(texts.value(int(TEntryControl::Band)), QStringLiteral("144 MHz"));
     EXPECT_EQ(texts.value(int(TEntryControl::Sent_QSO_number)), QStringLiteral("1"));
     EXPECT_EQ(texts.value(int(TEntryControl::Received_WWL)), QStringLiteral("JN65AB"));
-    EXPECT_EQ(texts.value(int(TEntryControl::Remarks)), QStringLiteral("A=B%X"));
+    EXPECT_EQ(texts.value(int(TEntryControl::Remarks)), QStringLiteral("1=2%3"));
     EXPECT_EQ(texts.value(int(TEntryControl::Operator)), QStringLiteral("S51OP"));
     EXPECT_EQ(entries[0].Entered, QDateTime(QDate(2024, 5, 4), QTime(14, 6, 7), Qt::UTC));
     EXPECT_EQ(entries[0].FrequencyHz, 144300000);
@@ -203,7 +203,7 @@ TEST_F(WaitingContactsTest, AWaitingContactIsOnDiskBeforeTheLineClearsUntilItIsS
     ASSERT_TRUE(QTest::qWaitFor([&] { return Form->WaitingContacts() == 0; }, 10000));
     EXPECT_EQ(StoredCalls(), (QStringList{QStringLiteral("S51XYZ 1"), QStringLiteral("S52NXT 2")}));
     EXPECT_EQ(Cell(1, QStringLiteral("Operator")), QStringLiteral("S51OP"));
-    EXPECT_EQ(Cell(1, QStringLiteral("Remarks")), QStringLiteral("A=B%X"));
+    EXPECT_EQ(Cell(1, QStringLiteral("Remarks")), QStringLiteral("1=2%3"));
     EXPECT_EQ(Cell(2, QStringLiteral("Operator")), QStringLiteral("S52OP"));
     EXPECT_FALSE(QFileInfo::exists(Form->WaitingFile()));
 }
@@ -265,9 +265,10 @@ TEST_F(WaitingContactsTest, WhatCannotBeStoredAgainIsNamedAndAFileThatCannotBeRe
     WriteBytes(OwnFile(), QByteArray(kept).replace("Call=S51AA", "Call=SAAA"));
     OpenAgain();
     EXPECT_EQ(messages.Texts(), QStringList{QStringLiteral(
-                                    "These contacts waited for the contest table when the program last ended and cannot"
-                                    " be stored: log them again:\n04.05.2024 14:05 SAAA 59 1 59 5 144 MHz JN65AB"
-                                    " S51OP (The call SAAA has no digit.)")})
+                                    "These contacts waited for the contest table when the contest was last open and cannot"
+                                    " be stored: log them again:\n04.05.2024 14:05 144 MHz 1 SAAA 5 JN65AB S51OP (The"
+                                    " contact was not stored: 'SAAA' is not a call (letters, digits and \"/\", with a"
+                                    " digit or a \"?\" for one not copied, at most 14 characters).)")})
         << messages.Texts().join(QLatin1Char('|')).toStdString();
     ASSERT_TRUE(QTest::qWaitFor([&] { return Form->WaitingContacts() == 0; }, 10000));
     EXPECT_EQ(StoredCalls(), QStringList{QStringLiteral("S52BB 2")});
@@ -373,10 +374,10 @@ TEST_F(WaitingContactsTest, WaitingContactsStoredDuringAnEditLeaveTheEditAlone)
     ASSERT_TRUE(QTest::qWaitFor([&] { return Form->WaitingContacts() == 0; }, 10000));
     EXPECT_EQ(Form->Log->EntryState, 1);
     EXPECT_EQ(Form->Call->text(), QStringLiteral("S51AA"));
-    TypeInto(Form->Remarks, QStringLiteral("edited\r"));
+    TypeInto(Form->Remarks, QStringLiteral("77\r"));
     EXPECT_EQ(Form->Log->EntryState, 0);
     EXPECT_EQ(StoredCalls(), (QStringList{QStringLiteral("S51AA 1"), QStringLiteral("S52BB 2")}));
-    EXPECT_EQ(Cell(1, QStringLiteral("Remarks")), QStringLiteral("EDITED"));
+    EXPECT_EQ(Cell(1, QStringLiteral("Remarks")), QStringLiteral("77"));
     EXPECT_EQ(Cell(2, QStringLiteral("Remarks")), QStringLiteral("NULL"));
 }
 

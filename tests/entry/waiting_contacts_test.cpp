@@ -179,6 +179,7 @@ TEST_F(WaitingContactsTest, AWaitingContactIsOnDiskBeforeTheLineClearsUntilItIsS
             atClear = ReadBytes(Form->WaitingFile());
         }
     });
+    const qint64 hz = Form->LabelFrequencyHz();
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     QObject::disconnect(watch);
     ASSERT_EQ(Form->WaitingContacts(), 1);
@@ -194,7 +195,7 @@ TEST_F(WaitingContactsTest, AWaitingContactIsOnDiskBeforeTheLineClearsUntilItIsS
     EXPECT_EQ(texts.value(int(TEntryControl::Remarks)), QStringLiteral("1=2%3"));
     EXPECT_EQ(texts.value(int(TEntryControl::Operator)), QStringLiteral("S51OP"));
     EXPECT_EQ(entries[0].Entered, QDateTime(QDate(2024, 5, 4), QTime(14, 6, 7), Qt::UTC));
-    EXPECT_EQ(entries[0].FrequencyHz, 144300000);
+    EXPECT_EQ(entries[0].FrequencyHz, hz);
 
     OperatorForm->Operator->SetText(QStringLiteral("S52OP"));
     EnterWaiting({QStringLiteral("S52NXT")});
@@ -399,7 +400,7 @@ TEST_F(WaitingContactsTest, EditQSOOfAWaitingContactSaysThatItWaits)
 {
     TScopedMessageCapture messages;
     EnterContact(QStringLiteral("S51AA"), QStringLiteral("5"), QStringLiteral("JN65AB"));
-    Lock();
+    LockWrites();
     EnterWaiting({QStringLiteral("S52BB")});
     TypeInto(Form->Call, QStringLiteral("S53CC"));
     WhenModal([] {

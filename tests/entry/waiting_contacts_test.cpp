@@ -145,6 +145,12 @@ protected:
             calls << query.Text(0) + QLatin1Char(' ') + QString::number(query.Int(1));
         return calls;
     }
+    // The line holds the remarks too, as the contest types that log them do.
+    void ShowRemarks()
+    {
+        Form->Log->ColumnList << QStringLiteral("Remarks=1");
+        Form->ApplyColumnLayout();
+    }
     // The waiting file of this station's first instance.
     QString OwnFile() const { return WaitingFileName(Db->Path(), WaitingStationName(), 1); }
     std::vector<TWaitingEntry> FileEntries()
@@ -165,6 +171,7 @@ protected:
 TEST_F(WaitingContactsTest, AWaitingContactIsOnDiskBeforeTheLineClearsUntilItIsStored)
 {
     ASSERT_EQ(Form->WaitingFile(), OwnFile());
+    ShowRemarks();
     Lock();
     TypeInto(Form->Call, QStringLiteral("S51XYZ"));
     TypeInto(Form->Received_QSO_number, QStringLiteral("3"));
@@ -365,6 +372,7 @@ TEST_F(WaitingContactsTest, ARefusedContactIsNotQueuedBehindWaitingOnes)
 // stays an edit of its own contact.
 TEST_F(WaitingContactsTest, WaitingContactsStoredDuringAnEditLeaveTheEditAlone)
 {
+    ShowRemarks();
     EnterContact(QStringLiteral("S51AA"), QStringLiteral("5"), QStringLiteral("JN65AB"));
     ASSERT_EQ(RowCount(), 1);
     LockWrites();

@@ -4,6 +4,7 @@
 #pragma once
 #include "core/entry_view.h"
 #include <QHash>
+#include <utility>
 
 class TEntrySnapshot : public IEntryView {
 public:
@@ -13,6 +14,11 @@ public:
             if (View.HasControl(TEntryControl(control)))
                 FTexts.insert(control, View.ControlText(TEntryControl(control)));
     }
+    // A line kept on disk, given back.
+    TEntrySnapshot(QHash<int, QString> Texts, qint64 FrequencyHz) : FTexts(std::move(Texts)), FFrequencyHz(FrequencyHz) {}
+
+    // The texts by TEntryControl.
+    const QHash<int, QString> &Texts() const { return FTexts; }
 
     bool HasControl(TEntryControl Control) const override { return FTexts.contains(int(Control)); }
     QString ControlText(TEntryControl Control) const override { return FTexts.value(int(Control)); }

@@ -362,7 +362,7 @@ void T_LogForm::BuildPopupMenu()
             SetRigFrequency(band->CQFrequency);
     });
     item(QStringLiteral("Delete last QSO"), QKeySequence(Qt::CTRL | Qt::Key_Delete),
-         [this] { Grid->DeleteLastQSO(); });
+         [this] { DeleteLastQSOClick(); });
     item(QStringLiteral("Force QSO"), QKeySequence(Qt::ALT | Qt::Key_Return), [this] { ForceQSO1Click(); });
     for (QWidget *target : targets)
         target->setContextMenuPolicy(Qt::ActionsContextMenu);
@@ -404,8 +404,11 @@ void T_LogForm::SetLog(std::unique_ptr<TCustomLog> NewLog)
     }
     Log = std::move(NewLog);
     FKeptLine.reset();
-    if (!Log)
+    if (!Log) {
+        FWaitingLock.Unlock();
+        FWaitingFile.clear();
         return;
+    }
     Log->AttachControls(this);
     Log->OnEditEnd = [this](TCustomLog *) {
         if (RestoreKeptLine())
@@ -422,6 +425,9 @@ void T_LogForm::SetLog(std::unique_ptr<TCustomLog> NewLog)
     Grid->FollowBand(Band->currentText());
     Grid->SetContest(Log->Database(), Log.get());
     ApplyColumnLayout();
+    // Contacts a run of this station left waiting go back into the queue before the line is
+    // numbered, so its number follows theirs.
+    TakeWaitingFile();
     Log->ClearEntry();
     RefreshScoreInfo();
 }

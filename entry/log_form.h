@@ -21,6 +21,7 @@
 #include "entry/peer_operations.h"
 #include "net/entry_link.h"
 #include "net/outside_datagrams.h"
+#include "platform/file_lock.h"
 #include "platform/messages.h"
 #include "rig/custom_keyer.h"
 #include "rig/ssb_keyer.h"
@@ -294,6 +295,12 @@ public:
     int WaitingTellMs = 10000;
     // How long a closing contest waits for the table to store the waiting contacts.
     int CloseWaitMs = 5 * 1500;
+    // The file that keeps the waiting contacts on disk while the contest is open (empty: none
+    // could be had); see entry/waiting_file.h.
+    QString WaitingFile() const { return FWaitingFile; }
+    // "Delete last QSO": the operator's latest contact, which may still wait for the table
+    // (then it is taken out of the queue and never stored), else the grid's.
+    void DeleteLastQSOClick();
 
     // Commands.
     void EscapeClick();
@@ -438,6 +445,10 @@ private:
         QString Call, Time, Exchange, OwnCall;
         qint64 Frequency = 0;
         bool AwayFromCQ = false;
+        QDateTime Entered;  // UTC of Enter
+        // Read back from the waiting file at the contest's opening: it may be in the table
+        // already (a run ended between the store and the file's update).
+        bool FromFile = false;
     };
     TWaitingContact TakeContact(bool Announce, qint64 Frequency);
     // How a store ended; Problem is what the operator is told: it names the contact, never the
@@ -485,6 +496,22 @@ private:
     // A contest closing: the waiting contacts are stored while the table allows, the rest named
     // in a message, so that none goes without a word.
     void LetGoOfWaitingContacts();
+    // The waiting file of this station and instance, locked, and the contacts it holds back
+    // into the queue (those the store would refuse named in a message); a file that cannot be
+    // read is named and kept aside.
+    void TakeWaitingFile();
+    // The queue written to the waiting file (the file removed when the queue is empty); false,
+    // with the reason told in the status line, when it could not be written.
+    bool KeepWaitingOnDisk();
+    void StartWaitingTimer();
+    // The waiting contact of the band with that number; null when none waits.
+    const TWaitingContact *WaitingContact(const QString &BandText, int Number) const;
+    // A contact named whole for the operator: date, time, band, number, call, received number,
+    // locator and operator.
+    static QString NamedContact(const TQSORecord &Record);
+    QString FWaitingFile;
+    TFileLock FWaitingLock;
+    bool FWaitingOnDisk = false;  // the file holds the queue as it stands
     // A refused Enter: the focus to the first missing field in tab order, and the status line
     // names it unless the focus goes where Enter moves it anyway. False when no field shown is
     // missing.

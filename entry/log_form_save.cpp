@@ -8,6 +8,7 @@
 #include "entry/options_form.h"
 #include "platform/database.h"
 #include "platform/errors.h"
+#include "platform/clock.h"
 #include "platform/date_text.h"
 #include "platform/messages.h"
 #include "platform/tone.h"
@@ -129,7 +130,7 @@ void T_LogForm::SaveRoad()
 T_LogForm::TWaitingContact T_LogForm::TakeContact(bool Announce, qint64 Frequency)
 {
     TWaitingContact contact{TEntrySnapshot(*this), TQSORecord(), Announce, Call->text(), Time->text(),
-                            Received_Exchange->text(), Log->OwnCall, Frequency, false};
+                            Received_Exchange->text(), Log->OwnCall, Frequency, false, Clock::UtcNow(), false};
     // A number that is not one is refused by the store, which reads it again.
     Quietly([&] { contact.Record = Log->ReadEntry(); });
     contact.Record.Freq = FrequencyToFreqText(LabelFrequencyHz());

@@ -1,6 +1,7 @@
 // Enter while another connection holds the contest table: the contact waits for the table and
 // the line is free for the next one at once; the waiting contacts are stored in order once the
 // lock is gone. Typing under the same lock never waits the save's timeout.
+#include "entry/waiting_file.h"
 #include "entry_fixture.h"
 #include "platform/messages.h"
 #include <QElapsedTimer>
@@ -135,7 +136,9 @@ TEST_F(EntryLineTest, ATableThatStaysBusyIsToldAndTheContactKept)
     other->Exec(QStringLiteral("COMMIT"));
     EXPECT_EQ(messages.Texts(),
               QStringList{QStringLiteral("These contacts could not be stored (the contest table stayed busy or cannot"
-                                         " be written):\n04.05.2024 14:05 144 MHz 2 S52NXT 4 JN75CD")});
+                                         " be written); %1 keeps them, and they are stored when the contest is opened"
+                                         " again:\n04.05.2024 14:05 144 MHz 2 S52NXT 4 JN75CD")
+                              .arg(Db->Path().chopped(4) + QStringLiteral(".%1.waiting").arg(WaitingStationName()))});
     EXPECT_EQ(RowCount(), 1);
 }
 

@@ -1,4 +1,5 @@
 #include "entry/entry_services.h"
+#include "platform/text_file.h"
 #include "core/bands.h"
 #include "core/common.h"
 #include "core/custom_log.h"
@@ -175,9 +176,10 @@ QString TTableBackup::Backup(TDatabase &Contest, const QString &Directory)
     if (QFileInfo::exists(contestFile)) {
         QFile source(contestFile);
         QByteArray bytes;
-        if (source.open(QIODevice::ReadOnly))
+        const bool opened = OpenRegularFile(source, nullptr);
+        if (opened)
             bytes = source.readAll();
-        if (source.error() != QFileDevice::NoError || !WriteFileAtomically(contestCopy, bytes, nullptr))
+        if (!opened || source.error() != QFileDevice::NoError || !WriteFileAtomically(contestCopy, bytes, nullptr))
             throw std::runtime_error(QStringLiteral("Cannot copy %1 to %2").arg(contestFile, contestCopy).toStdString());
     }
     if (SaveContestState)

@@ -48,7 +48,8 @@ TEST_F(IniFile, NamesAreCaseInsensitiveAndKeepTheirFirstCase)
     EXPECT_EQ(list, QStringList({QStringLiteral("MyCall=S50XX"), QStringLiteral("Locator=JN76")}));
 }
 
-// A hand-edited file with comments, blank lines, spacing and mixed line ends.
+// A hand-edited file with comments, blank lines, spacing and mixed line ends: written back with
+// the file's first line end.
 TEST_F(IniFile, RewriteKeepsOrderCommentsAndOtherLines)
 {
     WriteBytes(Path(),
@@ -74,35 +75,35 @@ TEST_F(IniFile, RewriteKeepsOrderCommentsAndOtherLines)
     ASSERT_TRUE(ini.WriteString(QStringLiteral("Window"), QStringLiteral("Width"), QStringLiteral("800")));
     ASSERT_TRUE(ini.WriteString(QStringLiteral("Rig"), QStringLiteral("Port"), QStringLiteral("/dev/ttyUSB0")));
     EXPECT_EQ(ReadBytes(Path()),
-              QByteArray("; settings\r\n"
-                         "\r\n"
-                         "[Station]\r\n"
-                         "  MyCall = S59ABC  \r\n"
-                         "; the locator is checked on start\r\n"
-                         "Locator=JN65\r\n"
-                         "not a key line\r\n"
-                         "Power=100\r\n"
-                         "\r\n"
-                         "[Window]\r\n"
-                         "Left=10\r\n"
-                         "Top=20\r\n"
-                         "Width=800\r\n"
-                         "[Rig]\r\n"
-                         "Port=/dev/ttyUSB0\r\n"));
+              QByteArray("; settings\n"
+                         "\n"
+                         "[Station]\n"
+                         "  MyCall = S59ABC  \n"
+                         "; the locator is checked on start\n"
+                         "Locator=JN65\n"
+                         "not a key line\n"
+                         "Power=100\n"
+                         "\n"
+                         "[Window]\n"
+                         "Left=10\n"
+                         "Top=20\n"
+                         "Width=800\n"
+                         "[Rig]\n"
+                         "Port=/dev/ttyUSB0\n"));
 
     ASSERT_TRUE(ini.DeleteKey(QStringLiteral("station"), QStringLiteral("mycall")));
     ASSERT_TRUE(ini.EraseSection(QStringLiteral("WINDOW")));
     EXPECT_EQ(ReadBytes(Path()),
-              QByteArray("; settings\r\n"
-                         "\r\n"
-                         "[Station]\r\n"
-                         "; the locator is checked on start\r\n"
-                         "Locator=JN65\r\n"
-                         "not a key line\r\n"
-                         "Power=100\r\n"
-                         "\r\n"
-                         "[Rig]\r\n"
-                         "Port=/dev/ttyUSB0\r\n"));
+              QByteArray("; settings\n"
+                         "\n"
+                         "[Station]\n"
+                         "; the locator is checked on start\n"
+                         "Locator=JN65\n"
+                         "not a key line\n"
+                         "Power=100\n"
+                         "\n"
+                         "[Rig]\n"
+                         "Port=/dev/ttyUSB0\n"));
 }
 
 TEST_F(IniFile, ValuesAreRawText)
@@ -233,7 +234,7 @@ TEST_F(IniFile, ChangesByAnotherProgramArePickedUp)
     EXPECT_EQ(ini.ReadString(QStringLiteral("S"), QStringLiteral("K"), QString()), QStringLiteral("2"));
     // Our next write keeps the other program's line.
     ASSERT_TRUE(ini.WriteString(QStringLiteral("S"), QStringLiteral("Mine"), QStringLiteral("y")));
-    EXPECT_EQ(ReadBytes(Path()), QByteArray("[S]\r\nK=2\r\nOther=x\r\nMine=y\r\n"));
+    EXPECT_EQ(ReadBytes(Path()), QByteArray("[S]\nK=2\nOther=x\nMine=y\n"));
 
     // Replaced by a rename, same size as before.
     const QString other = Path(QStringLiteral("other.tmp"));

@@ -4,6 +4,7 @@
 // open go after its deadline, and the test then fails instead of hanging), and every pipe is
 // still there afterwards.
 #include "fakes/fifo_guard.h"
+#include "entry/log_form.h"
 #include "platform/messages.h"
 #include "program_fixture.h"
 #include "shell/main_window.h"
@@ -22,10 +23,16 @@ bool IsPipe(const QString &name)
     return ::stat(QFile::encodeName(name).constData(), &info) == 0 && S_ISFIFO(info.st_mode);
 }
 
+// The messages and the notices of the status line (where they wait while a contest is open)
+// that name the text.
 QStringList Naming(const TScopedMessageCapture &messages, const QString &text)
 {
+    QStringList told = messages.Texts();
+    if (LogForm)
+        for (const QString &notice : LogForm->PastNotices())
+            told << notice.section(QStringLiteral("  "), 1);
     QStringList found;
-    for (const QString &message : messages.Texts())
+    for (const QString &message : told)
         if (message.contains(text))
             found << message;
     return found;

@@ -1,4 +1,5 @@
 #include "entry/entry_services.h"
+#include "platform/text_file.h"
 #include "core/bands.h"
 #include "core/common.h"
 #include "core/custom_log.h"
@@ -182,9 +183,10 @@ void TTableBackup::CopyFiles(const TPlan &Plan, const std::atomic<bool> *Cancel)
     if (QFileInfo::exists(Plan.ContestFile)) {
         QFile source(Plan.ContestFile);
         QByteArray bytes;
-        if (source.open(QIODevice::ReadOnly))
+        const bool opened = OpenRegularFile(source, nullptr);
+        if (opened)
             bytes = source.readAll();
-        if (source.error() != QFileDevice::NoError || !WriteFileAtomically(Plan.ContestCopy, bytes, nullptr))
+        if (!opened || source.error() != QFileDevice::NoError || !WriteFileAtomically(Plan.ContestCopy, bytes, nullptr))
             throw std::runtime_error(
                 QStringLiteral("Cannot copy %1 to %2").arg(Plan.ContestFile, Plan.ContestCopy).toStdString());
     }

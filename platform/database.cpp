@@ -1,5 +1,6 @@
 #include "platform/database.h"
 #include "platform/date_text.h"
+#include "platform/text_file.h"
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -75,6 +76,9 @@ void TDatabase::Open(const QString &path, bool create)
 {
     if (FHandle)
         throw EDatabaseError(QStringLiteral("The database is already open: %1").arg(FPath), SQLITE_MISUSE);
+    // The engine's open of a pipe would wait for a writer for ever.
+    if (QString reason; !RegularFileOrNone(path, &reason))
+        throw EDatabaseError(reason, SQLITE_CANTOPEN);
     sqlite3 *raw = nullptr;
     const int flags = SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0);
     const int rc = sqlite3_open_v2(path.toUtf8().constData(), &raw, flags, nullptr);

@@ -1,5 +1,6 @@
 #include "platform/file_lock.h"
 #include "platform/atomic_file.h"
+#include "platform/text_file.h"
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -13,10 +14,14 @@
 #include <fcntl.h>
 #include <pthread.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 
 namespace {
+
+std::atomic<int> tryCount = 0;
+std::atomic<int> waitCount = 0;
 
 // The signal that ends a wait for a lock given up: its handler does nothing, and without
 // SA_RESTART the blocked flock returns EINTR. It goes to the waiting thread only.
@@ -36,6 +41,16 @@ int WakeSignal()
 
 }
 
+int FileLockTryCount()
+{
+    return tryCount;
+}
+
+int FileLockWaitCount()
+{
+    return waitCount;
+}
+
 QString LockFileName(const QString &FileName)
 {
     const QFileInfo info(FileName);
@@ -51,6 +66,7 @@ bool TFileLock::Lock(const QString &FileName, int TimeoutMs, QString *Error)
 {
     Unlock();
     Busy = false;
+    ++tryCount;
     const auto fail = [&](const QString &reason) {
         if (Error)
             *Error = QStringLiteral("Cannot write %1: %2; the file was left as it was")
@@ -58,18 +74,34 @@ bool TFileLock::Lock(const QString &FileName, int TimeoutMs, QString *Error)
         Unlock();
         return false;
     };
-    const QByteArray name = QFile::encodeName(LockFileName(FileName));
-    Handle = ::open(name.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    const QString lockName = LockFileName(FileName);
+    const QByteArray name = QFile::encodeName(lockName);
+    // A link is not followed (it would make a file wherever it points), and nothing waits on
+    // the open of whatever else may have that name.
+    constexpr int Flags = O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY;
+    Handle = ::open(name.constData(), O_RDWR | O_CREAT | Flags, 0666);
     int code = errno;
     if (Handle < 0 && (code == EACCES || code == EPERM || code == EROFS)) {
         // Another user's lock file locks as well. Where there is none, the folder's refusal to
         // make one is the reason.
-        Handle = ::open(name.constData(), O_RDONLY | O_CLOEXEC);
+        Handle = ::open(name.constData(), O_RDONLY | Flags);
         if (Handle < 0 && errno != ENOENT)
             code = errno;
     }
-    if (Handle < 0)
+    const auto notAFile = [&](unsigned mode) {
+        return fail(QStringLiteral("its lock file %1 is %2, not a file")
+                        .arg(QDir::toNativeSeparators(lockName), FileKindName(mode)));
+    };
+    struct stat seen;
+    if (Handle < 0) {
+        if ((code == ELOOP || code == EISDIR || code == ENXIO) && ::lstat(name.constData(), &seen) == 0 && !S_ISREG(seen.st_mode))
+            return notAFile(seen.st_mode);
         return fail(FileErrorReason(code));
+    }
+    if (::fstat(Handle, &seen) != 0)
+        return fail(FileErrorReason(errno));
+    if (!S_ISREG(seen.st_mode))
+        return notAFile(seen.st_mode);
     if (::flock(Handle, LOCK_EX | LOCK_NB) == 0)
         return true;
     if (errno != EWOULDBLOCK && errno != EINTR)
@@ -87,6 +119,7 @@ bool TFileLock::Lock(const QString &FileName, int TimeoutMs, QString *Error)
         std::atomic<bool> GiveUp = false;
         int Code = 0;
     } wait;
+    ++waitCount;
     const int signal = WakeSignal();
     const int fd = Handle;
     std::thread waiter;

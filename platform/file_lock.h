@@ -15,7 +15,9 @@ public:
 
     // Waits up to TimeoutMs for the lock; 0 only tries. False, with *Error (when given) saying why
     // in the words of the file writer ("Cannot write <file>: ...; the file was left as it was"),
-    // when another writer held it all that time or the lock file cannot be made. A wait leaves no
+    // when another writer held it all that time or the lock file cannot be made. A link, a
+    // folder or anything else but a regular file in the lock file's place is not followed or
+    // opened for waiting, and is named as the reason. A wait leaves no
     // thread or handle behind, however it ends.
     bool Lock(const QString &FileName, int TimeoutMs, QString *Error);
     void Unlock();
@@ -34,3 +36,8 @@ constexpr int FileLockTimeoutMs = 1500;
 
 // The lock file of a file.
 QString LockFileName(const QString &FileName);
+
+// For tests: how many times Lock was called in this process, and how many of those calls waited
+// for another writer.
+int FileLockTryCount();
+int FileLockWaitCount();

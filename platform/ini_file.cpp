@@ -1,4 +1,5 @@
 #include "platform/ini_file.h"
+#include "platform/atomic_file.h"
 #include "platform/clock.h"
 #include "platform/date_text.h"
 #include "platform/file_lock.h"
@@ -126,6 +127,8 @@ bool ParseFloat(const QString &text, double &value)
     return ok;
 }
 
+const QByteArray CrLf = QByteArrayLiteral("\r\n");
+
 std::mutex iniMutex; // guards the registry and every document
 QHash<QString, std::weak_ptr<TIniDocument>> documents;
 
@@ -164,29 +167,46 @@ public:
     {
         Lines.clear();
         ReadError.clear();
-        QStringList texts;
+        LineEnd = CrLf;
         if (stamp.Exists) {
             // A file that is there but cannot be read reads as empty and is not overwritten.
-            if (ReadTextLines(Path, texts, &ReadError, MaxIniFileBytes))
-                ReadError.clear();
-            Lines.reserve(texts.size());
-            for (const QString &text : texts)
-                Lines.push_back(Parse(text));
+            TTextLineReader reader;
+            if (reader.Open(Path, MaxIniFileBytes)) {
+                QString text;
+                while (reader.ReadLine(text))
+                    Lines.push_back(Parse(text));
+            }
+            ReadError = reader.ErrorText();
+            if (!ReadError.isEmpty())
+                Lines.clear();
+            else if (reader.LfLineEnds())
+                LineEnd = QByteArrayLiteral("\n"); // written back as it was read
         }
         Stamp = stamp;
         Loaded = true;
     }
 
-    bool Save(QString *error)
+    // The file as it would be written, or false with *error when it would be larger than the
+    // program reads back.
+    bool Encoded(QByteArray &bytes, QString *error) const
     {
-        QStringList texts;
-        texts.reserve(qsizetype(Lines.size()));
+        bytes.clear();
+        for (const TLine &line : Lines) {
+            bytes += EncodeText(line.Text);
+            bytes += LineEnd;
+            if (bytes.size() > MaxIniFileBytes)
+                break;
+        }
+        if (bytes.size() <= MaxIniFileBytes)
+            return true;
+        qint64 size = 0;
         for (const TLine &line : Lines)
-            texts.append(line.Text);
-        if (!WriteTextFile(Path, texts, error))
-            return false;
-        Stamp = StampOf(Path);
-        return true;
+            size += EncodeText(line.Text).size() + LineEnd.size();
+        bytes.clear();
+        *error = QStringLiteral("Cannot write %1: the file would be too large (%2 bytes, at most 1 MB), and could not be "
+                                "read again; the file was left as it was")
+                     .arg(QDir::toNativeSeparators(Path), QLocale(QLocale::English).toString(size));
+        return false;
     }
 
     static TLine Parse(const QString &text)
@@ -256,10 +276,11 @@ public:
     // Saves changes made under the file lock: the file as it is on disk now, with each change
     // applied to it again, so that what other processes wrote since this one loaded stays.
     // Busy, with *error, when another program held the lock for timeoutMs; the document is then
-    // left as it is. Failed with *error when the file cannot be locked, read or written; the
-    // document then holds the file as it is.
+    // left as it is. TooLarge, with *error, when the file would grow past what the program reads:
+    // the file is left as it is and the document holds the changes. Failed with *error when the
+    // file cannot be locked, read or written; the document then holds the file as it is.
     using TChange = std::function<bool(TIniDocument &)>;
-    enum class TSaved { Done, Busy, Failed };
+    enum class TSaved { Done, Busy, TooLarge, Failed };
     TSaved SaveChanges(const std::vector<TChange> &changes, int timeoutMs, QString *error)
     {
         TFileLock lock;
@@ -280,16 +301,22 @@ public:
             changed = change(*this) || changed;
         if (!changed)
             return TSaved::Done; // the file already says so
-        if (!Save(error)) {
+        QByteArray bytes;
+        if (!Encoded(bytes, error))
+            return TSaved::TooLarge;
+        if (!WriteFileAtomically(Path, bytes, error)) {
             Lines = onDisk;
             return TSaved::Failed;
         }
+        Stamp = StampOf(Path);
         return TSaved::Done;
     }
 
     // Saves the Pending changes. Kept: another program holds the lock, or held it before and the
     // file still cannot be written; the changes wait for the next try and reads go on seeing
-    // them. Failed: the changes are dropped and the document holds the file as it is.
+    // them. Failed: the changes are dropped and the document holds the file as it is; but when
+    // they would make the file too large to be read again, reads go on seeing them and the next
+    // write tries them again.
     enum class TPending { Done, Kept, Failed };
     TPending SavePending(int timeoutMs, QString *error)
     {
@@ -299,6 +326,10 @@ public:
             Dirty = false;
             Waiting = false;
             return TPending::Done;
+        }
+        if (saved == TSaved::TooLarge) {
+            Dirty = true;
+            return TPending::Failed;
         }
         if (saved == TSaved::Busy || Waiting) {
             if (saved == TSaved::Failed) {
@@ -318,6 +349,7 @@ public:
     }
 
     std::vector<TLine> Lines;
+    QByteArray LineEnd = CrLf; // as the file has them; CR LF in a new file
     QString ReadError; // why the existing file could not be loaded
     int BatchDepth = 0; // open TIniBatch objects: writes wait for the last one to end
     bool Dirty = false; // changed and not saved yet
@@ -458,9 +490,12 @@ bool TIniFile::SavePending()
     TIniDocument &doc = *Document;
     // Once a wait for the lock ran out, the writes after it only try the lock, until the
     // changes are written: a burst of writes waits once.
+    // Nor does the application's thread ever wait: the retries write what the first try could not.
+    QCoreApplication *app = QCoreApplication::instance();
+    const bool guiThread = app && QThread::currentThread() == app->thread();
     const bool waited = doc.Waiting;
     QString error;
-    switch (doc.SavePending(waited ? 0 : FileLockTimeoutMs, &error)) {
+    switch (doc.SavePending(waited || guiThread ? 0 : FileLockTimeoutMs, &error)) {
     case TIniDocument::TPending::Done:
         return Saved(true, QString());
     case TIniDocument::TPending::Kept:

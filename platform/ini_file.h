@@ -1,7 +1,8 @@
 // INI files with the behaviour of the Windows profile routines: section and key names are
 // case-insensitive and keep the case they were first written with, values are raw text (blanks
 // around key and value trimmed, nothing else), the order of sections and keys and every other
-// line (comments, blanks) survive a rewrite. Files are in the text code page with CR LF.
+// line (comments, blanks) survive a rewrite. Files are in the text code page; a file read with LF
+// line ends is written with LF, any other with CR LF.
 //
 // All TIniFile objects on one path share one document: a write through one is seen by the
 // others at once. Every write is saved immediately (temporary file and rename). When the file
@@ -11,9 +12,11 @@
 // so that keys other processes wrote meanwhile stay. When another program keeps the lock past a
 // short wait, the changes are kept (reads see them) and written as soon as it lets go: tried
 // again every half second (by the application's event loop) and at each write, which no longer
-// waits until they are written, and at the latest by WriteWaitingIniChanges at exit. A missing file reads as empty; the first write
+// waits until they are written, and at the latest by WriteWaitingIniChanges at exit. Writes on
+// the application's thread never wait for the lock: they only try it. A missing file reads as empty; the first write
 // creates it. A file larger than MaxIniFileBytes is not read: it reads as empty, every write to
-// it is refused, and ReadErrorText names its size.
+// it is refused, and ReadErrorText names its size; nor is a file written that would be larger:
+// that write is refused and the file kept, while reads go on seeing the change.
 #pragma once
 #include <QDate>
 #include <QString>
@@ -47,7 +50,8 @@ public:
     double ReadFloat(const QString &Section, const QString &Ident, double Default) const;
 
     // Writes return false when the file cannot be saved; the document then stays as it was and
-    // LastWriteFailed() / LastWriteError() tell why.
+    // LastWriteFailed() / LastWriteError() tell why. A change that would make the file too large
+    // stays in the document (and is tried again with the next write) though it is not saved.
     bool WriteString(const QString &Section, const QString &Ident, const QString &Value);
     bool WriteInteger(const QString &Section, const QString &Ident, int Value);
     bool WriteBool(const QString &Section, const QString &Ident, bool Value); // "1" or "0"

@@ -3,6 +3,10 @@
 #include <QFile>
 #include <QLocale>
 #include <QStringDecoder>
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -92,6 +96,98 @@ QString DecodeText(const QByteArray &bytes)
     return decoder.decode(bytes);
 }
 
+QString FileKindName(unsigned Mode)
+{
+    if (S_ISREG(Mode))
+        return QString();
+    if (S_ISFIFO(Mode))
+        return QStringLiteral("a pipe");
+    if (S_ISDIR(Mode))
+        return QStringLiteral("a folder");
+    if (S_ISCHR(Mode) || S_ISBLK(Mode))
+        return QStringLiteral("a device");
+    if (S_ISSOCK(Mode))
+        return QStringLiteral("a socket");
+    if (S_ISLNK(Mode))
+        return QStringLiteral("a link");
+    return QStringLiteral("a special file");
+}
+
+namespace {
+
+QString FileKindReason(unsigned Mode)
+{
+    return QStringLiteral("it is %1, not a file.").arg(FileKindName(Mode));
+}
+
+QString CannotOpen(const QString &path, const QString &reason)
+{
+    return QStringLiteral("Cannot open %1: %2").arg(path, reason);
+}
+
+}
+
+int OpenRegularFile(const QString &Path, QString *Error)
+{
+    const QByteArray name = QFile::encodeName(Path);
+    // Looked at before it is opened: an open may already do something to a device.
+    struct stat seen;
+    if (::stat(name.constData(), &seen) != 0) {
+        SetError(Error, CannotOpen(Path, qt_error_string(errno)));
+        return -1;
+    }
+    if (!S_ISREG(seen.st_mode)) {
+        SetError(Error, CannotOpen(Path, FileKindReason(seen.st_mode)));
+        return -1;
+    }
+    // Without waiting even when a pipe was put in its place meanwhile; looked at again once open.
+    int fd;
+    do
+        fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    while (fd < 0 && errno == EINTR);
+    if (fd < 0) {
+        SetError(Error, CannotOpen(Path, qt_error_string(errno)));
+        return -1;
+    }
+    struct stat opened;
+    if (::fstat(fd, &opened) != 0) {
+        SetError(Error, CannotOpen(Path, qt_error_string(errno)));
+        ::close(fd);
+        return -1;
+    }
+    if (!S_ISREG(opened.st_mode)) {
+        SetError(Error, CannotOpen(Path, FileKindReason(opened.st_mode)));
+        ::close(fd);
+        return -1;
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return fd;
+}
+
+bool OpenRegularFile(QFile &File, QString *Error)
+{
+    const int fd = OpenRegularFile(File.fileName(), Error);
+    if (fd < 0)
+        return false;
+    if (!File.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        SetError(Error, CannotOpen(File.fileName(), File.errorString()));
+        ::close(fd);
+        return false;
+    }
+    return true;
+}
+
+bool RegularFileOrNone(const QString &Path, QString *Error)
+{
+    struct stat seen;
+    if (::stat(QFile::encodeName(Path).constData(), &seen) != 0)
+        return true; // not there, or nothing that can be looked at: the open itself tells
+    if (S_ISREG(seen.st_mode))
+        return true;
+    SetError(Error, CannotOpen(Path, FileKindReason(seen.st_mode)));
+    return false;
+}
+
 QString TextFileTooLargeText(const QString &path, qint64 size, qint64 maxBytes)
 {
     const QLocale english(QLocale::English);
@@ -136,11 +232,12 @@ bool TTextLineReader::Open(const QString &path, qint64 maxBytes)
     Limit = maxBytes;
     Taken = 0;
     AtEnd = false;
+    EndSeen = false;
+    LfEnds = false;
     Error.clear();
     Decoder = QStringDecoder(codePage.constData());
     File = std::make_unique<QFile>(path);
-    if (!File->open(QIODevice::ReadOnly)) {
-        Error = QStringLiteral("Cannot open %1: %2").arg(path, File->errorString());
+    if (!OpenRegularFile(*File, &Error)) {
         File.reset();
         return false;
     }
@@ -196,8 +293,13 @@ bool TTextLineReader::ReadLine(QString &line)
         const qsizetype end = Buffer.indexOf('\n', searched);
         if (end >= 0) {
             qsizetype length = end - Position;
-            if (length > 0 && Buffer.at(end - 1) == '\r')
+            const bool crLf = length > 0 && Buffer.at(end - 1) == '\r';
+            if (crLf)
                 --length;
+            if (!EndSeen) {
+                EndSeen = true;
+                LfEnds = !crLf;
+            }
             line = Decoder.decode(QByteArrayView(Buffer.constData() + Position, length));
             Position = end + 1;
             return true;

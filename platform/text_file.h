@@ -8,7 +8,25 @@
 #include <QStringList>
 #include <memory>
 
+class QFile;
 class TAtomicFile;
+
+// Files opened by name are opened only when they are regular files, and never wait: an open of a
+// pipe waits for a writer for ever, and a device or a folder is no file to read. A name that is
+// there but is something else is refused with its kind ("it is a pipe, not a file.").
+//
+// What a name of that mode is, in words: "a pipe", "a folder", "a device", "a socket", "a link",
+// "a special file"; empty for a regular file.
+QString FileKindName(unsigned Mode);
+// Opens Path for reading when it is a regular file (a link to one will do), without blocking on
+// whatever it is. Returns the descriptor (close-on-exec, in blocking mode), or -1 with the reason
+// in *Error ("Cannot open <path>: <reason>").
+int OpenRegularFile(const QString &Path, QString *Error);
+// OpenRegularFile into File (which then owns the descriptor), read-only.
+bool OpenRegularFile(QFile &File, QString *Error);
+// True when Path is a regular file or is not there (what a database or a writer may make);
+// else false with *Error as OpenRegularFile words it.
+bool RegularFileOrNone(const QString &Path, QString *Error);
 
 // Sets the code page by its name ("windows-1250", "ISO-8859-2", ...). Call once at start,
 // before any file is read or written. An unknown name returns false and changes nothing.
@@ -49,6 +67,8 @@ public:
     bool ReadLine(QString &line);
     // The reason of the last failure; empty at a plain end of the file.
     QString ErrorText() const { return Error; }
+    // True when the first line end read was a bare LF (a file written so is written back so).
+    bool LfLineEnds() const { return LfEnds; }
 
 private:
     bool Fill();
@@ -61,6 +81,8 @@ private:
     qint64 Limit = 0;
     qint64 Taken = 0;
     bool AtEnd = false;
+    bool EndSeen = false;
+    bool LfEnds = false;
     QString Error;
 };
 // Writes the lines, each ended by CR LF. The file is replaced only when all of it was written,

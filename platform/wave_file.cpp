@@ -1,4 +1,5 @@
 #include "platform/wave_file.h"
+#include "platform/text_file.h"
 #include "platform/atomic_file.h"
 #include <QFile>
 #include <QtEndian>
@@ -57,10 +58,8 @@ QString PCMFormatDescription(int Number)
 bool ReadWaveFile(const QString &FileName, TWaveFormat &Format, QByteArray &Data, QString &Error)
 {
     QFile file(FileName);
-    if (!file.open(QIODevice::ReadOnly)) {
-        Error = file.errorString();
+    if (!OpenRegularFile(file, &Error))
         return false;
-    }
     const QByteArray all = file.readAll();
     if (all.size() < 12 || !all.startsWith("RIFF") || all.mid(8, 4) != "WAVE") {
         Error = QStringLiteral("Not a wave file: ") + FileName;

@@ -1,4 +1,5 @@
 #include "reports/contact_import.h"
+#include "platform/text_file.h"
 #include "core/common.h"
 #include "core/contest_table.h"
 #include "platform/database.h"
@@ -31,7 +32,7 @@ void ThrowFileError(const QString &FileName, const QString &What)
 QByteArray ReadImportFile(const QString &FileName)
 {
     QFile file(FileName);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!OpenRegularFile(file, nullptr))
         ThrowFileError(FileName, QStringLiteral("the file could not be read."));
     if (file.size() > MaxImportFileBytes)
         ThrowFileError(FileName, QStringLiteral("the file is too large to import (more than %1 MB).")

@@ -1,10 +1,12 @@
 #include "reports/ftp_upload.h"
+#include "platform/text_file.h"
 #include <QFile>
 #include <QMetaObject>
 #include <QPointer>
 #include <QUrl>
 #include <curl/curl.h>
 #include <cstdio>
+#include <unistd.h>
 #include <mutex>
 
 namespace {
@@ -95,8 +97,11 @@ TFtpResult RunFtpJob(const TFtpJob &Job)
 
     result.Ok = true;
     for (const TFtpFile &file : Job.Files) {
-        FILE *local = std::fopen(QFile::encodeName(file.LocalPath).constData(), "rb");
+        const int fd = OpenRegularFile(file.LocalPath, nullptr);
+        FILE *local = fd >= 0 ? ::fdopen(fd, "rb") : nullptr;
         if (!local) {
+            if (fd >= 0)
+                ::close(fd);
             result.Ok = false;
             result.LoggedIn = result.LoggedIn || response.LoggedIn;
             result.FailedFile = file.LocalPath;

@@ -1,4 +1,5 @@
 #include "reports/gif_image.h"
+#include "platform/text_file.h"
 #include "platform/atomic_file.h"
 #include <QFile>
 #include <gif_lib.h>
@@ -104,7 +105,7 @@ bool WriteGif(const QImage &Image, const QString &FileName, QString *Error)
 QImage ReadGif(const QString &FileName)
 {
     QFile file(FileName);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!OpenRegularFile(file, nullptr))
         return {};
     QByteArray data = file.readAll();
     int error = 0;

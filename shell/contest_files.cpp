@@ -3,6 +3,7 @@
 #include "platform/database.h"
 #include "platform/file_lock.h"
 #include "platform/ini_file.h"
+#include "platform/text_file.h"
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
@@ -336,6 +337,9 @@ bool CopyContestTo(TDatabase &Source, const QString &TargetContestFile,
 
 TTableOpenResult OpenOrRepairTable(const QString &TableFile)
 {
+    // A pipe or a folder of that name is no table to open, nor to repair.
+    if (QString reason; !RegularFileOrNone(TableFile, &reason))
+        return Outcome(TTableOpen::Failed, reason);
     try {
         try {
             auto db = OpenLogTable(TableFile);

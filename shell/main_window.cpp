@@ -31,6 +31,7 @@
 #include "platform/ini_file.h"
 #include "platform/messages.h"
 #include "platform/program_folder.h"
+#include "platform/text_file.h"
 #include "core/contest_header.h"
 #include "reports/edi_export.h"
 #include "reports/edi_import.h"
@@ -124,7 +125,12 @@ T_Tropolog::T_Tropolog(QWidget *Parent) : QMainWindow(Parent)
     VersionText = ExportVersionText();
     const QString font = ProgramFile(QStringLiteral("R93O.TTF"));
     if (QFileInfo::exists(font)) {
-        FontId = QFontDatabase::addApplicationFont(font);
+        QFile file(font);
+        QString error;
+        if (OpenRegularFile(file, &error))
+            FontId = QFontDatabase::addApplicationFontFromData(file.readAll());
+        else
+            ShowNotice(error, mtWarning);
         if (FontId >= 0)
             InputFontName = QStringLiteral("R93O");
     }

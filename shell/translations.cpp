@@ -2,6 +2,7 @@
 #include "frame/handler_guard.h"
 #include "platform/atomic_file.h"
 #include "platform/messages.h"
+#include "platform/text_file.h"
 #include <QAction>
 #include <QActionGroup>
 #include <QComboBox>
@@ -88,9 +89,16 @@ TTranslations::TTranslations(const QString &Name, QObject *Parent, const std::fu
     : QObject(Parent)
 {
     QFile file(Name);
-    if (!file.exists() || !file.open(QIODevice::ReadOnly))
+    if (!file.exists())
         return;
     QString error;
+    if (!OpenRegularFile(file, &error)) {
+        if (Message)
+            Message(error);
+        else
+            MessageDlg(error, mtWarning, mbOK);
+        return;
+    }
     int line = 0;
     const bool parsed = Document.setContent(&file, &error, &line);
     if (!parsed || Document.documentElement().tagName() != QStringLiteral("translations")) {

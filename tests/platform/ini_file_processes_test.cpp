@@ -1,11 +1,11 @@
 // Two processes of the program writing one INI file, as two stations write the contest file they
 // share on the LAN: the test program runs itself twice as the writers.
+#include "fakes/file_size_limit.h"
 #include "platform/file_lock.h"
 #include "platform/ini_file.h"
 #include "test_support.h"
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
@@ -193,10 +193,10 @@ TEST(IniFileProcesses, AWaitForALockGivenUpLeavesNoThreadOrHandle)
 }
 
 // Another program holds the INI's lock through a burst of writes, as closing the program makes
-// them: the first write waits for it, the others do not; every change is kept (reads see it),
+// them: no write on the application's thread waits for it; every change is kept (reads see it),
 // an exit meanwhile is told, and all of it is written once the other program lets go, even with
 // every object on the file gone.
-TEST(IniFileProcesses, WritesAgainstAHeldLockWaitOnceAndAreWrittenWhenItIsFree)
+TEST(IniFileProcesses, WritesAgainstAHeldLockNeverWaitAndAreWrittenWhenItIsFree)
 {
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("Tropolog.ini"));
@@ -208,21 +208,17 @@ TEST(IniFileProcesses, WritesAgainstAHeldLockWaitOnceAndAreWrittenWhenItIsFree)
     const auto holder = StartLockHolder(file);
     const int threads = Threads();
     const int handles = Handles();
-    int waits = 0;
+    const int waits = FileLockWaitCount();
     for (int i = 0; i < 10; ++i) {
-        QElapsedTimer timer;
-        timer.start();
         EXPECT_TRUE(ini->WriteInteger(QStringLiteral("Main"), QStringLiteral("Key%1").arg(i), i));
         EXPECT_FALSE(ini->LastWriteFailed()) << ini->LastWriteError().toStdString();
-        if (timer.elapsed() >= 1000)
-            ++waits;
     }
     {
         TIniBatch batch(*ini);
         ini->WriteString(QStringLiteral("Main"), QStringLiteral("K"), QStringLiteral("new"));
         EXPECT_TRUE(batch.Commit());
     }
-    EXPECT_EQ(waits, 1);
+    EXPECT_EQ(FileLockWaitCount(), waits);
     EXPECT_TRUE(ini->ChangesWaiting());
     EXPECT_EQ(ini->ReadString(QStringLiteral("Main"), QStringLiteral("K"), QString()), QStringLiteral("new"));
     EXPECT_EQ(ini->ReadInteger(QStringLiteral("Main"), QStringLiteral("Key9"), -1), 9);
@@ -256,6 +252,46 @@ TEST(IniFileProcesses, WritesAgainstAHeldLockWaitOnceAndAreWrittenWhenItIsFree)
     EXPECT_TRUE(WriteWaitingIniChanges(FileLockTimeoutMs, &errors)) << errors.join(QLatin1Char('\n')).toStdString();
     EXPECT_FALSE(again.ChangesWaiting());
     EXPECT_TRUE(ReadBytes(file).startsWith("[Main]\r\nK=exit\r\n"));
+}
+
+// The retries go on as long as the lock is held, and write the change once it is let go. A try
+// that then fails for another reason (the disk full) keeps every change that waits, and the
+// retries write them all once the disk has room.
+TEST(IniFileProcesses, RetriesGoOnUntilWrittenAndKeepTheChangesThroughOtherFailures)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("Tropolog.ini"));
+    WriteBytes(file, "[Main]\r\nK=old\r\n");
+    TIniFile ini(file);
+    const int waits = FileLockWaitCount();
+    {
+        // A lock of another open file description blocks as another process's would.
+        TFileLock other;
+        ASSERT_TRUE(other.Lock(file, 0, nullptr));
+        EXPECT_TRUE(ini.WriteString(QStringLiteral("Main"), QStringLiteral("K"), QStringLiteral("held")));
+        EXPECT_TRUE(ini.ChangesWaiting());
+        const int tries = FileLockTryCount();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return FileLockTryCount() >= tries + 3; }, 30000));
+        EXPECT_EQ(ReadBytes(file), QByteArray("[Main]\r\nK=old\r\n"));
+        EXPECT_TRUE(ini.ChangesWaiting());
+    }
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !ini.ChangesWaiting(); }, 30000));
+    EXPECT_EQ(ReadBytes(file), QByteArray("[Main]\r\nK=held\r\n"));
+
+    TFileLock other;
+    ASSERT_TRUE(other.Lock(file, 0, nullptr));
+    EXPECT_TRUE(ini.WriteString(QStringLiteral("Main"), QStringLiteral("A"), QStringLiteral("1")));
+    other.Unlock();
+    {
+        TFileSizeLimit full(8);
+        ini.WriteString(QStringLiteral("Main"), QStringLiteral("B"), QStringLiteral("2"));
+        EXPECT_EQ(ReadBytes(file), QByteArray("[Main]\r\nK=held\r\n"));
+    }
+    EXPECT_EQ(ini.ReadString(QStringLiteral("Main"), QStringLiteral("A"), QString()), QStringLiteral("1"));
+    EXPECT_EQ(ini.ReadString(QStringLiteral("Main"), QStringLiteral("B"), QString()), QStringLiteral("2"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !ini.ChangesWaiting(); }, 30000));
+    EXPECT_EQ(ReadBytes(file), QByteArray("[Main]\r\nK=held\r\nA=1\r\nB=2\r\n"));
+    EXPECT_EQ(FileLockWaitCount(), waits);
 }
 
 namespace {

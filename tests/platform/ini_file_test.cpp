@@ -1,12 +1,18 @@
 #include "platform/clock.h"
 #include "platform/errors.h"
+#include "platform/file_lock.h"
 #include "platform/ini_file.h"
+#include "platform/text_file.h"
 #include "test_support.h"
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QLocale>
 #include <QTemporaryDir>
 #include <cmath>
+#include <functional>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -42,7 +48,8 @@ TEST_F(IniFile, NamesAreCaseInsensitiveAndKeepTheirFirstCase)
     EXPECT_EQ(list, QStringList({QStringLiteral("MyCall=S50XX"), QStringLiteral("Locator=JN76")}));
 }
 
-// A hand-edited file with comments, blank lines, spacing and mixed line ends.
+// A hand-edited file with comments, blank lines, spacing and mixed line ends: written back with
+// the file's first line end.
 TEST_F(IniFile, RewriteKeepsOrderCommentsAndOtherLines)
 {
     WriteBytes(Path(),
@@ -68,35 +75,35 @@ TEST_F(IniFile, RewriteKeepsOrderCommentsAndOtherLines)
     ASSERT_TRUE(ini.WriteString(QStringLiteral("Window"), QStringLiteral("Width"), QStringLiteral("800")));
     ASSERT_TRUE(ini.WriteString(QStringLiteral("Rig"), QStringLiteral("Port"), QStringLiteral("/dev/ttyUSB0")));
     EXPECT_EQ(ReadBytes(Path()),
-              QByteArray("; settings\r\n"
-                         "\r\n"
-                         "[Station]\r\n"
-                         "  MyCall = S59ABC  \r\n"
-                         "; the locator is checked on start\r\n"
-                         "Locator=JN65\r\n"
-                         "not a key line\r\n"
-                         "Power=100\r\n"
-                         "\r\n"
-                         "[Window]\r\n"
-                         "Left=10\r\n"
-                         "Top=20\r\n"
-                         "Width=800\r\n"
-                         "[Rig]\r\n"
-                         "Port=/dev/ttyUSB0\r\n"));
+              QByteArray("; settings\n"
+                         "\n"
+                         "[Station]\n"
+                         "  MyCall = S59ABC  \n"
+                         "; the locator is checked on start\n"
+                         "Locator=JN65\n"
+                         "not a key line\n"
+                         "Power=100\n"
+                         "\n"
+                         "[Window]\n"
+                         "Left=10\n"
+                         "Top=20\n"
+                         "Width=800\n"
+                         "[Rig]\n"
+                         "Port=/dev/ttyUSB0\n"));
 
     ASSERT_TRUE(ini.DeleteKey(QStringLiteral("station"), QStringLiteral("mycall")));
     ASSERT_TRUE(ini.EraseSection(QStringLiteral("WINDOW")));
     EXPECT_EQ(ReadBytes(Path()),
-              QByteArray("; settings\r\n"
-                         "\r\n"
-                         "[Station]\r\n"
-                         "; the locator is checked on start\r\n"
-                         "Locator=JN65\r\n"
-                         "not a key line\r\n"
-                         "Power=100\r\n"
-                         "\r\n"
-                         "[Rig]\r\n"
-                         "Port=/dev/ttyUSB0\r\n"));
+              QByteArray("; settings\n"
+                         "\n"
+                         "[Station]\n"
+                         "; the locator is checked on start\n"
+                         "Locator=JN65\n"
+                         "not a key line\n"
+                         "Power=100\n"
+                         "\n"
+                         "[Rig]\n"
+                         "Port=/dev/ttyUSB0\n"));
 }
 
 TEST_F(IniFile, ValuesAreRawText)
@@ -227,7 +234,7 @@ TEST_F(IniFile, ChangesByAnotherProgramArePickedUp)
     EXPECT_EQ(ini.ReadString(QStringLiteral("S"), QStringLiteral("K"), QString()), QStringLiteral("2"));
     // Our next write keeps the other program's line.
     ASSERT_TRUE(ini.WriteString(QStringLiteral("S"), QStringLiteral("Mine"), QStringLiteral("y")));
-    EXPECT_EQ(ReadBytes(Path()), QByteArray("[S]\r\nK=2\r\nOther=x\r\nMine=y\r\n"));
+    EXPECT_EQ(ReadBytes(Path()), QByteArray("[S]\nK=2\nOther=x\nMine=y\n"));
 
     // Replaced by a rename, same size as before.
     const QString other = Path(QStringLiteral("other.tmp"));
@@ -367,4 +374,106 @@ TEST_F(IniFile, AFileLargerThanAnyIniIsRefusedNamingItsSize)
     TIniFile ini(Path(QStringLiteral("largest.ini")));
     EXPECT_EQ(ini.ReadErrorText(), QString());
     EXPECT_EQ(ini.ReadInteger(QStringLiteral("Main"), QStringLiteral("Band"), 0), 1);
+}
+
+// A file near the size limit stays readable after a write: it is written back with the line
+// ends it was read with (a file of LF lines does not grow by a CR a line), and a write that
+// would still make it too large is refused naming the size, the file kept as it was, while reads
+// see the change and a later write that makes room saves it too.
+TEST_F(IniFile, WritesKeepLineEndsAndNeverMakeAFileTooLargeToRead)
+{
+    // "[Main]", "K=old", then lines of a [Filler] section up to Size bytes.
+    const auto nearLimit = [](const QByteArray &end, qint64 size) {
+        QByteArray bytes = "[Main]" + end + "K=old" + end + "[Filler]" + end;
+        const QByteArray line = QByteArray(100, ';') + end;
+        while (bytes.size() + line.size() + 200 <= size)
+            bytes += line;
+        return bytes + QByteArray(size - bytes.size() - end.size(), ';') + end;
+    };
+    struct Case {
+        const char *name;
+        QByteArray end;
+        qint64 size;
+        QString key;    // K: the same size again; Added: 8 or 9 bytes more
+        qint64 written; // -1: refused
+    } cases[] = {
+        {"LF at the limit less one", "\n", MaxIniFileBytes - 1, QStringLiteral("K"), MaxIniFileBytes - 1},
+        {"CR LF at the limit less two", "\r\n", MaxIniFileBytes - 2, QStringLiteral("K"), MaxIniFileBytes - 2},
+        {"LF, a key more", "\n", MaxIniFileBytes - 1, QStringLiteral("Added"), -1},
+        {"CR LF, a key more", "\r\n", MaxIniFileBytes - 2, QStringLiteral("Added"), -1},
+        {"LF, small", "\n", 1000, QStringLiteral("Added"), 1008},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = Path(QString::fromLatin1(c.name) + QStringLiteral(".ini"));
+        const QByteArray before = nearLimit(c.end, c.size);
+        ASSERT_EQ(before.size(), c.size);
+        WriteBytes(path, before);
+        TIniFile ini(path);
+        const QString value = c.key == QStringLiteral("K") ? QStringLiteral("new") : QStringLiteral("1");
+        EXPECT_EQ(ini.WriteString(QStringLiteral("Main"), c.key, value), c.written >= 0);
+        EXPECT_EQ(ini.ReadString(QStringLiteral("Main"), c.key, QString()), value);
+        const QByteArray after = ReadBytes(path);
+        if (c.written >= 0) {
+            EXPECT_EQ(ini.LastWriteError(), QString());
+            QByteArray expected = before;
+            if (c.key == QStringLiteral("K"))
+                expected.replace("K=old", "K=new");
+            else
+                expected.insert(before.indexOf("[Filler]"), "Added=1" + c.end);
+            EXPECT_TRUE(after == expected) << after.size();
+            EXPECT_EQ(after.size(), c.written);
+        } else {
+            EXPECT_EQ(ini.LastWriteError(),
+                      QStringLiteral("Cannot write %1: the file would be too large (%2 bytes, at most 1 MB), and could "
+                                     "not be read again; the file was left as it was")
+                          .arg(path, QLocale(QLocale::English).toString(c.size + 7 + c.end.size())));
+            EXPECT_TRUE(after == before);
+            // The change waits for a write that makes room.
+            EXPECT_TRUE(ini.EraseSection(QStringLiteral("Filler")));
+            EXPECT_EQ(ReadBytes(path), "[Main]" + c.end + "K=old" + c.end + "Added=1" + c.end);
+        }
+        QStringList lines;
+        QString error;
+        EXPECT_TRUE(ReadTextLines(path, lines, &error, MaxIniFileBytes)) << error.toStdString();
+    }
+    // A new file gets CR LF.
+    TIniFile fresh(Path(QStringLiteral("new.ini")));
+    ASSERT_TRUE(fresh.WriteString(QStringLiteral("Main"), QStringLiteral("K"), QStringLiteral("v")));
+    EXPECT_EQ(ReadBytes(Path(QStringLiteral("new.ini"))), QByteArray("[Main]\r\nK=v\r\n"));
+}
+
+// The lock file beside an INI file is not followed and not waited on: a link (dangling or to a
+// file), a folder or a pipe in its place refuses the write naming the lock file, nothing is made
+// where a link points, and the INI file stays as it was.
+TEST_F(IniFile, ALockFileThatIsNoFileRefusesTheWriteNamingIt)
+{
+    const QString target = Path(QStringLiteral("elsewhere"));
+    const QString existing = Path(QStringLiteral("existing"));
+    WriteBytes(existing, "");
+    const struct {
+        const char *name;
+        const char *kind;
+        std::function<bool(const QString &)> make;
+    } cases[] = {
+        {"dangling link", "a link", [&](const QString &lock) { return QFile::link(target, lock); }},
+        {"link to a file", "a link", [&](const QString &lock) { return QFile::link(existing, lock); }},
+        {"folder", "a folder", [](const QString &lock) { return QDir().mkdir(lock); }},
+        {"pipe", "a pipe", [](const QString &lock) { return ::mkfifo(QFile::encodeName(lock).constData(), 0644) == 0; }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = Path(QString::fromLatin1(c.name) + QStringLiteral(".ini"));
+        WriteBytes(path, "[S]\r\nK=old\r\n");
+        const QString lock = LockFileName(path);
+        ASSERT_TRUE(c.make(lock));
+        TIniFile ini(path);
+        EXPECT_FALSE(ini.WriteString(QStringLiteral("S"), QStringLiteral("K"), QStringLiteral("new")));
+        EXPECT_EQ(ini.LastWriteError(),
+                  QStringLiteral("Cannot write %1: its lock file %2 is %3, not a file; the file was left as it was")
+                      .arg(path, lock, QString::fromLatin1(c.kind)));
+        EXPECT_EQ(ReadBytes(path), QByteArray("[S]\r\nK=old\r\n"));
+        EXPECT_FALSE(QFileInfo::exists(target));
+        EXPECT_EQ(ReadBytes(existing), QByteArray());
+    }
 }

@@ -1,4 +1,5 @@
 #include "platform/text_file.h"
+#include "fakes/fifo_guard.h"
 #include "fakes/file_size_limit.h"
 #include "test_support.h"
 #include <QDir>
@@ -239,14 +240,101 @@ TEST(TextFile, ReaderTakesLinesAcrossItsPieces)
     EXPECT_FALSE(reader.ReadLine(line));
 }
 
-TEST(TextFile, ReaderStopsAtTheCapWhenTheSizeIsNotKnownBeforehand)
+TEST(TextFile, ReaderStopsAtTheCapWhenTheFileGrowsWhileItIsRead)
 {
-    // A device gives no size at open, as a file growing while it is read: the reader stops one
-    // byte past the cap.
+    // Small when opened, then grown past the cap: the reader stops one byte past it.
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("growing.txt"));
+    WriteBytes(path, "a\r\n");
+    TTextLineReader reader;
+    ASSERT_TRUE(reader.Open(path, 100000));
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::Append));
+        file.write(QByteArray(200000, 'b'));
+    }
+    QString line;
+    while (reader.ReadLine(line)) {
+    }
+    EXPECT_TRUE(reader.ErrorText().startsWith(QStringLiteral("Cannot read %1: the file is too large (200,003 bytes").arg(path)))
+        << reader.ErrorText().toStdString();
+}
+
+// Only regular files are read: a pipe would hold the reader in its open for ever (the guard
+// lets it go and fails the test), a device gives no end, a folder no lines. Each is refused
+// naming what it is; a link to a file is read, and a name that is not there may be made.
+TEST(TextFile, NamesThatAreNoFileAreRefusedWithoutWaiting)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("file.txt"));
+    WriteBytes(file, "one\r\n");
+    const QString pipe = dir.filePath(QStringLiteral("pipe.txt"));
+    const QString linkToPipe = dir.filePath(QStringLiteral("link-to-pipe.txt"));
+    const QString linkToFile = dir.filePath(QStringLiteral("link-to-file.txt"));
+    const QString missing = dir.filePath(QStringLiteral("missing.txt"));
+    TFifoGuard guard;
+    ASSERT_TRUE(guard.Make(pipe));
+    ASSERT_TRUE(QFile::link(pipe, linkToPipe));
+    ASSERT_TRUE(QFile::link(file, linkToFile));
+    struct Case {
+        QString path;
+        QString reason; // empty: read
+    } cases[] = {
+        {file, {}},
+        {linkToFile, {}},
+        {pipe, QStringLiteral("it is a pipe, not a file.")},
+        {linkToPipe, QStringLiteral("it is a pipe, not a file.")},
+        {QStringLiteral("/dev/zero"), QStringLiteral("it is a device, not a file.")},
+        {dir.path(), QStringLiteral("it is a folder, not a file.")},
+    };
+    guard.Start();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.path.toStdString());
+        const QString refused = c.reason.isEmpty() ? QString() : QStringLiteral("Cannot open %1: %2").arg(c.path, c.reason);
+        QStringList lines;
+        QString error;
+        EXPECT_EQ(ReadTextLines(c.path, lines, &error), c.reason.isEmpty());
+        EXPECT_EQ(error, refused);
+        EXPECT_EQ(lines, c.reason.isEmpty() ? QStringList{QStringLiteral("one")} : QStringList{});
+        TTextLineReader reader;
+        EXPECT_EQ(reader.Open(c.path), c.reason.isEmpty());
+        EXPECT_EQ(reader.ErrorText(), refused);
+        error.clear();
+        EXPECT_EQ(RegularFileOrNone(c.path, &error), c.reason.isEmpty());
+        EXPECT_EQ(error, refused);
+    }
+    EXPECT_TRUE(RegularFileOrNone(missing, nullptr));
     QStringList lines;
     QString error;
-    EXPECT_FALSE(ReadTextLines(QStringLiteral("/dev/zero"), lines, &error, 100000));
-    EXPECT_TRUE(error.startsWith(QStringLiteral("Cannot read /dev/zero: the file is too large (100,001 bytes")))
-        << error.toStdString();
-    EXPECT_TRUE(lines.isEmpty());
+    EXPECT_FALSE(ReadTextLines(missing, lines, &error));
+    EXPECT_EQ(error, QStringLiteral("Cannot open %1: No such file or directory").arg(missing));
+    guard.Stop();
+    EXPECT_FALSE(guard.Fired()) << "a read waited on a pipe";
+}
+
+// The line end a file was read with, for writing it back the same way: its first one.
+TEST(TextFile, ReaderTellsTheFirstLineEnd)
+{
+    QTemporaryDir dir;
+    const struct {
+        QByteArray bytes;
+        bool lf;
+    } cases[] = {
+        {"a\nb\r\n", true},
+        {"\r\na\nb\n", false},
+        {"\n", true},
+        {"no end", false},
+        {"", false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.bytes.toStdString());
+        const QString path = dir.filePath(QStringLiteral("ends.txt"));
+        WriteBytes(path, c.bytes);
+        TTextLineReader reader;
+        ASSERT_TRUE(reader.Open(path));
+        QString line;
+        while (reader.ReadLine(line)) {
+        }
+        EXPECT_EQ(reader.LfLineEnds(), c.lf);
+    }
 }

@@ -109,3 +109,20 @@ TEST_F(HeldSettingsTest, IniFilesLargerThanAnyAreRefusedAndKept)
         EXPECT_TRUE(ReadBytes(defaults) == huge);
     }
 }
+
+// A settings file of LF lines: the program's writes keep its line ends (a CR on every line would
+// take a file near the size limit past it), and the next start reads it.
+TEST_F(HeldSettingsTest, SettingsWithLfLineEndsStayReadableAfterTheProgramWritesThem)
+{
+    const QByteArray settings = "[Main]\n" + QByteArray(";\n").repeated(1000);
+    ASSERT_NO_FATAL_FAILURE(WriteBytes(MainIni(), settings));
+    ASSERT_NO_FATAL_FAILURE(StartProgram());
+    StopProgram();
+    const QByteArray written = ReadBytes(MainIni());
+    EXPECT_GT(written.size(), settings.size()); // the program wrote its settings
+    EXPECT_FALSE(written.contains('\r'));
+    TScopedMessageCapture messages;
+    ASSERT_NO_FATAL_FAILURE(StartProgram());
+    EXPECT_EQ(Naming(messages, QDir::toNativeSeparators(MainIni())), QStringList());
+    EXPECT_EQ(TIniFile(MainIni()).ReadErrorText(), QString());
+}

@@ -131,11 +131,13 @@ bool T_LogForm::RefuseMixedContact()
     const QList<QLineEdit *> suspects = SuspectFields();
     if (suspects.isEmpty())
         return false;
-    // The refused contact as it was typed: its fields of the contact, in the line's order.
+    // The refused contact as it was typed: the fields of the contact the operator types, in the
+    // line's order.
     QStringList refused;
     for (QWidget *control : FTabOrder) {
         auto *edit = qobject_cast<QLineEdit *>(control);
-        if (!edit || edit == Date || edit == Time || edit == Sent_QSO_number || !edit->isVisible())
+        if (!edit || edit == Date || edit == Time || edit == Sent_QSO_number || edit == Sent_RST
+            || edit == Received_RST || !edit->isVisible())
             continue;
         const QString value = FRefusal->Values.value(edit);
         if (!value.isEmpty())

@@ -15,6 +15,8 @@ const QString TableBusy = QStringLiteral("The contest table is busy (another sta
 // far as it goes without the table.
 TEST_F(EntryLineTest, KeyCommandsUnderALockThatBlocksReadsOpenNoBox)
 {
+    // Alt+B and the word QSY go to the window's own next band here, as in the program.
+    Form->Peers.NextBand = [this] { Form->MenuItemChangeBandClick(); };
     EnterContact(QStringLiteral("S51ONE"), QStringLiteral("5"), QStringLiteral("JN65AB"));
     ASSERT_EQ(RowCount(), 1);
     const auto key = [this](int Key, Qt::KeyboardModifiers Modifiers = Qt::NoModifier) {
@@ -100,6 +102,7 @@ TEST_F(EntryLineTest, KeyCommandsUnderALockThatBlocksReadsOpenNoBox)
 // exactly once the lock is gone.
 TEST_F(EntryLineTest, ContactsAroundBandAndModeChangesUnderALockAreStoredExactly)
 {
+    Form->Peers.NextBand = [this] { Form->MenuItemChangeBandClick(); };
     EnterContact(QStringLiteral("S51ONE"), QStringLiteral("5"), QStringLiteral("JN65AB"));
     ASSERT_EQ(RowCount(), 1);
     TScopedMessageCapture messages;
@@ -209,7 +212,7 @@ TEST_F(EntryLineTest, AFieldTypedOnAfterARefusalIsNeverStoredUnlessRetypedOrConf
         {"both retyped over the whole text",
          [&] {
              selectWhole(Form->Received_QSO_number);
-             TypeInto(Form->Received_QSO_number, QStringLiteral("18"));
+             TypeInto(Form->Received_QSO_number, QStringLiteral("\b18"));
              selectWhole(Form->Received_WWL);
              TypeInto(Form->Received_WWL, QStringLiteral("\bjo40gb"));
          },

@@ -417,6 +417,7 @@ TEST_F(DataFormTest, TheLastOperatorRowIsKeptCheckedAndRefusedLikeTheOthers)
     EXPECT_FALSE(row->CheckBox->isChecked());
 
     // The close check refuses it by its number.
+    Fill(*Form);
     row->Edit->SetText(QStringLiteral("S51ABC/S52XYZ/S53"));
     Form->accept();
     EXPECT_TRUE(Form->LblOperatorRefused->isVisible());

@@ -16,6 +16,7 @@
 #include "program_keys.h"
 #include "test_support.h"
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
@@ -76,10 +77,12 @@ TEST_F(UserDataLineTest, UserDataClosedDuringAnEditGivesBackTheContactBeingTyped
     EXPECT_EQ(LogForm->Call->text(), QStringLiteral("S52HLF"));
     EXPECT_EQ(LogForm->Received_QSO_number->text(), QStringLiteral("7"));
     EXPECT_EQ(LogForm->Sent_QSO_number->text(), QStringLiteral("2"));
-    TypeInto(LogForm->Received_WWL, QStringLiteral("jn75hl"));
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    // Keys straight to the fields: the closed dialog may still hold the application's focus here.
+    QTest::keyClicks(LogForm->Received_WWL, QStringLiteral("jn75hl"));
+    QTest::keyClick(LogForm->Received_WWL, Qt::Key_Return);
     EXPECT_EQ(Contacts(), (QStringList{QStringLiteral("2024-05-04 14:05 1 S51XYZ 3 JN65AB"),
-                                       QStringLiteral("2024-05-04 14:05 2 S52HLF 7 JN75HL")}));
+                                       QStringLiteral("2024-05-04 14:05 2 S52HLF 7 JN75HL")}))
+        << LogForm->StatusText().toStdString();
     EXPECT_TRUE(messages.Texts().isEmpty()) << messages.Texts().join(QLatin1Char('|')).toStdString();
 }
 
@@ -101,10 +104,11 @@ TEST_F(UserDataLineTest, UserDataClosedInPostContestEntryLeavesThePaperLogsDateA
     EXPECT_EQ(LogForm->Date->text(), QStringLiteral("03.05.2024"));
     EXPECT_EQ(LogForm->Time->text(), QStringLiteral("10:15"));
     EXPECT_EQ(LogForm->Call->text(), QStringLiteral("S52PAP"));
-    TypeInto(LogForm->Received_QSO_number, QStringLiteral("9"));
-    TypeInto(LogForm->Received_WWL, QStringLiteral("jn75pa"));
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QTest::keyClicks(LogForm->Received_QSO_number, QStringLiteral("9"));
+    QTest::keyClicks(LogForm->Received_WWL, QStringLiteral("jn75pa"));
+    QTest::keyClick(LogForm->Received_WWL, Qt::Key_Return);
     EXPECT_EQ(Contacts(), (QStringList{QStringLiteral("2024-05-04 14:05 1 S51XYZ 3 JN65AB"),
-                                       QStringLiteral("2024-05-03 10:15 2 S52PAP 9 JN75PA")}));
+                                       QStringLiteral("2024-05-03 10:15 2 S52PAP 9 JN75PA")}))
+        << LogForm->StatusText().toStdString();
     EXPECT_TRUE(messages.Texts().isEmpty()) << messages.Texts().join(QLatin1Char('|')).toStdString();
 }

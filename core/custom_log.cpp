@@ -293,14 +293,31 @@ int TCustomLog::BandNextQSONumber()
     const qint64 held = HeldNumber ? HeldNumber(band) : 0;
     qint64 last = held;
     try {
+        if (!FBandNumbersKnown) {
+            // Every band's highest number once, so that a band changed to while another station
+            // holds the table still knows its next number.
+            TQuery bands(*FDatabase, Sql("SELECT Band, MAX(Sent_QSO_number) FROM %1 GROUP BY Band"));
+            QHash<QString, qint64> numbers;
+            while (bands.Next())
+                numbers.insert(bands.Text(0), bands.Int64(1));
+            FLastNumbers = numbers;
+            FBandNumbersKnown = true;
+        }
         TQuery query(*FDatabase, Sql("SELECT MAX(Sent_QSO_number) AS Last FROM %1 WHERE Band=:Band"));
         query.BindText(pBand, band);
+        qint64 stored = 0;
         if (query.Next())
-            last = std::max(last, query.Int64(QStringLiteral("Last")));
+            stored = query.Int64(QStringLiteral("Last"));
+        FLastNumbers.insert(band, stored);
+        last = std::max(last, stored);
     } catch (const EDatabaseError &error) {
-        // Contacts that wait for the table hold the band's last numbers: the next one is known.
-        if (held <= 0 || !error.IsBusy())
+        // Contacts that wait for the table hold the band's last numbers, and the table gave its
+        // own before: the next one is known.
+        const auto known = FLastNumbers.constFind(band);
+        if (!error.IsBusy() || (held <= 0 && known == FLastNumbers.cend() && !FBandNumbersKnown))
             throw;
+        if (known != FLastNumbers.cend())
+            last = std::max(last, *known);
     }
     // A number typed or imported at the top of the range has no successor.
     if (last >= std::numeric_limits<int>::max())
@@ -475,6 +492,8 @@ bool TCustomLog::SaveEntry()
         row.Remarks = record.Remarks;
         row.Operator = Text(C::Operator);
         storedRowId = TContactWriter(*this).Write(row, figures);
+        qint64 &last = FLastNumbers[record.Band];
+        last = std::max(last, qint64(record.Sent_QSO_number));
     }
 
     // The contact is stored: what follows only refreshes the windows, and a failure there must

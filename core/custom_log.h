@@ -14,6 +14,7 @@
 #include "core/qso_key.h"
 #include "core/qso_record.h"
 #include <QDateTime>
+#include <QHash>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -293,8 +294,10 @@ protected:
 
     // The next number of the band in the Band field: the band's highest number + 1, above the
     // numbers held for it (HeldNumber); while a stored contact is edited, the number being edited.
-    // 0 without Band control or table. A table that is busy answers from the held numbers when
-    // there are any. Throws EConvertError when the highest number is the largest int.
+    // 0 without Band control or table. A table that is busy answers from what is known without
+    // it: the held numbers and the highest numbers the table last gave (every band's, learnt at
+    // the first read); it throws when it knows neither. Throws EConvertError when the highest
+    // number is the largest int.
     int BandNextQSONumber();
 
     // A whole number in a text field; throws EConvertError when it is not one.
@@ -334,6 +337,10 @@ private:
 
     TDatabase *FDatabase = nullptr;
     IEntryView *FView = nullptr;
+    // The highest number of each band as the table last gave it or a new contact took it; a
+    // band missing has none once FBandNumbersKnown.
+    QHash<QString, qint64> FLastNumbers;
+    bool FBandNumbersKnown = false;
     std::array<std::unique_ptr<TBandData>, 17> FBandData;
     mutable std::unique_ptr<TBandFigureTally> FTally;
     mutable void *FTallyHandle = nullptr;  // the connection the tally was made for

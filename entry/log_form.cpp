@@ -276,16 +276,17 @@ void T_LogForm::BuildControls(TIniFile *MainIni)
     for (QWidget *control : EntryControls()) {
         control->installEventFilter(this);
         if (auto *edit = qobject_cast<TCaseEdit *>(control))
-            edit->OnEnter = [this](TCaseEdit *sender) { Guarded([&] { EditEnter(sender); }); };
+            edit->OnEnter = [this](TCaseEdit *sender) { LineCommand([&] { EditEnter(sender); }); };
     }
     FModeView = Mode->view();
     FModeView->installEventFilter(this);
     Group()->installEventFilter(this);
 
     connect(Call, &QLineEdit::textEdited, this, [this] { FCallEdited = true; });
-    connect(Call, &QLineEdit::textChanged, this, [this] { Guarded([this] { CallTextChanged(); }); });
-    connect(Remarks, &QLineEdit::textChanged, this, [this] { Guarded([this] { CallChange(); }); });
-    connect(Received_WWL, &QLineEdit::textChanged, this, [this] { Guarded([this] { Received_WWLChange(); }); });
+    connect(Call, &QLineEdit::textChanged, this, [this] { LineCommand([this] { CallTextChanged(); }); });
+    connect(Remarks, &QLineEdit::textChanged, this, [this] { LineCommand([this] { CallChange(); }); });
+    connect(Received_WWL, &QLineEdit::textChanged, this, [this] { LineCommand([this] { Received_WWLChange(); }); });
+    WatchRefusedLine();
 }
 
 void T_LogForm::BuildPopupMenu()
@@ -301,7 +302,7 @@ void T_LogForm::BuildPopupMenu()
             menuItem->setShortcut(shortcut);
         menuItem->setShortcutContext(Qt::WidgetShortcut);
         menuItem->setVisible(visible);
-        connect(menuItem, &QAction::triggered, this, [action] { Guarded(action); });
+        connect(menuItem, &QAction::triggered, this, [this, action] { LineCommand(action); });
         PopUpLogForm->addAction(menuItem);
         for (QWidget *target : targets)
             target->addAction(menuItem);
@@ -331,7 +332,7 @@ void T_LogForm::BuildPopupMenu()
         arrow->setShortcut(QKeySequence(key));
         arrow->setShortcutContext(Qt::WidgetShortcut);
         connect(arrow, &QAction::triggered, this, [this, step] {
-            Guarded([this, step] {
+            LineCommand([this, step] {
                 if (Received_WWL->hasFocus() || Time->hasFocus())
                     return;
                 if (step > 0)
@@ -491,7 +492,7 @@ void T_LogForm::SetControlText(TEntryControl Control, const QString &Text)
     // The contest object numbers the line (cleared, or a contact loaded for editing): a number
     // sent before belonged to the contact that is over.
     if (Control == TEntryControl::Sent_QSO_number) {
-        FRefusedField.clear();
+        FRefusal.reset();
         NumberSent = false;
         FBegunNumbers.clear();
         FNumberBand = Band->currentText();
@@ -505,6 +506,16 @@ void T_LogForm::SetControlText(TEntryControl Control, const QString &Text)
         combo->setCurrentIndex(combo->findText(Text));
     else if (auto *label = qobject_cast<QLabel *>(control))
         label->setText(Text);
+}
+
+bool T_LogForm::LineCommand(const std::function<void()> &Work)
+{
+    // A box would take the keys the operator types on blind: what failed is told in the status
+    // line with the warning beep, and the keys stay where they are.
+    return GuardedTelling(Work, [this](const QString &Text) {
+        ToneOut().Play(WarningBeep());
+        HoldNotice(Text);
+    });
 }
 
 void T_LogForm::FocusCall()
@@ -871,24 +882,25 @@ bool T_LogForm::eventFilter(QObject *Watched, QEvent *Event)
     if (!control)
         return TVestaGroupForm::eventFilter(Watched, Event);
     if (CallSearchUnfinished() && EndsTyping(Watched, Event))
-        Guarded([this] { FinishCallSearch(); });
+        LineCommand([this] { FinishCallSearch(); });
     bool consumed = false;
     switch (Event->type()) {
     case QEvent::KeyPress:
-        Guarded([&] { consumed = KeyDown(control, static_cast<QKeyEvent *>(Event)); });
+        NoteKeyOverWholeField(control);
+        LineCommand([&] { consumed = KeyDown(control, static_cast<QKeyEvent *>(Event)); });
         return consumed;
     case QEvent::KeyRelease:
-        Guarded([&] { KeyUp(control, static_cast<QKeyEvent *>(Event)); });
+        LineCommand([&] { KeyUp(control, static_cast<QKeyEvent *>(Event)); });
         return false;
     case QEvent::FocusIn:
         // Line edits run EditEnter from their own focus handling, after the toolkit's selection.
         if (Watched == Mode && TCaseEdit::IsEnterOrExit(static_cast<QFocusEvent *>(Event)))
-            Guarded([&] { EditEnter(control); });
+            LineCommand([&] { EditEnter(control); });
         return false;
     case QEvent::FocusOut:
         if (Watched == FModeView || !TCaseEdit::IsEnterOrExit(static_cast<QFocusEvent *>(Event)))
             return false;
-        Guarded([&] { ControlExit(control); });
+        LineCommand([&] { ControlExit(control); });
         return false;
     default:
         return TVestaGroupForm::eventFilter(Watched, Event);

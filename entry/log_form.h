@@ -30,6 +30,7 @@
 #include <QDateTime>
 #include <QDeadlineTimer>
 #include <QHash>
+#include <QSet>
 #include <QElapsedTimer>
 #include <QPointer>
 #include <QSize>
@@ -282,6 +283,10 @@ public:
     // Clears the status line, unless a held notice is still to be read: the per-key search
     // would otherwise wipe it at the next key.
     void ClearStatus();
+    // Runs a key command or a handler of the entry line: a failure is held in the status line
+    // with the warning beep, never a box, so the keys typed on stay in the line. False when it
+    // failed.
+    bool LineCommand(const std::function<void()> &Work);
 
     // Stores the contacts that wait for the table, in order, until one cannot be stored (each
     // waits for the lock until LockWait at the latest); true when none waits any more.
@@ -324,6 +329,7 @@ public:
     // "SF10" edits the CW text or records the voice file; Sender is the menu item (null from the
     // entry line's keys).
     void FClick(const QString &KeyName, QAction *Sender = nullptr);
+    void MessageKey(const QString &KeyName, QAction *Sender);
     void EditCWMessage(const QString &Key);
     // The call queued by "$C" can still be corrected; its buffer characters follow Call.
     bool CanCorrectCall();
@@ -402,6 +408,11 @@ private:
     // The grid keys of Call and Remarks (Page Up/Down, Ctrl+Home/End); true when consumed.
     bool GridKey(QKeyEvent *Event);
     void BandChange();
+    // What a command could not do while another station holds the table, told in the status
+    // line: each part follows by itself once the table is free.
+    void TellTableWaits(const QStringList &Parts);
+    // Runs Work; a busy table adds What to Waits instead of failing.
+    static void TableStep(QStringList &Waits, const QString &What, const std::function<void()> &Work);
     // Sent_QSO_number := the contest type's next number; the clock's tick leaves a begun
     // contact's number alone (Always: a band change renumbers it).
     void FollowNextNumber(bool Always);
@@ -469,15 +480,27 @@ private:
     // box; the line keeps the contact and the focus goes to the field at fault.
     void RefuseStore(const QString &Problem);
     QWidget *FieldAtFault() const;
-    // The field at fault of the last refusal and its text then. Keys typed on after a refused
-    // value only add to it: while the field still begins with it, the line is not stored, so a
-    // next contact typed blind onto a refused one can never be stored as a mix of the two. The
-    // mark goes when the field no longer begins with the refused text or the line is renumbered.
-    QPointer<QLineEdit> FRefusedField;
-    QString FRefusedText;
-    // The text typed on after the refused value, when there is one.
-    bool TypedOnRefused(QString &Typed);
-    bool RefuseTypedOn();
+    // The contact of the last refusal, so that a next contact typed on blind onto it is never
+    // stored as a mix of the two. The field at fault may be edited freely. Any other field whose
+    // text changed while it had the keys is suspect, unless the operator retyped it (emptied
+    // it, or typed over its whole text selected), confirmed it (Enter, Space or Tab with its
+    // whole text selected) or its text is the refused one again. While a field is suspect the
+    // line is not stored. The mark goes when the contest object numbers the line (stored,
+    // cleared, a contact loaded for editing).
+    struct TRefusal {
+        QPointer<QLineEdit> Fault;
+        QHash<QLineEdit *, QString> Values;  // each field's text at the refusal
+        QSet<QLineEdit *> Touched;
+        QSet<QLineEdit *> Anew;
+    };
+    std::optional<TRefusal> FRefusal;
+    QList<QLineEdit *> GuardedFields() const;
+    void WatchRefusedLine();
+    void NoteKeyOverWholeField(QWidget *Control);
+    QList<QLineEdit *> SuspectFields() const;
+    // Enter and Force QSO refuse a line with suspect fields; the notice names the refused
+    // contact and the fields.
+    bool RefuseMixedContact();
     // What Enter announces of a stored contact (datagram, band map and cluster spots); a
     // failure is told in the status line and never touches the contact.
     void AnnounceStored(const TWaitingContact &Contact);

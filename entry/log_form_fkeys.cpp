@@ -7,6 +7,7 @@
 #include "entry/options_form.h"
 #include "entry/small_dialogs.h"
 #include "frame/globals.h"
+#include "platform/database.h"
 #include "platform/messages.h"
 #include "platform/program_folder.h"
 #include "rig/custom_keyer.h"
@@ -55,6 +56,12 @@ QString T_LogForm::VoiceFileOf(const QString &Key) const
 
 void T_LogForm::FClick(const QString &KeyName, QAction *Sender)
 {
+    // A message key is a key command of the entry line, whichever window has the keys.
+    LineCommand([&] { MessageKey(KeyName, Sender); });
+}
+
+void T_LogForm::MessageKey(const QString &KeyName, QAction *Sender)
+{
     StopAutoRepeat();
     const bool shift = KeyName.startsWith(QLatin1String("SF"));
     const QString key = shift ? KeyName.mid(1) : KeyName;
@@ -79,8 +86,17 @@ void T_LogForm::FClick(const QString &KeyName, QAction *Sender)
         return;
     }
 
-    if (key == QLatin1String("F1"))
-        StoreCQFrequency();
+    if (key == QLatin1String("F1")) {
+        // The message goes out all the same when the band map cannot look into the table.
+        try {
+            StoreCQFrequency();
+        } catch (const EDatabaseError &error) {
+            if (!error.IsBusy())
+                throw;
+            HoldNotice(QStringLiteral("The contest table is busy (another station is writing): the CQ frequency is not"
+                                      " in the band map"));
+        }
+    }
     if (KeyerStatus) {
         KeyerStatus->LastMessageSender = Sender;
         KeyerStatus->LastMessageItem = Peers.MessageItem ? Peers.MessageItem(QStringLiteral("F1")) : nullptr;

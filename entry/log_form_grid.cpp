@@ -13,6 +13,7 @@
 #include "frame/globals.h"
 #include "frame/vesta_db_grid.h"
 #include "platform/database.h"
+#include "platform/tone.h"
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
@@ -51,6 +52,11 @@ void T_LogForm::BuildGrid(TIniFile *MainIni)
     Grid = new TLogGrid(FGridHost.get(), Group());
     Grid->setObjectName(QStringLiteral("LogGridPanel"));
     Grid->SetIni(MainIni);
+    // Add note is a key of the entry line (Alt+N): no box takes the keys typed on.
+    Grid->TellNoteFailure = [this](const QString &Text) {
+        ToneOut().Play(WarningBeep());
+        HoldNotice(Text);
+    };
 
     // The grid's popup starts with the two announcements, of the contact in the row selected.
     auto *announce = new QAction(QStringLiteral("Announce DX spot"), Grid->PopupLog);
@@ -91,11 +97,11 @@ void T_LogForm::BuildServices()
     ApplyOptions();
     EntryClock->Start();
 
-    connect(Band, &QComboBox::currentTextChanged, this, [this] { Guarded([this] { BandChange(); }); });
+    connect(Band, &QComboBox::currentTextChanged, this, [this] { LineCommand([this] { BandChange(); }); });
     // A band picked from the Band box itself sends the operator back to Call: the box takes no
     // typing, and a call typed into it would be lost.
-    connect(Band, &QComboBox::activated, this, [this] { Guarded([this] { FocusEntryControl(Call); }); });
-    connect(Mode, &QComboBox::currentTextChanged, this, [this] { Guarded([this] { ModeChange(); }); });
+    connect(Band, &QComboBox::activated, this, [this] { LineCommand([this] { FocusEntryControl(Call); }); });
+    connect(Mode, &QComboBox::currentTextChanged, this, [this] { LineCommand([this] { ModeChange(); }); });
 }
 
 void T_LogForm::ReturnKeysToEntryLine()
@@ -183,25 +189,59 @@ bool T_LogForm::GridKey(QKeyEvent *Event)
     return true;
 }
 
+void T_LogForm::TableStep(QStringList &Waits, const QString &What, const std::function<void()> &Work)
+{
+    try {
+        Work();
+    } catch (const EDatabaseError &error) {
+        if (!error.IsBusy())
+            throw;
+        Waits << What;
+    }
+}
+
+void T_LogForm::TellTableWaits(const QStringList &Parts)
+{
+    if (Parts.isEmpty())
+        return;
+    const QString parts = Parts.size() == 1 ? Parts.first()
+                                            : Parts.mid(0, Parts.size() - 1).join(QStringLiteral(", "))
+                                                  + QStringLiteral(" and ") + Parts.last();
+    HoldNotice(QStringLiteral("The contest table is busy (another station is writing): %1 %2 once it is free")
+                   .arg(parts, Parts.size() == 1 ? QStringLiteral("follows") : QStringLiteral("follow")));
+}
+
 void T_LogForm::BandChange()
 {
     // Refilling the band list passes through an empty text.
     if (Band->currentText().isEmpty())
         return;
-    Grid->FollowBand(Band->currentText());
+    // Another station holding the table for long (a large import committed, a restore) waits
+    // the moment Enter waits, then the band changes without it: the grid and the score follow
+    // on the clock's refresh, the number from the contacts waiting for the band and the band's
+    // last number the table gave.
+    TBusyDeadline wait(Log ? Log->Database() : nullptr, QDeadlineTimer(EnterLockWaitMs));
+    QStringList waits;
+    if (!Grid->FollowBand(Band->currentText()))
+        waits << QStringLiteral("the log grid");
     CallPeer(Peers.PacketSpotsFollowBand, Band->currentText());
-    RefreshScoreInfo();
+    if (!ScoreInfo.RefreshScoreInfo(Log.get()) && Log)
+        waits << QStringLiteral("the score");
     // The band's own next number at once, not at the clock's next tick: a contact stored right
     // after the change must not take the previous band's number.
-    if (Log && Log->Database() && Log->EntryState == 0)
+    if (Log && Log->Database() && Log->EntryState == 0) {
         Quietly([this] { FollowBandNumber(); });
+        if (Sent_QSO_number->text().isEmpty())
+            waits << QStringLiteral("the number");
+    }
     // The station-network nickname follows the band when the options say so.
     if (Options)
         Options->AutoAssignNickname();
     // A call already typed is looked up again on the new band (duplicates are per band).
     if (!Call->text().isEmpty())
-        CallChange();
+        TableStep(waits, QStringLiteral("the call check"), [this] { CallChange(); });
     BandQSY(Band->currentText());
+    TellTableWaits(waits);
 }
 
 namespace {
@@ -225,10 +265,13 @@ QString CWReport(const QString &Report)
 void T_LogForm::ModeChange()
 {
     const QString mode = Mode->currentText();
+    // As the band change: the mode changes without a table another station holds.
+    TBusyDeadline wait(Log ? Log->Database() : nullptr, QDeadlineTimer(EnterLockWaitMs));
+    QStringList waits;
     if (Log && Log->ContestKind == ckZRSMaraton)
-        CheckTenMinuteRule(mode, true);
+        TableStep(waits, QStringLiteral("the ten-minute check"), [&] { CheckTenMinuteRule(mode, true); });
     if (Log && Log->ContestKind == ckKVP)
-        CallChange();  // duplicates count per mode
+        TableStep(waits, QStringLiteral("the call check"), [this] { CallChange(); });  // duplicates count per mode
 
     const bool phone = mode == QLatin1String("SSB") || mode == QLatin1String("FM") || mode == QLatin1String("AM");
     const bool sc = mode == QLatin1String("S/C");
@@ -249,10 +292,11 @@ void T_LogForm::ModeChange()
     // KVP exchange must stay reachable after a ZRS Maraton contest was open).
     const bool exchangeTabStop = !Log || Log->ContestKind != ckZRSMaraton || mode == QLatin1String("FM");
     Received_Exchange->setFocusPolicy(exchangeTabStop ? Qt::StrongFocus : Qt::ClickFocus);
-    ApplyColumnLayout();
+    TableStep(waits, QStringLiteral("the log grid"), [this] { ApplyColumnLayout(); });
     SetRigMode(mode);
     ShowKeyerPanel(mode);
     SetKeyingForMode();
+    TellTableWaits(waits);
 }
 
 void T_LogForm::MenuItemChangeModeClick()
@@ -390,7 +434,16 @@ void T_LogForm::FollowNextNumber(bool Always)
         NumberSent = false;
     // An empty field was never shown: it takes a number whatever the line holds.
     if (Always || !ContactBegun() || Sent_QSO_number->text().isEmpty()) {
-        const QString next = QString::number(Log->NextQSONumber());
+        QString next;
+        try {
+            next = QString::number(Log->NextQSONumber());
+        } catch (...) {
+            // A renumbered line never keeps another band's number: empty, the clock's next
+            // tick fills it in once the table answers.
+            if (Always && !Sent_QSO_number->text().isEmpty())
+                Sent_QSO_number->SetText(QString());
+            throw;
+        }
         if (Sent_QSO_number->text() != next)
             Sent_QSO_number->SetText(next);
     }
@@ -413,7 +466,9 @@ void T_LogForm::FollowBandNumber()
     else if (!FNumberBand.isEmpty() && FNumberBand != band && !Sent_QSO_number->text().isEmpty())
         FBegunNumbers.insert(FNumberBand, {Sent_QSO_number->text(), NumberSent});
     FNumberBand = band;
-    FollowNextNumber(true);
+    // A table that cannot tell the number leaves the field empty; a kept number is shown all
+    // the same.
+    Quietly([this] { FollowNextNumber(true); });
     const auto kept = FBegunNumbers.constFind(band);
     if (begun && kept != FBegunNumbers.cend()) {
         Sent_QSO_number->SetText(kept->Number);

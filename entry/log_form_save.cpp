@@ -51,35 +51,124 @@ void Announce(T_LogForm &Form, const QString &What, TWork &&Work)
 
 }
 
-bool T_LogForm::TypedOnRefused(QString &Typed)
+QList<QLineEdit *> T_LogForm::GuardedFields() const
 {
-    if (!FRefusedField)
-        return false;
-    const QString text = FRefusedField->text();
-    if (!text.startsWith(FRefusedText)) {
-        FRefusedField.clear();
-        return false;
-    }
-    Typed = text.mid(FRefusedText.size());
-    return !Typed.isEmpty();
+    return {Date, Time, Call, Sent_RST, Received_RST, Sent_QSO_number, Received_QSO_number, Received_Exchange,
+            Received_WWL, Remarks};
 }
 
-bool T_LogForm::RefuseTypedOn()
+void T_LogForm::WatchRefusedLine()
 {
-    QString typed;
-    if (!TypedOnRefused(typed))
+    for (QLineEdit *edit : GuardedFields())
+        connect(edit, &QLineEdit::textChanged, this, [this, edit] {
+            // A change while the field has the keys is the operator's (typed, pasted, a label
+            // picked); the program's own (the clock, a mode's report form) are not.
+            if (!FRefusal || edit == FRefusal->Fault || !edit->hasFocus())
+                return;
+            FRefusal->Touched.insert(edit);
+            if (edit->text().isEmpty())
+                FRefusal->Anew.insert(edit);
+        });
+}
+
+void T_LogForm::NoteKeyOverWholeField(QWidget *Control)
+{
+    // The entry line's fields are never entered selected: a whole text selected is the
+    // operator's doing, and the key that follows replaces it or keeps it knowingly.
+    auto *edit = qobject_cast<QLineEdit *>(Control);
+    if (FRefusal && edit && FRefusal->Values.contains(edit) && !edit->text().isEmpty()
+        && edit->selectedText().size() == edit->text().size())
+        FRefusal->Anew.insert(edit);
+}
+
+QList<QLineEdit *> T_LogForm::SuspectFields() const
+{
+    QList<QLineEdit *> suspects;
+    if (!FRefusal)
+        return suspects;
+    QList<QWidget *> order = FTabOrder;
+    for (QLineEdit *edit : GuardedFields())
+        if (!order.contains(edit))
+            order << edit;
+    for (QWidget *control : order) {
+        auto *edit = qobject_cast<QLineEdit *>(control);
+        const auto refused = edit ? FRefusal->Values.constFind(edit) : FRefusal->Values.cend();
+        if (refused != FRefusal->Values.cend() && edit != FRefusal->Fault && FRefusal->Touched.contains(edit)
+            && !FRefusal->Anew.contains(edit) && edit->text() != *refused)
+            suspects << edit;
+    }
+    return suspects;
+}
+
+namespace {
+
+QString GuardedFieldName(const T_LogForm &Form, const QLineEdit *Edit)
+{
+    if (Edit == Form.Date)
+        return QStringLiteral("date");
+    if (Edit == Form.Time)
+        return QStringLiteral("time");
+    if (Edit == Form.Call)
+        return QStringLiteral("call");
+    if (Edit == Form.Sent_RST)
+        return QStringLiteral("sent report");
+    if (Edit == Form.Received_RST)
+        return QStringLiteral("received report");
+    if (Edit == Form.Sent_QSO_number)
+        return QStringLiteral("sent number");
+    if (Edit == Form.Received_QSO_number)
+        return QStringLiteral("received number");
+    if (Edit == Form.Received_Exchange)
+        return QStringLiteral("exchange");
+    if (Edit == Form.Received_WWL)
+        return QStringLiteral("locator");
+    return QStringLiteral("remarks");
+}
+
+}
+
+bool T_LogForm::RefuseMixedContact()
+{
+    const QList<QLineEdit *> suspects = SuspectFields();
+    if (suspects.isEmpty())
         return false;
+    // The refused contact as it was typed: the fields of the contact the operator types, in the
+    // line's order.
+    QStringList refused;
+    for (QWidget *control : FTabOrder) {
+        auto *edit = qobject_cast<QLineEdit *>(control);
+        if (!edit || edit == Date || edit == Time || edit == Sent_QSO_number || edit == Sent_RST
+            || edit == Received_RST || !edit->isVisible())
+            continue;
+        const QString value = FRefusal->Values.value(edit);
+        if (!value.isEmpty())
+            refused << value;
+    }
+    QStringList fields;
+    for (const QLineEdit *edit : suspects)
+        fields << QStringLiteral("%1 '%2'").arg(GuardedFieldName(*this, edit), edit->text());
+    const bool one = suspects.size() == 1;
+    QLineEdit *fault = FRefusal->Fault;
+    const QString faultText = fault ? QStringLiteral("%1 '%2'").arg(GuardedFieldName(*this, fault),
+                                                                    FRefusal->Values.value(fault))
+                                    : QStringLiteral("contact");
     ToneOut().Play(WarningBeep());
-    HoldNotice(QStringLiteral("The contact was not stored: '%1' was typed on after the refused '%2'. Correct it or"
-                              " clear the line.")
-                   .arg(typed, FRefusedText));
-    FocusEntryControl(FRefusedField);
+    HoldNotice(QStringLiteral("The contact was not stored: %1 %2 typed on after the refused %3 (%4). Retype %5, or"
+                              " select %6 whole and press Enter to keep it.")
+                   .arg(fields.join(QStringLiteral(", ")), one ? QStringLiteral("was") : QStringLiteral("were"),
+                        faultText, refused.join(QLatin1Char(' ')), one ? QStringLiteral("it") : QStringLiteral("them"),
+                        one ? QStringLiteral("it") : QStringLiteral("each")));
+    // The keys stay where a refusal puts them: keys typed on blind add to the refused value.
+    if (fault) {
+        FocusEntryControl(fault);
+        fault->setCursorPosition(int(fault->text().size()));
+    }
     return true;
 }
 
 void T_LogForm::SaveRoad()
 {
-    if (RefuseTypedOn())
+    if (RefuseMixedContact())
         return;
     // An edit waits for another station's lock the designed while. A new contact waits only a
     // moment: then it waits for the table behind the line, which is free for the next contact.
@@ -233,25 +322,23 @@ void T_LogForm::RefuseStore(const QString &Problem)
 {
     // The refused contact stays in the line and the keys go to the field at fault, its caret
     // after the text: keys typed on blind for the next contact are added to the refused value,
-    // which the rule refuses again, and never land in another field of the refused contact.
+    // and what they add to the other fields keeps the line from being stored until the
+    // operator has looked at them. No field is suspect here (Enter refuses those first), so
+    // the line as it stands is the refused contact.
     ToneOut().Play(WarningBeep());
     HoldNotice(Problem);
     QWidget *field = FieldAtFault();
+    FRefusal = TRefusal{qobject_cast<QLineEdit *>(field), {}, {}, {}};
+    for (QLineEdit *edit : GuardedFields())
+        FRefusal->Values.insert(edit, edit->text());
     FocusEntryControl(field);
-    if (auto *edit = qobject_cast<QLineEdit *>(field)) {
+    if (auto *edit = qobject_cast<QLineEdit *>(field))
         edit->setCursorPosition(int(edit->text().size()));
-        // A refusal of what was typed on after an earlier one keeps the earlier mark.
-        QString typed;
-        if (!TypedOnRefused(typed) || FRefusedField != edit) {
-            FRefusedField = edit;
-            FRefusedText = edit->text();
-        }
-    }
 }
 
 void T_LogForm::ForceQSO1Click()
 {
-    if (!Log || RefuseTypedOn())
+    if (!Log || RefuseMixedContact())
         return;
     const QString call = Call->text();
     const QString received = Received_QSO_number->text();
@@ -284,9 +371,19 @@ void T_LogForm::ForceQSO1Click()
 void T_LogForm::MenuItemClearQSO1Click()
 {
     ShowStatusWarning(QString());
-    if (Log)
-        Log->ClearEntry();  // an edit keeps its contact's number (Escape leaves the edit)
+    QStringList waits;
+    if (Log) {
+        // The line is cleared without a table another station holds; its number then comes from
+        // what is known without it, or follows on the clock.
+        TBusyDeadline wait(Log->Database(), QDeadlineTimer(EnterLockWaitMs));
+        TableStep(waits, QStringLiteral("the number"), [this] {
+            Log->ClearEntry();  // an edit keeps its contact's number (Escape leaves the edit)
+        });
+        if (!waits.isEmpty())
+            FocusCall();
+    }
     ModeChange();
+    TellTableWaits(waits);
 }
 
 void T_LogForm::EscapeClick()

@@ -240,13 +240,18 @@ void TLogGrid::SetContest(TDatabase *Database, TCustomLog *Log)
 
 void TLogGrid::SetBandFilterText(const QString &Text)
 {
+    ShowBandFilterText(Text);
+    BandFilterChange();
+}
+
+void TLogGrid::ShowBandFilterText(const QString &Text)
+{
     FBandFilterText = Text.trimmed();
     const int item = BandFilter->findText(FBandFilterText);
     const QSignalBlocker blocker(BandFilter);
     BandFilter->setCurrentIndex(item);
     // A band without an item of its own (3,5 MHz) still shows what the grid is filtered by.
     BandFilter->setPlaceholderText(item < 0 ? FBandFilterText : QString());
-    BandFilterChange();
 }
 
 QString TLogGrid::FilterBand() const
@@ -262,10 +267,20 @@ void TLogGrid::BandFilterChange()
     Guarded([this] { OpenRows(true); });
 }
 
-void TLogGrid::FollowBand(const QString &Band)
+bool TLogGrid::FollowBand(const QString &Band)
 {
-    if (FBandFilterText != kAll && FBandFilterText != Band.trimmed())
-        SetBandFilterText(Band);
+    if (FBandFilterText == kAll || FBandFilterText == Band.trimmed())
+        return true;
+    // A key command of the entry line: a table another station holds is no box.
+    ShowBandFilterText(Band);
+    try {
+        OpenRows(true);
+    } catch (const EDatabaseError &error) {
+        if (!error.IsBusy())
+            throw;
+        return false;
+    }
+    return true;
 }
 
 void TLogGrid::OpenRows(bool AtEnd)
@@ -638,7 +653,13 @@ void TLogGrid::AddNote()
 {
     if (!FDatabase)
         return;
-    Guarded([this] {
+    const auto tell = [this](const QString &Text) {
+        if (TellNoteFailure)
+            TellNoteFailure(Text);
+        else
+            MessageDlg(Text, mtError, mbOK);
+    };
+    GuardedTelling([this] {
         const std::optional<TNoteTarget> target =
             ReadNoteTarget(*FDatabase, FHost ? FHost->CurrentBand() : QString(), FHost ? FHost->DupeSentQSONumber() : 0);
         if (!target)
@@ -659,5 +680,5 @@ void TLogGrid::AddNote()
         OpenRows(false);
         if (OnNoteWritten)
             OnNoteWritten(target->Call, target->Key.Band);
-    });
+    }, tell);
 }

@@ -70,12 +70,15 @@ public:
     QString BandFilterText() const { return FBandFilterText; }
     // Selects the filter (trimmed) and reopens the grid at its last row.
     void SetBandFilterText(const QString &Text);
+    // Selects the filter (trimmed) without reading the rows.
+    void ShowBandFilterText(const QString &Text);
     // The band the filter shows: "All", a band text, or for "Follow me" the entry line's band.
     QString FilterBand() const;
     // Reopens the grid with the filter and goes to its last row.
     void BandFilterChange();
-    // The entry line changed band: a filter other than "All" takes the band.
-    void FollowBand(const QString &Band);
+    // The entry line changed band: a filter other than "All" takes the band. False when the
+    // rows could not be read (another station holds the table): the clock's refresh reads them.
+    bool FollowBand(const QString &Band);
 
     // The grid part of the contest object's view of the entry window (IEntryView).
     void ReopenAtEnd();
@@ -134,8 +137,10 @@ public:
     void DeleteLastQSO();
     std::optional<TQSOKey> LastQSOToDelete() const;
     // Edits the Remarks of the current band's latest contact (or of the earlier contact of a
-    // duplicate being typed). The entry line is not touched.
+    // duplicate being typed). The entry line is not touched. A failure goes to TellNoteFailure
+    // when it is set (the entry line's key), else to a box.
     void AddNote();
+    std::function<void(const QString &Text)> TellNoteFailure;
 
     // The grid's font changed (the log font size): the rows take its height and every column
     // widens, where it must, to its title and its longest usual text (a portable call, a

@@ -1,6 +1,9 @@
 // The contest data dialog: its sections of the contest file, byte for byte, read back into every
 // control; the close checks; the keyboard road through the dialog; the operator sort and the
 // comment lists.
+#include "core/contest_header.h"
+#include "core/contest_types.h"
+#include "core/custom_log.h"
 #include "entry/contest_data.h"
 #include "entry/data_form.h"
 #include "entry/field_editors.h"
@@ -353,4 +356,73 @@ TEST_F(DataFormTest, TheBandBoxesFollowOneAnotherForTabAndTheArrowKeys)
     ASSERT_EQ(QApplication::focusWidget(), Form->Frequency[15]);
     QTest::keyClick(Form->Frequency[15], Qt::Key_Tab);
     EXPECT_TRUE(Form->BandFrames[3]->isAncestorOf(QApplication::focusWidget()));
+}
+
+// The last of the operator rows takes part in everything the first does: typing ticks it, it is
+// drawn inside its group, the contest file and the default operators keep it, the buttons and
+// the sort reach it, the close check refuses it by its number and the log lists it.
+TEST_F(DataFormTest, TheLastOperatorRowIsKeptCheckedAndRefusedLikeTheOthers)
+{
+    const int last = TContestHeader::OperatorRowCount - 1;
+    ASSERT_EQ(Form->OperatorRows.size(), TContestHeader::OperatorRowCount);
+    TOperator *row = Form->OperatorRows[last];
+    Form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(Form.get()));
+    for (int tab = 0; tab < Form->PageControl->count(); ++tab)
+        if (Form->PageControl->tabText(tab) == QLatin1String("Operators"))
+            Form->PageControl->setCurrentIndex(tab);
+    const QWidget *group = row->Edit->parentWidget();
+    EXPECT_TRUE(group->rect().contains(row->Edit->geometry())) << "the last row is cut off";
+    EXPECT_TRUE(group->rect().contains(row->CheckBox->geometry())) << "the last tick is cut off";
+
+    QTest::keyClicks(row->Edit, QStringLiteral("s5last"));
+    EXPECT_TRUE(row->CheckBox->isChecked());
+
+    // The contest file and the default operators keep it.
+    for (const bool defaults : {false, true}) {
+        SCOPED_TRACE(defaults ? "default operators" : "contest file");
+        const QString file = File(defaults ? QStringLiteral("defaults.ini") : QStringLiteral("last.vhf"));
+        {
+            TIniFile ini(file);
+            ASSERT_TRUE(defaults ? Form->SaveOperators(ini) : Form->SaveContestData(ini));
+        }
+        T_DataForm other;
+        TIniFile ini(file);
+        if (defaults)
+            other.LoadOperators(ini);
+        else
+            other.LoadContestData(ini);
+        EXPECT_EQ(other.OperatorRows[last]->Edit->text(), QStringLiteral("S5LAST"));
+        EXPECT_TRUE(other.OperatorRows[last]->CheckBox->isChecked());
+        EXPECT_EQ(other.Data().Header.Operators.value(last).Name, QStringLiteral("S5LAST"));
+    }
+
+    // The log lists the ticked operator.
+    const std::unique_ptr<TCustomLog> log =
+        CreateContestLog(ckReg1Test, QStringLiteral("Tropolog"), QStringLiteral("1.0"), nullptr);
+    ApplyHeaderToLog(Form->Data().Header, *log);
+    EXPECT_EQ(log->Operators, QStringList{QStringLiteral("S5LAST")});
+
+    // The buttons reach it.
+    Form->NoneOperators();
+    EXPECT_FALSE(row->CheckBox->isChecked());
+    Form->AllOperators();
+    EXPECT_TRUE(row->CheckBox->isChecked());
+    Form->SortOperators();
+    EXPECT_EQ(Form->OperatorRows[0]->Edit->text(), QStringLiteral("S5LAST"));
+    EXPECT_EQ(row->Edit->text(), QString());
+    Form->OperatorRows[last]->Edit->SetText(QStringLiteral("S5Z"));
+    Form->EmptyOperators();
+    EXPECT_EQ(row->Edit->text(), QString());
+    EXPECT_FALSE(row->CheckBox->isChecked());
+
+    // The close check refuses it by its number.
+    Fill(*Form);
+    row->Edit->SetText(QStringLiteral("S51ABC/S52XYZ/S53"));
+    Form->accept();
+    EXPECT_TRUE(Form->LblOperatorRefused->isVisible());
+    EXPECT_EQ(Form->LblOperatorRefused->text(),
+              QStringLiteral("Op. %1: 'S51ABC/S52XYZ/S53' has 17 characters, an operator at most 14.")
+                  .arg(TContestHeader::OperatorRowCount));
+    EXPECT_EQ(Form->focusWidget(), row->Edit);
 }

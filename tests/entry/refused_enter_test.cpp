@@ -128,9 +128,9 @@ TEST_F(EntryLineTest, EveryFailedStoreIsANoticeInTheStatusLineNotABox)
     EXPECT_EQ(RowCount(), 0);
 }
 
-// A next contact typed blind onto a refused one: the refused call without a digit would turn
-// into a call with the next one's added, so while Call still begins with the refused text the
-// line is not stored; once the operator corrects the call, it is.
+// A next contact typed blind onto a refused one: what the keys added to the fields of the
+// refused contact keeps the line from being stored; once the operator has corrected the call and
+// retyped the fields the next contact's keys changed, it is.
 TEST_F(EntryLineTest, KeysTypedOnAfterARefusalNeverStoreAMixOfTwoContacts)
 {
     TScopedMessageCapture messages;
@@ -146,8 +146,10 @@ TEST_F(EntryLineTest, KeysTypedOnAfterARefusalNeverStoreAMixOfTwoContacts)
         Form->FinishCallSearch();
     }
     EXPECT_EQ(RowCount(), 0);
-    EXPECT_EQ(Form->StatusText(), QStringLiteral("The contact was not stored: 'S50NXT' was typed on after the refused"
-                                                 " 'TEST'. Correct it or clear the line."));
+    EXPECT_TRUE(Form->StatusText().startsWith(QStringLiteral("The contact was not stored: received number '590'")))
+        << Form->StatusText().toStdString();
+    EXPECT_TRUE(Form->StatusText().contains(QStringLiteral("after the refused call 'TEST'")))
+        << Form->StatusText().toStdString();
     EXPECT_EQ(QApplication::focusWidget(), Form->Call);
     // Force QSO keeps to it too.
     QTest::keyClick(Form->Call, Qt::Key_Return, Qt::AltModifier);
@@ -157,9 +159,10 @@ TEST_F(EntryLineTest, KeysTypedOnAfterARefusalNeverStoreAMixOfTwoContacts)
     Form->Call->clear();
     TypeInto(Form->Call, QStringLiteral("s51fix"));
     TypeInto(Form->Received_QSO_number, QStringLiteral("\b\b\b\b\b\b7"));
-    TypeInto(Form->Received_WWL, QStringLiteral("\r"));
+    TypeInto(Form->Received_WWL, QStringLiteral("\b\b\b\b\b\bjn65ab\r"));
     ASSERT_EQ(RowCount(), 1);
     EXPECT_EQ(Cell(1, QStringLiteral("Call")), QStringLiteral("S51FIX"));
     EXPECT_EQ(Cell(1, QStringLiteral("Received_QSO_number")), QStringLiteral("7"));
+    EXPECT_EQ(Cell(1, QStringLiteral("Received_WWL")), QStringLiteral("JN65AB"));
     EXPECT_TRUE(messages.Texts().isEmpty()) << messages.Texts().join(QLatin1Char('|')).toStdString();
 }

@@ -52,8 +52,9 @@ void T_LogForm::BuildGrid(TIniFile *MainIni)
     Grid = new TLogGrid(FGridHost.get(), Group());
     Grid->setObjectName(QStringLiteral("LogGridPanel"));
     Grid->SetIni(MainIni);
-    // Add note is a key of the entry line (Alt+N): no box takes the keys typed on.
-    Grid->TellNoteFailure = [this](const QString &Text) {
+    // Add note, Edit QSO and Delete last QSO are keys of the entry line: no box takes the keys
+    // typed on.
+    Grid->TellLineFailure = [this](const QString &Text) {
         ToneOut().Play(WarningBeep());
         HoldNotice(Text);
     };

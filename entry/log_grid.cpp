@@ -575,7 +575,8 @@ bool TLogGrid::EditQSOByNumber(int Number)
         return false;
     SetBrowseMode(false);
     bool loaded = false;
-    Guarded([&] { loaded = LoadForEdit([&] { return FLog->LoadQSOForEdit(FHost->CurrentBand(), Number); }); });
+    GuardedTelling([&] { loaded = LoadForEdit([&] { return FLog->LoadQSOForEdit(FHost->CurrentBand(), Number); }); },
+                   [this](const QString &Text) { TellFailure(Text); });
     return loaded;
 }
 
@@ -631,7 +632,7 @@ void TLogGrid::DeleteLastQSO()
 {
     if (!FLog || !FDatabase)
         return;
-    Guarded([this] {
+    GuardedTelling([this] {
         const std::optional<TQSOKey> key = LastQSOToDelete();
         if (!key)
             return;
@@ -646,19 +647,21 @@ void TLogGrid::DeleteLastQSO()
         OpenRows(true);
         if (FHost)
             FHost->RefreshScoreInfo();
-    });
+    }, [this](const QString &Text) { TellFailure(Text); });
+}
+
+void TLogGrid::TellFailure(const QString &Text)
+{
+    if (TellLineFailure)
+        TellLineFailure(Text);
+    else
+        MessageDlg(Text, mtError, mbOK);
 }
 
 void TLogGrid::AddNote()
 {
     if (!FDatabase)
         return;
-    const auto tell = [this](const QString &Text) {
-        if (TellNoteFailure)
-            TellNoteFailure(Text);
-        else
-            MessageDlg(Text, mtError, mbOK);
-    };
     GuardedTelling([this] {
         const std::optional<TNoteTarget> target =
             ReadNoteTarget(*FDatabase, FHost ? FHost->CurrentBand() : QString(), FHost ? FHost->DupeSentQSONumber() : 0);
@@ -680,5 +683,5 @@ void TLogGrid::AddNote()
         OpenRows(false);
         if (OnNoteWritten)
             OnNoteWritten(target->Call, target->Key.Band);
-    }, tell);
+    }, [this](const QString &Text) { TellFailure(Text); });
 }

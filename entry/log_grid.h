@@ -137,10 +137,11 @@ public:
     void DeleteLastQSO();
     std::optional<TQSOKey> LastQSOToDelete() const;
     // Edits the Remarks of the current band's latest contact (or of the earlier contact of a
-    // duplicate being typed). The entry line is not touched. A failure goes to TellNoteFailure
-    // when it is set (the entry line's key), else to a box.
+    // duplicate being typed). The entry line is not touched.
     void AddNote();
-    std::function<void(const QString &Text)> TellNoteFailure;
+    // Add note, Edit QSO by number and Delete last QSO are keys of the entry line: a failure (a
+    // table another station holds) goes to TellLineFailure when it is set, else to a box.
+    std::function<void(const QString &Text)> TellLineFailure;
 
     // The grid's font changed (the log font size): the rows take its height and every column
     // widens, where it must, to its title and its longest usual text (a portable call, a
@@ -156,6 +157,7 @@ protected:
     bool eventFilter(QObject *Watched, QEvent *Event) override;
 
 private:
+    void TellFailure(const QString &Text);
     void OpenRows(bool AtEnd);
     void LogGridScroll(int ScrollCode, int &ScrollPos);
     void AutoSizeColumns();

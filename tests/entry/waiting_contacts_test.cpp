@@ -447,3 +447,57 @@ TEST_F(WaitingContactsTest, DeleteLastQSOTakesTheWaitingContact)
     EXPECT_EQ(StoredCalls(), (QStringList{QStringLiteral("S51AA 1"), QStringLiteral("S52BB 2")}));
     EXPECT_FALSE(QFileInfo::exists(OwnFile()));
 }
+
+// Under a lock that blocks reads, Edit QSO and Delete last QSO of a stored contact say in the
+// status line that the table is busy: no box takes the keys, and the line is kept.
+TEST_F(WaitingContactsTest, EditAndDeleteUnderALockThatBlocksReadsOpenNoBox)
+{
+    TScopedMessageCapture messages;
+    EnterContact(QStringLiteral("S51AA"), QStringLiteral("5"), QStringLiteral("JN65AB"));
+    EnterContact(QStringLiteral("S52BB"), QStringLiteral("6"), QStringLiteral("JN65AB"));
+    ASSERT_EQ(RowCount(), 2);
+    Lock();
+    TypeInto(Form->Call, QStringLiteral("S53CC"));
+    const struct {
+        const char *Command;
+        std::function<void()> Press;
+    } commands[] = {
+        {"Alt+E",
+         [this] {
+             WhenModal([] { QTest::keyClick(EditQSONumber->QSONumber, Qt::Key_Return); });
+             QTest::keyClick(Form->Call, Qt::Key_E, Qt::AltModifier);
+         }},
+        {"Ctrl+Del", [this] { QTest::keyClick(Form->Call, Qt::Key_Delete, Qt::ControlModifier); }},
+    };
+    for (const auto &command : commands) {
+        SCOPED_TRACE(command.Command);
+        Form->HoldNotice(QString());
+        command.Press();
+        EXPECT_TRUE(Form->StatusText().startsWith(QStringLiteral("The contest table is busy")))
+            << Form->StatusText().toStdString();
+        EXPECT_TRUE(messages.Texts().isEmpty()) << messages.Texts().join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+        EXPECT_EQ(Form->Log->EntryState, 0);
+        EXPECT_EQ(Form->Call->text(), QStringLiteral("S53CC"));
+        EXPECT_EQ(QApplication::focusWidget(), Form->Call);
+    }
+    Unlock();
+    EXPECT_EQ(StoredCalls(), (QStringList{QStringLiteral("S51AA 1"), QStringLiteral("S52BB 2")}));
+}
+
+// A contest opened while another station holds the table cannot number its line; a contact
+// Entered then takes the band's next number when it reaches the table, after those stored.
+TEST_F(WaitingContactsTest, AContactEnteredBeforeTheTableGaveANumberTakesTheNextOne)
+{
+    TScopedMessageCapture messages;
+    EnterContact(QStringLiteral("S51AA"), QStringLiteral("5"), QStringLiteral("JN65AB"));
+    ASSERT_EQ(RowCount(), 1);
+    Lock();
+    OpenAgain();
+    ASSERT_EQ(Form->Sent_QSO_number->text(), QString());
+    EnterWaiting({QStringLiteral("S52BB")});
+    Unlock();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Form->WaitingContacts() == 0; }, 10000)) << Form->StatusText().toStdString();
+    EXPECT_EQ(StoredCalls(), (QStringList{QStringLiteral("S51AA 1"), QStringLiteral("S52BB 2")}));
+    EXPECT_FALSE(QFileInfo::exists(OwnFile()));
+}

@@ -210,6 +210,7 @@ public:
     void UpdateNextNumber() override;
     QString NextNumberText() const override;
     void ShowClock(const QString &Number, const QString &TimeText) override;
+    bool FollowContestFile() override;
 
     // Station network, cluster and spot windows (log_form_net.cpp).
     // INetworkMessageTarget
@@ -485,6 +486,7 @@ private:
     // A contest closing: the waiting contacts are stored while the table allows, the rest named
     // in a message, so that none goes without a word.
     void LetGoOfWaitingContacts();
+    bool FFollowingFile = false;  // the contest is being read again from its moved file
     // A refused Enter: the focus to the first missing field in tab order, and the status line
     // names it unless the focus goes where Enter moves it anyway. False when no field shown is
     // missing.

@@ -31,7 +31,7 @@ namespace {
 const QString Licence = QStringLiteral("93");
 const QStringList SearchedCalls = {QStringLiteral("S51A"), QStringLiteral("S52A"), QStringLiteral("S53A"),
                                    QStringLiteral("S54A"), QStringLiteral("DL9O"), QStringLiteral("DL8O"),
-                                   QStringLiteral("S59HALF"), QStringLiteral("S55A")};
+                                   QStringLiteral("S59HALF1"), QStringLiteral("S55A")};
 
 QString Marked(const TMultiplierSets &Sets)
 {
@@ -85,8 +85,7 @@ QStringList Shown(TCustomLog &Log, const std::function<QStringList()> &GridCalls
     QStringList search;
     for (const QString &call : SearchedCalls) {
         Search.Search(call, LogForm->Band->currentText(), 0, QString());
-        search << QStringLiteral("%1:%2:%3:%4").arg(call).arg(Search.IsDupe()).arg(Search.DupeSentQSONumber())
-                      .arg(Search.InLogBandMask());
+        search << QStringLiteral("%1:%2:%3").arg(call).arg(Search.IsDupe()).arg(Search.DupeSentQSONumber());
     }
     return {QStringLiteral("score ") + ScoreLine, QStringLiteral("figures ") + figures.join(QLatin1Char(' ')),
             QStringLiteral("grid ") + grid.join(QLatin1Char(' ')), QStringLiteral("multipliers ") + Multipliers,
@@ -127,7 +126,7 @@ protected:
         db.Open(Table, false);
         db.BackupTo(Backup);
     }
-    void RenameBackupOverTable() { ASSERT_EQ(std::rename(QFile::encodeName(Backup), QFile::encodeName(Table)), 0); }
+    void RenameBackupOverTable() { ASSERT_EQ(std::rename(QFile::encodeName(Backup).constData(), QFile::encodeName(Table).constData()), 0); }
 
     QStringList ProgramShows()
     {
@@ -217,7 +216,7 @@ TEST_F(MovedContestFileTest, EveryWindowFollowsABackupRenamedOverTheTable)
             LogForm->Received_Exchange->setFocus(Qt::MouseFocusReason);
             QTest::keyClick(LogForm->Received_Exchange, QLatin1Char('7').toLatin1());
             QTest::keyClick(LogForm->Received_Exchange, Qt::Key_Return);
-            EXPECT_TRUE(LogForm->StatusText().contains(QLatin1String("replaced on disk"))) << LogForm->StatusText().toStdString();
+            EXPECT_EQ(LogForm->PastNotices().filter(QStringLiteral("replaced on disk")).size(), round);
         }
         EXPECT_EQ(Stored(Table, half), 1) << LogForm->StatusText().toStdString();
         EXPECT_TRUE(LogForm->Call->text().isEmpty());

@@ -80,6 +80,7 @@ void TEntryClock::ClockTimerTimer()
         ~TTickEnd() { InTick = false; }
     } tickEnd{FInTick};
     const QDateTime utc = FUtcNow().toUTC();
+    Quietly([&] { FHost->FollowContestFile(); });
     TClockOptions options;
     bool plain = false;
     Quietly([&] {

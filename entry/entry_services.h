@@ -72,6 +72,10 @@ public:
     virtual QString NextNumberText() const = 0;
     // The clock window's texts, when that window exists.
     virtual void ShowClock(const QString &Number, const QString &Time) = 0;
+    // The contest is read again when its table file was renamed over or deleted (a backup
+    // moved into place): the windows then show the file the contest names. False while the
+    // open table is not that file (it could not be read again now).
+    virtual bool FollowContestFile() { return true; }
 };
 
 class TEntryClock : public QObject {

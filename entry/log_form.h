@@ -212,6 +212,7 @@ public:
     void UpdateNextNumber() override;
     QString NextNumberText() const override;
     void ShowClock(const QString &Number, const QString &TimeText) override;
+    bool FollowContestFile() override;
 
     // Station network, cluster and spot windows (log_form_net.cpp).
     // INetworkMessageTarget
@@ -535,6 +536,7 @@ private:
     QString FWaitingFile;
     TFileLock FWaitingLock;
     bool FWaitingOnDisk = false;  // the file holds the queue as it stands
+    bool FFollowingFile = false;  // the contest is being read again from its moved file
     // A refused Enter: the focus to the first missing field in tab order, and the status line
     // names it unless the focus goes where Enter moves it anyway. False when no field shown is
     // missing.

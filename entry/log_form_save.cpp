@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QTimer>
 #include <exception>
 #include <optional>
 #include <utility>
@@ -166,10 +167,60 @@ bool T_LogForm::RefuseMixedContact()
     return true;
 }
 
+bool T_LogForm::FollowContestFile()
+{
+    if (FFollowingFile || !Log || !Log->Database() || !Log->Database()->Handle())
+        return true;
+    // A file control call, as cheap as a stat: has the file at the table's path been replaced
+    // (a backup renamed over it) or deleted since the connection opened it?
+    int moved = 0;
+    if (sqlite3_file_control(Log->Database()->Handle(), "main", SQLITE_FCNTL_HAS_MOVED, &moved) != SQLITE_OK
+        || moved == 0)
+        return true;
+    if (!Peers.ReopenContest)
+        return false;
+    // The contacts that wait for the table go into the file now at the path: they are kept
+    // aside while the contest closes, which would otherwise store them into the old file.
+    const bool onDisk = FWaitingOnDisk;
+    std::deque<TWaitingContact> waiting = std::exchange(FWaiting, {});
+    FFollowingFile = true;
+    bool reopened = false;
+    try {
+        reopened = Peers.ReopenContest();
+    } catch (...) {
+    }
+    FFollowingFile = false;
+    // The contest opened again read the waiting file of this station: it holds the same
+    // contacts in the same order, each checked against the table before it is stored.
+    if (Log && onDisk && FWaitingOnDisk)
+        waiting.clear();
+    while (!FWaiting.empty()) {
+        waiting.push_back(std::move(FWaiting.front()));
+        FWaiting.pop_front();
+    }
+    FWaiting = std::move(waiting);
+    if (FWaiting.empty())
+        return reopened;
+    if (!Log) {
+        // The contest could not be opened again: the waiting contacts are named.
+        LetGoOfWaitingContacts();
+        return false;
+    }
+    if (FWaitingTimer && !FWaitingTimer->isActive())
+        FWaitingTimer->start();
+    return reopened;
+}
+
 void T_LogForm::SaveRoad()
 {
     if (RefuseMixedContact())
         return;
+    // A contact never goes into a file that is no longer the contest's.
+    if (!FollowContestFile()) {
+        RefuseStore(QStringLiteral("The contest file was replaced on disk and could not be read again: press Enter"
+                                   " again"));
+        return;
+    }
     // An edit waits for another station's lock the designed while. A new contact waits only a
     // moment: then it waits for the table behind the line, which is free for the next contact.
     const bool editing = Log->EntryState == 1;
@@ -338,7 +389,7 @@ void T_LogForm::RefuseStore(const QString &Problem)
 
 void T_LogForm::ForceQSO1Click()
 {
-    if (!Log || RefuseMixedContact())
+    if (!Log || RefuseMixedContact() || !FollowContestFile() || !Log)
         return;
     const QString call = Call->text();
     const QString received = Received_QSO_number->text();

@@ -63,7 +63,12 @@ void T_LogForm::StartWaitingTimer()
         FWaitingTimer = new QTimer(this);
         FWaitingTimer->setInterval(WaitingRetryMs);
         connect(FWaitingTimer, &QTimer::timeout, this,
-                [this] { Unasked([this] { StoreWaitingContacts(QDeadlineTimer(WaitingTryMs)); }); });
+                [this] {
+                    Unasked([this] {
+                        if (FollowContestFile())
+                            StoreWaitingContacts(QDeadlineTimer(WaitingTryMs));
+                    });
+                });
     }
     if (!FWaitingTimer->isActive()) {
         FWaitingSince.start();

@@ -28,6 +28,9 @@ struct TPeerOperations {
     std::function<void()> PostContestCommand;
     std::function<void()> FileExit;
     std::function<void()> UpdateTitle;
+    // Opens the contest again from its files, keeping the entry line; false when it cannot be
+    // done now (a dialog is open) and the contest stays as it is.
+    std::function<bool()> ReopenContest;
     std::function<bool()> MainWindowCreated;  // FocusEntryControl waits for it (true when empty)
 
     // Dialogs: the operator dialog (true on OK) and the date and time dialog (true on OK, with

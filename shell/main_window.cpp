@@ -1028,6 +1028,26 @@ void T_Tropolog::MenuItemSettingsUserDataClick()
     LogForm->GiveBackHeldLine();
 }
 
+bool T_Tropolog::ReopenContestFile()
+{
+    // Not under a dialog (User data holds the entry line itself) nor while a contest loads: the
+    // next tick or store asks again.
+    if (!ContestIni || LoadingContest || QApplication::activeModalWidget())
+        return false;
+    LogForm->HoldEntryLine();
+    const int entryMode = LogForm->EntryMode == 3 ? 3 : 0;
+    SaveStationState();
+    LoadContest();
+    LogForm->EntryMode = entryMode;
+    UpdateTitle();
+    LogForm->ApplyColumnLayout();
+    LogForm->GiveBackHeldLine();
+    if (ContestOpen)
+        LogForm->HoldNotice(QStringLiteral("%1 was replaced on disk: the contest is read again from it")
+                                .arg(QDir::toNativeSeparators(ContestTableFileOf(ContestIni->FileName()))));
+    return ContestOpen;
+}
+
 namespace {
 
 const QString EdiFilter = QStringLiteral("Electronic Data Interchange (EDI) (*.edi)");
@@ -1199,6 +1219,7 @@ void CreateForms(const std::function<void(int Steps)> &Step)
             MainWindow->close();
     };
     LogForm->Peers.MainWindowCreated = [] { return MainWindow && MainWindow->Created; };
+    LogForm->Peers.ReopenContest = [] { return MainWindow && MainWindow->ReopenContestFile(); };
     WireNetworkPeers();
     MainWindow->ReopenNetworkWindows();
     LogForm->Peers.PostContestCommand = [] {

@@ -173,6 +173,10 @@ public:
     void CloseContest();
     // The contest object from ContestIni, the tables opened (or repaired), the state restored.
     void LoadContest();
+    // The contest read again from its files, for every window at once, when its table file was
+    // replaced on disk: the entry line, its number and keys are kept, the status line tells.
+    // False when it cannot be done now (a dialog is open) or the contest did not open.
+    bool ReopenContestFile();
     // The marks, the state and the contest data into Ini while a contest is open.
     bool SaveContestState(TIniFile *Ini);
     // This station's band, mode and operator of the open contest into the main INI file; done

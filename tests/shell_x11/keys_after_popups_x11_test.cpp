@@ -61,7 +61,8 @@ protected:
             // gets the keyboard, or that Close does not close, is hidden here and the test fails.
             if (!CloseWhenItHasTheKeyboard(Window, Close)) {
                 ADD_FAILURE() << Window->metaObject()->className()
-                              << (Window->isActiveWindow() ? " stayed open" : " never got the keyboard");
+                              << (Window->isActiveWindow() ? " stayed open" : " never got the keyboard")
+                              << "; the screen: " << TWindowManager::Describe();
                 Window->hide();
             }
         });

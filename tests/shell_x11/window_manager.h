@@ -12,6 +12,8 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <vector>
 #include <xcb/xcb.h>
 
 class TWindowManager {
@@ -138,14 +140,72 @@ public:
                 message.data.data32[0] = XCB_CURRENT_TIME;
                 message.data.data32[1] = 2;  // the user's own request
                 const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
-                xcb_send_event(connection, 0, root,
-                               XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
-                               reinterpret_cast<const char *>(&message));
-                xcb_flush(connection);
+                // A connection closed at once can take a request the X server has not read
+                // yet with it: on a busy machine the close was lost. The check's round trip
+                // comes back once the server has passed the message on.
+                free(xcb_request_check(
+                    connection, xcb_send_event_checked(connection, 0, root,
+                                                       XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT |
+                                                           XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                                                       reinterpret_cast<const char *>(&message))));
                 free(atom);
             }
         }
         xcb_disconnect(connection);
+    }
+
+    // The windows the window manager lists, with their names and states, the active one and
+    // the one with the keyboard: what a failed wait shows.
+    static std::string Describe()
+    {
+        std::string text;
+        xcb_connection_t *c = xcb_connect(nullptr, nullptr);
+        if (xcb_connection_has_error(c)) {
+            xcb_disconnect(c);
+            return "no display";
+        }
+        const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+        auto windows = [c, root](const char *Name) {
+            std::vector<xcb_window_t> list;
+            xcb_get_property_reply_t *p =
+                xcb_get_property_reply(c, xcb_get_property(c, 0, root, AtomOf(c, Name), XCB_ATOM_WINDOW, 0, 1024), nullptr);
+            if (p) {
+                const auto *w = static_cast<const xcb_window_t *>(xcb_get_property_value(p));
+                list.assign(w, w + xcb_get_property_value_length(p) / 4);
+            }
+            free(p);
+            return list;
+        };
+        auto hex = [](uint32_t v) { return QString::number(v, 16).prepend(QStringLiteral("0x")).toStdString(); };
+        const std::vector<xcb_window_t> active = windows("_NET_ACTIVE_WINDOW");
+        text += "active " + (active.empty() ? std::string("none") : hex(active[0]));
+        xcb_get_input_focus_reply_t *focus = xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr);
+        text += ", focus " + (focus ? hex(focus->focus) : std::string("?"));
+        free(focus);
+        for (xcb_window_t w : windows("_NET_CLIENT_LIST_STACKING")) {
+            text += "\n  " + hex(w) + " \"";
+            xcb_get_property_reply_t *name = xcb_get_property_reply(
+                c, xcb_get_property(c, 0, w, AtomOf(c, "_NET_WM_NAME"), AtomOf(c, "UTF8_STRING"), 0, 256), nullptr);
+            if (name)
+                text += std::string(static_cast<const char *>(xcb_get_property_value(name)),
+                                    size_t(xcb_get_property_value_length(name)));
+            free(name);
+            text += "\"";
+            xcb_get_property_reply_t *state = xcb_get_property_reply(
+                c, xcb_get_property(c, 0, w, AtomOf(c, "_NET_WM_STATE"), XCB_ATOM_ATOM, 0, 64), nullptr);
+            if (state) {
+                const auto *a = static_cast<const xcb_atom_t *>(xcb_get_property_value(state));
+                for (int i = 0; i < xcb_get_property_value_length(state) / 4; ++i) {
+                    xcb_get_atom_name_reply_t *n = xcb_get_atom_name_reply(c, xcb_get_atom_name(c, a[i]), nullptr);
+                    if (n)
+                        text += " " + std::string(xcb_get_atom_name_name(n), size_t(xcb_get_atom_name_name_length(n)));
+                    free(n);
+                }
+            }
+            free(state);
+        }
+        xcb_disconnect(c);
+        return text;
     }
 
 private:

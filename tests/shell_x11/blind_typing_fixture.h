@@ -27,9 +27,9 @@ protected:
         ASSERT_NO_FATAL_FAILURE(ShowProgram());
         ASSERT_TRUE(NewContest(Dir.filePath(ContestFile)));
         ASSERT_TRUE(GiveKeyboard(MainWindow));
-        ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::focusWidget() == LogForm->Call; }, 5000));
+        ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::focusWidget() == LogForm->Call; }, X11Patience));
         // The entry window's clock fills the date and time.
-        ASSERT_TRUE(QTest::qWaitFor([] { return !LogForm->Date->text().isEmpty(); }, 10000));
+        ASSERT_TRUE(QTest::qWaitFor([] { return !LogForm->Date->text().isEmpty(); }, X11Patience));
     }
     // The contacts stored, in number order, each with its received number and locator.
     static QStringList Stored()

@@ -60,7 +60,7 @@ TEST_F(EnterFailuresOnX11, AContactEnteredWhileAnotherStationWritesIsStoredAndSo
         });
         Keyboard.Key(TXKeyboard::Return);
         TypeContact(round.Second);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return released && LogForm->WaitingContacts() == 0; }, 20000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return released && LogForm->WaitingContacts() == 0; }, X11Patience));
         expected << round.First.toUpper() << round.Second.toUpper();
         EXPECT_EQ(Stored(), expected);
         EXPECT_EQ(QApplication::activeModalWidget(), nullptr);

@@ -33,7 +33,7 @@ protected:
     static QLineEdit *NameFieldWithTheKeyboard(QFileDialog *Dialog)
     {
         auto *name = Dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
-        if (GiveKeyboard(Dialog) && name && QTest::qWaitFor([name] { return name->hasFocus(); }, 2000))
+        if (GiveKeyboard(Dialog) && name && QTest::qWaitFor([name] { return name->hasFocus(); }, X11Patience))
             return name;
         ADD_FAILURE() << "the file dialog did not take the keyboard";
         Dialog->reject();
@@ -42,9 +42,11 @@ protected:
     // A call, F11 and Alt+M typed after the dialog.
     static void KeysReachTheEntryLine(TXKeyboard &Keyboard)
     {
-        // No list of the dialog is left open to take the next key, and Call has the keys.
+        // No list of the dialog is left open to take the next key, and Call has the keys, with no
+        // request left at the window manager to move them.
         EXPECT_TRUE(QTest::qWaitFor(
-            [] { return !QApplication::activePopupWidget() && QApplication::focusWidget() == LogForm->Call; }, 5000));
+            [] { return !QApplication::activePopupWidget() && QApplication::focusWidget() == LogForm->Call; }, X11Patience));
+        EXPECT_TRUE(KeepsKeyboard(LogForm->Call->window()));
         EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
         EXPECT_EQ(QApplication::focusWidget(), LogForm->Call);
         Keyboard.Type(QStringLiteral("ok1two"));
@@ -87,10 +89,10 @@ TEST_F(FileDialogOnX11, KeysTypedAfterFileOpenReachTheEntryLine)
     // File > Open.
     keyboard.Key('f', TXKeyboard::AltL);
     keyboard.Key('o');
-    ASSERT_TRUE(QTest::qWaitFor([&] { return typed && !MainWindow->OpenDlg->isVisible(); }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return typed && !MainWindow->OpenDlg->isVisible(); }, X11Patience));
     ASSERT_TRUE(QTest::qWaitFor(
         [] { return MainWindow->ContestOpen && LogForm->Log && LogForm->Log->TableName == QLatin1String("alpha.dat"); },
-        5000));
+        X11Patience));
 
     KeysReachTheEntryLine(keyboard);
     EXPECT_TRUE(messages.Texts().isEmpty()) << messages.Texts().join(QLatin1Char('|')).toStdString();
@@ -132,10 +134,10 @@ TEST_F(FileDialogOnX11, KeysTypedAfterFileNewReachTheEntryLine)
     keyboard.Key('f', TXKeyboard::AltL);
     keyboard.Key('n');
     ASSERT_TRUE(QTest::qWaitFor([&] { return typed && !MainWindow->SaveDlg->isVisible() && !DataForm->isVisible(); },
-                                20000));
+                                X11Patience));
     ASSERT_TRUE(QTest::qWaitFor(
         [] { return MainWindow->ContestOpen && LogForm->Log && LogForm->Log->TableName == QLatin1String("alp.dat"); },
-        5000));
+        X11Patience));
     KeysReachTheEntryLine(keyboard);
     EXPECT_TRUE(messages.Texts().isEmpty()) << messages.Texts().join(QLatin1Char('|')).toStdString();
 }

@@ -1,6 +1,6 @@
 // The window frame on a real X display, driven as a user drives it: pointer motion and button
 // presses go through the X server (XTEST), so grabs, window stacking and activation are the
-// real ones. Runs under xvfb-run (no window manager, so windows sit exactly where they are put).
+// real ones. Runs under xvfb-run, under the window manager that main() starts.
 //
 //   shell_x11_tests                       runs the tests
 //   shell_x11_tests --screenshot out.png  shows a docked group, a floating host and a tool
@@ -40,7 +40,7 @@ extern "C" const char *__lsan_default_suppressions()
 
 namespace {
 
-bool WaitFor(const std::function<bool()> &Condition, int Milliseconds = 10000)
+bool WaitFor(const std::function<bool()> &Condition, int Milliseconds = X11Patience)
 {
     QElapsedTimer timer;
     timer.start();
@@ -109,13 +109,16 @@ protected:
     {
         Main = new TMainWindow;
         Main->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(Main));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(Main, X11Patience));
         Form = NewGroupForm(QStringLiteral("Log"), QStringLiteral("LogForm"), QRect(700, 100, 300, 160));
         Form->FloatGroup();
         TIniFile ini(IniName);
         LoadDockGroup(ini, Form->Group(), &Item);
         FlushDeletes();
-        QTest::qWait(50);
+        // The group's window is on the screen where the window manager put it, and this program
+        // has read where that is: the pointer goes by it.
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(Form->Group()->window(), X11Patience));
+        ASSERT_TRUE(TWindowManager::Settle());
     }
     // Program exit: the placement is saved, the windows go.
     void Stop()
@@ -151,7 +154,7 @@ TEST_F(FrameOnX11, DragOutResizeDockBackAndRestart)
         ini.WriteInteger(QStringLiteral("LogForm"), QStringLiteral("FormHeight"), 140);
         ini.WriteBool(QStringLiteral("LogForm"), QStringLiteral("Visible"), true);
     }
-    Start();
+    ASSERT_NO_FATAL_FAILURE(Start());
     TVestaDockGroup *group = Form->Group();
     ASSERT_EQ(group->DockSite(), Main->DockSite1);
     ASSERT_TRUE(group->isVisible());
@@ -169,6 +172,8 @@ TEST_F(FrameOnX11, DragOutResizeDockBackAndRestart)
     ASSERT_TRUE(WaitFor([&] { return group->Floating(); }));
     QPointer<TVestaDockForm> host = group->Host();
     ASSERT_TRUE(WaitFor([&] { return host->isVisible(); }));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(host, X11Patience));
+    ASSERT_TRUE(TWindowManager::Settle());
     EXPECT_EQ(host->pos(), OnScreen(Main->DockSite1->Canvas(), QPoint(20, 20)) + (outside - edge));
     EXPECT_EQ(host->size(), TVestaDockForm::HostSizeFor(QSize(260, 140)));
     EXPECT_EQ(group->EdgeCursor(), ecDefault);
@@ -216,7 +221,7 @@ TEST_F(FrameOnX11, DragOutResizeDockBackAndRestart)
     // The next run finds it where it was.
     const QRect placed = group->geometry();
     Stop();
-    Start();
+    ASSERT_NO_FATAL_FAILURE(Start());
     group = Form->Group();
     ASSERT_EQ(group->DockSite(), Main->DockSite1);
     EXPECT_EQ(group->geometry(), placed);
@@ -248,7 +253,7 @@ int Screenshot(const QString &FileName)
     QTemporaryDir dir;
     TMainWindow main;
     main.show();
-    if (!QTest::qWaitForWindowExposed(&main))
+    if (!QTest::qWaitForWindowExposed(&main, X11Patience))
         return 1;
     auto log = NewGroupForm(QStringLiteral("Log\nPlease start new contest"), QStringLiteral("LogForm"), QRect(0, 0, 300, 160));
     log->FloatGroup();

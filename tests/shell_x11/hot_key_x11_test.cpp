@@ -101,7 +101,9 @@ protected:
         ini.WriteBool(QStringLiteral("General"), QStringLiteral("BringToCallGlobaly"), Option);
         CreateForms();
         MainWindow->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(MainWindow, 5000));
+        // The window manager is done with the new window before another client takes the
+        // keyboard: a late activation would take it back.
+        ASSERT_TRUE(GiveKeyboard(MainWindow));
         // The Escape command aborts the CW keyer, which then tells it has sent (the show stage
         // has built the program's keyer: this one replaces it).
         LogForm->SetKeyer(std::make_unique<TCustomKeyer>());
@@ -116,33 +118,35 @@ TEST_F(HotKeyOnX11, EscapeInAnotherProgramBringsTheProgramForwardAndRunsEscape)
 {
     TOtherClient other;
     ASSERT_TRUE(other.Ready()) << "no XTEST on the display";
-    Start(true);
+    ASSERT_NO_FATAL_FAILURE(Start(true));
     ASSERT_TRUE(MainWindow->HotKey && MainWindow->HotKey->Registered());
     EXPECT_FALSE(other.CanGrabEscape());
     other.TakeFocus();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return other.HasFocus(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return other.HasFocus(); }, X11Patience));
     // The program has heard that it lost the keyboard.
-    ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activeWindow() == nullptr; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activeWindow() == nullptr; }, X11Patience));
     Escapes = 0;
     other.TypeEscape();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return Escapes == 1; }, 10000)) << Escapes;
-    EXPECT_TRUE(QTest::qWaitFor([] { return QApplication::activeWindow() == MainWindow; }, 10000));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !other.HasFocus(); }, 10000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Escapes == 1; }, X11Patience)) << Escapes;
+    EXPECT_TRUE(QTest::qWaitFor([] { return QApplication::activeWindow() == MainWindow; }, X11Patience));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !other.HasFocus(); }, X11Patience));
 
 
     // Esc typed in our own window goes to the window as before, once.
     Escapes = 0;
     QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : MainWindow, Qt::Key_Escape);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return Escapes > 0; }, 10000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Escapes > 0; }, X11Patience));
     EXPECT_EQ(Escapes, 1);
 
-    // With Caps Lock on the key still counts.
+    // With Caps Lock on the key still counts. The program's request to come forward is handled
+    // before the other client takes the keyboard.
+    ASSERT_TRUE(TWindowManager::Settle());
     other.TakeFocus();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return other.HasFocus(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return other.HasFocus(); }, X11Patience));
     other.ToggleCapsLock();
     Escapes = 0;
     other.TypeEscape();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return Escapes == 1; }, 10000)) << Escapes;
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Escapes == 1; }, X11Patience)) << Escapes;
     other.TakeFocus();
     other.ToggleCapsLock();
 
@@ -154,7 +158,7 @@ TEST_F(HotKeyOnX11, WithTheOptionOffNothingIsGrabbed)
 {
     TOtherClient other;
     ASSERT_TRUE(other.Ready());
-    Start(false);
+    ASSERT_NO_FATAL_FAILURE(Start(false));
     EXPECT_FALSE(MainWindow->HotKey && MainWindow->HotKey->Registered());
     EXPECT_FALSE(Options->BringToCallGlobaly->isChecked());
     EXPECT_TRUE(other.CanGrabEscape());

@@ -44,37 +44,31 @@ protected:
         return QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "none";
     }
     // Item of the menu bar's menu Top chosen by the pointer. The item's command runs in the
-    // click, so Then runs first, once Window shows (the command's modal loop runs meanwhile).
-    void ChooseFromMenu(QMenu *Top, QAction *Item, QWidget *Window, std::function<void()> Then)
+    // click, so Close runs first, once Window shows and has the keyboard (the command's modal
+    // loop runs meanwhile).
+    void ChooseFromMenu(QMenu *Top, QAction *Item, QWidget *Window, std::function<void()> Close)
     {
         QMenuBar *bar = MainWindow->menuBar();
-        // The keys typed before the click are handled first, and the window manager has given
-        // the main window back after the last dialog.
-        ASSERT_TRUE(QTest::qWaitForWindowActive(MainWindow, 20000));
+        // The keys typed before the click are handled, and the window manager has given the main
+        // window back after the last dialog, with no request left to take it away again.
+        ASSERT_TRUE(KeepsKeyboard(MainWindow)) << "the keys were in " << Focused();
         Pointer.MoveTo(bar->mapToGlobal(bar->actionGeometry(Top->menuAction()).center()));
         Pointer.Click();
-        ASSERT_TRUE(QTest::qWaitFor([Top] { return QApplication::activePopupWidget() == Top; }, 20000))
+        ASSERT_TRUE(QTest::qWaitFor([Top] { return QApplication::activePopupWidget() == Top; }, X11Patience))
             << "the menu did not open; the keys were in " << Focused();
-        WhenShown(Window, [Window, Then] {
+        WhenShown(Window, [Window, Close] {
             // A window left open would hold the test in its modal loop for ever: one that never
-            // gets the keyboard, or that Then does not close, is closed here and the test fails.
-            const QPointer<QWidget> shown(Window);
-            QTimer::singleShot(30000, shown, [shown] {
-                if (shown && shown->isVisible()) {
-                    ADD_FAILURE() << shown->metaObject()->className() << " was still open after 30 s";
-                    shown->close();
-                }
-            });
-            if (!QTest::qWaitForWindowActive(Window, 20000)) {
-                ADD_FAILURE() << Window->metaObject()->className() << " never got the keyboard";
-                Window->close();
-                return;
+            // gets the keyboard, or that Close does not close, is hidden here and the test fails.
+            if (!CloseWhenItHasTheKeyboard(Window, Close)) {
+                ADD_FAILURE() << Window->metaObject()->className()
+                              << (Window->isActiveWindow() ? " stayed open" : " never got the keyboard")
+                              << "; the screen: " << TWindowManager::Describe();
+                Window->hide();
             }
-            Then();
         });
         Pointer.MoveTo(Top->mapToGlobal(Top->actionGeometry(Item).center()));
         Pointer.Click();
-        ASSERT_TRUE(QTest::qWaitFor([Window] { return !Window->isVisible(); }, 5000));
+        ASSERT_TRUE(QTest::qWaitFor([Window] { return !Window->isVisible(); }, X11Patience));
     }
 
     TXTest Pointer;
@@ -101,9 +95,9 @@ TEST_F(KeysAfterPopupsOnX11, AMenuClosedWithoutACommandGivesTheKeysBack)
 {
     Keyboard.Type(QStringLiteral("ok1m"));
     Keyboard.Key('f', TXKeyboard::AltL);
-    ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget() != nullptr; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget() != nullptr; }, X11Patience));
     Keyboard.Key(TXKeyboard::Escape);
-    ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::focusWidget() == LogForm->Call; }, 5000))
+    ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::focusWidget() == LogForm->Call; }, X11Patience))
         << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "none");
     TypeContact(QStringLiteral("nu 25 jn87dd"));
     EXPECT_EQ(Stored(), QStringList{QStringLiteral("OK1MNU 25 JN87DD")});
@@ -125,7 +119,7 @@ TEST_F(KeysAfterPopupsOnX11, TheGridPopupClosedWithoutAnItemGivesTheKeysBack)
         Keyboard.Type(escape ? QStringLiteral("ok1g") : QStringLiteral("ok1h"));
         Pointer.MoveTo(row);
         Pointer.Click(3);
-        ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget() == LogForm->Grid->PopupLog; }, 5000));
+        ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget() == LogForm->Grid->PopupLog; }, X11Patience));
         if (escape) {
             Keyboard.Key(TXKeyboard::Escape);
         } else {
@@ -133,8 +127,8 @@ TEST_F(KeysAfterPopupsOnX11, TheGridPopupClosedWithoutAnItemGivesTheKeysBack)
             Pointer.MoveTo(QPoint(1270, 1010));
             Pointer.Click();
         }
-        ASSERT_TRUE(QTest::qWaitFor([] { return !QApplication::activePopupWidget(); }, 5000));
-        ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::focusWidget() == LogForm->Call; }, 5000))
+        ASSERT_TRUE(QTest::qWaitFor([] { return !QApplication::activePopupWidget(); }, X11Patience));
+        ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::focusWidget() == LogForm->Call; }, X11Patience))
             << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "none");
         TypeContact(escape ? QStringLiteral("gg 26 jn87ee") : QStringLiteral("hh 27 jn87ff"));
     }
@@ -162,7 +156,7 @@ TEST_F(KeysAfterPopupsOnX11, ASpotTakenByADoubleClickGivesTheKeysToTheEntryLine)
                     MainWindow->BandMap->close();
                 MainWindow->MenuItemViewPacketSpots->trigger();
                 ASSERT_TRUE(MainWindow->PacketSpots);
-                ASSERT_TRUE(QTest::qWaitForWindowExposed(MainWindow->PacketSpots));
+                ASSERT_TRUE(QTest::qWaitForWindowExposed(MainWindow->PacketSpots, X11Patience));
                 QTableView *grid = MainWindow->PacketSpots->RxDBGrid1;
                 QModelIndex cell;
                 ASSERT_TRUE(QTest::qWaitFor(
@@ -172,14 +166,14 @@ TEST_F(KeysAfterPopupsOnX11, ASpotTakenByADoubleClickGivesTheKeysToTheEntryLine)
                                 cell = grid->model()->index(row, 0);
                         return cell.isValid();
                     },
-                    5000));
+                    X11Patience));
                 spot = grid->viewport()->mapToGlobal(grid->visualRect(cell).center());
             } else {
                 MainWindow->PacketSpots->close();
                 MainWindow->MenuItemViewBandMap->trigger();
                 ASSERT_TRUE(MainWindow->BandMap);
                 T_BandMap *map = MainWindow->BandMap;
-                ASSERT_TRUE(QTest::qWaitForWindowExposed(map));
+                ASSERT_TRUE(QTest::qWaitForWindowExposed(map, X11Patience));
                 map->SetFrequency(hz);
                 const TBandMapLabel *label = nullptr;
                 for (const TBandMapLabel &l : map->Layout.Labels)
@@ -190,11 +184,11 @@ TEST_F(KeysAfterPopupsOnX11, ASpotTakenByADoubleClickGivesTheKeysToTheEntryLine)
             }
             // The operator works in the entry line, then double-clicks the spot.
             ASSERT_TRUE(GiveKeyboard(MainWindow));
-            ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::focusWidget() == LogForm->Call; }, 5000));
+            ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::focusWidget() == LogForm->Call; }, X11Patience));
             Pointer.MoveTo(spot);
             Pointer.DoubleClickAt(spot);
-            ASSERT_TRUE(QTest::qWaitFor([&] { return LogForm->Call->text() == call; }, 5000));
-            ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::focusWidget() == LogForm->Call; }, 5000))
+            ASSERT_TRUE(QTest::qWaitFor([&] { return LogForm->Call->text() == call; }, X11Patience));
+            ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::focusWidget() == LogForm->Call; }, X11Patience))
                 << (QApplication::activeWindow() ? QApplication::activeWindow()->objectName().toStdString() : "none");
             const QString exchange = QStringLiteral(" %1 jn87a%2").arg(31 + expected.size()).arg(QChar(char16_t(u'a' + expected.size())));
             TypeContact(exchange);
@@ -227,7 +221,7 @@ TEST_F(KeysAfterPopupsOnX11, AClosedDialogOrAClickBesideTheCallsLeavesAHalfTyped
         Keyboard.Type(QStringLiteral("s51u"));
         ASSERT_NO_FATAL_FAILURE(
             ChooseFromMenu(MainWindow->MenuSettings, MainWindow->MenuItemSettingsUserData, DataForm, way.Close));
-        ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::focusWidget() == LogForm->Call; }, 5000)) << Focused();
+        ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::focusWidget() == LogForm->Call; }, X11Patience)) << Focused();
         EXPECT_EQ(LogForm->Call->text(), QStringLiteral("S51U"));
         const QString rest = QStringLiteral("d%1 %2 jn76u%1").arg(QChar(last)).arg(51 + expected.size());
         TypeContact(rest);
@@ -240,7 +234,7 @@ TEST_F(KeysAfterPopupsOnX11, AClosedDialogOrAClickBesideTheCallsLeavesAHalfTyped
         Keyboard.Type(QStringLiteral("s51ofa 70"));
         ASSERT_NO_FATAL_FAILURE(ChooseFromMenu(MainWindow->MenuSettings, MainWindow->MenuItemSettingsOptions, Options,
                                                [this] { Keyboard.Key(TXKeyboard::Escape); }));
-        ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::focusWidget() == LogForm->Received_QSO_number; }, 5000))
+        ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::focusWidget() == LogForm->Received_QSO_number; }, X11Patience))
             << Focused();
         TypeContact(QStringLiteral(" jn76fa"));
         expected << QStringLiteral("S51OFA 70 JN76FA");
@@ -250,9 +244,9 @@ TEST_F(KeysAfterPopupsOnX11, AClosedDialogOrAClickBesideTheCallsLeavesAHalfTyped
     // The stored S51UDA and S51UDB are listed for "s51ud".
     MainWindow->MenuItemViewPartialCallSearch->trigger();
     TCPartialSearch *list = PartialCallSearch->PartialSearch;
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(list->window()));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(list->window(), X11Patience));
     ASSERT_TRUE(GiveKeyboard(MainWindow));
-    ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::focusWidget() == LogForm->Call; }, 5000)) << Focused();
+    ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::focusWidget() == LogForm->Call; }, X11Patience)) << Focused();
     for (const bool between : {true, false}) {
         SCOPED_TRACE(between ? "between two listed calls" : "above the first");
         Keyboard.Type(QStringLiteral("s51ud"));
@@ -261,7 +255,7 @@ TEST_F(KeysAfterPopupsOnX11, AClosedDialogOrAClickBesideTheCallsLeavesAHalfTyped
                 list->LayOut();
                 return list->DrawnCalls().size() == 3 + (between ? 0 : 1);
             },
-            5000));
+            X11Patience));
         const TCPartialSearch::TPartialCall first = list->DrawnCalls().at(0);
         ASSERT_EQ(list->DrawnCalls().at(1).Top, first.Bottom);
         // The line where the first call ends and the next begins; above the first, the
@@ -270,7 +264,7 @@ TEST_F(KeysAfterPopupsOnX11, AClosedDialogOrAClickBesideTheCallsLeavesAHalfTyped
             list->mapToGlobal(QPoint((first.Left + first.Right) / 2, between ? first.Bottom : first.Top - 2));
         Pointer.MoveTo(at);
         Pointer.Click();
-        ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::focusWidget() == LogForm->Call; }, 5000)) << Focused();
+        ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::focusWidget() == LogForm->Call; }, X11Patience)) << Focused();
         EXPECT_EQ(LogForm->Call->text(), QStringLiteral("S51UD"));
         const QString rest = QStringLiteral("%1 %2 jn76u%1").arg(QChar(last)).arg(51 + expected.size());
         TypeContact(rest);

@@ -59,7 +59,7 @@ TEST_F(NewcomerOnX11, CreatesAContestAndLogsThreeContactsFromTheKeyboard)
     TScopedMessageCapture messages;
     CreateForms();
     MainWindow->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(MainWindow));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(MainWindow, X11Patience));
     ASSERT_TRUE(GiveKeyboard(MainWindow));
     EXPECT_FALSE(LogForm->PanelVnosPodatkov->isEnabled());
 
@@ -70,7 +70,7 @@ TEST_F(NewcomerOnX11, CreatesAContestAndLogsThreeContactsFromTheKeyboard)
         auto *name = MainWindow->SaveDlg->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
         const bool ready = GiveKeyboard(MainWindow->SaveDlg) && name;
         // The name field has the keyboard; if not yet, a click puts it there.
-        if (ready && !QTest::qWaitFor([name] { return name->hasFocus(); }, 2000))
+        if (ready && !QTest::qWaitFor([name] { return name->hasFocus(); }, X11Patience))
             QTest::mouseClick(name, Qt::LeftButton);
         if (!ready || !name->hasFocus()) {
             ADD_FAILURE() << "the file dialog did not take the keyboard";
@@ -112,9 +112,9 @@ TEST_F(NewcomerOnX11, CreatesAContestAndLogsThreeContactsFromTheKeyboard)
     });
     // File > New.
     Key(Qt::Key_F, Qt::AltModifier);
-    ASSERT_TRUE(QTest::qWaitFor([] { return qobject_cast<QMenu *>(QApplication::activePopupWidget()); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([] { return qobject_cast<QMenu *>(QApplication::activePopupWidget()); }, X11Patience));
     Key(Qt::Key_N);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return dataFormDone; }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dataFormDone; }, X11Patience));
     EXPECT_TRUE(fileDialogDone);
     EXPECT_FALSE(DataForm->isVisible());
 
@@ -127,7 +127,7 @@ TEST_F(NewcomerOnX11, CreatesAContestAndLogsThreeContactsFromTheKeyboard)
 
     // The entry line: call, Space past the mode to the received number, Tab to the locator, Enter.
     ASSERT_TRUE(GiveKeyboard(MainWindow));
-    ASSERT_TRUE(QTest::qWaitFor([] { return !LogForm->Date->text().isEmpty(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([] { return !LogForm->Date->text().isEmpty(); }, X11Patience));
     EXPECT_EQ(QApplication::focusWidget(), LogForm->Call);
     const QStringList calls = {QStringLiteral("S51XYZ"), QStringLiteral("9A2BC"), QStringLiteral("OE3KAB")};
     const QStringList numbers = {QStringLiteral("012"), QStringLiteral("034"), QStringLiteral("007")};
@@ -147,7 +147,7 @@ TEST_F(NewcomerOnX11, CreatesAContestAndLogsThreeContactsFromTheKeyboard)
 
     // The grid shows the three contacts.
     TLogGridModel *model = LogForm->Grid->Model;
-    ASSERT_TRUE(QTest::qWaitFor([model] { return model->rowCount() == 3; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([model] { return model->rowCount() == 3; }, X11Patience));
     QStringList shown;
     for (int row = 0; row < model->rowCount(); ++row)
         shown << model->Text(row, TLogGridModel::ColumnOf(QStringLiteral("Call")));

@@ -17,6 +17,10 @@
 
 inline xcb_extension_t XTestExtension = {"XTEST", 0};
 
+// How long a test waits for a state of the display. On a busy machine the X server, the window
+// manager and this program all wait for a core; on an idle one the state comes at once.
+inline constexpr int X11Patience = 60000;
+
 // Marker client messages sent to one of the program's windows. The server queues them behind the
 // events the input before made, and the program reads its events in order: once it has read a
 // marker, it has read that input too.
@@ -75,7 +79,7 @@ private:
         xcb_send_event(Connection, 0, target, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char *>(&mark));
         xcb_flush(Connection);
         const uint32_t sent = FSent;
-        const bool seen = QTest::qWaitFor([this, sent] { return FSeen >= sent; }, 10000);
+        const bool seen = QTest::qWaitFor([this, sent] { return FSeen >= sent; }, X11Patience);
         QCoreApplication::processEvents();  // the window-system events made from the input
         return seen;
     }

@@ -23,8 +23,6 @@ public:
     bool HasControl(TEntryControl Control) const override { return FTexts.contains(int(Control)); }
     QString ControlText(TEntryControl Control) const override { return FTexts.value(int(Control)); }
     void SetControlText(TEntryControl, const QString &) override {}
-    // A text the line did not have yet (the number of a contact Entered before the table gave one).
-    void PutText(TEntryControl Control, const QString &Text) { FTexts.insert(int(Control), Text); }
     qint64 LabelFrequencyHz() const override { return FFrequencyHz; }
     void FocusCall() override {}
     bool HasLogGrid() const override { return false; }

@@ -145,29 +145,6 @@ T_LogForm::TStoreResult T_LogForm::StoreWaiting(TWaitingContact &Contact, const 
     const int state = Log->EntryState;
     Log->EntryState = 0;
     Log->AttachControls(&Contact.Line);
-    // A contact Entered before the table ever gave its band a number takes the band's next
-    // number as it reaches the table; without one it could never be stored.
-    if (Contact.Line.HasControl(TEntryControl::Sent_QSO_number) &&
-        Contact.Line.ControlText(TEntryControl::Sent_QSO_number).trimmed().isEmpty()) {
-        try {
-            TBusyDeadline wait(Log->Database(), LockWait);
-            const int number = Log->NextQSONumber();
-            if (number > 0) {
-                Contact.Line.PutText(TEntryControl::Sent_QSO_number, QString::number(number));
-                Quietly([&] { Contact.Record = Log->ReadEntry(); });
-            }
-        } catch (const EDatabaseError &error) {
-            if (error.IsBusy()) {
-                Log->AttachControls(this);
-                Log->EntryState = state;
-                TStoreResult busy;
-                busy.Busy = true;
-                return busy;
-            }
-        } catch (...) {
-            // The store tells what is wrong with the line.
-        }
-    }
     const TStoreResult result = StoreEntry(LockWait);
     Log->AttachControls(this);
     Log->EntryState = state;

@@ -322,7 +322,8 @@ TEST_F(EntryLineTest, ABusyTableOrAClashOnEnterIsToldInPlainWordsAndTheLineKeeps
     EXPECT_EQ(QApplication::focusWidget(), Form->Call);
     EXPECT_EQ(RowCount(), 2);
 
-    // A grid command while the other station holds the table: plain words, nothing deleted.
+    // A key command while the other station holds the table: plain words in the status line, no
+    // box, nothing deleted.
     messages.Clear();
     other->Exec(QStringLiteral("BEGIN EXCLUSIVE"));
     {
@@ -330,8 +331,8 @@ TEST_F(EntryLineTest, ABusyTableOrAClashOnEnterIsToldInPlainWordsAndTheLineKeeps
         QTest::keyClick(Form->Call, Qt::Key_Delete, Qt::ControlModifier);
     }
     other->Exec(QStringLiteral("COMMIT"));
-    EXPECT_EQ(messages.Texts(),
-              QStringList{QStringLiteral("The contest table is busy (another station is writing): try again.")});
+    EXPECT_TRUE(messages.Texts().isEmpty()) << messages.Texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(Form->StatusText(), QStringLiteral("The contest table is busy (another station is writing): try again."));
     EXPECT_EQ(RowCount(), 2);
 
     // The duplicate state from the snapshot is looked up in the table again once it answers.
@@ -344,7 +345,7 @@ TEST_F(EntryLineTest, ABusyTableOrAClashOnEnterIsToldInPlainWordsAndTheLineKeeps
     EXPECT_EQ(Form->StatusText(), QStringLiteral("Dupe check (from snapshot: table busy)"));
     other->Exec(QStringLiteral("COMMIT"));
     Form->EntryClock->ClockTimerTimer();
-    // The clash's notice is held until a contact is stored; the snapshot's note is gone.
-    EXPECT_EQ(Form->StatusText(), QStringLiteral("S52CLASH at 14:05 is already logged with number 2"));
+    // The last notice is held until a contact is stored; the snapshot's note is gone.
+    EXPECT_EQ(Form->StatusText(), QStringLiteral("The contest table is busy (another station is writing): try again."));
     EXPECT_TRUE(messages.Texts().isEmpty()) << messages.Texts().join(QLatin1Char('|')).toStdString();
 }

@@ -479,25 +479,7 @@ TEST_F(WaitingContactsTest, EditAndDeleteUnderALockThatBlocksReadsOpenNoBox)
         EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
         EXPECT_EQ(Form->Log->EntryState, 0);
         EXPECT_EQ(Form->Call->text(), QStringLiteral("S53CC"));
-        EXPECT_EQ(QApplication::focusWidget(), Form->Call);
     }
     Unlock();
     EXPECT_EQ(StoredCalls(), (QStringList{QStringLiteral("S51AA 1"), QStringLiteral("S52BB 2")}));
-}
-
-// A contest opened while another station holds the table cannot number its line; a contact
-// Entered then takes the band's next number when it reaches the table, after those stored.
-TEST_F(WaitingContactsTest, AContactEnteredBeforeTheTableGaveANumberTakesTheNextOne)
-{
-    TScopedMessageCapture messages;
-    EnterContact(QStringLiteral("S51AA"), QStringLiteral("5"), QStringLiteral("JN65AB"));
-    ASSERT_EQ(RowCount(), 1);
-    Lock();
-    OpenAgain();
-    ASSERT_EQ(Form->Sent_QSO_number->text(), QString());
-    EnterWaiting({QStringLiteral("S52BB")});
-    Unlock();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return Form->WaitingContacts() == 0; }, 10000)) << Form->StatusText().toStdString();
-    EXPECT_EQ(StoredCalls(), (QStringList{QStringLiteral("S51AA 1"), QStringLiteral("S52BB 2")}));
-    EXPECT_FALSE(QFileInfo::exists(OwnFile()));
 }

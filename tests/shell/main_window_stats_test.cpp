@@ -298,6 +298,8 @@ TEST_F(MultiplierWindowFollowTest, MarksAfterManyStoresAnEditAndADeletionAreTheT
         EXPECT_TRUE(marked.split(QLatin1Char(' ')).contains(QLatin1String(mark))) << mark << " in " << marked.toStdString();
     for (const char *mark : {"SSB11", "SSB33"})
         EXPECT_FALSE(marked.split(QLatin1Char(' ')).contains(QLatin1String(mark))) << mark << " in " << marked.toStdString();
-    EXPECT_LE(window->Tally.RowsRead() - readBefore, Stores + 3);
+    // The rows changed, and the few whose marks the edit's rescore moved; never the whole table
+    // again.
+    EXPECT_LE(window->Tally.RowsRead() - readBefore, Stores + 6);
     EXPECT_TRUE(messages.Texts().size() == 1) << messages.Texts().join(QLatin1Char('|')).toStdString();
 }

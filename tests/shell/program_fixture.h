@@ -16,6 +16,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QList>
+#include <QProcess>
 #include <QPushButton>
 #include <QComboBox>
 #include <QTemporaryDir>
@@ -87,6 +88,27 @@ inline bool NewContestWith(const QString &File, const TNewContest &Data)
 }
 
 // A key of an INI file, "<none>" where it is missing.
+// Runs this test program again as a child that runs only the tests of Filter, with Folder in the
+// environment variable Variable, until it writes Word on its output; then kills it (SIGKILL: no
+// exit code of the program runs). Callers wrap it in ASSERT_NO_FATAL_FAILURE.
+inline void KillChildAfter(const char *Variable, const QString &Folder, const QString &Filter, const QByteArray &Word)
+{
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QString::fromLatin1(Variable), Folder);
+    child.setProcessEnvironment(environment);
+    child.setStandardErrorFile(QProcess::nullDevice());
+    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=") + Filter});
+    ASSERT_TRUE(child.waitForStarted(10000));
+    QByteArray output;
+    while (!output.contains(Word)) {
+        ASSERT_TRUE(child.waitForReadyRead(60000)) << output.toStdString();
+        output += child.readAllStandardOutput();
+    }
+    child.kill();
+    ASSERT_TRUE(child.waitForFinished(10000));
+}
+
 inline QString IniKey(const QString &File, const QString &Section, const QString &Key)
 {
     TIniFile ini(File);

@@ -60,20 +60,8 @@ TEST(KilledProgramChild, CreatesAContestAndWaits)
 TEST_F(ProgramFolder, AKilledProgramReopensTheContestItCreated)
 {
     ASSERT_TRUE(QDir(Dir.path()).mkpath(QStringLiteral("contests")));
-    QProcess child;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QString::fromLatin1(ChildVariable), Dir.path());
-    child.setProcessEnvironment(environment);
-    child.setStandardErrorFile(QProcess::nullDevice());
-    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=KilledProgramChild.*")});
-    ASSERT_TRUE(child.waitForStarted(10000));
-    QByteArray output;
-    while (!output.contains("CREATED\n")) {
-        ASSERT_TRUE(child.waitForReadyRead(30000)) << output.toStdString();
-        output += child.readAllStandardOutput();
-    }
-    child.kill();  // SIGKILL: no exit code of the program runs
-    ASSERT_TRUE(child.waitForFinished(10000));
+    ASSERT_NO_FATAL_FAILURE(
+        KillChildAfter(ChildVariable, Dir.path(), QStringLiteral("KilledProgramChild.*"), QByteArrayLiteral("CREATED\n")));
 
     const QString contest = Dir.filePath(QStringLiteral("contests/Killed.vhf"));
     TScopedMessageCapture messages;

@@ -265,20 +265,8 @@ TEST_F(StationStateTest, AKilledProgramKeepsItsBandModeAndOperator)
         StopProgram();
     }
 
-    QProcess child;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QString::fromLatin1(ChildVariable), Dir.path());
-    child.setProcessEnvironment(environment);
-    child.setStandardErrorFile(QProcess::nullDevice());
-    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=KilledStationChild.*")});
-    ASSERT_TRUE(child.waitForStarted(10000));
-    QByteArray output;
-    while (!output.contains("CHANGED\n")) {
-        ASSERT_TRUE(child.waitForReadyRead(30000)) << output.toStdString();
-        output += child.readAllStandardOutput();
-    }
-    child.kill();  // SIGKILL: no exit code of the program runs
-    ASSERT_TRUE(child.waitForFinished(10000));
+    ASSERT_NO_FATAL_FAILURE(
+        KillChildAfter(ChildVariable, Dir.path(), QStringLiteral("KilledStationChild.*"), QByteArrayLiteral("CHANGED\n")));
     // The contest file still holds what the orderly exit before wrote.
     ASSERT_EQ(IniKey(vhf, QStringLiteral("Program"), QStringLiteral("ActiveOperator")), QStringLiteral("S51OLD"));
 

@@ -50,20 +50,8 @@ TEST(WaitingProgramChild, EntersThreeContactsUnderALockAndWaits)
 TEST_F(WaitingAfterKill, EachWaitingContactIsStoredOnceAfterTheRestart)
 {
     ASSERT_TRUE(QDir(Dir.path()).mkpath(QStringLiteral("contests")));
-    QProcess child;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QString::fromLatin1(ChildVariable), Dir.path());
-    child.setProcessEnvironment(environment);
-    child.setStandardErrorFile(QProcess::nullDevice());
-    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=WaitingProgramChild.*")});
-    ASSERT_TRUE(child.waitForStarted(10000));
-    QByteArray output;
-    while (!output.contains("WAITING\n")) {
-        ASSERT_TRUE(child.waitForReadyRead(60000)) << output.toStdString();
-        output += child.readAllStandardOutput();
-    }
-    child.kill();  // SIGKILL: no exit code of the program runs
-    ASSERT_TRUE(child.waitForFinished(10000));
+    ASSERT_NO_FATAL_FAILURE(
+        KillChildAfter(ChildVariable, Dir.path(), QStringLiteral("WaitingProgramChild.*"), QByteArrayLiteral("WAITING\n")));
 
     const QString table = Dir.filePath(QStringLiteral("contests/Waiting.dat"));
     {

@@ -1016,16 +1016,13 @@ int TCustomLog::RescoreContacts(const QString &Band, const std::vector<TQSORecor
         if (dupes.Revalued.contains(row.RowId))
             marked.push_back(row.Record);
     QSet<QString> wwls;
-    QSet<QString> exchanges;
     for (const TQSORecord &record : marked) {
         if (const QString key = KeepsNewWWL() ? NewWWLKey(record) : QString(); !key.isEmpty()) {
             scope.WWLs.insert(key);
             wwls.insert(record.Received_WWL);
         }
-        if (const QString key = KeepsNewExchange() ? NewExchangeKey(record) : QString(); !key.isEmpty()) {
+        if (const QString key = KeepsNewExchange() ? NewExchangeKey(record) : QString(); !key.isEmpty())
             scope.Exchanges.insert(key);
-            exchanges.insert(record.Received_Exchange);
-        }
     }
     // The marks of contacts before the first place the edit changed stay as they are.
     int from = std::numeric_limits<int>::max();
@@ -1043,19 +1040,49 @@ int TCustomLog::RescoreContacts(const QString &Band, const std::vector<TQSORecor
     };
     // A subsquare has few rows: ByWWL holds them.
     readMore(ReadKeyRows(Band, "+Band=:Band AND Received_WWL IN %2", wwls));
-    if (!exchanges.isEmpty()) {
-        // An exchange has no index of its own: its valid contacts come from ByBandMode, the
-        // others (which only carry a mark) from the changed place on.
-        QSet<QString> modes;
-        for (const TQSORecord &record : marked)
-            modes.insert(record.Mode);
-        for (const QString &mode : std::as_const(modes))
-            readMore(ReadKeyRows(Band, "Band=:Band AND Mode=:Mode AND Received_Exchange IN %2 AND QSO_points>0",
-                                 exchanges, {{QStringLiteral("Mode"), mode}}));
+    // An exchange's marks follow only its first valid contact. Up to the first valid contact
+    // whose validity the edit left alone, every valid one has changed or is read anyway, and
+    // every mark that can change lies from the changed place up to it: past it each contact
+    // keeps an earlier valid one. Its valid contacts come from ByBandMode in number order, the
+    // others (which only carry a mark) from ByBand between the two numbers.
+    QSet<int> changedNumbers;
+    for (const TQSORecord &record : Records)
+        changedNumbers.insert(record.Sent_QSO_number);
+    QSet<std::pair<QString, QString>> modeExchanges;
+    for (const TQSORecord &record : marked)
+        if (KeepsNewExchange() && !NewExchangeKey(record).isEmpty())
+            modeExchanges.insert({record.Mode, record.Received_Exchange});
+    std::optional<TQuery> valid;
+    if (!modeExchanges.isEmpty())
+        valid.emplace(*FDatabase, Sql("SELECT %2 FROM %1 WHERE Band=:Band AND Mode=:Mode AND Received_Exchange=:Exchange"
+                                      " AND QSO_points>0 ORDER BY Sent_QSO_number")
+                                      .arg(QString::fromLatin1(RescoreColumns)));
+    for (const auto &[mode, exchange] : std::as_const(modeExchanges)) {
+        valid->BindText(pBand, Band);
+        valid->BindText(QStringLiteral("Mode"), mode);
+        valid->BindText(QStringLiteral("Exchange"), exchange);
+        std::optional<int> unchanged;
+        std::vector<TStoredRow> more;
+        while (valid->Next()) {
+            TStoredRow row = ReadRow(*valid);
+            const int number = row.Record.Sent_QSO_number;
+            if (unchanged && number > *unchanged)
+                break;
+            if (!unchanged && !dupes.Revalued.contains(row.RowId) && !changedNumbers.contains(number))
+                unchanged = number;
+            more.push_back(std::move(row));
+        }
+        valid->Reset();
+        readMore(std::move(more));
+        if (unchanged && *unchanged < from)
+            continue;
         readMore(ReadKeyRows(Band,
-                             "Band=:Band AND Sent_QSO_number>=:From AND IFNULL(QSO_points,0)<=0"
-                             " AND Received_Exchange IN %2",
-                             exchanges, {{QStringLiteral("From"), QString::number(from)}}));
+                             "Band=:Band AND Sent_QSO_number>=:From AND Sent_QSO_number<=:Upto"
+                             " AND IFNULL(QSO_points,0)<=0 AND Mode=:Mode AND Received_Exchange IN %2",
+                             {exchange},
+                             {{QStringLiteral("From"), QString::number(from)},
+                              {QStringLiteral("Upto"), QString::number(unchanged.value_or(std::numeric_limits<int>::max()))},
+                              {QStringLiteral("Mode"), mode}}));
     }
     std::sort(rows.begin(), rows.end(), [](const TStoredRow &a, const TStoredRow &b) {
         return std::tie(a.Record.Sent_QSO_number, a.Order) < std::tie(b.Record.Sent_QSO_number, b.Order);
@@ -1088,28 +1115,32 @@ std::vector<TCustomLog::TStoredRow> TCustomLog::ReadKeyRows(const QString &Band,
 std::vector<TCustomLog::TStoredRow> TCustomLog::ReadRows(TQuery &Rows)
 {
     std::vector<TStoredRow> stored;
-    while (Rows.Next()) {
-        TStoredRow row;
-        row.RowId = Rows.Int64(rcRowId);
-        TQSORecord &record = row.Record;
-        record.Band = Rows.Text(rcBand);
-        record.Sent_QSO_number = Rows.Int(rcNumber);
-        record.Call = Rows.Text(rcCall);
-        record.Mode = Rows.Text(rcMode);
-        record.Received_QSO_number = Rows.Text(rcReceivedNumber);
-        record.Received_WWL = Rows.Text(rcWWL);
-        record.Received_Exchange = Rows.Text(rcExchange);
-        row.Order = Rows.Text(rcDate) + QLatin1Char(' ') + Rows.Text(rcTime);
-        row.Points = NullableInt(Rows, rcPoints);
-        row.Distance = NullableInt(Rows, rcDistance);
-        row.Azimuth = NullableInt(Rows, rcAzimuth);
-        row.Duplicate = Rows.Text(rcDuplicate);
-        row.NewWWL = Rows.Text(rcNewWWL);
-        row.NewExchange = Rows.Text(rcNewExchange);
-        stored.push_back(std::move(row));
-    }
+    while (Rows.Next())
+        stored.push_back(ReadRow(Rows));
     Rows.Reset();
     return stored;
+}
+
+TCustomLog::TStoredRow TCustomLog::ReadRow(const TQuery &Rows)
+{
+    TStoredRow row;
+    row.RowId = Rows.Int64(rcRowId);
+    TQSORecord &record = row.Record;
+    record.Band = Rows.Text(rcBand);
+    record.Sent_QSO_number = Rows.Int(rcNumber);
+    record.Call = Rows.Text(rcCall);
+    record.Mode = Rows.Text(rcMode);
+    record.Received_QSO_number = Rows.Text(rcReceivedNumber);
+    record.Received_WWL = Rows.Text(rcWWL);
+    record.Received_Exchange = Rows.Text(rcExchange);
+    row.Order = Rows.Text(rcDate) + QLatin1Char(' ') + Rows.Text(rcTime);
+    row.Points = NullableInt(Rows, rcPoints);
+    row.Distance = NullableInt(Rows, rcDistance);
+    row.Azimuth = NullableInt(Rows, rcAzimuth);
+    row.Duplicate = Rows.Text(rcDuplicate);
+    row.NewWWL = Rows.Text(rcNewWWL);
+    row.NewExchange = Rows.Text(rcNewExchange);
+    return row;
 }
 
 TCustomLog::TWalk TCustomLog::WalkRows(const std::vector<TStoredRow> &Rows, const TRescoreScope *Scope,

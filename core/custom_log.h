@@ -320,6 +320,7 @@ private:
         QSet<qint64> Revalued;  // rows whose validity (points > 0) the walk changed
     };
     std::vector<TStoredRow> ReadRows(TQuery &Rows);
+    TStoredRow ReadRow(const TQuery &Rows);
     // The rows that meet Condition, in which ":Band" stands for Band, "%2" for the list of
     // Values and each name of Binds for its value; none without Values.
     std::vector<TStoredRow> ReadKeyRows(const QString &Band, const char *Condition, const QSet<QString> &Values,

@@ -115,6 +115,7 @@ void TLogGridModel::SetDatabase(TDatabase *Database)
 void TLogGridModel::Clear()
 {
     FIds.clear();
+    FParked.reset();
     FHeld.clear();
     FHeldById.clear();
     FOpened = false;
@@ -174,16 +175,17 @@ std::vector<qint64> TLogGridModel::ReadIds() const
     return ids;
 }
 
-bool TLogGridModel::PlaceChanged(const std::vector<qint64> &Changed, std::vector<qint64> &Ids) const
+bool TLogGridModel::PlaceChanged(const std::vector<qint64> &Changed, std::vector<qint64> &Ids,
+                                 const TLogGridFilter &Filter) const
 {
     if (Changed.empty())
         return true;
     // Whether a row is under the filter now (no row: gone).
-    const QString conditions = FilterConditions(FFilter);
+    const QString conditions = FilterConditions(Filter);
     TQuery shown(*FDatabase, QStringLiteral("SELECT 1 FROM %1 WHERE rowid=:Id%2")
                                  .arg(ContestTableName, conditions.isEmpty() ? QString()
                                                                              : QStringLiteral(" AND ") + conditions));
-    BindFilter(shown, FFilter);
+    BindFilter(shown, Filter);
     // Whether row A comes before row B in key order, compared by SQLite as ORDER BY does; no
     // answer when either row is gone or a key field is NULL.
     TQuery before(*FDatabase,
@@ -279,18 +281,37 @@ void TLogGridModel::Open(const TLogGridFilter &Filter)
     FFilter = Filter;
     std::vector<qint64> ids;
     TTableChanges changes;
+    std::optional<TParked> parked;
     const bool inTransaction = !sqlite3_get_autocommit(FDatabase->Handle());
     try {
-        // Rows are read afresh: the change log counts from here.
-        ChangeLog().Forget();
-        changes = ChangeLog().Look();
-        ids = ReadIds();
+        if (FTainted || inTransaction || !FOpened)
+            ChangeLog().Forget();
+        changes = ChangeLog().Look(qint64(MostChangedRows));
+        // The rows written since the last read can be placed among rows read before: the band's
+        // rows are kept while one contact is shown (it is being edited) and shown again after.
+        const bool follows = !changes.All;
+        if (follows && Filter.Contact) {
+            if (!previous.Contact)
+                parked = TParked{previous, FIds};
+            else if (FParked)
+                parked = FParked;
+            if (parked && !PlaceChanged(changes.Rows, parked->Ids, parked->Filter))
+                parked.reset();
+        }
+        bool placed = false;
+        if (follows && FParked && FParked->Filter == Filter) {
+            ids = FParked->Ids;
+            placed = PlaceChanged(changes.Rows, ids, Filter);
+        }
+        if (!placed)
+            ids = ReadIds();
     } catch (...) {
         FFilter = previous;
         throw;
     }
     ChangeLog().Take(changes);
     FTainted = inTransaction;
+    FParked = std::move(parked);
     beginResetModel();
     FIds = std::move(ids);
     FHeld.clear();
@@ -328,12 +349,20 @@ void TLogGridModel::Refresh()
     bool placed = false;
     if (changed) {
         ids = FIds;
-        placed = PlaceChanged(*changed, ids);
+        placed = PlaceChanged(*changed, ids, FFilter);
     }
     if (!placed)
         ids = ReadIds();
+    // The rows kept aside follow too; what cannot be placed among them is read when shown again.
+    std::optional<TParked> parked;
+    if (FParked && changed && !inTransaction) {
+        parked = FParked;
+        if (!PlaceChanged(*changed, parked->Ids, parked->Filter))
+            parked.reset();
+    }
     ChangeLog().Take(changes);
     FTainted = inTransaction;
+    FParked = std::move(parked);
 
     // The rows that stayed at the start and at the end keep their place; the run between them
     // is removed and the new run inserted. A save appends one row; a delete removes one.

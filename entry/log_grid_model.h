@@ -139,7 +139,7 @@ private:
     // The rows in Ids (the present rows) with the written rows Changed placed: removed when gone
     // from the filter, inserted in key order when new. False when a change cannot be placed by a
     // few lookups and every row id must be read again.
-    bool PlaceChanged(const std::vector<qint64> &Changed, std::vector<qint64> &Ids) const;
+    bool PlaceChanged(const std::vector<qint64> &Changed, std::vector<qint64> &Ids, const TLogGridFilter &Filter) const;
     // Painting: a read for the view, which waits for another station's lock only a moment.
     const TRow *RowAt(int Row, bool Painting = false) const;
     void ReadPage(int Row, bool Painting) const;
@@ -157,6 +157,13 @@ private:
     TLogGridFilter FFilter;
     bool FOpened = false;
     std::vector<qint64> FIds;
+    // The rows of the filter shown before one contact was (while it is edited), kept up to date
+    // with the change log so that they are shown again without reading every row id.
+    struct TParked {
+        TLogGridFilter Filter;
+        std::vector<qint64> Ids;
+    };
+    std::optional<TParked> FParked;
     // The values read, by row id, the most recently used first; they follow their row when rows
     // come and go before it.
     mutable std::list<THeldRow> FHeld;

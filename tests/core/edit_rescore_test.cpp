@@ -132,6 +132,20 @@ TEST_F(EditRescore, AnEditLeavesTheBandAsARescoringDoes)
              EXPECT_EQ(Flag(2, "Duplicate_QSO"), QString());
              EXPECT_EQ(Flag(2, "New_Exchange"), QStringLiteral("N"));
          }},
+        {"an exchange taken by an earlier contact takes the mark from a later repeat", ckKVP,
+         [&] {
+             Enter("S51A", "", "SSB", "", "A");
+             Enter("S51B", "", "SSB", "", "A");
+             Enter("S51B", "", "SSB", "", "E");  // a repeat: worth nothing, marked as the first E
+             Enter("S52C", "", "SSB", "", "E");
+             Enter("S53D", "", "SSB", "", "E");
+             Edit(1, {{C::Received_Exchange, "E"}});
+         },
+         [&] {
+             EXPECT_EQ(Flag(1, "New_Exchange"), QStringLiteral("N"));
+             for (int number : {3, 4, 5})
+                 EXPECT_EQ(Flag(number, "New_Exchange"), QString()) << number;
+         }},
     };
     for (const TCase &c : cases) {
         SCOPED_TRACE(c.name);

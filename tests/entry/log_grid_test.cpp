@@ -359,6 +359,61 @@ TEST_F(LogGridTest, ARefreshPlacesTheRowsWrittenWhereAFullReadPutsThem)
     }
 }
 
+// While one contact is shown (it is being edited) the band's rows are kept and follow what is
+// written; shown again, they are what a full read gives, read whole only when a write cannot be
+// placed.
+TEST_F(LogGridTest, TheBandShownAgainAfterOneContactIsWhatAFullReadShows)
+{
+    InsertContacts(100);
+    TDatabase other;
+    other.Open(FileName, false);
+    const QString table = ContestTableName;
+    auto sql = [table](TDatabase &db, const char *text) { db.Exec(QString::fromLatin1(text).arg(table)); };
+    const QString band = QStringLiteral("144 MHz");
+    const struct {
+        const char *name;
+        const char *filter;
+        std::function<void()> write;
+        int idReads;  // reads of row ids after the contact was shown
+    } cases[] = {
+        {"nothing written", "144 MHz", [] {}, 0},
+        {"the shown contact edited", "144 MHz", [&] { sql(*Db, "UPDATE %1 SET Call='S5EDIT', Remarks='x' WHERE Call='S540'"); },
+         0},
+        {"their contacts, a refresh, a delete", "All", [&] {
+             Insert(QStringLiteral("432 MHz"), 1, QStringLiteral("EARLY1"), QStringLiteral("10:30"), 100,
+                    QStringLiteral("2024-05-04"), &other);
+             Insert(band, 500, QStringLiteral("LATE1"), QStringLiteral("12:30"), 100, QStringLiteral("2024-05-04"), &other);
+             Grid->RefreshRows();
+             sql(other, "DELETE FROM %1 WHERE Call='S57'");
+         }, 0},
+        {"another contact shown, a contact moved off the band", "144 MHz", [&] {
+             Grid->FilterToContact(band, 60);
+             sql(other, "UPDATE %1 SET Band='432 MHz' WHERE Call='S520'");
+         }, 1},
+        {"a time edited out of place", "144 MHz", [&] { sql(other, "UPDATE %1 SET Time='10:02' WHERE Call='S560'"); },
+         1},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        Grid->SetFilter(TGridFilter{});
+        Grid->SetBandFilterText(QLatin1String(c.filter));
+        Grid->FilterToContact(band, 40);
+        const int before = Grid->Model->IdReads();
+        c.write();
+        Grid->SetFilter(TGridFilter{});
+        EXPECT_EQ(Grid->Model->IdReads() - before, c.idReads);
+        TLogGridModel fresh;
+        fresh.SetDatabase(Db.get());
+        fresh.Open(Grid->Model->Filter());
+        ASSERT_EQ(Grid->Model->rowCount(), fresh.rowCount());
+        for (int row = 0; row < fresh.rowCount(); ++row)
+            ASSERT_EQ(Grid->Model->QSOKeyOf(row), fresh.QSOKeyOf(row)) << row;
+        // The contact is there with what it holds now.
+        for (int row = 0; row < fresh.rowCount(); ++row)
+            ASSERT_EQ(Grid->Model->Text(row, M::cCall), fresh.Text(row, M::cCall)) << row;
+    }
+}
+
 TEST_F(LogGridTest, AnotherStationsContactsAppearAtTheNextRefresh)
 {
     Enter(QStringLiteral("S51A"), QStringLiteral("JN86AA"), QStringLiteral("14:00"));

@@ -459,7 +459,9 @@ TEST_F(TableBackupTest, TheTimersBackupOfALargeTableLeavesTheGuiThreadFree)
     Backup.TimerBackupTableTimer();
     other.Exec(QStringLiteral("ROLLBACK"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return finished.count() > 0; }, 30000));
-    EXPECT_LT(heartbeat.Longest(), 200);
+    // A copy on the GUI thread stalls it for well over a second; the bound leaves room for a
+    // machine busy with other work.
+    EXPECT_LT(heartbeat.Longest(), 500);
 
     ASSERT_EQ(finished.count(), 1);
     EXPECT_EQ(finished[0][0].toString(), BackupFolder + QStringLiteral("/test_0.dat"));

@@ -169,13 +169,9 @@ bool T_LogForm::RefuseMixedContact()
 
 bool T_LogForm::FollowContestFile()
 {
-    if (FFollowingFile || !Log || !Log->Database() || !Log->Database()->Handle())
-        return true;
-    // A file control call, as cheap as a stat: has the file at the table's path been replaced
-    // (a backup renamed over it) or deleted since the connection opened it?
-    int moved = 0;
-    if (sqlite3_file_control(Log->Database()->Handle(), "main", SQLITE_FCNTL_HAS_MOVED, &moved) != SQLITE_OK
-        || moved == 0)
+    // Has the file at the table's path been replaced (a backup renamed over it) or deleted since
+    // the connection opened it?
+    if (FFollowingFile || !Log || !Log->Database() || !Log->Database()->FileMoved())
         return true;
     if (!Peers.ReopenContest)
         return false;

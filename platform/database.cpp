@@ -281,6 +281,12 @@ void CopyDatabase(sqlite3 *source, const QString &sourcePath, const QString &pat
 
 }
 
+bool TDatabase::FileMoved() const
+{
+    int moved = 0;
+    return FHandle && sqlite3_file_control(FHandle, "main", SQLITE_FCNTL_HAS_MOVED, &moved) == SQLITE_OK && moved != 0;
+}
+
 void TDatabase::BackupTo(const QString &path)
 {
     // All pages in one step, under one read lock.

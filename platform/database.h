@@ -61,6 +61,10 @@ public:
     static void BackupFile(const QString &Source, const QString &path, const std::atomic<bool> *Cancel = nullptr,
                            int PagesPerStep = 128, int PauseMs = 2);
 
+    // The file at the connection's path is no longer the one it opened (a file renamed over it,
+    // or deleted): a file-control call, as cheap as a stat. False without a connection.
+    bool FileMoved() const;
+
     QString Path() const { return FPath; }
     sqlite3 *Handle() const { return FHandle; }
     bool InTransaction() const;

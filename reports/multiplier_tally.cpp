@@ -1,6 +1,5 @@
 #include "reports/multiplier_tally.h"
 #include "platform/database.h"
-#include <sqlite3.h>
 #include <algorithm>
 #include <vector>
 
@@ -16,13 +15,6 @@ int ModeIndex(const QString &Mode)
     if (Mode == QLatin1String("SSB"))
         return SSB;
     return -1;
-}
-
-// The file at the connection's path is no longer the one it opened (renamed over or deleted).
-bool FileReplaced(TDatabase &Database)
-{
-    int moved = 0;
-    return sqlite3_file_control(Database.Handle(), "main", SQLITE_FCNTL_HAS_MOVED, &moved) == SQLITE_OK && moved != 0;
 }
 
 }  // namespace
@@ -82,7 +74,7 @@ void TMultiplierTally::Open(const QString &Path)
 void TMultiplierTally::Follow(const QString &Path)
 {
     try {
-        if (!FDatabase || Path != FPath || FileReplaced(*FDatabase))
+        if (!FDatabase || Path != FPath || FDatabase->FileMoved())
             Open(Path);
         // Past this many changes (a rescoring touches every row) one pass over the table is quicker.
         const TTableChanges changes = FChanges->Look(std::max<qint64>(1000, qint64(FCounts.Marks.Size()) / 4));

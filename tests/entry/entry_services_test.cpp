@@ -289,12 +289,8 @@ protected:
                                         " FROM %1 ORDER BY rowid")
                              .arg(ContestTableName));
         QStringList rows;
-        while (query.Next()) {
-            QStringList fields;
-            for (int i = 0; i < 7; ++i)
-                fields << query.Text(i);
-            rows << fields.join(QLatin1Char('|'));
-        }
+        while (query.Next())
+            rows << RowText(query, 7);
         return rows;
     }
 
